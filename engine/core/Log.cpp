@@ -1,0 +1,51 @@
+#include "engine/core/Log.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+
+namespace td {
+namespace {
+struct LogState {
+  std::vector<std::string> lines;
+  std::ofstream file;
+  bool echo = true;
+};
+LogState& State() {
+  static LogState s;
+  return s;
+}
+}  // namespace
+
+void Log::Write(std::string_view line) {
+  auto& s = State();
+  s.lines.emplace_back(line);
+  if (s.echo) {
+    std::cout << line << '\n';
+    std::cout.flush();
+  }
+  if (s.file.is_open()) {
+    s.file << line << '\n';
+    s.file.flush();
+  }
+}
+
+void Log::Error(std::string_view line) { Write("error: " + std::string(line)); }
+void Log::Warn(std::string_view line) { Write("warning: " + std::string(line)); }
+
+void Log::OpenFile(const std::string& path) {
+  auto& s = State();
+  if (s.file.is_open()) s.file.close();
+  s.file.open(path, std::ios::out | std::ios::app);
+  if (!s.file) {
+    s.file.close();
+    Warn("cannot open log file " + path);
+  }
+}
+
+void Log::CloseFile() { State().file.close(); }
+void Log::SetEcho(bool toStdout) { State().echo = toStdout; }
+const std::vector<std::string>& Log::Lines() { return State().lines; }
+void Log::ClearLines() { State().lines.clear(); }
+
+}  // namespace td

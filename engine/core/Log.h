@@ -1,0 +1,25 @@
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace td {
+
+// The game's log: every line goes to stdout, the log file (when one is open) and the
+// in-memory list that run reports show. Lines are kept exactly as written.
+class Log {
+ public:
+  static void Write(std::string_view line);
+  // Engine diagnostics (call-back faults, asset problems) go through here too, with a prefix,
+  // so the game's own lines stay recognisable.
+  static void Error(std::string_view line);
+  static void Warn(std::string_view line);
+
+  static void OpenFile(const std::string& path);
+  static void CloseFile();
+  static void SetEcho(bool toStdout);
+  static const std::vector<std::string>& Lines();
+  static void ClearLines();
+};
+
+}  // namespace td
