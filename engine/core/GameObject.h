@@ -77,7 +77,6 @@ class GameObject final : public Object {
   bool destroyQueued = false;
   size_t engineIndex = 0;
   void SetActiveSilently(bool on) { activeSelf_ = on; }
-  void RemoveComponent(Component* c);
 
  private:
   Engine* engine_;

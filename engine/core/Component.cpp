@@ -1,0 +1,40 @@
+#include "engine/core/Component.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+
+namespace td {
+
+Component::~Component() = default;
+
+Transform* Component::transform() const { return gameObject_->transform(); }
+const std::string& Component::name() const { return gameObject_->name; }
+const std::string& Component::tag() const { return gameObject_->tag; }
+bool Component::CompareTag(const std::string& t) const { return gameObject_->tag == t; }
+
+void Component::SetEnabled(bool on) {
+  if (enabled_ == on) return;
+  enabled_ = on;
+  if (gameObject_ && gameObject_->live) gameObject_->engine()->ComponentEnabledChanged(this, on);
+}
+
+bool Component::IsActiveAndEnabled() const {
+  return enabled_ && gameObject_ && gameObject_->live && gameObject_->activeInHierarchy();
+}
+
+void Component::Invoke(std::function<void()> fn, float seconds) {
+  gameObject_->engine()->AddInvoke(this, std::move(fn), seconds, 0, false);
+}
+void Component::InvokeRepeating(std::function<void()> fn, float first, float interval) {
+  gameObject_->engine()->AddInvoke(this, std::move(fn), first, interval, true);
+}
+void Component::CancelInvoke() { gameObject_->engine()->CancelInvokes(this); }
+bool Component::IsInvoking() const { return gameObject_->engine()->HasInvokes(this); }
+
+RoutineId Component::StartRoutine(Routine routine) {
+  return gameObject_->engine()->StartRoutine(this, std::move(routine));
+}
+void Component::StopRoutine(RoutineId id) { gameObject_->engine()->StopRoutine(id); }
+void Component::StopAllRoutines() { gameObject_->engine()->StopRoutines(this); }
+
+}  // namespace td

@@ -1,0 +1,611 @@
+#include "engine/core/Engine.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/Fields.h"
+#include "engine/core/SceneLoader.h"
+
+namespace td {
+namespace {
+Engine* g_current = nullptr;
+
+template <class F>
+void ForSubtree(GameObject* go, F&& f) {
+  f(go);
+  // Children may be re-parented by call-backs; walk a copy.
+  std::vector<Transform*> kids = go->transform()->children();
+  for (Transform* t : kids) ForSubtree(t->gameObject(), f);
+}
+}  // namespace
+
+double GameTimeNow() { return g_current ? g_current->time() : 0.0; }
+
+Engine::Engine() {
+  previous_ = g_current;
+  g_current = this;
+  reader_ = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error(path + ": cannot open file");
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  };
+  exists_ = [](const std::string& path) { return static_cast<bool>(std::ifstream(path)); };
+}
+
+Engine::~Engine() {
+  // Tear down without call-backs: components must not run against a half-destroyed world.
+  for (auto& r : routines_)
+    if (r->h) r->h.destroy();
+  routines_.clear();
+  timers_.clear();
+  updateOrder_.clear();
+  startQueue_.clear();
+  while (!objects_.empty()) {
+    std::unique_ptr<GameObject> go = std::move(objects_.back());
+    objects_.pop_back();
+  }
+  g_current = previous_;
+}
+
+Engine& Engine::Current() {
+  if (!g_current) throw std::logic_error("no engine is running");
+  return *g_current;
+}
+Engine* Engine::CurrentOrNull() { return g_current; }
+
+// ---- assets ----------------------------------------------------------------------------
+
+void Engine::SetAssetsDir(std::string dir) {
+  if (!dir.empty() && dir.back() != '/') dir += '/';
+  assetsDir_ = std::move(dir);
+  templates_.clear();
+}
+
+void Engine::SetAssetReader(std::function<std::string(const std::string&)> reader,
+                            std::function<bool(const std::string&)> exists) {
+  reader_ = std::move(reader);
+  exists_ = std::move(exists);
+}
+
+std::string Engine::ReadAssetText(const std::string& relative) const { return reader_(assetsDir_ + relative); }
+bool Engine::AssetExists(const std::string& relative) const { return exists_(assetsDir_ + relative); }
+
+void Engine::LoadProject() {
+  const std::string file = assetsDir_ + "project.json";
+  nlohmann::json j;
+  try {
+    j = nlohmann::json::parse(reader_(file));
+  } catch (const nlohmann::json::exception& e) {
+    throw std::runtime_error(file + ": not valid JSON: " + e.what());
+  }
+  project_ = ProjectSettings::FromJson(j, file);
+}
+
+const nlohmann::json& Engine::TemplateJson(const std::string& name) {
+  auto it = templates_.find(name);
+  if (it != templates_.end()) return it->second;
+  if (name.empty() || name.find("..") != std::string::npos || name.find('/') != std::string::npos)
+    throw SceneError("bad template name '" + name + "'");
+  const std::string rel = "templates/" + name + ".json";
+  if (!AssetExists(rel)) throw SceneError(assetsDir_ + rel + ": template '" + name + "' not found");
+  nlohmann::json j;
+  try {
+    j = nlohmann::json::parse(ReadAssetText(rel));
+  } catch (const nlohmann::json::exception& e) {
+    throw SceneError(assetsDir_ + rel + ": not valid JSON: " + e.what());
+  } catch (const std::runtime_error& e) {
+    throw SceneError(e.what());
+  }
+  return templates_.emplace(name, std::move(j)).first->second;
+}
+
+// ---- objects ---------------------------------------------------------------------------
+
+void Engine::Adopt(std::unique_ptr<GameObject> go) {
+  go->engineIndex = objects_.size();
+  objects_.push_back(std::move(go));
+}
+
+void Engine::Remove(GameObject* go) {
+  const size_t i = go->engineIndex;
+  if (i + 1 != objects_.size()) {
+    std::swap(objects_[i], objects_.back());
+    objects_[i]->engineIndex = i;
+  }
+  objects_.pop_back();  // deletes the object and its components
+}
+
+GameObject* Engine::CreateDormant(const std::string& name) {
+  auto go = std::make_unique<GameObject>(this, name);
+  GameObject* raw = go.get();
+  raw->sceneId = active_.id;
+  Adopt(std::move(go));
+  return raw;
+}
+
+GameObject* Engine::CreateObject(const std::string& name, Transform* parent) {
+  GameObject* go = CreateDormant(name);
+  if (parent) go->transform()->SetParent(parent, false);
+  go->live = true;
+  if (go->activeInHierarchy()) AwakeAndEnable(go);
+  return go;
+}
+
+void Engine::BringToLife(const std::vector<GameObject*>& roots) {
+  for (GameObject* r : roots) ForSubtree(r, [](GameObject* g) { g->live = true; });
+  for (GameObject* r : roots) {
+    ForSubtree(r, [this](GameObject* g) {
+      if (g->activeInHierarchy()) AwakeAndEnable(g);
+    });
+  }
+}
+
+void Engine::DeleteDormant(const std::vector<GameObject*>& roots) {
+  for (GameObject* r : roots) {
+    std::vector<GameObject*> all;
+    ForSubtree(r, [&](GameObject* g) { all.push_back(g); });
+    r->transform()->SetParent(nullptr, false);
+    for (auto it = all.rbegin(); it != all.rend(); ++it) Remove(*it);
+  }
+}
+
+GameObject* Engine::Instantiate(const std::string& templateName, Vec3 position, Transform* parent,
+                                const nlohmann::json* overrides) {
+  GameObject* root = SceneLoader::BuildTemplate(*this, templateName, overrides);
+  root->transform()->SetLocalRotation(0);
+  root->transform()->SetPosition(position);
+  if (parent) root->transform()->SetParent(parent, true);
+  BringToLife({root});
+  return root;
+}
+
+void Engine::AwakeAndEnable(GameObject* go) {
+  // Components added by these call-backs are handled by ComponentAdded; walk by index.
+  for (size_t i = 0; i < go->components().size(); ++i) {
+    Component* c = go->components()[i].get();
+    auto& life = c->life();
+    if (!life.awoken) {
+      life.awoken = true;
+      if (c != go->transform()) updateOrder_.push_back(c);
+      Call(c, "Awake", [c] { c->Awake(); });
+    }
+    if (!go->activeInHierarchy()) return;  // Awake deactivated its own object
+    if (c->IsEnabled() && !life.enableCalled) {
+      life.enableCalled = true;
+      Call(c, "OnEnable", [c] { c->OnEnable(); });
+      if (!life.started && !life.startQueued) {
+        life.startQueued = true;
+        startQueue_.push_back(c);
+      }
+    }
+  }
+}
+
+void Engine::ComponentAdded(GameObject* go, Component* c) {
+  if (!go->activeInHierarchy()) return;
+  auto& life = c->life();
+  life.awoken = true;
+  updateOrder_.push_back(c);
+  Call(c, "Awake", [c] { c->Awake(); });
+  if (c->IsEnabled() && go->activeInHierarchy() && !life.enableCalled) {
+    life.enableCalled = true;
+    Call(c, "OnEnable", [c] { c->OnEnable(); });
+    if (!life.started && !life.startQueued) {
+      life.startQueued = true;
+      startQueue_.push_back(c);
+    }
+  }
+}
+
+void Engine::ComponentEnabledChanged(Component* c, bool on) {
+  GameObject* go = c->gameObject();
+  if (!go->activeInHierarchy()) return;
+  auto& life = c->life();
+  if (on) {
+    if (!life.awoken) {
+      life.awoken = true;
+      updateOrder_.push_back(c);
+      Call(c, "Awake", [c] { c->Awake(); });
+    }
+    if (!life.enableCalled && c->IsEnabled()) {
+      life.enableCalled = true;
+      Call(c, "OnEnable", [c] { c->OnEnable(); });
+      if (!life.started && !life.startQueued) {
+        life.startQueued = true;
+        startQueue_.push_back(c);
+      }
+    }
+  } else if (life.enableCalled) {
+    life.enableCalled = false;
+    Call(c, "OnDisable", [c] { c->OnDisable(); });
+  }
+}
+
+void Engine::ObjectActivated(GameObject* go) {
+  ForSubtree(go, [this](GameObject* g) {
+    if (g->activeInHierarchy()) AwakeAndEnable(g);
+  });
+}
+
+void Engine::ObjectDeactivating(GameObject* go) {
+  ForSubtree(go, [this](GameObject* g) {
+    if (!g->activeInHierarchy()) return;
+    for (size_t i = 0; i < g->components().size(); ++i) {
+      Component* c = g->components()[i].get();
+      if (c->life().enableCalled) {
+        c->life().enableCalled = false;
+        Call(c, "OnDisable", [c] { c->OnDisable(); });
+      }
+    }
+    StopRoutinesOf(g);
+  });
+}
+
+void Engine::Destroy(GameObject* go) {
+  if (!go || go->destroyQueued) return;
+  go->destroyQueued = true;
+  destroyQueue_.push_back(go);
+}
+
+void Engine::Destroy(GameObject* go, float seconds) {
+  if (!go) return;
+  if (seconds <= 0) return Destroy(go);
+  delayedDestroy_.emplace_back(go, time_ + seconds);
+}
+
+void Engine::DontDestroyOnLoad(GameObject* go) {
+  GameObject* root = go;
+  while (root->parentObject()) root = root->parentObject();
+  root->sceneId = kPersistentScene;
+}
+
+int Engine::SceneOf(const GameObject* go) const {
+  while (go->parentObject()) go = go->parentObject();
+  return go->sceneId;
+}
+
+GameObject* Engine::Find(const std::string& nameOrPath) const {
+  const size_t slash = nameOrPath.find('/');
+  for (auto& o : objects_) {
+    if (!o->live || !o->activeInHierarchy()) continue;
+    if (slash == std::string::npos) {
+      if (o->name == nameOrPath) return o.get();
+    } else if (!o->parentObject() && o->name == nameOrPath.substr(0, slash)) {
+      Transform* t = o->transform()->Find(nameOrPath.substr(slash + 1));
+      if (t && t->gameObject()->activeInHierarchy()) return t->gameObject();
+    }
+  }
+  return nullptr;
+}
+
+GameObject* Engine::FindWithTag(const std::string& tag) const {
+  for (auto& o : objects_)
+    if (o->live && o->tag == tag && o->activeInHierarchy()) return o.get();
+  return nullptr;
+}
+
+std::vector<GameObject*> Engine::FindGameObjectsWithTag(const std::string& tag) const {
+  std::vector<GameObject*> out;
+  for (auto& o : objects_)
+    if (o->live && o->tag == tag && o->activeInHierarchy()) out.push_back(o.get());
+  return out;
+}
+
+std::vector<GameObject*> Engine::RootObjects() const {
+  std::vector<GameObject*> out;
+  for (auto& o : objects_)
+    if (o->live && !o->parentObject()) out.push_back(o.get());
+  return out;
+}
+
+size_t Engine::ObjectCount() const {
+  size_t n = 0;
+  for (auto& o : objects_) n += o->live ? 1 : 0;
+  return n;
+}
+
+std::map<std::string, int> Engine::ObjectsByTag() const {
+  std::map<std::string, int> out;
+  for (auto& o : objects_)
+    if (o->live) ++out[o->tag];
+  return out;
+}
+
+// ---- the call-back boundary -------------------------------------------------------------
+
+void Engine::ReportFault(Component* c, const char* what, const std::string& message) {
+  const uint32_t slot = c ? c->SlotIndex() : 0;
+  if (!reportedFaults_.emplace(slot, what, message).second) return;
+  std::string where = active_.name.empty() ? "(no scene)" : active_.name;
+  if (c && c->gameObject()) where += ", object '" + c->gameObject()->Path() + "', component " + c->Type().name;
+  Log::Error(where + "." + what + ": " + message);
+}
+
+// ---- scheduling ------------------------------------------------------------------------
+
+void Engine::AddInvoke(Component* owner, std::function<void()> fn, float first, float interval, bool repeating) {
+  timers_.push_back(Timer{++timerSeq_, owner, time_ + std::max(0.0f, first), interval, repeating, false, std::move(fn)});
+}
+
+void Engine::CancelInvokes(Component* owner) {
+  for (auto& t : timers_)
+    if (t.owner == owner) t.cancelled = true;
+}
+
+bool Engine::HasInvokes(const Component* owner) const {
+  for (auto& t : timers_)
+    if (!t.cancelled && t.owner.Get() == owner) return true;
+  return false;
+}
+
+void Engine::RunTimers() {
+  // Due calls in order of due time, then of scheduling; calls scheduled now wait for later.
+  std::vector<size_t> due;
+  for (size_t i = 0; i < timers_.size(); ++i)
+    if (!timers_[i].cancelled && timers_[i].due <= time_ + kTimeEpsilon) due.push_back(i);
+  std::sort(due.begin(), due.end(), [this](size_t a, size_t b) {
+    return std::tie(timers_[a].due, timers_[a].seq) < std::tie(timers_[b].due, timers_[b].seq);
+  });
+  std::vector<unsigned long long> seqs;
+  for (size_t i : due) seqs.push_back(timers_[i].seq);
+  for (unsigned long long seq : seqs) {
+    auto it = std::find_if(timers_.begin(), timers_.end(), [seq](const Timer& t) { return t.seq == seq; });
+    if (it == timers_.end() || it->cancelled) continue;
+    Component* owner = it->owner.Get();
+    if (!owner) {
+      it->cancelled = true;
+      continue;
+    }
+    std::function<void()> fn = it->fn;  // the list may grow during the call
+    if (it->repeating) {
+      const float step = std::max(it->interval, 1e-3f);
+      it->due += step;
+      if (it->due <= time_ + kTimeEpsilon) it->due = time_ + step;  // no bursts after a stall
+    } else {
+      it->cancelled = true;
+    }
+    Call(owner, "Invoke", fn);
+  }
+  std::erase_if(timers_, [](const Timer& t) { return t.cancelled || !t.owner; });
+}
+
+RoutineId Engine::StartRoutine(Component* owner, Routine routine) {
+  Routine::Handle h = routine.Release();
+  if (!h) return 0;
+  if (!owner->gameObject()->activeInHierarchy()) {
+    h.destroy();
+    Log::Warn("routine not started: object '" + owner->gameObject()->Path() + "' is inactive");
+    return 0;
+  }
+  auto e = std::make_unique<RoutineEntry>();
+  e->id = ++routineSeq_;
+  e->owner = owner;
+  e->object = owner->gameObject();
+  e->h = h;
+  RoutineEntry* raw = e.get();
+  routines_.push_back(std::move(e));
+  ResumeRoutine(*raw);  // runs to its first wait now
+  return raw->id;
+}
+
+void Engine::ResumeRoutine(RoutineEntry& e) {
+  e.running = true;
+  e.h.promise().error = nullptr;
+  e.h.resume();
+  e.running = false;
+  if (auto err = e.h.promise().error) {
+    Component* owner = e.owner.Get();
+    Call(owner, "routine", [err] { std::rethrow_exception(err); });
+    e.cancelled = true;
+  }
+  if (e.h.done()) e.cancelled = true;
+}
+
+void Engine::StopRoutine(RoutineId id) {
+  for (auto& r : routines_)
+    if (r->id == id) r->cancelled = true;
+}
+
+void Engine::StopRoutines(Component* owner) {
+  for (auto& r : routines_)
+    if (r->owner.Get() == owner) r->cancelled = true;
+}
+
+void Engine::StopRoutinesOf(GameObject* go) {
+  for (auto& r : routines_)
+    if (r->owner && r->object == go) r->cancelled = true;
+}
+
+void Engine::RunRoutines() {
+  const bool clockMoved = deltaTime_ > 0;
+  const size_t n = routines_.size();  // routines started now wait for the next frame
+  for (size_t i = 0; i < n; ++i) {
+    RoutineEntry& e = *routines_[i];
+    if (e.cancelled) continue;
+    if (!e.owner) {
+      e.cancelled = true;
+      continue;
+    }
+    auto& p = e.h.promise();
+    const bool wake = p.nextFrame ? clockMoved : p.wakeAt <= time_ + kTimeEpsilon;
+    if (wake) ResumeRoutine(e);
+  }
+  std::erase_if(routines_, [](const std::unique_ptr<RoutineEntry>& r) {
+    if (!r->cancelled || r->running) return false;
+    r->h.destroy();
+    return true;
+  });
+}
+
+// ---- the frame -------------------------------------------------------------------------
+
+void Engine::RunStarts() {
+  for (size_t i = 0; i < startQueue_.size(); ++i) {  // Starts may queue more
+    Component* c = startQueue_[i].Get();
+    if (!c) continue;
+    c->life().startQueued = false;
+    if (c->life().started || !c->IsActiveAndEnabled()) continue;
+    c->life().started = true;
+    Call(c, "Start", [c] { c->Start(); });
+  }
+  startQueue_.clear();
+}
+
+void Engine::RunUpdates() {
+  const size_t n = updateOrder_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = updateOrder_[i].Get();
+    if (!c || !c->life().started || !c->IsActiveAndEnabled()) continue;
+    Call(c, "Update", [c] { c->Update(); });
+  }
+}
+
+void Engine::DestroyNow(GameObject* root) {
+  std::vector<GameObject*> all;
+  ForSubtree(root, [&](GameObject* g) { all.push_back(g); });
+  if (root->live && root->activeInHierarchy()) ObjectDeactivating(root);
+  for (GameObject* g : all) {
+    for (size_t i = 0; i < g->components().size(); ++i) {
+      Component* c = g->components()[i].get();
+      if (c->life().awoken && !c->life().destroyed) {
+        c->life().destroyed = true;
+        Call(c, "OnDestroy", [c] { c->OnDestroy(); });
+      }
+    }
+  }
+  // Call-backs above may have re-parented objects out of the tree: gather again.
+  all.clear();
+  ForSubtree(root, [&](GameObject* g) { all.push_back(g); });
+  for (GameObject* g : all) {
+    for (auto& r : routines_)
+      if (r->object == g) r->cancelled = true;
+  }
+  root->transform()->SetParent(nullptr, false);
+  for (auto it = all.rbegin(); it != all.rend(); ++it) {
+    for (auto& r : routines_)
+      if (r->object == *it && !r->running && r->h) {
+        r->h.destroy();
+        r->h = {};
+      }
+    Remove(*it);
+  }
+  std::erase_if(routines_, [](const std::unique_ptr<RoutineEntry>& r) { return !r->h; });
+}
+
+void Engine::RunDestructions() {
+  for (auto& [ref, due] : delayedDestroy_)
+    if (ref && due <= time_ + kTimeEpsilon) {
+      Destroy(ref.Get());
+      ref = nullptr;
+    }
+  std::erase_if(delayedDestroy_, [](const auto& d) { return !d.first; });
+  // OnDestroy may destroy more; keep going until nothing is queued.
+  while (!destroyQueue_.empty()) {
+    std::vector<Ref<GameObject>> batch;
+    batch.swap(destroyQueue_);
+    for (auto& ref : batch)
+      if (GameObject* go = ref.Get()) DestroyNow(go);
+  }
+  std::erase_if(updateOrder_, [](const Ref<Component>& r) { return !r; });
+}
+
+void Engine::Frame(double frameSeconds) {
+  unscaledDeltaTime_ = static_cast<float>(frameSeconds);
+  deltaTime_ = static_cast<float>(frameSeconds * timeScale_);
+  time_ += static_cast<double>(frameSeconds) * timeScale_;
+  unscaledTime_ += frameSeconds;
+  ++frameCount_;
+
+  for (auto& s : systems_) s->ReadInput();
+
+  physicsAccumulator_ += static_cast<double>(frameSeconds) * timeScale_;
+  int steps = 0;
+  while (physicsAccumulator_ + 1e-9 >= kFixedStep && steps < 5) {
+    physicsAccumulator_ -= kFixedStep;
+    ++steps;
+    for (auto& s : systems_) s->FixedStep(kFixedStep);
+  }
+  if (steps == 5 && physicsAccumulator_ > kFixedStep) physicsAccumulator_ = 0;  // drop a long stall
+
+  RunStarts();
+  RunUpdates();
+  RunTimers();
+  RunRoutines();
+  for (auto& s : systems_) s->AdvanceTweens(deltaTime_);
+  RunDestructions();
+  if (!pendingScene_.empty()) {
+    std::string name;
+    name.swap(pendingScene_);
+    PerformSceneLoad(name);
+  }
+  for (auto& s : systems_) s->Draw();
+}
+
+// ---- scenes ----------------------------------------------------------------------------
+
+void Engine::LoadScene(const std::string& name) {
+  if (project_.SceneIndex(name) < 0) throw SceneError("scene '" + name + "' is not in the scene list");
+  pendingScene_ = name;
+}
+
+void Engine::LoadScene(int buildIndex) {
+  if (buildIndex < 0 || buildIndex >= static_cast<int>(project_.scenes.size()))
+    throw SceneError("no scene with build index " + std::to_string(buildIndex));
+  pendingScene_ = project_.scenes[static_cast<size_t>(buildIndex)];
+}
+
+void Engine::LoadSceneNow(const std::string& name) {
+  if (project_.SceneIndex(name) < 0) throw SceneError("scene '" + name + "' is not in the scene list");
+  const std::string rel = "scenes/" + name + ".json";
+  const std::string file = assetsDir_ + rel;
+  nlohmann::json doc;
+  try {
+    doc = nlohmann::json::parse(ReadAssetText(rel));
+  } catch (const nlohmann::json::exception& e) {
+    throw SceneError(file + ": not valid JSON: " + e.what());
+  } catch (const std::runtime_error& e) {
+    throw SceneError(std::string(e.what()));
+  }
+  // Build the new scene dormant first: a broken file leaves the running scene as it was.
+  const int newId = ++sceneIdSeq_;
+  const SceneInfo previous = active_;
+  active_ = SceneInfo{name, project_.SceneIndex(name), newId};
+  std::vector<GameObject*> roots;
+  try {
+    roots = SceneLoader::BuildScene(*this, doc, file);
+  } catch (...) {
+    active_ = previous;
+    throw;
+  }
+  for (GameObject* r : RootObjects())
+    if (r->sceneId != kPersistentScene && r->sceneId != newId) Destroy(r);
+  while (!destroyQueue_.empty()) {
+    std::vector<Ref<GameObject>> batch;
+    batch.swap(destroyQueue_);
+    for (auto& ref : batch)
+      if (GameObject* go = ref.Get()) DestroyNow(go);
+  }
+  delayedDestroy_.clear();
+  std::erase_if(updateOrder_, [](const Ref<Component>& r) { return !r; });
+  BringToLife(roots);
+  for (auto& s : systems_) s->AfterSceneLoad();
+}
+
+void Engine::PerformSceneLoad(const std::string& name) {
+  try {
+    LoadSceneNow(name);
+  } catch (const std::exception& e) {
+    Log::Error(std::string("scene load failed: ") + e.what());
+  }
+}
+
+std::vector<GameObject*> Engine::LoadSceneJson(const nlohmann::json& doc, const std::string& file) {
+  std::vector<GameObject*> roots = SceneLoader::BuildScene(*this, doc, file);
+  BringToLife(roots);
+  return roots;
+}
+
+}  // namespace td

@@ -1,0 +1,246 @@
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Project.h"
+#include "engine/core/Routine.h"
+
+namespace td {
+
+// A scene or template file that cannot be used; the message names file, object, component, field.
+class SceneError : public std::runtime_error {
+ public:
+  explicit SceneError(const std::string& what) : std::runtime_error(what) {}
+};
+
+// A facility that takes part in the frame (physics, input, tweens, drawing).
+class EngineSystem {
+ public:
+  virtual ~EngineSystem() = default;
+  virtual void ReadInput() {}
+  virtual void FixedStep(float dt) {}
+  virtual void AdvanceTweens(float scaledDt) {}
+  virtual void Draw() {}
+  virtual void AfterSceneLoad() {}
+};
+
+struct SceneInfo {
+  std::string name;
+  int buildIndex = -1;
+  int id = 0;  // distinct for every load, so objects know which load made them
+};
+
+constexpr int kPersistentScene = -1;
+constexpr double kTimeEpsilon = 1e-6;
+
+class Engine {
+ public:
+  Engine();
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  static Engine& Current();
+  static Engine* CurrentOrNull();
+
+  // ---- assets and project -------------------------------------------------------------
+  void SetAssetsDir(std::string dir);  // trailing '/' added
+  const std::string& AssetsDir() const { return assetsDir_; }
+  // Reads a whole assets file; throws std::runtime_error naming the file.
+  std::string ReadAssetText(const std::string& relative) const;
+  bool AssetExists(const std::string& relative) const;
+  void SetAssetReader(std::function<std::string(const std::string& path)> reader,
+                      std::function<bool(const std::string& path)> exists);
+  // Loads assets/project.json; throws std::runtime_error naming the file and fault.
+  void LoadProject();
+  void SetProject(ProjectSettings p) { project_ = std::move(p); }
+  const ProjectSettings& project() const { return project_; }
+  const nlohmann::json& TemplateJson(const std::string& name);  // cached; throws SceneError
+
+  // ---- objects ------------------------------------------------------------------------
+  // A new, active, live object in the active scene.
+  GameObject* CreateObject(const std::string& name, Transform* parent = nullptr);
+  // A copy of a template at a world position, no rotation, created at once. Throws SceneError.
+  GameObject* Instantiate(const std::string& templateName, Vec3 position, Transform* parent = nullptr,
+                          const nlohmann::json* overrides = nullptr);
+  void Destroy(GameObject* go);
+  void Destroy(GameObject* go, float seconds);
+  void DontDestroyOnLoad(GameObject* go);
+  // Active objects only, by name or by "Root/Child" path.
+  GameObject* Find(const std::string& nameOrPath) const;
+  GameObject* FindWithTag(const std::string& tag) const;
+  std::vector<GameObject*> FindGameObjectsWithTag(const std::string& tag) const;
+  template <class T>
+  T* FindObjectOfType() const {
+    for (auto& o : objects_)
+      if (o->live && o->activeInHierarchy())
+        if (auto* t = o->GetComponent<T>()) return t;
+    return nullptr;
+  }
+  std::vector<GameObject*> RootObjects() const;
+  size_t ObjectCount() const;
+  std::map<std::string, int> ObjectsByTag() const;
+
+  // ---- time ---------------------------------------------------------------------------
+  float deltaTime() const { return deltaTime_; }
+  float unscaledDeltaTime() const { return unscaledDeltaTime_; }
+  float timeScale() const { return timeScale_; }
+  void SetTimeScale(float s) { timeScale_ = s < 0 ? 0 : s; }
+  double time() const { return time_; }
+  double unscaledTime() const { return unscaledTime_; }
+  long long frameCount() const { return frameCount_; }
+  static constexpr float kFixedStep = 1.0f / 60.0f;
+
+  // One frame in the engine's order; frameSeconds is the real frame time.
+  void Frame(double frameSeconds);
+
+  // ---- scenes -------------------------------------------------------------------------
+  // Requests a load at the end of this frame. Throws SceneError for a scene not in the list.
+  void LoadScene(const std::string& name);
+  void LoadScene(int buildIndex);
+  // Loads at once (start-up and tests). Throws SceneError; the current scene stays on failure.
+  void LoadSceneNow(const std::string& name);
+  // Builds objects from an in-memory scene document into the active scene (tests, tools).
+  std::vector<GameObject*> LoadSceneJson(const nlohmann::json& doc, const std::string& file);
+  const SceneInfo& activeScene() const { return active_; }
+  bool SceneLoadPending() const { return !pendingScene_.empty(); }
+
+  // ---- systems and reports --------------------------------------------------------------
+  template <class T>
+  T* AddSystem(std::unique_ptr<T> s) {
+    T* raw = s.get();
+    systems_.push_back(std::move(s));
+    return raw;
+  }
+  template <class T>
+  T* GetSystem() const {
+    for (auto& s : systems_)
+      if (auto* t = dynamic_cast<T*>(s.get())) return t;
+    return nullptr;
+  }
+  void AddReportSection(const std::string& key, std::function<nlohmann::json()> fn) { report_[key] = std::move(fn); }
+  const std::map<std::string, std::function<nlohmann::json()>>& ReportSections() const { return report_; }
+  bool drawGizmos = false;
+
+  // ---- the call-back boundary -----------------------------------------------------------
+  template <class F>
+  bool Call(Component* c, const char* what, F&& f) {
+    try {
+      f();
+      return true;
+    } catch (const std::exception& e) {
+      ReportFault(c, what, e.what());
+    } catch (...) {
+      ReportFault(c, what, "unknown exception");
+    }
+    return false;
+  }
+  void ReportFault(Component* c, const char* what, const std::string& message);
+
+  // ---- used by components and objects -----------------------------------------------------
+  void AddInvoke(Component* owner, std::function<void()> fn, float first, float interval, bool repeating);
+  void CancelInvokes(Component* owner);
+  bool HasInvokes(const Component* owner) const;
+  RoutineId StartRoutine(Component* owner, Routine routine);
+  void StopRoutine(RoutineId id);
+  void StopRoutines(Component* owner);
+  void StopRoutinesOf(GameObject* go);
+
+  void ComponentAdded(GameObject* go, Component* c);
+  void ComponentEnabledChanged(Component* c, bool on);
+  void ObjectActivated(GameObject* go);    // became active in the hierarchy
+  void ObjectDeactivating(GameObject* go); // about to stop being active in the hierarchy
+
+  // Dormant objects are built by loaders, then brought to life together.
+  GameObject* CreateDormant(const std::string& name);
+  void BringToLife(const std::vector<GameObject*>& roots);
+  void DeleteDormant(const std::vector<GameObject*>& roots);
+  int SceneOf(const GameObject* go) const;
+
+ private:
+  struct Timer {
+    unsigned long long seq;
+    Ref<Component> owner;
+    double due;
+    float interval;
+    bool repeating;
+    bool cancelled = false;
+    std::function<void()> fn;
+  };
+  struct RoutineEntry {
+    RoutineId id;
+    Ref<Component> owner;
+    GameObject* object;  // compared only, never followed once the owner is gone
+    Routine::Handle h;
+    bool running = false;
+    bool cancelled = false;
+  };
+
+  void AwakeAndEnable(GameObject* go);
+  void RunStarts();
+  void RunUpdates();
+  void RunTimers();
+  void RunRoutines();
+  void ResumeRoutine(RoutineEntry& e);
+  void RunDestructions();
+  void DestroyNow(GameObject* root);
+  void PerformSceneLoad(const std::string& name);
+  void Remove(GameObject* go);
+  void Adopt(std::unique_ptr<GameObject> go);
+
+  std::string assetsDir_ = "assets/";
+  std::function<std::string(const std::string&)> reader_;
+  std::function<bool(const std::string&)> exists_;
+  ProjectSettings project_;
+  std::map<std::string, nlohmann::json> templates_;
+
+  std::vector<std::unique_ptr<GameObject>> objects_;
+  std::vector<Ref<Component>> updateOrder_;
+  std::vector<Ref<Component>> startQueue_;
+  std::vector<Ref<GameObject>> destroyQueue_;
+  std::vector<std::pair<Ref<GameObject>, double>> delayedDestroy_;
+  std::vector<Timer> timers_;
+  std::vector<std::unique_ptr<RoutineEntry>> routines_;
+  unsigned long long timerSeq_ = 0;
+  RoutineId routineSeq_ = 0;
+  std::set<std::tuple<uint32_t, std::string, std::string>> reportedFaults_;
+
+  float deltaTime_ = 0, unscaledDeltaTime_ = 0, timeScale_ = 1;
+  double time_ = 0, unscaledTime_ = 0, physicsAccumulator_ = 0;
+  long long frameCount_ = 0;
+
+  SceneInfo active_;
+  int sceneIdSeq_ = 0;
+  std::string pendingScene_;
+  std::vector<std::unique_ptr<EngineSystem>> systems_;
+  std::map<std::string, std::function<nlohmann::json()>> report_;
+  Engine* previous_ = nullptr;
+};
+
+// Unity-style static access to the current engine's clock.
+struct Time {
+  static float deltaTime() { return Engine::Current().deltaTime(); }
+  static float unscaledDeltaTime() { return Engine::Current().unscaledDeltaTime(); }
+  static float timeScale() { return Engine::Current().timeScale(); }
+  static void SetTimeScale(float s) { Engine::Current().SetTimeScale(s); }
+  static double time() { return Engine::Current().time(); }
+  static long long frameCount() { return Engine::Current().frameCount(); }
+};
+
+inline void Destroy(GameObject* go) { Engine::Current().Destroy(go); }
+inline void Destroy(GameObject* go, float seconds) { Engine::Current().Destroy(go, seconds); }
+inline GameObject* Instantiate(const std::string& templateName, Vec3 position) {
+  return Engine::Current().Instantiate(templateName, position);
+}
+
+}  // namespace td

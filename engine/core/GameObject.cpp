@@ -1,0 +1,68 @@
+#include "engine/core/GameObject.h"
+
+#include <algorithm>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Fields.h"
+
+namespace td {
+
+GameObject::GameObject(Engine* engine, std::string n) : name(std::move(n)), engine_(engine) {
+  auto t = std::make_unique<Transform>();
+  transform_ = t.get();
+  transform_->AttachTo(this);
+  components_.push_back(std::move(t));
+}
+
+GameObject::~GameObject() {
+  // Later components may refer to earlier ones (and all to the transform): go in reverse.
+  while (!components_.empty()) components_.pop_back();
+}
+
+bool GameObject::activeInHierarchy() const {
+  for (const GameObject* g = this; g; g = g->parentObject())
+    if (!g->activeSelf_) return false;
+  return true;
+}
+
+void GameObject::SetActive(bool on) {
+  if (activeSelf_ == on) return;
+  if (!live) {
+    activeSelf_ = on;
+    return;
+  }
+  const bool wasActive = activeInHierarchy();
+  if (!on && wasActive) engine_->ObjectDeactivating(this);
+  activeSelf_ = on;
+  if (on && activeInHierarchy()) engine_->ObjectActivated(this);
+}
+
+Component* GameObject::AddComponentPtr(std::unique_ptr<Component> c) {
+  Component* raw = c.get();
+  raw->AttachTo(this);
+  const TypeInfo& info = raw->Type();
+  for (const auto& f : info.fields)
+    if (f.label) f.label(info.self(raw));
+  components_.push_back(std::move(c));
+  if (live) engine_->ComponentAdded(this, raw);
+  return raw;
+}
+
+Component* GameObject::FindComponentByTypeName(const std::string& typeName) const {
+  for (auto& c : components_)
+    if (c->Type().name == typeName) return c.get();
+  return nullptr;
+}
+
+GameObject* GameObject::parentObject() const {
+  Transform* p = transform_->parent();
+  return p ? p->gameObject() : nullptr;
+}
+
+std::string GameObject::Path() const {
+  std::string p = name;
+  for (const GameObject* g = parentObject(); g; g = g->parentObject()) p = g->name + "/" + p;
+  return p;
+}
+
+}  // namespace td

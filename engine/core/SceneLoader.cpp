@@ -1,0 +1,370 @@
+#include "engine/core/SceneLoader.h"
+
+#include <memory>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Fields.h"
+
+namespace td {
+namespace {
+
+constexpr int kMaxTemplateDepth = 16;
+
+class Builder;
+
+// Where a reference is looked up: the roots of a scene file, or the root of a template.
+class Scope : public LoadContext {
+ public:
+  Scope(Builder& b, std::string file) : builder_(b), file_(std::move(file)) {}
+  void Defer(std::function<void()> fixup) override;
+  GameObject* ResolvePath(const std::string& path) override {
+    if (templateRoot_) {
+      if (path.empty() || path == ".") return templateRoot_;
+      Transform* t = templateRoot_->transform()->Find(path);
+      return t ? t->gameObject() : nullptr;
+    }
+    const size_t slash = path.find('/');
+    const std::string first = path.substr(0, slash);
+    for (GameObject* r : roots_) {
+      if (r->name != first) continue;
+      if (slash == std::string::npos) return r;
+      if (Transform* t = r->transform()->Find(path.substr(slash + 1))) return t->gameObject();
+    }
+    return nullptr;
+  }
+
+  std::string Where() const {
+    std::string w = file_;
+    if (!object_.empty()) w += ": object '" + object_ + "'";
+    if (!component_.empty()) w += ", component '" + component_ + "'";
+    if (!field_.empty()) w += ", field '" + field_ + "'";
+    return w;
+  }
+
+  const std::string& file() const { return file_; }
+  std::vector<GameObject*> roots_;
+  GameObject* templateRoot_ = nullptr;
+  bool isTemplate = false;
+  std::string object_, component_, field_;
+
+ private:
+  Builder& builder_;
+  std::string file_;
+};
+
+class Builder {
+ public:
+  explicit Builder(Engine& e) : engine_(e) {}
+
+  struct Fixup {
+    std::function<void()> fn;
+    std::string where;
+  };
+  std::vector<Fixup> fixups;
+  std::vector<GameObject*> made;  // roots built so far, deleted on failure
+
+  Scope& NewScope(const std::string& file) {
+    scopes_.push_back(std::make_unique<Scope>(*this, file));
+    return *scopes_.back();
+  }
+
+  [[noreturn]] void Fail(const Scope& s, const std::string& msg) { throw SceneError(s.Where() + ": " + msg); }
+
+  GameObject* Entry(const Json& e, Scope& scope, Transform* parent, const std::string& parentPath, int depth) {
+    if (!e.is_object()) Fail(scope, "an object entry must be a JSON object");
+    if (e.contains("template")) return TemplateEntry(e, scope, parent, parentPath, depth);
+
+    static const char* kKeys[] = {"name", "tag", "layer", "active", "position", "rotation", "scale", "components", "children"};
+    std::string name = "GameObject";
+    if (e.contains("name")) {
+      if (!e["name"].is_string()) Fail(scope, "'name' must be a string");
+      name = e["name"].get<std::string>();
+    }
+    const std::string path = parentPath.empty() ? name : parentPath + "/" + name;
+    scope.object_ = path;
+    scope.component_.clear();
+    scope.field_.clear();
+    for (auto it = e.begin(); it != e.end(); ++it) {
+      bool known = false;
+      for (const char* k : kKeys) known = known || it.key() == k;
+      if (!known) Fail(scope, "unknown key '" + it.key() + "'");
+    }
+
+    GameObject* go = engine_.CreateDormant(name);
+    if (parent) {
+      go->transform()->SetParent(parent, false);
+    } else {
+      made.push_back(go);
+      if (!scope.isTemplate) scope.roots_.push_back(go);
+    }
+    if (scope.isTemplate && !scope.templateRoot_) scope.templateRoot_ = go;
+    ObjectSettings(e, scope, go);
+
+    if (e.contains("components")) {
+      const Json& comps = e["components"];
+      if (!comps.is_array()) Fail(scope, "'components' must be a list");
+      for (const Json& c : comps) Component(c, scope, go);
+    }
+    if (e.contains("children")) {
+      const Json& kids = e["children"];
+      if (!kids.is_array()) Fail(scope, "'children' must be a list");
+      for (const Json& k : kids) {
+        Entry(k, scope, go->transform(), path, depth);
+        scope.object_ = path;
+      }
+    }
+    return go;
+  }
+
+  void ObjectSettings(const Json& e, Scope& scope, GameObject* go) {
+    NoRefs none;
+    try {
+      if (e.contains("tag")) {
+        scope.field_ = "tag";
+        std::string tag;
+        FieldTraits<std::string>::Read(tag, e["tag"], none);
+        if (!engine_.project().tags.empty() && !engine_.project().HasTag(tag))
+          Fail(scope, "unknown tag '" + tag + "' (tags are listed in project.json)");
+        go->tag = tag;
+      }
+      if (e.contains("layer")) {
+        scope.field_ = "layer";
+        const Json& l = e["layer"];
+        int layer = 0;
+        if (l.is_string()) {
+          layer = engine_.project().LayerIndex(l.get<std::string>());
+          if (layer < 0) Fail(scope, "unknown layer '" + l.get<std::string>() + "'");
+        } else {
+          FieldTraits<int>::Read(layer, l, none);
+          if (layer < 0 || layer > 31) Fail(scope, "layer must be 0..31");
+        }
+        go->layer = layer;
+      }
+      if (e.contains("active")) {
+        scope.field_ = "active";
+        bool on = true;
+        FieldTraits<bool>::Read(on, e["active"], none);
+        go->SetActiveSilently(on);
+      }
+      if (e.contains("position")) {
+        scope.field_ = "position";
+        Vec3 p;
+        FieldTraits<Vec3>::Read(p, e["position"], none);
+        go->transform()->SetLocalPosition(p);
+      }
+      if (e.contains("rotation")) {
+        scope.field_ = "rotation";
+        float r = 0;
+        FieldTraits<float>::Read(r, e["rotation"], none);
+        go->transform()->SetLocalRotation(r);
+      }
+      if (e.contains("scale")) {
+        scope.field_ = "scale";
+        Vec3 s;
+        const Json& sj = e["scale"];
+        FieldTraits<Vec3>::Read(s, sj, none);
+        if (sj.size() == 2) s.z = 1;
+        go->transform()->SetLocalScale(s);
+      }
+    } catch (const FieldError& fe) {
+      Fail(scope, fe.what());
+    }
+    scope.field_.clear();
+  }
+
+  void Component(const Json& c, Scope& scope, GameObject* go) {
+    scope.component_.clear();
+    scope.field_.clear();
+    if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
+      Fail(scope, "a component entry needs a \"type\" name");
+    const std::string type = c["type"].get<std::string>();
+    scope.component_ = type;
+    for (auto it = c.begin(); it != c.end(); ++it)
+      if (it.key() != "type" && it.key() != "enabled" && it.key() != "fields")
+        Fail(scope, "unknown key '" + it.key() + "'");
+    const TypeInfo* info = TypeRegistry::Find(type);
+    if (!info) Fail(scope, "unknown component type '" + type + "'");
+    if (!info->create) Fail(scope, "component type '" + type + "' cannot be added in a scene");
+    td::Component* comp = go->AddComponentPtr(info->create());
+    if (c.contains("enabled")) {
+      if (!c["enabled"].is_boolean()) Fail(scope, "'enabled' must be true or false");
+      comp->SetEnabledSilently(c["enabled"].get<bool>());
+    }
+    if (c.contains("fields")) ReadFields(c["fields"], scope, comp);
+    scope.component_.clear();
+  }
+
+  void ReadFields(const Json& fields, Scope& scope, td::Component* comp) {
+    if (!fields.is_object()) Fail(scope, "'fields' must be an object of field names");
+    const TypeInfo& info = comp->Type();
+    for (auto it = fields.begin(); it != fields.end(); ++it) {
+      scope.field_ = it.key();
+      const FieldDesc* fd = info.FindField(it.key());
+      if (!fd) Fail(scope, "unknown field");
+      try {
+        fd->read(info.self(comp), it.value(), scope);
+      } catch (const FieldError& fe) {
+        if (!fe.field().empty()) scope.field_ += "." + fe.field();
+        Fail(scope, std::string(fe.what()) + " (expected " + fd->typeName + ")");
+      }
+    }
+    scope.field_.clear();
+  }
+
+  GameObject* TemplateEntry(const Json& e, Scope& scope, Transform* parent, const std::string& parentPath, int depth) {
+    const Json& t = e["template"];
+    if (!t.is_string()) Fail(scope, "'template' must be a template name");
+    const std::string tname = t.get<std::string>();
+    if (depth >= kMaxTemplateDepth) Fail(scope, "templates nested too deeply (a template that includes itself?)");
+    static const char* kKeys[] = {"template", "name", "tag", "layer", "active", "position", "rotation", "scale", "overrides", "children"};
+    for (auto it = e.begin(); it != e.end(); ++it) {
+      bool known = false;
+      for (const char* k : kKeys) known = known || it.key() == k;
+      if (!known) Fail(scope, "unknown key '" + it.key() + "'");
+    }
+    const Json* doc = nullptr;
+    try {
+      doc = &engine_.TemplateJson(tname);
+    } catch (const SceneError& se) {
+      Fail(scope, se.what());
+    }
+    Scope& inner = NewScope(engine_.AssetsDir() + "templates/" + tname + ".json");
+    inner.isTemplate = true;
+    const size_t madeBefore = made.size();
+    GameObject* root = Entry(*doc, inner, nullptr, "", depth + 1);
+    // The instance belongs where the entry stands, not among the file's roots.
+    if (made.size() > madeBefore) made.resize(madeBefore);
+    if (parent) root->transform()->SetParent(parent, false);
+    else {
+      made.push_back(root);
+      if (!scope.isTemplate) scope.roots_.push_back(root);
+    }
+    if (scope.isTemplate && !scope.templateRoot_) scope.templateRoot_ = root;
+
+    if (e.contains("name")) {
+      if (!e["name"].is_string()) Fail(scope, "'name' must be a string");
+      root->name = e["name"].get<std::string>();
+    }
+    const std::string path = parentPath.empty() ? root->name : parentPath + "/" + root->name;
+    scope.object_ = path;
+    scope.component_.clear();
+    ObjectSettings(e, scope, root);
+    if (e.contains("overrides")) {
+      const Json& ov = e["overrides"];
+      if (!ov.is_array()) Fail(scope, "'overrides' must be a list");
+      for (const Json& o : ov) Override(o, scope, root, path);
+    }
+    if (e.contains("children")) {
+      const Json& kids = e["children"];
+      if (!kids.is_array()) Fail(scope, "'children' must be a list");
+      for (const Json& k : kids) {
+        Entry(k, scope, root->transform(), path, depth);
+        scope.object_ = path;
+      }
+    }
+    return root;
+  }
+
+  // {"object": "path/in/template", "component": "Type", "enabled": bool, "fields": {...}, "active": bool}
+  void Override(const Json& o, Scope& scope, GameObject* root, const std::string& rootPath) {
+    if (!o.is_object()) Fail(scope, "an override must be an object");
+    for (auto it = o.begin(); it != o.end(); ++it)
+      if (it.key() != "object" && it.key() != "component" && it.key() != "fields" && it.key() != "enabled" &&
+          it.key() != "active")
+        Fail(scope, "unknown key '" + it.key() + "' in an override");
+    GameObject* target = root;
+    std::string where = rootPath;
+    if (o.contains("object")) {
+      if (!o["object"].is_string()) Fail(scope, "override 'object' must be a path");
+      const std::string p = o["object"].get<std::string>();
+      if (!p.empty() && p != ".") {
+        Transform* t = root->transform()->Find(p);
+        if (!t) Fail(scope, "override names no object '" + p + "' in the template");
+        target = t->gameObject();
+        where += "/" + p;
+      }
+    }
+    scope.object_ = where;
+    if (o.contains("active")) {
+      if (!o["active"].is_boolean()) Fail(scope, "'active' must be true or false");
+      target->SetActiveSilently(o["active"].get<bool>());
+    }
+    if (o.contains("component")) {
+      if (!o["component"].is_string()) Fail(scope, "override 'component' must be a type name");
+      const std::string type = o["component"].get<std::string>();
+      scope.component_ = type;
+      td::Component* comp = target->FindComponentByTypeName(type);
+      if (!comp) Fail(scope, "the object has no component '" + type + "'");
+      if (o.contains("enabled")) {
+        if (!o["enabled"].is_boolean()) Fail(scope, "'enabled' must be true or false");
+        comp->SetEnabledSilently(o["enabled"].get<bool>());
+      }
+      if (o.contains("fields")) ReadFields(o["fields"], scope, comp);
+    } else if (o.contains("fields") || o.contains("enabled")) {
+      Fail(scope, "an override with fields must name its component");
+    }
+    scope.object_ = rootPath;
+    scope.component_.clear();
+  }
+
+  void RunFixups() {
+    for (auto& f : fixups) {
+      try {
+        f.fn();
+      } catch (const FieldError& fe) {
+        throw SceneError(f.where + ": " + fe.what());
+      }
+    }
+  }
+
+  void Cleanup() { engine_.DeleteDormant(made); made.clear(); }
+
+  struct NoRefs : LoadContext {
+    void Defer(std::function<void()>) override { throw FieldError("a reference is not allowed here"); }
+    GameObject* ResolvePath(const std::string&) override { return nullptr; }
+  };
+
+ private:
+  Engine& engine_;
+  std::vector<std::unique_ptr<Scope>> scopes_;
+};
+
+void Scope::Defer(std::function<void()> fixup) { builder_.fixups.push_back({std::move(fixup), Where()}); }
+
+}  // namespace
+
+std::vector<GameObject*> SceneLoader::BuildScene(Engine& engine, const Json& doc, const std::string& file) {
+  Builder b(engine);
+  Scope& scope = b.NewScope(file);
+  try {
+    if (!doc.is_object()) b.Fail(scope, "a scene must be a JSON object with an \"objects\" list");
+    for (auto it = doc.begin(); it != doc.end(); ++it)
+      if (it.key() != "objects") b.Fail(scope, "unknown key '" + it.key() + "'");
+    if (!doc.contains("objects") || !doc["objects"].is_array()) b.Fail(scope, "a scene needs an \"objects\" list");
+    for (const Json& e : doc["objects"]) b.Entry(e, scope, nullptr, "", 0);
+    b.RunFixups();
+  } catch (...) {
+    b.Cleanup();
+    throw;
+  }
+  return scope.roots_;
+}
+
+GameObject* SceneLoader::BuildTemplate(Engine& engine, const std::string& templateName, const Json* overrides) {
+  Builder b(engine);
+  Scope& scope = b.NewScope("(instantiate '" + templateName + "')");
+  scope.isTemplate = true;  // paths in overrides are relative to the new instance
+  Json entry = overrides && overrides->is_object() ? *overrides : Json::object();
+  entry["template"] = templateName;
+  GameObject* root = nullptr;
+  try {
+    root = b.Entry(entry, scope, nullptr, "", 0);
+    b.RunFixups();
+  } catch (...) {
+    b.Cleanup();
+    throw;
+  }
+  return root;
+}
+
+}  // namespace td

@@ -1,0 +1,21 @@
+#pragma once
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace td {
+
+class Engine;
+class GameObject;
+
+// Builds dormant object trees from scene and template documents. Two passes: every object of
+// the file first, then the references between them. Any fault deletes what was built and
+// throws SceneError naming file, object, component and field.
+class SceneLoader {
+ public:
+  static std::vector<GameObject*> BuildScene(Engine& engine, const nlohmann::json& doc, const std::string& file);
+  // `overrides` takes the keys of a template entry in a scene (name, tag, position, overrides...).
+  static GameObject* BuildTemplate(Engine& engine, const std::string& templateName, const nlohmann::json* overrides);
+};
+
+}  // namespace td
