@@ -215,6 +215,12 @@ class Builder {
     const Json& t = e["template"];
     if (!t.is_string()) Fail(scope, "'template' must be a template name");
     const std::string tname = t.get<std::string>();
+    {
+      const std::string shown = e.contains("name") && e["name"].is_string() ? e["name"].get<std::string>() : tname;
+      scope.object_ = parentPath.empty() ? shown : parentPath + "/" + shown;
+      scope.component_.clear();
+      scope.field_.clear();
+    }
     if (depth >= kMaxTemplateDepth) Fail(scope, "templates nested too deeply (a template that includes itself?)");
     static const char* kKeys[] = {"template", "name", "tag", "layer", "active", "position", "rotation", "scale", "overrides", "children"};
     for (auto it = e.begin(); it != e.end(); ++it) {
