@@ -515,8 +515,11 @@ void Engine::RunDestructions() {
 void Engine::Frame(double frameSeconds) {
   unscaledDeltaTime_ = static_cast<float>(frameSeconds);
   deltaTime_ = static_cast<float>(frameSeconds * timeScale_);
-  time_ += static_cast<double>(frameSeconds) * timeScale_;
-  unscaledTime_ += frameSeconds;
+  // Counted in sixtieths, so N headless frames make exactly N/60 seconds.
+  timeTicks_ += frameSeconds * timeScale_ * 60.0;
+  unscaledTicks_ += frameSeconds * 60.0;
+  time_ = timeTicks_ / 60.0;
+  unscaledTime_ = unscaledTicks_ / 60.0;
   ++frameCount_;
 
   for (auto& s : systems_) s->ReadInput();

@@ -217,6 +217,7 @@ class Engine {
 
   float deltaTime_ = 0, unscaledDeltaTime_ = 0, timeScale_ = 1;
   double time_ = 0, unscaledTime_ = 0, physicsAccumulator_ = 0;
+  double timeTicks_ = 0, unscaledTicks_ = 0;
   long long frameCount_ = 0;
 
   SceneInfo active_;

@@ -1,0 +1,36 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/platform/Platform.h"
+
+namespace td::app {
+
+struct Options {
+  bool help = false;
+  bool version = false;
+  std::string assetsDir;
+  std::string dataDir;
+  std::string scene;
+  std::optional<platform::DeviceType> device;
+  bool headless = false;
+  long long frames = -1;  // -1: until quit (headless: a default run)
+  std::string reportFile;
+  std::string inputFile;
+  std::string recordFile;
+  std::string screenshotFile;
+  uint64_t seed = 1;
+  bool seedGiven = false;
+};
+
+struct ParseResult {
+  Options options;
+  std::string error;  // non-empty: a usage error, exit code 2
+};
+
+ParseResult ParseArgs(const std::vector<std::string>& args);
+std::string UsageText();
+
+}  // namespace td::app

@@ -1,0 +1,20 @@
+#pragma once
+#include <nlohmann/json.hpp>
+#include <vector>
+
+namespace td {
+class Engine;
+}
+
+namespace td::app {
+
+struct RunStats {
+  long long frames = 0;
+  std::vector<double> frameMs;  // time spent in each frame's engine work
+};
+
+// frames, scene, buildIndex, gameTime, objects, log, frameMs, timeScale, then the sections the
+// game registers with the engine.
+nlohmann::ordered_json BuildReport(const Engine& engine, const RunStats& stats);
+
+}  // namespace td::app

@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "app/Options.h"
+
+namespace td::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+  int code = -1;
+  std::string out;  // stdout and stderr together
+};
+
+RunResult RunGame(const std::string& args) {
+  const std::string cmd = std::string("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ") + THISTLEDOWN_BINARY_DIR +
+                          "/thistledown " + args + " 2>&1";
+  RunResult r;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return r;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+  const int status = pclose(p);
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+class TempDir {
+ public:
+  TempDir() {
+    path_ = fs::temp_directory_path() / ("thistledown-app-" + std::to_string(::getpid()) + "-" + std::to_string(++count_));
+    fs::remove_all(path_);
+    fs::create_directories(path_);
+  }
+  ~TempDir() { fs::remove_all(path_); }
+  std::string str() const { return path_.string(); }
+  void Write(const std::string& rel, const std::string& text) const {
+    fs::create_directories((path_ / rel).parent_path());
+    std::ofstream(path_ / rel) << text;
+  }
+
+ private:
+  fs::path path_;
+  static inline int count_ = 0;
+};
+
+TEST(AppOptions, RefusesBadCommandLines) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* mentions;
+  } cases[] = {
+      {{"--bogus"}, "--bogus"},
+      {{"--frames"}, "needs a value"},
+      {{"--frames", "ten"}, "ten"},
+      {{"--frames", "-3"}, "-3"},
+      {{"--device", "tablet"}, "tablet"},
+      {{"--seed", "x1"}, "x1"},
+      {{"--screenshot", "a.png"}, "--frames"},
+  };
+  for (const auto& c : cases) {
+    ParseResult r = ParseArgs(c.args);
+    EXPECT_NE(r.error.find(c.mentions), std::string::npos) << r.error;
+  }
+  ParseResult ok = ParseArgs({"--headless", "--frames", "5", "--scene", "Level1", "--device", "handheld", "--seed",
+                              "42", "--report", "r.json", "--data-dir", "d", "--assets", "a"});
+  ASSERT_TRUE(ok.error.empty()) << ok.error;
+  EXPECT_TRUE(ok.options.headless);
+  EXPECT_EQ(ok.options.frames, 5);
+  EXPECT_EQ(ok.options.scene, "Level1");
+  EXPECT_EQ(ok.options.device, platform::DeviceType::Handheld);
+  EXPECT_EQ(ok.options.seed, 42u);
+}
+
+TEST(AppRun, HeadlessBootRunReportsFramesAndGameTime) {
+  TempDir data;
+  const std::string report = data.str() + "/r.json";
+  RunResult r = RunGame("--headless --scene Boot --frames 120 --data-dir " + data.str() + " --report " + report);
+  ASSERT_EQ(r.code, 0) << r.out;
+  std::ifstream in(report);
+  ASSERT_TRUE(in) << "no report";
+  nlohmann::json j = nlohmann::json::parse(in);
+  EXPECT_EQ(j["frames"], 120);
+  EXPECT_DOUBLE_EQ(j["gameTime"].get<double>(), 2.0);
+  EXPECT_EQ(j["scene"], "Boot");
+  EXPECT_EQ(j["buildIndex"], 0);
+  EXPECT_GE(j["objects"].get<int>(), 1);
+  EXPECT_TRUE(j["log"].is_array());
+  for (const char* k : {"mean", "p99", "max"}) EXPECT_TRUE(j["frameMs"][k].is_number()) << k;
+  EXPECT_LE(j["frameMs"]["mean"].get<double>(), j["frameMs"]["max"].get<double>());
+  EXPECT_TRUE(fs::exists(data.str() + "/thistledown.log"));
+}
+
+TEST(AppRun, UnknownSceneAndBadFlagsExitWithUsageErrors) {
+  TempDir data;
+  RunResult r = RunGame("--headless --scene NoSuchScene --data-dir " + data.str());
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.out.find("NoSuchScene"), std::string::npos) << r.out;
+  r = RunGame("--frames soon");
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.out.find("usage:"), std::string::npos) << r.out;
+  r = RunGame("--help");
+  EXPECT_EQ(r.code, 0);
+  EXPECT_NE(r.out.find("--headless"), std::string::npos);
+}
+
+TEST(AppRun, BrokenSceneGivesOneLineAndExitCodeThree) {
+  TempDir assets, data;
+  assets.Write("project.json", R"({"scenes": ["Boot"]})");
+  assets.Write("scenes/Boot.json", R"({"objects": [{"name": "Hud", "components": [{"type": "NoSuchThing"}]}]})");
+  RunResult r = RunGame("--headless --frames 1 --assets " + assets.str() + " --data-dir " + data.str());
+  EXPECT_EQ(r.code, 3) << r.out;
+  EXPECT_NE(r.out.find("scenes/Boot.json"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("'Hud'"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("NoSuchThing"), std::string::npos) << r.out;
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
+
+  assets.Write("project.json", "{ not json");
+  r = RunGame("--headless --frames 1 --assets " + assets.str() + " --data-dir " + data.str());
+  EXPECT_EQ(r.code, 3) << r.out;
+  EXPECT_NE(r.out.find("project.json"), std::string::npos) << r.out;
+}
+
+}  // namespace
+}  // namespace td::app
