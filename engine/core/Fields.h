@@ -231,6 +231,14 @@ struct FieldTraits<Color> {
   static Json Write(Color v) { return Json::array({v.r, v.g, v.b, v.a}); }
 };
 
+// A value passed through as it is (an operation's argument bound in a scene).
+template <>
+struct FieldTraits<Json> {
+  static std::string Name() { return "any value"; }
+  static void Read(Json& v, const Json& j, LoadContext&) { v = j; }
+  static Json Write(const Json& v) { return v; }
+};
+
 // Enumerations are stored by their number.
 template <class E>
 struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {

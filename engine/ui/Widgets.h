@@ -1,0 +1,104 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "engine/core/Fields.h"
+#include "engine/render/Sprite.h"
+#include "engine/ui/RectTransform.h"
+
+namespace td {
+
+// The root of a UI tree: its children are laid out against the reference resolution, scaled
+// to the window.
+class Canvas : public Component {
+  TD_COMPONENT(Canvas)
+  Vec2 referenceResolution{800, 480};
+  int sortingOrder = 0;
+  static void Describe(Fields<Canvas>& f) {
+    f.field("referenceResolution", &Canvas::referenceResolution).field("sortingOrder", &Canvas::sortingOrder);
+  }
+};
+
+class Image : public Behaviour {
+  TD_COMPONENT(Image)
+  Sprite sprite;
+  Sprite overrideSprite;  // shown instead of `sprite` while set
+  Color color;
+  bool preserveAspect = false;
+  static void Describe(Fields<Image>& f) {
+    f.field("sprite", &Image::sprite)
+        .field("overrideSprite", &Image::overrideSprite)
+        .field("color", &Image::color)
+        .field("preserveAspect", &Image::preserveAspect);
+  }
+  const Sprite& shownSprite() const { return overrideSprite ? overrideSprite : sprite; }
+};
+
+enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+
+class Text : public Behaviour {
+  TD_COMPONENT(Text)
+  std::string text;
+  std::string font = "DejaVuSans-Bold";
+  int fontSize = 24;
+  Color color;
+  TextAnchor alignment = TextAnchor::MiddleLeft;
+  static void Describe(Fields<Text>& f) {
+    f.field("text", &Text::text)
+        .field("font", &Text::font)
+        .field("fontSize", &Text::fontSize)
+        .field("color", &Text::color)
+        .field("alignment", &Text::alignment);
+  }
+};
+
+class Slider : public Behaviour {
+  TD_COMPONENT(Slider)
+  float minValue = 0;
+  float maxValue = 1;
+  float value = 1;
+  Ref<RectTransform> fillRect;  // stretched to the value
+  static void Describe(Fields<Slider>& f) {
+    f.field("minValue", &Slider::minValue)
+        .field("maxValue", &Slider::maxValue)
+        .field("value", &Slider::value)
+        .field("fillRect", &Slider::fillRect);
+  }
+  float normalizedValue() const { return maxValue > minValue ? (value - minValue) / (maxValue - minValue) : 0.0f; }
+  void SetValue(float v) { value = v < minValue ? minValue : v > maxValue ? maxValue : v; }
+};
+
+// A call bound in the scene: an operation of a component, with an optional argument.
+struct ButtonAction {
+  std::string target;  // "object/path:Type" in the scene
+  std::string method;
+  Json argument;
+  static void Describe(Fields<ButtonAction>& f);
+};
+
+inline void ButtonAction::Describe(Fields<ButtonAction>& f) {
+  f.field("target", &ButtonAction::target).field("method", &ButtonAction::method).field("argument", &ButtonAction::argument);
+}
+
+class Button : public Behaviour {
+  TD_COMPONENT(Button)
+  bool interactable = true;
+  std::vector<ButtonAction> onClick;
+  std::vector<ButtonAction> onPress;    // finger or mouse goes down on the button
+  std::vector<ButtonAction> onRelease;  // and comes up (or leaves, or the app loses focus)
+  Color disabledColor{0.6f, 0.6f, 0.6f, 0.5f};
+  static void Describe(Fields<Button>& f) {
+    f.field("interactable", &Button::interactable)
+        .field("onClick", &Button::onClick)
+        .field("onPress", &Button::onPress)
+        .field("onRelease", &Button::onRelease)
+        .field("disabledColor", &Button::disabledColor);
+  }
+  bool pressed = false;
+  void Click();
+  void Press();
+  void Release();
+  static void RunActions(Button* from, const std::vector<ButtonAction>& actions);
+};
+
+}  // namespace td
