@@ -1,0 +1,190 @@
+#include <SDL.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "engine/core/Log.h"
+#include "engine/platform/Platform.h"
+
+#if defined(_WIN32)
+#include <io.h>
+#include <process.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace td::platform {
+namespace {
+namespace fs = std::filesystem;
+
+std::string ErrnoText(int e) { return std::generic_category().message(e); }
+
+// fopen failures are best explained by errno; SDL only says "Couldn't open". Packed assets
+// on phones fail inside SDL and leave their reason there.
+std::string OpenFailureText(int savedErrno) {
+  if (savedErrno != 0) return ErrnoText(savedErrno);
+  const char* sdl = SDL_GetError();
+  return (sdl && *sdl) ? sdl : "cannot open";
+}
+
+int ProcessId() {
+#if defined(_WIN32)
+  return _getpid();
+#else
+  return static_cast<int>(getpid());
+#endif
+}
+
+bool SyncToDisk(std::FILE* f) {
+#if defined(_WIN32)
+  return _commit(_fileno(f)) == 0;
+#else
+  return fsync(fileno(f)) == 0;
+#endif
+}
+
+// Makes the rename itself durable; the new content is already in place when this runs.
+void SyncDirectoryOf(const std::string& path) {
+#if !defined(_WIN32)
+  std::string dir = fs::path(path).parent_path().string();
+  if (dir.empty()) dir = ".";
+  int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0 || fsync(fd) != 0) {
+    td::Log::Warn("cannot sync directory " + dir + ": " + ErrnoText(errno));
+  }
+  if (fd >= 0) close(fd);
+#else
+  (void)path;
+#endif
+}
+
+// Creates a temp file nobody else is using: another writer of the same path gets its own.
+std::FILE* CreateTemp(const std::string& path, std::string& tempPath) {
+  static std::atomic<unsigned> counter{0};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    tempPath = path + "." + std::to_string(ProcessId()) + "." + std::to_string(counter++) + ".tmp";
+    errno = 0;
+    if (std::FILE* f = std::fopen(tempPath.c_str(), "wbx")) return f;
+    if (errno != EEXIST) throw FileError(path, "cannot write", ErrnoText(errno));
+  }
+  throw FileError(path, "cannot write", "no free temporary file name");
+}
+
+}  // namespace
+
+std::vector<uint8_t> ReadFile(const std::string& path) {
+  std::error_code ec;
+  // fopen happily opens a directory on Linux and only fails at the first read.
+  if (fs::is_directory(path, ec)) throw FileError(path, "cannot read", "is a directory");
+
+  errno = 0;
+  SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+  if (!rw) throw FileError(path, "cannot read", OpenFailureText(errno));
+
+  // Read the reported size in one go, then keep reading until the end: the size is unknown
+  // for some streams, and a file may grow while it is read.
+  Sint64 size = SDL_RWsize(rw);
+  SDL_ClearError();
+  std::vector<uint8_t> bytes(size > 0 && size < (Sint64{1} << 31) ? static_cast<size_t>(size) : 0);
+  size_t total = 0;
+  while (total < bytes.size()) {
+    size_t got = SDL_RWread(rw, bytes.data() + total, 1, bytes.size() - total);
+    if (got == 0) break;
+    total += got;
+  }
+  bytes.resize(total);
+  uint8_t chunk[16 * 1024];
+  for (;;) {
+    size_t got = SDL_RWread(rw, chunk, 1, sizeof chunk);
+    if (got == 0) break;
+    bytes.insert(bytes.end(), chunk, chunk + got);
+    total += got;
+  }
+  std::string error = SDL_GetError();
+  SDL_RWclose(rw);
+  if (!error.empty()) throw FileError(path, "cannot read", error);
+  if (size >= 0 && static_cast<Sint64>(total) < size) {
+    throw FileError(path, "cannot read", "file ended after " + std::to_string(total) + " of " +
+                                             std::to_string(size) + " bytes");
+  }
+  return bytes;
+}
+
+std::string ReadTextFile(const std::string& path) {
+  std::vector<uint8_t> bytes = ReadFile(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+void WriteFileAtomic(const std::string& path, std::span<const uint8_t> bytes) {
+  std::string tempPath;
+  std::FILE* f = CreateTemp(path, tempPath);
+
+  auto fail = [&](std::string reason) {
+    if (f) std::fclose(f);
+    std::error_code ignored;
+    fs::remove(tempPath, ignored);
+    throw FileError(path, "cannot write", reason);
+  };
+
+  if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) fail(ErrnoText(errno));
+  if (std::fflush(f) != 0) fail(ErrnoText(errno));
+  if (!SyncToDisk(f)) fail(ErrnoText(errno));
+  int closed = std::fclose(f);
+  f = nullptr;
+  if (closed != 0) fail(ErrnoText(errno));
+
+  std::error_code ec;
+  fs::rename(tempPath, path, ec);
+  if (ec) fail(ec.message());
+  SyncDirectoryOf(path);
+}
+
+void WriteTextFileAtomic(const std::string& path, std::string_view text) {
+  WriteFileAtomic(path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+}
+
+bool FileExists(const std::string& path) {
+  std::error_code ec;
+  if (fs::is_directory(path, ec)) return false;
+  SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+  if (!rw) return false;
+  SDL_RWclose(rw);
+  return true;
+}
+
+void CopyFile(const std::string& from, const std::string& to) {
+  std::vector<uint8_t> bytes = ReadFile(from);
+  WriteFileAtomic(to, bytes);
+}
+
+bool DeleteFile(const std::string& path) {
+  std::error_code ec;
+  auto status = fs::symlink_status(path, ec);
+  if (status.type() == fs::file_type::not_found) return true;
+  if (!ec && status.type() == fs::file_type::directory) {
+    td::Log::Warn("cannot delete " + path + ": is a directory");
+    return false;
+  }
+  if (!ec) fs::remove(path, ec);
+  if (ec) {
+    td::Log::Warn("cannot delete " + path + ": " + ec.message());
+    return false;
+  }
+  return true;
+}
+
+bool RenameFile(const std::string& from, const std::string& to) {
+  std::error_code ec;
+  fs::rename(from, to, ec);
+  if (ec) {
+    td::Log::Warn("cannot rename " + from + " to " + to + ": " + ec.message());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace td::platform

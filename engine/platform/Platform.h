@@ -1,0 +1,69 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Files, directories, device type and application services. Everything here runs on the main
+// thread except RequestQuit/QuitRequested, which may be called from any thread.
+namespace td::platform {
+
+enum class DeviceType { Desktop, Handheld };
+const char* DeviceTypeName(DeviceType type);  // "desktop" / "handheld"
+std::optional<DeviceType> ParseDeviceType(std::string_view name);
+
+// A file or directory could not be used. what() reads "<action> '<path>': <reason>".
+class FileError : public std::runtime_error {
+ public:
+  FileError(std::string path, std::string_view action, std::string_view reason);
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+struct Options {
+  std::string assetsDir;  // empty: "assets" beside the executable, else ./assets
+  std::string dataDir;    // empty: the per-user directory, else ./userdata
+  std::optional<DeviceType> device;
+};
+
+// Throws FileError when a directory can't be used; the previous settings stay in force then.
+void Configure(const Options& options);
+const std::string& AssetsDir();  // with trailing '/'
+const std::string& DataDir();    // with trailing '/'
+std::string AssetPath(std::string_view relative);
+std::string DataPath(std::string_view relative);
+DeviceType Device();
+void SetDevice(DeviceType type);
+// Appends the log to DataPath("thistledown.log").
+void OpenLogFile();
+
+// Reads go through SDL_RWops, so paths inside a packed app work too.
+std::vector<uint8_t> ReadFile(const std::string& path);
+std::string ReadTextFile(const std::string& path);
+// Writes a temporary file beside `path`, syncs it and renames it over `path`: either the old
+// content or the whole new content is there, never a mix. Throws FileError.
+void WriteFileAtomic(const std::string& path, std::span<const uint8_t> bytes);
+void WriteTextFileAtomic(const std::string& path, std::string_view text);
+bool FileExists(const std::string& path);  // false for directories
+// Reads the whole source, then writes it atomically, so `to` is never left half-written.
+void CopyFile(const std::string& from, const std::string& to);
+bool DeleteFile(const std::string& path);  // true when deleted or absent
+bool RenameFile(const std::string& from, const std::string& to);
+
+void RequestQuit();
+bool QuitRequested();
+void ClearQuitRequest();
+
+// Only http:// and https:// addresses with a host are handed to the system; anything else is
+// refused with a warning. True means the system accepted the request, not that a page opened.
+bool OpenURL(const std::string& url);
+// Replaces SDL_OpenURL (returns 0 on success); an empty function restores it.
+void SetUrlOpenerForTests(std::function<int(const char*)> opener);
+
+}  // namespace td::platform
