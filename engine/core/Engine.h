@@ -15,6 +15,8 @@
 #include "engine/core/Project.h"
 #include "engine/core/Routine.h"
 
+union SDL_Event;
+
 namespace td {
 
 // A scene or template file that cannot be used; the message names file, object, component, field.
@@ -23,10 +25,12 @@ class SceneError : public std::runtime_error {
   explicit SceneError(const std::string& what) : std::runtime_error(what) {}
 };
 
-// A facility that takes part in the frame (physics, input, tweens, drawing).
+// A facility that takes part in the frame (physics, input, tweens, drawing). The app pumps the
+// window's events and hands each one to every system before the frame runs.
 class EngineSystem {
  public:
   virtual ~EngineSystem() = default;
+  virtual void HandleEvent(const SDL_Event&) {}
   virtual void ReadInput() {}
   virtual void FixedStep(float dt) {}
   virtual void AdvanceTweens(float scaledDt) {}
