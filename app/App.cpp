@@ -105,6 +105,7 @@ int Main(int argc, char** argv) {
   }
   register_engine_components();
   game::register_all();
+  game::InstallReportSections(engine);
 
   const ProjectSettings& project = engine.project();
   if (!opt.scene.empty() && project.SceneIndex(opt.scene) < 0) {

@@ -1,0 +1,199 @@
+#include "game/play/GameCtrl.h"
+
+#include "engine/platform/Platform.h"
+
+namespace td {
+
+Ref<GameCtrl> GameCtrl::instance;
+
+GameData& GameCtrl::Record() const {
+  if (!data) throw MissingReference("missing reference 'data': the level has no game record");
+  return *data;
+}
+
+void FieldTraits<TemplateName>::Read(TemplateName& v, const Json& j, LoadContext&) {
+  if (j.is_null()) {
+    v = {};
+    return;
+  }
+  if (!j.is_string()) throw FieldError(std::string("expected a template name, got ") + JsonKindName(j));
+  v.name = j.get<std::string>();
+  if (Engine* e = Engine::CurrentOrNull(); e && !v.name.empty() && !e->AssetExists("templates/" + v.name + ".json"))
+    throw FieldError("no template named '" + v.name + "'");
+}
+
+void UI::Describe(Fields<UI>& f) {
+  f.field("txtCoinCount", &UI::txtCoinCount)
+      .field("txtScore", &UI::txtScore)
+      .field("txtTimer", &UI::txtTimer)
+      .field("key0", &UI::key0)
+      .field("key1", &UI::key1)
+      .field("key2", &UI::key2)
+      .field("pause", &UI::pause)
+      .field("key0Full", &UI::key0Full)
+      .field("key1Full", &UI::key1Full)
+      .field("key2Full", &UI::key2Full)
+      .field("heart1", &UI::heart1)
+      .field("heart2", &UI::heart2)
+      .field("heart3", &UI::heart3)
+      .field("heart4", &UI::heart4)
+      .field("heart5", &UI::heart5)
+      .field("heart6", &UI::heart6)
+      .field("heart7", &UI::heart7)
+      .field("heart8", &UI::heart8)
+      .field("heart9", &UI::heart9)
+      .field("emptyHeart", &UI::emptyHeart)
+      .field("fullHeart", &UI::fullHeart)
+      .field("bossHealth", &UI::bossHealth)
+      .field("panelGameOver", &UI::panelGameOver)
+      .field("levelCompleteMenu", &UI::levelCompleteMenu)
+      .field("panelMobileUI", &UI::panelMobileUI)
+      .field("panelPause", &UI::panelPause);
+}
+
+void GameCtrl::Describe(Fields<GameCtrl>& f) {
+  f.field("restartDelay", &GameCtrl::restartDelay)
+      .field("data", &GameCtrl::data)
+      .field("ui", &GameCtrl::ui)
+      .field("bigCoin", &GameCtrl::bigCoin)
+      .field("player", &GameCtrl::player)
+      .field("lever", &GameCtrl::lever)
+      .field("enemySpawner", &GameCtrl::enemySpawner)
+      .field("signPlatform", &GameCtrl::signPlatform)
+      .field("coinValue", &GameCtrl::coinValue)
+      .field("bigCoinValue", &GameCtrl::bigCoinValue)
+      .field("enemyValue", &GameCtrl::enemyValue)
+      .field("maxTime", &GameCtrl::maxTime)
+      .method("UpdateCoinCount", &GameCtrl::UpdateCoinCount)
+      .method("UpdateCoinCountToZero", &GameCtrl::UpdateCoinCountToZero)
+      .method("UpdateKeyCount", &GameCtrl::UpdateKeyCount)
+      .method("RefreshUI", &GameCtrl::RefreshUI)
+      .method("SetPause", &GameCtrl::SetPause);
+}
+
+void GameCtrl::Awake() {
+  if (!instance) instance = this;
+  std::string dir = platform::DataDir();
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  dataFilePath = dir + "/game.dat";
+  Log::Write(dataFilePath);
+}
+
+void GameCtrl::Start() {
+  DataCtrl::instance->RefreshData();
+  data = DataCtrl::instance->data;
+  RefreshUI();
+  timeLeft = maxTime;
+  timerOn = true;
+  isPaused = false;
+  HandleFirstBoot();
+  UpdateHearts();
+  ui.bossHealth->gameObject()->SetActive(false);
+}
+
+void GameCtrl::Update() {
+  gameObject()->engine()->SetTimeScale(isPaused ? 0.0f : 1.0f);
+  if (timeLeft > 0 && timerOn) UpdateTimer();
+}
+
+void GameCtrl::OnEnable() {
+  Log::Write("Data Loaded");
+  RefreshUI();
+}
+
+void GameCtrl::OnDisable() {
+  Log::Write("Data Saved");
+  // Time scale first: a failed save must not leave the next scene frozen.
+  gameObject()->engine()->SetTimeScale(1);
+  DataCtrl::instance->SaveData(Record());
+}
+
+void GameCtrl::RefreshUI() {
+  ui.txtCoinCount->text = " x " + std::to_string(Record().coinCount);
+  ui.txtScore->text = "Score: " + std::to_string(Record().score);
+}
+
+void GameCtrl::UpdateTimer() {
+  timeLeft -= gameObject()->engine()->deltaTime();
+  ui.txtTimer->text = "Timer: " + std::to_string(static_cast<int>(timeLeft));
+  if (timeLeft <= 0) {
+    ui.txtTimer->text = "Timer: 0";
+    if (GameObject* p = gameObject()->engine()->FindWithTag("Player")) PlayerDied(p);
+  }
+}
+
+void GameCtrl::UpdateScore(Item item) {
+  int value = 0;
+  switch (item) {
+    case Item::Coin: value = coinValue; break;
+    case Item::BigCoin: value = bigCoinValue; break;
+    case Item::Enemy: value = enemyValue; break;
+  }
+  Record().score += value;
+  ui.txtScore->text = "Score: " + std::to_string(Record().score);
+}
+
+void GameCtrl::UpdateCoinCount() {
+  Record().coinCount += 1;
+  ui.txtCoinCount->text = " x " + std::to_string(Record().coinCount);
+}
+
+void GameCtrl::UpdateCoinCountToZero() {
+  Record().coinCount = 0;
+  ui.txtCoinCount->text = " x " + std::to_string(0);
+}
+
+void GameCtrl::UpdateKeyCount(int keyNumber) {
+  if (!Record().keyFound || keyNumber < 0 || static_cast<size_t>(keyNumber) >= Record().keyFound->size()) {
+    Log::Warn("no key slot " + std::to_string(keyNumber) + " in the game record");
+    return;
+  }
+  auto& keys = *Record().keyFound;
+  keys[static_cast<size_t>(keyNumber)] = true;
+  switch (keyNumber) {
+    case 0: ui.key0->sprite = ui.key0Full; break;
+    case 1: ui.key1->sprite = ui.key1Full; break;
+    case 2: ui.key2->sprite = ui.key2Full; break;
+    default: break;
+  }
+  if (keys.size() >= 2 && keys[0] && keys[1]) ShowSignPlatform();
+}
+
+int GameCtrl::GetScore() const { return Record().score; }
+
+void GameCtrl::ShowSignPlatform() {
+  signPlatform->SetActive(true);
+  timerOn = false;
+  ui.bossHealth->gameObject()->SetActive(true);
+}
+
+void GameCtrl::SetPause() { isPaused = true; }
+
+void GameCtrl::PlayerDied(GameObject*) { CheckLives(); }
+
+void GameCtrl::CheckLives() {
+  Record().lives -= 1;
+  if (Record().lives == 0) Record().lives = 9;
+  DataCtrl::instance->SaveData(Record());
+}
+
+void GameCtrl::HandleFirstBoot() {
+  if (!Record().isFirstBoot) return;
+  Record().lives = 3;
+  Record().coinCount = 0;
+  if (!Record().keyFound) Record().keyFound.emplace();
+  if (Record().keyFound->size() < 3) Record().keyFound->resize(3);
+  for (size_t i = 0; i < 3; ++i) (*Record().keyFound)[i] = false;
+  Record().score = 0;
+  Record().isFirstBoot = false;
+}
+
+void GameCtrl::UpdateHearts() {
+  const int lives = Record().lives;
+  if (lives < 1 || lives > 9) return;
+  Ref<Image>* hearts[] = {&ui.heart1, &ui.heart2, &ui.heart3, &ui.heart4, &ui.heart5,
+                          &ui.heart6, &ui.heart7, &ui.heart8, &ui.heart9};
+  for (int i = 1; i <= 9; ++i) (*hearts[i - 1])->sprite = i <= 9 - lives ? ui.emptyHeart : ui.fullHeart;
+}
+
+}  // namespace td

@@ -1,0 +1,97 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Fields.h"
+#include "engine/render/Sprite.h"
+#include "engine/ui/Widgets.h"
+#include "game/state/DataCtrl.h"
+#include "game/state/GameData.h"
+
+namespace td {
+
+// A template by asset name (assets/templates/NAME.json), checked when the scene loads.
+struct TemplateName {
+  std::string name;
+  explicit operator bool() const { return !name.empty(); }
+};
+
+template <>
+struct FieldTraits<TemplateName> {
+  static std::string Name() { return "template name"; }
+  static void Read(TemplateName& v, const Json& j, LoadContext&);
+  static Json Write(const TemplateName& v) { return v.name.empty() ? Json() : Json(v.name); }
+};
+
+// The display elements of a level, all set in the scene.
+struct UI {
+  Ref<Text> txtCoinCount, txtScore, txtTimer;
+  Ref<Image> key0, key1, key2;
+  Ref<Image> pause;
+  Sprite key0Full, key1Full, key2Full;
+  Ref<Image> heart1, heart2, heart3, heart4, heart5, heart6, heart7, heart8, heart9;
+  Sprite emptyHeart, fullHeart;
+  Ref<Slider> bossHealth;
+  Ref<GameObject> panelGameOver, levelCompleteMenu, panelMobileUI, panelPause;
+
+  static void Describe(Fields<UI>& f);
+};
+
+// The level controller: the one place where a level's events change the game record; owns the
+// countdown, the pause state and the heads-up display.
+class GameCtrl : public Behaviour {
+  TD_COMPONENT(GameCtrl)
+  enum class Item : int32_t { Coin = 0, BigCoin = 1, Enemy = 2 };
+
+  static Ref<GameCtrl> instance;
+
+  float restartDelay = 2;
+  std::shared_ptr<GameData> data = std::make_shared<GameData>();
+  UI ui;
+  TemplateName bigCoin;
+  Ref<GameObject> player;
+  Ref<GameObject> lever;
+  Ref<GameObject> enemySpawner;
+  Ref<GameObject> signPlatform;
+  int coinValue = 0;
+  int bigCoinValue = 0;
+  int enemyValue = 0;
+  float maxTime = 0;
+
+  static void Describe(Fields<GameCtrl>& f);
+
+  void Awake() override;
+  void Start() override;
+  void Update() override;
+  void OnEnable() override;
+  void OnDisable() override;
+
+  void RefreshUI();
+  void UpdateTimer();
+  void UpdateScore(Item item);
+  void UpdateCoinCount();
+  void UpdateCoinCountToZero();
+  void UpdateKeyCount(int keyNumber);
+  int GetScore() const;
+
+  void PlayerDied(GameObject* player);
+  void CheckLives();
+  void UpdateHearts();
+  void HandleFirstBoot();
+  void ShowSignPlatform();
+  void SetPause();
+
+  float TimeLeft() const { return timeLeft; }
+  bool TimerOn() const { return timerOn; }
+  bool IsPaused() const { return isPaused; }
+
+ private:
+  GameData& Record() const;
+  std::string dataFilePath;
+  float timeLeft = 0;
+  bool timerOn = false;
+  bool isPaused = false;
+};
+
+}  // namespace td

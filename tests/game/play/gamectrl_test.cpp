@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include "game/GameFixture.h"
+#include "game/play/GameCtrl.h"
+
+namespace td {
+namespace {
+
+// A level in miniature: the store, a player, a sign platform and a HUD wired to GameCtrl.
+std::string LevelDoc(float maxTime, const std::string& data = "null") {
+  std::string hearts, heartRefs;
+  for (int i = 1; i <= 9; ++i) {
+    hearts += std::string(i > 1 ? "," : "") + R"({"name": "heart)" + std::to_string(i) + R"(", "components": [{"type": "Image", "fields": {"sprite": "heart_full"}}]})";
+    heartRefs += ", \"heart" + std::to_string(i) + "\": \"HUD/heart" + std::to_string(i) + ":Image\"";
+  }
+  return R"({"objects": [
+    {"name": "Player", "tag": "Player"},
+    {"name": "Sign", "active": false},
+    {"name": "HUD", "components": [{"type": "Canvas"}], "children": [
+      {"name": "coins", "components": [{"type": "Text"}]},
+      {"name": "score", "components": [{"type": "Text"}]},
+      {"name": "timer", "components": [{"type": "Text"}]},
+      {"name": "key0", "components": [{"type": "Image", "fields": {"sprite": "key_empty"}}]},
+      {"name": "key1", "components": [{"type": "Image", "fields": {"sprite": "key_empty"}}]},
+      {"name": "key2", "components": [{"type": "Image", "fields": {"sprite": "key_empty"}}]},
+      {"name": "boss", "components": [{"type": "Slider"}]},)" +
+         hearts + R"(]},
+    {"name": "GameCtrl", "components": [{"type": "GameCtrl", "fields": {
+      "maxTime": )" + std::to_string(maxTime) + R"(, "coinValue": 10, "bigCoinValue": 50, "enemyValue": 100,
+      "signPlatform": "Sign", "player": "Player", "data": )" + data + R"(,
+      "ui": {"txtCoinCount": "HUD/coins:Text", "txtScore": "HUD/score:Text", "txtTimer": "HUD/timer:Text",
+             "key0": "HUD/key0:Image", "key1": "HUD/key1:Image", "key2": "HUD/key2:Image",
+             "key0Full": "key_full_0", "key1Full": "key_full_1", "key2Full": "key_full_2",
+             "emptyHeart": "heart_empty", "fullHeart": "heart_full", "bossHealth": "HUD/boss:Slider")" +
+         heartRefs + R"(}}}]}
+  ]})";
+}
+
+class LevelCtrlTest : public testing::GameTest {
+ protected:
+  GameCtrl* StartLevel(float maxTime, const std::string& data = "null") {
+    LoadStore();
+    engine->LoadSceneJson(Json::parse(LevelDoc(maxTime, data)), "scenes/Level.json");
+    return GameCtrl::instance.Get();
+  }
+  std::string Text(const char* path) { return engine->Find(std::string("HUD/") + path)->GetComponent<td::Text>()->text; }
+  std::string Sprite(const char* path) {
+    return engine->Find(std::string("HUD/") + path)->GetComponent<Image>()->sprite.name;
+  }
+  GameData Saved() { return BinaryFormatter::Deserialize(ReadBytes(SavePath())); }
+};
+
+TEST_F(LevelCtrlTest, CountdownShowsWholeSecondsAndExpiresIntoOneDeath) {
+  GameCtrl* gc = StartLevel(3);
+  ASSERT_NE(gc, nullptr);
+  Frames(1);
+  EXPECT_EQ(Text("timer"), "Timer: 2");
+  Frames(59);  // 2.0 s left
+  EXPECT_EQ(Text("timer"), "Timer: 2");
+  Frames(1);
+  EXPECT_EQ(Text("timer"), "Timer: 1");
+  const int livesBefore = gc->data->lives;
+  Frames(120);  // past the end
+  EXPECT_EQ(Text("timer"), "Timer: 0");
+  EXPECT_EQ(gc->data->lives, livesBefore - 1);
+  EXPECT_EQ(Saved().lives, livesBefore - 1);
+  EXPECT_EQ(LogCount("Data Saved"), 1);
+  Frames(120);
+  EXPECT_EQ(gc->data->lives, livesBefore - 1);  // never a second death
+}
+
+TEST_F(LevelCtrlTest, PauseFreezesTheCountdownAndLeavingRestoresTimeScaleAndSaves) {
+  GameCtrl* gc = StartLevel(10);
+  Frames(30);
+  gc->SetPause();
+  Frames(1);
+  EXPECT_EQ(engine->timeScale(), 0);
+  const float left = gc->TimeLeft();
+  const std::string shown = Text("timer");
+  Frames(300);
+  EXPECT_EQ(gc->TimeLeft(), left);
+  EXPECT_EQ(Text("timer"), shown);
+  gc->data->score = 321;
+  gc->SetEnabled(false);
+  EXPECT_EQ(engine->timeScale(), 1);
+  EXPECT_EQ(Saved().score, 321);
+  EXPECT_EQ(LogCount("Data Saved"), 2);  // its own line and the store's
+}
+
+TEST_F(LevelCtrlTest, StartTakesTheSharedRecordResetsOnFirstBootAndDrawsHearts) {
+  // Enabling shows the record set in the scene; the start shows the file's, before the reset.
+  GameData onFile = MakeFreshGameData();
+  onFile.score = 40;
+  onFile.coinCount = 4;
+  onFile.isFirstBoot = true;
+  WriteBytes(SavePath(), BinaryFormatter::Serialize(onFile));
+  GameCtrl* gc = StartLevel(100, R"({"coinCount": 7, "lives": 3, "score": 70, "keyFound": null, "levelData": null,
+      "isFirstBoot": false, "firstTimePlaying": 0, "playSound": true, "playMusic": true})");
+  EXPECT_EQ(Text("coins"), " x 7");
+  EXPECT_EQ(Text("score"), "Score: 70");
+  Frames(1);
+  EXPECT_EQ(gc->data.get(), DataCtrl::instance->data.get());
+  EXPECT_EQ(Text("coins"), " x 4");
+  EXPECT_EQ(Text("score"), "Score: 40");
+  EXPECT_FALSE(gc->data->isFirstBoot);
+  EXPECT_EQ(gc->data->lives, 3);
+  EXPECT_EQ(gc->data->score, 0);
+  EXPECT_FALSE(engine->Find("HUD/boss"));  // hidden at the start
+  for (int i = 1; i <= 9; ++i) {
+    const std::string h = "heart" + std::to_string(i);
+    EXPECT_EQ(Sprite(h.c_str()), i <= 6 ? "heart_empty" : "heart_full") << h;
+  }
+  gc->UpdateCoinCount();
+  gc->UpdateScore(GameCtrl::Item::BigCoin);
+  gc->UpdateScore(static_cast<GameCtrl::Item>(7));
+  EXPECT_EQ(Text("coins"), " x 1");
+  EXPECT_EQ(Text("score"), "Score: 50");
+  gc->UpdateCoinCountToZero();
+  EXPECT_EQ(Text("coins"), " x 0");
+}
+
+TEST_F(LevelCtrlTest, HeartsFollowLivesAndLeaveOddValuesAlone) {
+  struct Case {
+    int lives;
+    int empty;  // hearts 1..empty show the empty picture; -1: untouched
+  } cases[] = {{9, 0}, {8, 1}, {5, 4}, {1, 8}, {0, -1}, {10, -1}, {-3, -1}};
+  GameCtrl* gc = StartLevel(100);
+  Frames(1);
+  for (const auto& c : cases) {
+    for (int i = 1; i <= 9; ++i) engine->Find("HUD/heart" + std::to_string(i))->GetComponent<Image>()->sprite.name = "x";
+    gc->data->lives = c.lives;
+    gc->UpdateHearts();
+    for (int i = 1; i <= 9; ++i) {
+      const std::string want = c.empty < 0 ? "x" : i <= c.empty ? "heart_empty" : "heart_full";
+      EXPECT_EQ(Sprite(("heart" + std::to_string(i)).c_str()), want) << "lives " << c.lives << " heart " << i;
+    }
+  }
+}
+
+TEST_F(LevelCtrlTest, KeysZeroAndOneShowTheSignPlatformKeyTwoAloneDoesNot) {
+  for (auto order : {std::vector<int>{2}, std::vector<int>{0, 1}, std::vector<int>{1, 0}, std::vector<int>{2, 0}}) {
+    std::filesystem::remove(SavePath());
+    for (GameObject* r : engine->RootObjects()) engine->Destroy(r);
+    Frames(1);
+    GameCtrl* gc = StartLevel(100);
+    Frames(1);
+    bool signShown = false;
+    for (size_t i = 0; i < order.size(); ++i) {
+      gc->UpdateKeyCount(order[i]);
+      signShown = engine->Find("Sign") != nullptr;
+      const bool bothFound = (*gc->data->keyFound)[0] && (*gc->data->keyFound)[1];
+      EXPECT_EQ(signShown, bothFound) << "after key " << order[i];
+      EXPECT_EQ(Sprite(("key" + std::to_string(order[i])).c_str()), "key_full_" + std::to_string(order[i]));
+    }
+    EXPECT_EQ(gc->TimerOn(), !signShown);
+  }
+  GameCtrl* gc = GameCtrl::instance.Get();
+  const auto before = *gc->data->keyFound;
+  gc->UpdateKeyCount(3);  // beyond the array: the record stays as it was
+  EXPECT_EQ(*gc->data->keyFound, before);
+}
+
+}  // namespace
+}  // namespace td

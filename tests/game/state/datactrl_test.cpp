@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include "game/GameFixture.h"
+
+namespace td {
+namespace {
+
+using SaveStoreTest = testing::GameTest;
+
+GameData WithProgress() {
+  GameData d = MakeFreshGameData();
+  d.score = 1234;
+  d.coinCount = 17;
+  (*d.levelData)[0]->starsAwarded = 3;
+  (*d.levelData)[2]->isUnlocked = true;
+  return d;
+}
+
+TEST_F(SaveStoreTest, FirstStartCopiesTheSeedAndLogsPathThenRefreshed) {
+  DataCtrl* store = LoadStore();
+  EXPECT_EQ(ReadBytes(SavePath()), seedBytes);
+  ASSERT_TRUE(store->data);
+  EXPECT_EQ(*store->data, MakeFreshGameData());
+  EXPECT_EQ(Log::Lines(), (std::vector<std::string>{SavePath(), "Data Refreshed"}));
+  EXPECT_EQ(DataCtrl::instance.Get(), store);
+}
+
+TEST_F(SaveStoreTest, DesktopReplacesTheSeedWithTheSaveAndRefreshesOnce) {
+  const auto save = BinaryFormatter::Serialize(WithProgress());
+  WriteBytes(SavePath(), save);
+  DataCtrl* store = LoadStore();
+  EXPECT_EQ(ReadBytes(SeedPath()), save);
+  EXPECT_EQ(store->data->score, 1234);
+  EXPECT_EQ(LogCount("Data Refreshed"), 1);
+}
+
+TEST_F(SaveStoreTest, HandheldDevModeReseedsAndRefreshesTwice) {
+  Configure(platform::DeviceType::Handheld);
+  WriteBytes(SavePath(), BinaryFormatter::Serialize(WithProgress()));
+  DataCtrl* store = LoadStore(true);
+  EXPECT_EQ(ReadBytes(SavePath()), seedBytes);
+  EXPECT_EQ(ReadBytes(SeedPath()), seedBytes);
+  EXPECT_EQ(store->data->score, 0);
+  EXPECT_EQ(LogCount("Data Refreshed"), 2);
+}
+
+TEST_F(SaveStoreTest, HandheldWithoutDevModeOnlyRefreshes) {
+  Configure(platform::DeviceType::Handheld);
+  const auto save = BinaryFormatter::Serialize(WithProgress());
+  WriteBytes(SavePath(), save);
+  DataCtrl* store = LoadStore(false);
+  EXPECT_EQ(ReadBytes(SavePath()), save);
+  EXPECT_EQ(ReadBytes(SeedPath()), seedBytes);
+  EXPECT_EQ(store->data->score, 1234);
+  EXPECT_EQ(LogCount("Data Refreshed"), 1);
+}
+
+TEST_F(SaveStoreTest, SavesReplaceTheFileWholeAndQueriesUseNeighbouringEntries) {
+  DataCtrl* store = LoadStore();
+  GameData first = WithProgress();
+  GameData second = WithProgress();
+  second.score = 99;
+  store->SaveData(first);
+  store->SaveData(second);
+  EXPECT_EQ(ReadBytes(SavePath()), BinaryFormatter::Serialize(second));
+  EXPECT_EQ(LogCount("Data Saved"), 2);
+  store->RefreshData();
+  EXPECT_EQ(store->data->score, 99);
+  // Level 1 keeps its unlock flag in entry 1 and its stars in entry 0.
+  (*store->data->levelData)[1]->isUnlocked = false;
+  (*store->data->levelData)[0]->starsAwarded = 2;
+  (*store->data->levelData)[1]->starsAwarded = 1;
+  EXPECT_FALSE(store->isUnlocked(1));
+  EXPECT_EQ(store->getStars(1), 2);
+  EXPECT_TRUE(store->isUnlocked(2));
+  EXPECT_THROW(store->getStars(0), std::out_of_range);
+  EXPECT_THROW(store->isUnlocked(14), std::out_of_range);
+}
+
+TEST_F(SaveStoreTest, ASecondStoreLeavesOneStoreWithItsRecord) {
+  DataCtrl* first = LoadStore();
+  first->data->score = 555;  // in memory only
+  DataCtrl* second = LoadStore();
+  Ref<DataCtrl> secondRef = second;
+  EXPECT_EQ(DataCtrl::instance.Get(), first);
+  Frames(1);
+  EXPECT_FALSE(secondRef);
+  EXPECT_EQ(DataCtrl::instance.Get(), first);
+  EXPECT_EQ(first->data->score, 555);
+  int stores = 0;
+  for (GameObject* r : engine->RootObjects()) stores += r->GetComponent<DataCtrl>() ? 1 : 0;
+  EXPECT_EQ(stores, 1);
+}
+
+TEST_F(SaveStoreTest, DamagedSaveAtFirstStartIsKeptAsideAndTheGameStartsFromTheSeed) {
+  std::vector<uint8_t> damaged = BinaryFormatter::Serialize(WithProgress());
+  damaged.resize(damaged.size() / 2);
+  WriteBytes(SavePath(), damaged);
+  DataCtrl* store = LoadStore();
+  ASSERT_TRUE(store->data);
+  EXPECT_EQ(*store->data, MakeFreshGameData());
+  EXPECT_EQ(ReadBytes(SavePath() + ".damaged"), damaged);
+  EXPECT_EQ(ReadBytes(SavePath()), seedBytes);
+  EXPECT_TRUE(LogHas("is damaged"));
+  EXPECT_TRUE(LogHas(".damaged"));
+
+  // Later, with a record in memory, a damaged file is refused and the record kept.
+  store->data->score = 42;
+  WriteBytes(SavePath(), damaged);
+  EXPECT_THROW(store->RefreshData(), std::runtime_error);
+  EXPECT_EQ(store->data->score, 42);
+}
+
+TEST_F(SaveStoreTest, MissingOrDamagedSeedStartsFromTheFreshRecord) {
+  for (bool missing : {true, false}) {
+    std::filesystem::remove(SavePath());
+    if (missing) std::filesystem::remove(SeedPath());
+    else WriteBytes(SeedPath(), {0, 1, 2, 3});
+    Log::ClearLines();
+    DataCtrl* store = LoadStore();
+    ASSERT_TRUE(store->data) << missing;
+    EXPECT_EQ(*store->data, MakeFreshGameData());
+    EXPECT_EQ(ReadBytes(SavePath()), seedBytes);
+    EXPECT_TRUE(LogHas("seed data file unusable")) << missing;
+    engine->Destroy(store->gameObject());
+    Frames(1);
+  }
+}
+
+TEST_F(SaveStoreTest, AnUnwritableSeedDoesNotStopTheRefresh) {
+  WriteBytes(SavePath(), BinaryFormatter::Serialize(WithProgress()));
+  std::filesystem::remove(SeedPath());
+  std::filesystem::create_directory(SeedPath());  // the copy over it must fail
+  DataCtrl* store = LoadStore();
+  EXPECT_EQ(store->data->score, 1234);
+  EXPECT_EQ(LogCount("Data Refreshed"), 1);
+  EXPECT_TRUE(LogHas("seed data file not updated"));
+  EXPECT_TRUE(std::filesystem::is_directory(SeedPath()));
+}
+
+TEST_F(SaveStoreTest, SaveButtonAndRefreshComponentReachTheSharedStore) {
+  DataCtrl* store = LoadStore();
+  store->data->score = 77;
+  engine->LoadSceneJson(Json::parse(R"({"objects": [{"name": "Btn", "components": [{"type": "BtnSaveCtrl"}, {"type": "RefreshData"}]}]})"),
+                        "scenes/T.json");
+  auto* btn = engine->Find("Btn")->GetComponent<BtnSaveCtrl>();
+  btn->Type().FindMethod("SaveData")->call(btn->Type().self(btn), nullptr);
+  EXPECT_EQ(LogCount("Data Saved"), 1);
+  store->data->score = 1;
+  Frames(1);  // RefreshData's start re-reads the file
+  EXPECT_EQ(store->data->score, 77);
+}
+
+}  // namespace
+}  // namespace td
