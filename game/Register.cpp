@@ -16,16 +16,18 @@ void register_all() {
 }
 
 void InstallReportSections(Engine& engine) {
-  engine.AddReportSection("record", []() -> Json {
+  engine.AddReportSection("record", []() -> nlohmann::ordered_json {
     DataCtrl* store = DataCtrl::instance.Get();
     if (!store || !store->data) return nullptr;
-    return Json::parse(GameDataToJson(*store->data).dump());
+    return GameDataToJson(*store->data);
   });
-  engine.AddReportSection("hud", []() -> Json {
+  engine.AddReportSection("hud", []() -> nlohmann::ordered_json {
     GameCtrl* gc = GameCtrl::instance.Get();
     if (!gc) return nullptr;
-    auto text = [](const Ref<Text>& t) -> Json { return t ? Json(t.Get()->text) : Json(); };
-    return Json{{"coins", text(gc->ui.txtCoinCount)}, {"score", text(gc->ui.txtScore)}, {"timer", text(gc->ui.txtTimer)}};
+    auto text = [](const Ref<Text>& t) -> nlohmann::ordered_json {
+      return t ? nlohmann::ordered_json(t.Get()->text) : nlohmann::ordered_json();
+    };
+    return nlohmann::ordered_json{{"coins", text(gc->ui.txtCoinCount)}, {"score", text(gc->ui.txtScore)}, {"timer", text(gc->ui.txtTimer)}};
   });
 }
 

@@ -132,8 +132,8 @@ class Engine {
       if (auto* t = dynamic_cast<T*>(s.get())) return t;
     return nullptr;
   }
-  void AddReportSection(const std::string& key, std::function<nlohmann::json()> fn) { report_[key] = std::move(fn); }
-  const std::map<std::string, std::function<nlohmann::json()>>& ReportSections() const { return report_; }
+  void AddReportSection(const std::string& key, std::function<nlohmann::ordered_json()> fn) { report_[key] = std::move(fn); }
+  const std::map<std::string, std::function<nlohmann::ordered_json()>>& ReportSections() const { return report_; }
   bool drawGizmos = false;
 
   // ---- the call-back boundary -----------------------------------------------------------
@@ -228,7 +228,7 @@ class Engine {
   int sceneIdSeq_ = 0;
   std::string pendingScene_;
   std::vector<std::unique_ptr<EngineSystem>> systems_;
-  std::map<std::string, std::function<nlohmann::json()>> report_;
+  std::map<std::string, std::function<nlohmann::ordered_json()>> report_;
   Engine* previous_ = nullptr;
 };
 

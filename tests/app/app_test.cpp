@@ -130,3 +130,31 @@ TEST(AppRun, BrokenSceneGivesOneLineAndExitCodeThree) {
 
 }  // namespace
 }  // namespace td::app
+
+namespace td::app {
+namespace {
+
+TEST(AppRun, LevelOnEmptyDataDirReportsRecordHudAndLogInOrder) {
+  TempDir data;
+  const std::string report = data.str() + "/r.json";
+  RunResult r = RunGame("--headless --scene Level1 --frames 60 --data-dir " + data.str() + " --report " + report);
+  ASSERT_EQ(r.code, 0) << r.out;
+  nlohmann::json j = nlohmann::json::parse(std::ifstream(report));
+  EXPECT_EQ(j["scene"], "Level1");
+  const std::string save = data.str() + "/game.dat";
+  EXPECT_EQ(j["log"], nlohmann::json({save, "Data Refreshed", save, "Data Loaded", "Data Refreshed"}));
+  const auto& rec = j["record"];
+  EXPECT_EQ(rec["lives"], 3);
+  EXPECT_EQ(rec["isFirstBoot"], false);  // the level start has reset the counters
+  EXPECT_EQ(rec["keyFound"], nlohmann::json({false, false, false}));
+  ASSERT_EQ(rec["levelData"].size(), 14u);
+  EXPECT_EQ(rec["levelData"][1], nlohmann::json({{"levelNumber", 1}, {"isUnlocked", true}, {"starsAwarded", 0}}));
+  EXPECT_EQ(j["hud"]["coins"], " x 0");
+  EXPECT_EQ(j["hud"]["score"], "Score: 0");
+  EXPECT_EQ(j["hud"]["timer"], "Timer: 149");
+  EXPECT_EQ(j["timeScale"], 1.0);
+  EXPECT_TRUE(fs::exists(save));
+}
+
+}  // namespace
+}  // namespace td::app
