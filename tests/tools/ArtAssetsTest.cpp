@@ -305,7 +305,7 @@ std::int64_t DeclaredDataSize(const fs::path& p) {
   return -1;
 }
 
-// Loads a WAV with SDL; the spec's freq is 0 when it fails.
+// Loads a WAV with SDL; the returned sample rate is 0 when it fails.
 Wav LoadWav(const fs::path& p) {
   Wav w;
   Uint8* buf = nullptr;

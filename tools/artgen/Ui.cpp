@@ -210,7 +210,7 @@ Image ToggleButton(void (*icon)(Image&, double, double, double), bool on, bool w
 
 // Wooden frame with a parchment middle; the corners and edges are 24 px for nine-slicing.
 Image Panel() {
-  const int S = 96, B = 24;
+  const int S = 96;
   Image img(S, S);
   RoundedRect(img, 0, 0, S, S, 14, pal::kInk);
   RoundedRect(img, 1, 1, S - 2, S - 2, 13, pal::kWood[1]);
@@ -227,7 +227,6 @@ Image Panel() {
     img.FillCircle(cx, cy, 2.3, pal::kPurple[2]);
     img.Set(int(cx) - 1, int(cy) - 1, pal::kPurple[4]);
   }
-  (void)B;
   return img;
 }
 
