@@ -1,0 +1,27 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "tools/artgen/Image.h"
+#include "tools/artgen/Sheet.h"
+
+namespace td::artgen {
+
+// Each sheet is drawn by its own function; the sheet names are the file names.
+void DrawPlayer(Sheet& sheet);
+void DrawTiles(TileSheet& sheet);
+void DrawItems(Sheet& sheet);
+void DrawEffects(Sheet& sheet);
+void DrawEnemies(Sheet& sheet);
+void DrawUi(Sheet& sheet);
+Image DrawBackground();
+
+// Shared pictures: the HUD and menus show the same hearts, stars and coin as the level.
+Image DrawHeart(int size, bool full);
+Image DrawStar(int size, bool full);
+Image DrawCoinIcon(int size);
+
+// Outlines a separately drawn part and lays it over dst, so parts keep their own contour.
+void PasteOutlined(Image& dst, Image part, Rgba ink);
+
+}  // namespace td::artgen

@@ -1,0 +1,94 @@
+// thistledown-artgen OUTDIR
+// Draws the game's sprite sheets, tileset, background, sounds and music into OUTDIR
+// (sprites/, maps/, sounds/, music/). Every run writes the same bytes.
+#include <SDL.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <system_error>
+
+#include "tools/artgen/Art.h"
+#include "tools/artgen/Audio.h"
+
+namespace fs = std::filesystem;
+using namespace td::artgen;
+
+namespace {
+
+int Fail(const std::string& msg) {
+  std::fprintf(stderr, "thistledown-artgen: %s\n", msg.c_str());
+  return 1;
+}
+
+// Frame names must be unique over all sheets, since the game looks sprites up by name alone.
+std::string CheckNames(const std::vector<Frame>& frames, const std::string& sheet, std::set<std::string>& seen) {
+  for (const Frame& f : frames) {
+    if (!seen.insert(f.name).second) return "frame name '" + f.name + "' of sheet '" + sheet + "' is used twice";
+    if (f.img.Empty()) return "frame '" + f.name + "' of sheet '" + sheet + "' is empty";
+  }
+  return "";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2 || std::string(argv[1]).empty() || argv[1][0] == '-') {
+    std::fprintf(stderr, "usage: thistledown-artgen OUTDIR\n");
+    return 2;
+  }
+  const fs::path out = argv[1];
+  for (const char* sub : {"sprites", "maps", "sounds", "music"}) {
+    std::error_code ec;
+    fs::create_directories(out / sub, ec);
+    if (ec) return Fail((out / sub).string() + ": cannot create directory: " + ec.message());
+  }
+  if (SDL_Init(0) != 0) return Fail(std::string("SDL_Init failed: ") + SDL_GetError());
+  const std::string spriteDir = (out / "sprites").string();
+
+  std::set<std::string> names;
+  struct Entry {
+    const char* name;
+    void (*draw)(Sheet&);
+    int width;
+  };
+  const Entry sheets[] = {{"player", DrawPlayer, 256}, {"items", DrawItems, 512},
+                          {"effects", DrawEffects, 512}, {"enemies", DrawEnemies, 512},
+                          {"ui", DrawUi, 512}};
+  for (const Entry& e : sheets) {
+    Sheet sheet(e.name, e.width);
+    e.draw(sheet);
+    if (std::string err = CheckNames(sheet.Frames(), e.name, names); !err.empty()) return Fail(err);
+    if (std::string err = sheet.Write(spriteDir); !err.empty()) return Fail(err);
+  }
+
+  TileSheet tiles;
+  DrawTiles(tiles);
+  if (std::string err = CheckNames(tiles.Frames(), "tiles", names); !err.empty()) return Fail(err);
+  if (std::string err = tiles.Write(spriteDir, (out / "maps").string()); !err.empty()) return Fail(err);
+
+  {
+    Sheet bg("background", 1 << 20);
+    bg.Add("background", DrawBackground());
+    if (std::string err = CheckNames(bg.Frames(), "background", names); !err.empty()) return Fail(err);
+    // The background repeats, so it is stored without padding: the frame is the whole picture.
+    const Frame& f = bg.Frames().front();
+    if (std::string err = SavePng(f.img, (out / "sprites" / "background.png").string()); !err.empty())
+      return Fail(err);
+    if (std::string err = WriteSheetJson((out / "sprites" / "background.json").string(), "background.png",
+                                         bg.Frames());
+        !err.empty())
+      return Fail(err);
+  }
+
+  for (const Clip& c : MakeSounds())
+    if (std::string err = WriteWav((out / "sounds" / (c.name + ".wav")).string(), c.samples); !err.empty())
+      return Fail(err);
+  if (std::string err = WriteWav((out / "music" / "theme.wav").string(), MakeTheme()); !err.empty())
+    return Fail(err);
+
+  SDL_Quit();
+  std::printf("thistledown-artgen: wrote %zu frames into %s\n", names.size(), out.string().c_str());
+  return 0;
+}

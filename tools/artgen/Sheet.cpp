@@ -1,0 +1,123 @@
+#include "tools/artgen/Sheet.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <sstream>
+
+namespace td::artgen {
+
+namespace {
+
+constexpr int kPad = 2;
+
+std::string Join(const std::string& dir, const std::string& file) {
+  return dir.empty() || dir.back() == '/' ? dir + file : dir + "/" + file;
+}
+
+}  // namespace
+
+std::string WriteTextFile(const std::string& path, const std::string& text) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return path + ": cannot open for writing";
+  const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  if (std::fclose(f) != 0 || !ok) return path + ": write failed";
+  return "";
+}
+
+std::string WriteSheetJson(const std::string& path, const std::string& image, const std::vector<Frame>& frames) {
+  std::ostringstream o;
+  o << "{\n  \"image\": \"" << image << "\",\n  \"pixelsPerUnit\": " << kPixelsPerUnit << ",\n  \"frames\": {\n";
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    const Frame& f = frames[i];
+    o << "    \"" << f.name << "\": {\"rect\": [" << f.x << ", " << f.y << ", " << f.img.Width() << ", "
+      << f.img.Height() << "], \"pivot\": [" << f.pivotX << ", " << f.pivotY << "]}"
+      << (i + 1 < frames.size() ? ",\n" : "\n");
+  }
+  o << "  }\n}\n";
+  return WriteTextFile(path, o.str());
+}
+
+void Sheet::Add(const std::string& name, Image img) {
+  const int px = img.Width() / 2, py = img.Height() / 2;
+  Add(name, std::move(img), px, py);
+}
+
+void Sheet::Add(const std::string& name, Image img, int pivotX, int pivotY) {
+  frames_.push_back(Frame{name, std::move(img), pivotX, pivotY});
+}
+
+std::string Sheet::Write(const std::string& dir) {
+  int x = kPad, y = kPad, rowH = 0, sheetW = 0;
+  for (std::size_t i = 0; i < frames_.size(); ++i) {
+    Frame& f = frames_[i];
+    const bool full = x > kPad && x + f.img.Width() + kPad > maxWidth_;
+    if (x > kPad && (full || breaks_.count(i))) {
+      x = kPad;
+      y += rowH + kPad;
+      rowH = 0;
+    }
+    f.x = x;
+    f.y = y;
+    x += f.img.Width() + kPad;
+    rowH = std::max(rowH, f.img.Height());
+    sheetW = std::max(sheetW, x);
+  }
+  Image sheet(sheetW, y + rowH + kPad);
+  for (const Frame& f : frames_) sheet.Paste(f.img, f.x, f.y);
+  if (std::string e = SavePng(sheet, Join(dir, name_ + ".png")); !e.empty()) return e;
+  return WriteSheetJson(Join(dir, name_ + ".json"), name_ + ".png", frames_);
+}
+
+void TileSheet::Add(const std::string& name, Image tile, std::vector<TileProp> props) {
+  cells_.push_back(Cell{frames_.size(), std::move(props), true});
+  frames_.push_back(Frame{name, std::move(tile), kTile / 2, kTile / 2});
+}
+
+void TileSheet::AddPiece(const std::string& name, Image piece) {
+  cells_.push_back(Cell{frames_.size(), {}, false});
+  const int px = piece.Width() / 2, py = piece.Height() / 2;
+  frames_.push_back(Frame{name, std::move(piece), px, py});
+}
+
+std::string TileSheet::Write(const std::string& spriteDir, const std::string& mapDir) {
+  const int rows = int((cells_.size() + kColumns - 1) / kColumns);
+  const int w = 2 * kMargin + kColumns * kTile + (kColumns - 1) * kSpacing;
+  const int h = 2 * kMargin + rows * kTile + (rows - 1) * kSpacing;
+  Image sheet(w, h);
+  for (std::size_t i = 0; i < cells_.size(); ++i) {
+    Frame& f = frames_[cells_[i].frame];
+    const int cx = kMargin + int(i % kColumns) * (kTile + kSpacing);
+    const int cy = kMargin + int(i / kColumns) * (kTile + kSpacing);
+    f.x = cx + (kTile - f.img.Width()) / 2;
+    f.y = cy + (kTile - f.img.Height()) / 2;
+    sheet.Paste(f.img, f.x, f.y);
+  }
+  if (std::string e = SavePng(sheet, Join(spriteDir, "tiles.png")); !e.empty()) return e;
+  if (std::string e = WriteSheetJson(Join(spriteDir, "tiles.json"), "tiles.png", frames_); !e.empty()) return e;
+
+  std::ostringstream o;
+  o << "{\n  \"type\": \"tileset\",\n  \"version\": \"1.8\",\n  \"tiledversion\": \"1.8.2\",\n"
+    << "  \"name\": \"tiles\",\n  \"tilewidth\": " << kTile << ",\n  \"tileheight\": " << kTile << ",\n"
+    << "  \"image\": \"../sprites/tiles.png\",\n  \"imagewidth\": " << w << ",\n  \"imageheight\": " << h << ",\n"
+    << "  \"margin\": " << kMargin << ",\n  \"spacing\": " << kSpacing << ",\n  \"columns\": " << kColumns << ",\n"
+    << "  \"tilecount\": " << rows * kColumns << ",\n  \"tiles\": [\n";
+  bool first = true;
+  for (std::size_t i = 0; i < cells_.size(); ++i) {
+    if (!cells_[i].tile) continue;
+    o << (first ? "" : ",\n") << "    {\"id\": " << i << ", \"properties\": [";
+    first = false;
+    std::vector<TileProp> props = cells_[i].props;
+    props.insert(props.begin(), TileProp{"frame", "string", frames_[cells_[i].frame].name});
+    for (std::size_t p = 0; p < props.size(); ++p) {
+      const TileProp& tp = props[p];
+      const bool quoted = tp.type == "string";
+      o << (p ? ", " : "") << "{\"name\": \"" << tp.name << "\", \"type\": \"" << tp.type << "\", \"value\": "
+        << (quoted ? "\"" : "") << tp.value << (quoted ? "\"" : "") << "}";
+    }
+    o << "]}";
+  }
+  o << "\n  ]\n}\n";
+  return WriteTextFile(Join(mapDir, "tiles.tsj"), o.str());
+}
+
+}  // namespace td::artgen
