@@ -1,0 +1,117 @@
+#include "engine/input/InputActions.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <set>
+#include <stdexcept>
+
+namespace td {
+namespace {
+
+[[noreturn]] void Fail(const std::string& action, const std::string& fault) {
+  throw std::runtime_error("input action '" + action + "': " + fault);
+}
+
+std::vector<std::string> Names(const nlohmann::json& spec, const std::string& action, const char* field) {
+  std::vector<std::string> out;
+  auto it = spec.find(field);
+  if (it == spec.end()) return out;
+  if (!it->is_array()) Fail(action, std::string("\"") + field + "\" must be a list of names");
+  for (const auto& n : *it) {
+    if (!n.is_string()) Fail(action, std::string("\"") + field + "\" must be a list of names");
+    out.push_back(n.get<std::string>());
+  }
+  return out;
+}
+
+std::vector<int32_t> Keys(const nlohmann::json& spec, const std::string& action, const char* field) {
+  std::vector<int32_t> out;
+  for (const auto& name : Names(spec, action, field)) {
+    const SDL_Keycode k = SDL_GetKeyFromName(name.c_str());
+    if (k == SDLK_UNKNOWN) Fail(action, "unknown key '" + name + "' in \"" + field + "\"");
+    out.push_back(k);
+  }
+  return out;
+}
+
+std::vector<int> Buttons(const nlohmann::json& spec, const std::string& action, const char* field) {
+  std::vector<int> out;
+  for (const auto& name : Names(spec, action, field)) {
+    const SDL_GameControllerButton b = SDL_GameControllerGetButtonFromString(name.c_str());
+    if (b == SDL_CONTROLLER_BUTTON_INVALID)
+      Fail(action, "unknown controller button '" + name + "' in \"" + field + "\"");
+    out.push_back(b);
+  }
+  return out;
+}
+
+// A misspelt field would otherwise leave an action silently unbound.
+void OnlyFields(const nlohmann::json& spec, const std::string& action, std::initializer_list<const char*> known) {
+  if (!spec.is_object()) Fail(action, "must be an object");
+  for (const auto& [key, value] : spec.items())
+    if (std::none_of(known.begin(), known.end(), [&](const char* k) { return key == k; }))
+      Fail(action, "unknown field \"" + key + "\"");
+}
+
+const nlohmann::json& Section(const nlohmann::json& j, const char* name) {
+  static const nlohmann::json empty = nlohmann::json::object();
+  auto it = j.find(name);
+  if (it == j.end() || it->is_null()) return empty;
+  if (!it->is_object()) throw std::runtime_error(std::string("input: \"") + name + "\" must be an object");
+  return *it;
+}
+
+}  // namespace
+
+InputActions InputActions::FromJson(const nlohmann::json& j) {
+  InputActions out;
+  if (j.is_null()) return out;
+  if (!j.is_object()) throw std::runtime_error("input: settings must be an object");
+  for (const auto& [key, value] : j.items())
+    if (key != "axes" && key != "buttons") throw std::runtime_error("input: unknown field \"" + key + "\"");
+
+  std::set<std::string> seen;
+  for (const auto& [name, spec] : Section(j, "axes").items()) {
+    OnlyFields(spec, name, {"negative", "positive", "controllerAxis", "controllerNegative", "controllerPositive"});
+    InputAction a;
+    a.name = name;
+    a.kind = ActionKind::Axis;
+    a.negativeKeys = Keys(spec, name, "negative");
+    a.positiveKeys = Keys(spec, name, "positive");
+    if (auto it = spec.find("controllerAxis"); it != spec.end()) {
+      if (!it->is_string()) Fail(name, "\"controllerAxis\" must be a name");
+      const std::string axis = it->get<std::string>();
+      a.controllerAxis = SDL_GameControllerGetAxisFromString(axis.c_str());
+      if (a.controllerAxis == SDL_CONTROLLER_AXIS_INVALID) Fail(name, "unknown controller axis '" + axis + "'");
+    }
+    a.controllerNegative = Buttons(spec, name, "controllerNegative");
+    a.controllerPositive = Buttons(spec, name, "controllerPositive");
+    seen.insert(name);
+    out.actions_.push_back(std::move(a));
+  }
+  for (const auto& [name, spec] : Section(j, "buttons").items()) {
+    if (seen.count(name)) Fail(name, "is defined both as an axis and as a button");
+    OnlyFields(spec, name, {"keys", "controller"});
+    InputAction a;
+    a.name = name;
+    a.kind = ActionKind::Button;
+    a.keys = Keys(spec, name, "keys");
+    a.controllerButtons = Buttons(spec, name, "controller");
+    out.actions_.push_back(std::move(a));
+  }
+  return out;
+}
+
+int InputActions::IndexOf(std::string_view name) const {
+  for (size_t i = 0; i < actions_.size(); ++i)
+    if (actions_[i].name == name) return static_cast<int>(i);
+  return -1;
+}
+
+const InputAction* InputActions::Find(std::string_view name) const {
+  const int i = IndexOf(name);
+  return i < 0 ? nullptr : &actions_[static_cast<size_t>(i)];
+}
+
+}  // namespace td

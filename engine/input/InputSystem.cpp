@@ -1,0 +1,400 @@
+#include "engine/input/InputSystem.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <set>
+#include <stdexcept>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/platform/Platform.h"
+
+namespace td {
+namespace {
+
+constexpr float kDeadZone = 0.25f;
+constexpr const char* kMappingsFile = "gamecontrollerdb.txt";
+
+struct Controller {
+  SDL_GameController* handle = nullptr;
+  SDL_JoystickID id = -1;
+  std::array<bool, SDL_CONTROLLER_BUTTON_MAX> buttons{};
+  std::array<float, SDL_CONTROLLER_AXIS_MAX> axes{};
+};
+
+float AxisValue(Sint16 raw) { return std::clamp(static_cast<float>(raw) / 32767.0f, -1.0f, 1.0f); }
+
+}  // namespace
+
+struct InputSystem::State {
+  struct Action {
+    float scripted = 0;
+    float virtualValue = 0;
+    // Buttons: the sources merged now, and the changes the frame view has yet to show.
+    bool merged = false;
+    bool sawPress = false, sawRelease = false;
+    // This frame.
+    bool held = false, down = false, up = false;
+    float axis = 0;
+    float recorded = 0;
+  };
+
+  InputActions actions;
+  std::vector<Action> state;
+  std::set<SDL_Keycode> keys;
+  std::vector<Controller> controllers;
+  std::string mappingsDir;
+  bool mappingsLoaded = false;
+
+  ScriptedInput script;
+  size_t scriptNext = 0;
+  long long scriptFrame = 0;
+  bool scriptActive = false;
+
+  bool recording = false;
+  long long recordFrame = 0;
+  std::string recorded;
+
+  size_t Index(std::string_view name, ActionKind kind) const {
+    const int i = actions.IndexOf(name);
+    if (i < 0) throw std::invalid_argument("unknown input action '" + std::string(name) + "'");
+    const auto& a = actions.all()[static_cast<size_t>(i)];
+    if (a.kind != kind)
+      throw std::invalid_argument("input action '" + std::string(name) + "' is " +
+                                  (a.kind == ActionKind::Axis ? "an axis, not a button" : "a button, not an axis"));
+    return static_cast<size_t>(i);
+  }
+  size_t Index(std::string_view name) const {
+    const int i = actions.IndexOf(name);
+    if (i < 0) throw std::invalid_argument("unknown input action '" + std::string(name) + "'");
+    return static_cast<size_t>(i);
+  }
+
+  bool AnyKey(const std::vector<int32_t>& list) const {
+    return std::any_of(list.begin(), list.end(), [&](int32_t k) { return keys.count(k) > 0; });
+  }
+  static bool AnyButton(const Controller& c, const std::vector<int>& list) {
+    return std::any_of(list.begin(), list.end(), [&](int b) { return c.buttons[static_cast<size_t>(b)]; });
+  }
+
+  bool ButtonMerged(size_t i) const {
+    const auto& def = actions.all()[i];
+    if (AnyKey(def.keys) || state[i].scripted != 0 || state[i].virtualValue != 0) return true;
+    return std::any_of(controllers.begin(), controllers.end(),
+                       [&](const Controller& c) { return AnyButton(c, def.controllerButtons); });
+  }
+
+  float AxisMerged(size_t i) const {
+    const auto& def = actions.all()[i];
+    float strongestUp = 0, strongestDown = 0;
+    const auto take = [&](float v) {
+      strongestUp = std::max(strongestUp, v);
+      strongestDown = std::min(strongestDown, v);
+    };
+    take(static_cast<float>(AnyKey(def.positiveKeys)) - static_cast<float>(AnyKey(def.negativeKeys)));
+    for (const auto& c : controllers) {
+      if (def.controllerAxis >= 0) {
+        const float v = c.axes[static_cast<size_t>(def.controllerAxis)];
+        take(std::fabs(v) < kDeadZone ? 0.0f : v);
+      }
+      take(static_cast<float>(AnyButton(c, def.controllerPositive)) -
+           static_cast<float>(AnyButton(c, def.controllerNegative)));
+    }
+    take(state[i].virtualValue);
+    take(state[i].scripted);
+    if (strongestUp > -strongestDown) return strongestUp;
+    if (-strongestDown > strongestUp) return strongestDown;
+    return 0;
+  }
+
+  // Called after any source changed: notes each button's transitions for the next frame.
+  void Refresh() {
+    for (size_t i = 0; i < state.size(); ++i) {
+      if (actions.all()[i].kind != ActionKind::Button) continue;
+      auto& a = state[i];
+      const bool now = ButtonMerged(i);
+      if (now && !a.merged) a.sawPress = true;
+      if (!now && a.merged) a.sawRelease = true;
+      a.merged = now;
+    }
+  }
+
+  // The action's index when `value` suits it: 0 or 1 for a button, -1..1 for an axis.
+  size_t CheckedScripted(std::string_view name, float value) const {
+    const size_t i = Index(name);
+    const bool button = actions.all()[i].kind == ActionKind::Button;
+    if (button ? (value != 0 && value != 1) : !(value >= -1 && value <= 1))
+      throw std::invalid_argument("input action '" + std::string(name) + "': scripted value " +
+                                  std::to_string(value) + (button ? " is not 0 or 1" : " is outside -1..1"));
+    return i;
+  }
+
+  void SetScripted(size_t i, float value) {
+    state[i].scripted = value;
+    Refresh();
+  }
+
+  Controller* FindController(SDL_JoystickID id) {
+    for (auto& c : controllers)
+      if (c.id == id) return &c;
+    return nullptr;
+  }
+
+  void LoadMappings() {
+    if (mappingsLoaded) return;
+    mappingsLoaded = true;
+    if (mappingsDir.empty()) return;
+    const std::string path = mappingsDir + kMappingsFile;
+    if (!platform::FileExists(path)) return;
+    const int added = SDL_GameControllerAddMappingsFromFile(path.c_str());
+    if (added < 0)
+      Log::Warn("input: cannot read controller mappings from " + path + ": " + SDL_GetError());
+    else
+      Log::Write("Input: " + std::to_string(added) + " controller mappings added from " + path);
+  }
+
+  void OpenController(int deviceIndex) {
+    LoadMappings();
+    const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(deviceIndex);
+    if (id < 0 || FindController(id) || !SDL_IsGameController(deviceIndex)) return;
+    SDL_GameController* gc = SDL_GameControllerOpen(deviceIndex);
+    if (!gc) {
+      Log::Warn(std::string("input: cannot open controller: ") + SDL_GetError());
+      return;
+    }
+    Controller c;
+    c.handle = gc;
+    c.id = id;
+    // A button already held when the controller arrives counts as pressed.
+    for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX; ++b)
+      c.buttons[static_cast<size_t>(b)] = SDL_GameControllerGetButton(gc, static_cast<SDL_GameControllerButton>(b)) != 0;
+    for (int ax = 0; ax < SDL_CONTROLLER_AXIS_MAX; ++ax)
+      c.axes[static_cast<size_t>(ax)] = AxisValue(SDL_GameControllerGetAxis(gc, static_cast<SDL_GameControllerAxis>(ax)));
+    controllers.push_back(c);
+    const char* name = SDL_GameControllerName(gc);
+    Log::Write(std::string("Input: controller connected: ") + (name ? name : "unnamed"));
+    Refresh();
+  }
+
+  void CloseController(SDL_JoystickID id) {
+    auto it = std::find_if(controllers.begin(), controllers.end(), [&](const Controller& c) { return c.id == id; });
+    if (it == controllers.end()) return;
+    const char* name = SDL_GameControllerName(it->handle);
+    Log::Write(std::string("Input: controller disconnected: ") + (name ? name : "unnamed"));
+    SDL_GameControllerClose(it->handle);
+    controllers.erase(it);
+    Refresh();
+  }
+
+  // One frame of the button as the game sees it: at most one change, towards the sources.
+  static void StepButton(Action& a) {
+    const bool was = a.held;
+    a.down = a.up = false;
+    if (!was && a.sawPress) {
+      a.held = a.down = true;
+    } else if (was && a.sawRelease) {
+      a.held = false;
+      a.up = true;
+    }
+    a.sawPress = a.sawRelease = false;
+    // A press and release between two frames leaves the release for the next frame.
+    if (a.held != a.merged) (a.merged ? a.sawPress : a.sawRelease) = true;
+  }
+};
+
+// ---- installation ------------------------------------------------------------------------
+
+InputSystem* InputSystem::Install(Engine& engine, const nlohmann::json& actions, std::string mappingsDir) {
+  if (engine.GetSystem<InputSystem>()) throw std::runtime_error("input: already installed in this engine");
+  auto system = std::make_unique<InputSystem>(InputActions::FromJson(actions));
+  system->SetMappingsDir(std::move(mappingsDir));
+  return engine.AddSystem(std::move(system));
+}
+
+InputSystem::InputSystem(InputActions actions) : s_(std::make_unique<State>()) {
+  s_->actions = std::move(actions);
+  s_->state.resize(s_->actions.all().size());
+}
+
+InputSystem::~InputSystem() {
+  // Once the subsystem has quit, SDL has closed and freed the controllers itself.
+  if (SDL_WasInit(SDL_INIT_GAMECONTROLLER))
+    for (auto& c : s_->controllers) SDL_GameControllerClose(c.handle);
+}
+
+bool InputSystem::InitControllers(bool allowBackgroundEvents) {
+  if (allowBackgroundEvents) SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+    Log::Warn(std::string("input: controllers unavailable: ") + SDL_GetError());
+    return false;
+  }
+  return true;
+}
+
+const InputActions& InputSystem::actions() const { return s_->actions; }
+
+void InputSystem::SetMappingsDir(std::string dir) {
+  if (!dir.empty() && dir.back() != '/') dir += '/';
+  s_->mappingsDir = std::move(dir);
+  s_->mappingsLoaded = false;
+}
+
+int InputSystem::ControllerCount() const { return static_cast<int>(s_->controllers.size()); }
+
+// ---- events and frames ---------------------------------------------------------------------
+
+void InputSystem::HandleEvent(const SDL_Event& e) {
+  State& s = *s_;
+  switch (e.type) {
+    case SDL_KEYDOWN:
+      if (e.key.repeat) return;
+      s.keys.insert(e.key.keysym.sym);
+      s.Refresh();
+      break;
+    case SDL_KEYUP:
+      s.keys.erase(e.key.keysym.sym);
+      s.Refresh();
+      break;
+    case SDL_WINDOWEVENT:
+      // Key releases are sent to the focused window only; without this a held key sticks.
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && !s.keys.empty()) {
+        s.keys.clear();
+        s.Refresh();
+      }
+      break;
+    // A joystick that only the user's mapping file makes a controller arrives as a joystick.
+    case SDL_JOYDEVICEADDED:
+    case SDL_CONTROLLERDEVICEADDED:
+      s.OpenController(e.type == SDL_JOYDEVICEADDED ? e.jdevice.which : e.cdevice.which);
+      break;
+    case SDL_JOYDEVICEREMOVED:
+    case SDL_CONTROLLERDEVICEREMOVED:
+      s.CloseController(e.type == SDL_JOYDEVICEREMOVED ? e.jdevice.which : e.cdevice.which);
+      break;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+      if (Controller* c = s.FindController(e.cbutton.which); c && e.cbutton.button < SDL_CONTROLLER_BUTTON_MAX) {
+        c->buttons[e.cbutton.button] = e.cbutton.state == SDL_PRESSED;
+        s.Refresh();
+      }
+      break;
+    case SDL_CONTROLLERAXISMOTION:
+      if (Controller* c = s.FindController(e.caxis.which); c && e.caxis.axis < SDL_CONTROLLER_AXIS_MAX)
+        c->axes[e.caxis.axis] = AxisValue(e.caxis.value);
+      break;
+    default:
+      break;
+  }
+}
+
+void InputSystem::ReadInput() {
+  State& s = *s_;
+  if (s.scriptActive) {
+    const auto& changes = s.script.changes;
+    while (s.scriptNext < changes.size() && changes[s.scriptNext].frame <= s.scriptFrame) {
+      const auto& c = changes[s.scriptNext++];
+      s.SetScripted(s.Index(c.action), c.value);
+    }
+    ++s.scriptFrame;
+  }
+
+  const auto& defs = s.actions.all();
+  for (size_t i = 0; i < defs.size(); ++i) {
+    auto& a = s.state[i];
+    if (defs[i].kind == ActionKind::Button) {
+      State::StepButton(a);
+    } else {
+      a.axis = s.AxisMerged(i);
+      if (a.axis == 0) a.axis = 0;  // never -0
+    }
+  }
+
+  if (s.recording) {
+    for (size_t i = 0; i < defs.size(); ++i) {
+      auto& a = s.state[i];
+      const float value = defs[i].kind == ActionKind::Button ? (a.held ? 1.0f : 0.0f) : a.axis;
+      if (value != a.recorded) {
+        s.recorded += ScriptLine(s.recordFrame, defs[i].name, value);
+        a.recorded = value;
+      }
+    }
+    ++s.recordFrame;
+  }
+}
+
+// ---- queries and sources ---------------------------------------------------------------------
+
+float InputSystem::GetAxisRaw(std::string_view action) const {
+  return s_->state[s_->Index(action, ActionKind::Axis)].axis;
+}
+bool InputSystem::GetButton(std::string_view action) const {
+  return s_->state[s_->Index(action, ActionKind::Button)].held;
+}
+bool InputSystem::GetButtonDown(std::string_view action) const {
+  return s_->state[s_->Index(action, ActionKind::Button)].down;
+}
+bool InputSystem::GetButtonUp(std::string_view action) const {
+  return s_->state[s_->Index(action, ActionKind::Button)].up;
+}
+
+void InputSystem::SetVirtualAxis(std::string_view action, float value) {
+  const size_t i = s_->Index(action, ActionKind::Axis);
+  s_->state[i].virtualValue = std::isfinite(value) ? std::clamp(value, -1.0f, 1.0f) : 0.0f;
+}
+
+void InputSystem::SetVirtualButton(std::string_view action, bool down) {
+  const size_t i = s_->Index(action, ActionKind::Button);
+  s_->state[i].virtualValue = down ? 1.0f : 0.0f;
+  s_->Refresh();
+}
+
+void InputSystem::SetScripted(std::string_view action, float value) {
+  const size_t i = s_->CheckedScripted(action, value);
+  s_->SetScripted(i, value == 0 ? 0.0f : value);
+}
+
+// ---- scripts and recordings ----------------------------------------------------------------
+
+ScriptedInput InputSystem::ParseScript(std::string_view text, const std::string& fileNameForErrors) const {
+  return td::ParseScript(s_->actions, text, fileNameForErrors);
+}
+
+ScriptedInput InputSystem::LoadScript(const std::string& path) const {
+  return ParseScript(platform::ReadTextFile(path), path);
+}
+
+void InputSystem::PlayScript(ScriptedInput script) {
+  State& s = *s_;
+  // Checked here too: a script built in code has not been through the parser.
+  for (const auto& c : script.changes) s.CheckedScripted(c.action, c.value);
+  for (auto& a : s.state) a.scripted = 0;
+  s.Refresh();
+  s.script = std::move(script);
+  s.scriptNext = 0;
+  s.scriptFrame = 0;
+  s.scriptActive = true;
+}
+
+bool InputSystem::ScriptFinished() const { return s_->scriptNext >= s_->script.changes.size(); }
+
+void InputSystem::StartRecording() {
+  s_->recording = true;
+  s_->recordFrame = 0;
+  s_->recorded.clear();
+  for (auto& a : s_->state) a.recorded = 0;
+}
+
+void InputSystem::StopRecording() { s_->recording = false; }
+bool InputSystem::Recording() const { return s_->recording; }
+std::string InputSystem::RecordedScript() const { return s_->recorded; }
+
+InputSystem& Input::System() {
+  auto* s = Engine::Current().GetSystem<InputSystem>();
+  if (!s) throw std::logic_error("input is not installed in this engine");
+  return *s;
+}
+
+}  // namespace td

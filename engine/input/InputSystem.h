@@ -1,0 +1,99 @@
+#pragma once
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+#include "engine/core/Engine.h"
+#include "engine/input/InputActions.h"
+#include "engine/input/InputScript.h"
+
+namespace td {
+
+// Named actions fed by the keyboard, game controllers (hot-plugged), a scripted source (tests,
+// replays) and a virtual source (on-screen buttons). Events only change the sources; the values
+// the game reads are fixed once a frame in ReadInput, so they hold still through the frame and
+// a recording of them replays to the same frame-by-frame result.
+//
+// Buttons change at most once a frame as the game sees them: a press and release between two
+// frames gives a down in the first frame and an up in the next.
+// Axes take the strongest source: keys give -1/0/1 (both directions held cancel), a controller
+// stick its raw value in -1..1 with a dead zone of 0.25, the d-pad ±1, scripted and virtual
+// values as given. Equally strong opposite sources cancel.
+class InputSystem : public EngineSystem {
+ public:
+  // Adds the input system to the engine. `actions` is the project's "input" object;
+  // `mappingsDir` is where a user's "gamecontrollerdb.txt" may be (the data directory).
+  // Throws std::runtime_error naming the bad action and key, or when input is installed already.
+  static InputSystem* Install(Engine& engine, const nlohmann::json& actions, std::string mappingsDir = {});
+
+  explicit InputSystem(InputActions actions);
+  ~InputSystem() override;
+  InputSystem(const InputSystem&) = delete;
+  InputSystem& operator=(const InputSystem&) = delete;
+
+  // Sets the hint for controller events without window focus (headless runs never have
+  // focus) and starts SDL's game controller subsystem; false, with a warning logged, when it
+  // cannot start. The caller quits the subsystem after the engine is gone.
+  static bool InitControllers(bool allowBackgroundEvents);
+
+  void HandleEvent(const SDL_Event& e) override;
+  void ReadInput() override;
+
+  // This frame's values. Unknown action, or an axis asked as a button (and the reverse):
+  // std::invalid_argument naming it.
+  float GetAxisRaw(std::string_view action) const;
+  bool GetButton(std::string_view action) const;
+  bool GetButtonDown(std::string_view action) const;
+  bool GetButtonUp(std::string_view action) const;
+
+  // The on-screen controls' source; an axis value is clamped to -1..1. Seen from the next frame.
+  void SetVirtualAxis(std::string_view action, float value);
+  void SetVirtualButton(std::string_view action, bool down);
+  // Sets the scripted source now (seen from the next frame): an axis value in -1..1, 1 or 0 for
+  // a button; anything else is std::invalid_argument.
+  void SetScripted(std::string_view action, float value);
+
+  // ---- scripts and recordings -----------------------------------------------------------
+  // Checks the text against these actions; throws InputScriptError ("FILE:LINE: fault").
+  ScriptedInput ParseScript(std::string_view text, const std::string& fileNameForErrors) const;
+  // Reads and parses a script file; throws std::runtime_error naming the file.
+  ScriptedInput LoadScript(const std::string& path) const;
+  // Plays from the next frame (its frame 0); the scripted source starts from all released.
+  void PlayScript(ScriptedInput script);
+  bool ScriptFinished() const;  // true also when no script was played
+
+  // Records from the next frame (its frame 0): each frame where an action's value changed,
+  // starting from all zero, in the script format.
+  void StartRecording();
+  void StopRecording();
+  bool Recording() const;
+  std::string RecordedScript() const;
+
+  // ---- controllers ----------------------------------------------------------------------
+  // The directory of "gamecontrollerdb.txt", read before the next controller is opened.
+  void SetMappingsDir(std::string dir);
+  int ControllerCount() const;
+
+  const InputActions& actions() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> s_;
+};
+
+// Static access for game code: the current engine's input.
+// Throws std::logic_error when that engine has no input installed.
+class Input {
+ public:
+  static float GetAxisRaw(std::string_view action) { return System().GetAxisRaw(action); }
+  static bool GetButton(std::string_view action) { return System().GetButton(action); }
+  static bool GetButtonDown(std::string_view action) { return System().GetButtonDown(action); }
+  static bool GetButtonUp(std::string_view action) { return System().GetButtonUp(action); }
+  static void SetVirtualAxis(std::string_view action, float value) { System().SetVirtualAxis(action, value); }
+  static void SetVirtualButton(std::string_view action, bool down) { System().SetVirtualButton(action, down); }
+  static void SetScripted(std::string_view action, float value) { System().SetScripted(action, value); }
+  static InputSystem& System();
+};
+
+}  // namespace td
