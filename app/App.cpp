@@ -12,6 +12,7 @@
 #include "engine/Register.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Random.h"
+#include "engine/input/InputSystem.h"
 #include "engine/platform/Platform.h"
 #include "game/Register.h"
 
@@ -44,11 +45,14 @@ class PlainWindow {
     return renderer_ != nullptr;
   }
   // False once the player closes the window.
-  bool Pump() {
+  bool Pump(Engine& engine) {
     SDL_Event e;
-    while (SDL_PollEvent(&e))
-      if (e.type == SDL_QUIT) return false;
-    return true;
+    bool open = true;
+    while (SDL_PollEvent(&e)) {
+      if (e.type == SDL_QUIT) open = false;
+      engine.HandleEvent(e);
+    }
+    return open;
   }
   void Present() {
     SDL_SetRenderDrawColor(renderer_, 142, 196, 222, 255);
@@ -103,6 +107,13 @@ int Main(int argc, char** argv) {
   } catch (const std::exception& e) {
     return Fail(3, e.what());
   }
+  InputSystem* input = nullptr;
+  try {
+    input = InputSystem::Install(engine, engine.project().input, platform::DataDir());
+  } catch (const std::exception& e) {
+    return Fail(3, engine.AssetsDir() + "project.json: " + e.what());
+  }
+  if (!opt.headless) InputSystem::InitControllers(true);
   register_engine_components();
   game::register_all();
   game::InstallReportSections(engine);
@@ -126,6 +137,15 @@ int Main(int argc, char** argv) {
     return Fail(3, e.what());
   }
 
+  if (!opt.inputFile.empty()) {
+    try {
+      input->PlayScript(input->LoadScript(opt.inputFile));
+    } catch (const std::exception& e) {
+      return Fail(2, e.what());
+    }
+  }
+  if (!opt.recordFile.empty()) input->StartRecording();
+
   RunStats stats;
   const long long limit = opt.frames >= 0 ? opt.frames : (opt.headless ? kDefaultHeadlessFrames : -1);
   using Clock = std::chrono::steady_clock;
@@ -134,7 +154,7 @@ int Main(int argc, char** argv) {
     if (platform::QuitRequested()) break;
     double dt = 1.0 / 60.0;
     if (!opt.headless) {
-      if (!window.Pump()) break;
+      if (!window.Pump(engine)) break;
       const auto now = Clock::now();
       dt = std::clamp(std::chrono::duration<double>(now - last).count(), 0.0, 0.1);
       last = now;
@@ -146,6 +166,13 @@ int Main(int argc, char** argv) {
     if (!opt.headless) window.Present();
   }
 
+  if (!opt.recordFile.empty()) {
+    try {
+      platform::WriteTextFileAtomic(opt.recordFile, input->RecordedScript());
+    } catch (const std::exception& e) {
+      return Fail(1, e.what());
+    }
+  }
   if (!opt.reportFile.empty()) {
     try {
       platform::WriteTextFileAtomic(opt.reportFile, BuildReport(engine, stats).dump(2) + "\n");

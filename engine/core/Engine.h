@@ -126,6 +126,10 @@ class Engine {
     systems_.push_back(std::move(s));
     return raw;
   }
+  // The app hands every window event here; each system takes what it needs.
+  void HandleEvent(const SDL_Event& e) {
+    for (auto& s : systems_) s->HandleEvent(e);
+  }
   template <class T>
   T* GetSystem() const {
     for (auto& s : systems_)

@@ -158,3 +158,26 @@ TEST(AppRun, LevelOnEmptyDataDirReportsRecordHudAndLogInOrder) {
 
 }  // namespace
 }  // namespace td::app
+
+namespace td::app {
+namespace {
+
+TEST(AppRun, ScriptedInputIsPlayedAndRecordedInTheSameFormat) {
+  TempDir data;
+  data.Write("in.txt", "# walk right, then a short jump\n0 Horizontal 1\n30 Jump 1\n31 Jump 0\n");
+  RunResult r = RunGame("--headless --frames 40 --input " + data.str() + "/in.txt --record " + data.str() +
+                        "/rec.txt --data-dir " + data.str());
+  ASSERT_EQ(r.code, 0) << r.out;
+  std::ifstream in(data.str() + "/rec.txt");
+  std::stringstream ss;
+  ss << in.rdbuf();
+  EXPECT_EQ(ss.str(), "0 Horizontal 1\n30 Jump 1\n31 Jump 0\n");
+
+  data.Write("bad.txt", "5 Jmp 1\n");
+  r = RunGame("--headless --frames 5 --input " + data.str() + "/bad.txt --data-dir " + data.str());
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.out.find("bad.txt:1"), std::string::npos) << r.out;
+}
+
+}  // namespace
+}  // namespace td::app
