@@ -1,5 +1,6 @@
 #include "engine/Register.h"
 
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Fields.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Widgets.h"
@@ -12,5 +13,6 @@ void register_engine_components() {
   RegisterComponent<Text>();
   RegisterComponent<Slider>();
   RegisterComponent<Button>();
+  RegisterComponent<AudioSource>();
 }
 }  // namespace td

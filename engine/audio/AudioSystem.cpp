@@ -1,0 +1,392 @@
+#include "engine/audio/AudioSystem.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/core/Log.h"
+#include "engine/platform/Platform.h"
+
+namespace td {
+namespace {
+
+constexpr size_t kPlayedKept = 4096;  // the oldest entries go first in very long runs
+// Channel groups: a one-shot may be cut short to make room, a source's channel never is.
+constexpr int kOneShotGroup = 1;
+constexpr int kSourceGroup = 2;
+constexpr const char* kFolders[] = {"sounds/", "music/"};
+constexpr const char* kExtensions[] = {".wav", ".ogg"};
+
+AudioSystem* g_checkOwner = nullptr;
+
+float Clamp01(float v) { return v > 0 ? (v < 1 ? v : 1) : 0; }  // NaN gives 0
+
+bool SafeName(const std::string& name) {
+  return !name.empty() && name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
+         name.find("..") == std::string::npos;
+}
+
+uint32_t Le32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+         static_cast<uint32_t>(p[3]) << 24;
+}
+uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+
+std::string SdlError(const char* fallback) {
+  const char* e = SDL_GetError();
+  return e && *e ? e : fallback;
+}
+
+// What silent mode can tell about a clip file without a device: is it a WAV or Ogg file at all,
+// and how long a WAV lasts. Reads through SDL_RWops like the real loader.
+struct Probe {
+  std::string fault;  // empty when usable
+  double seconds = -1;  // -1 when unknown (Ogg)
+};
+
+Probe ProbeStream(SDL_RWops* rw) {
+  uint8_t head[12];
+  const size_t got = SDL_RWread(rw, head, 1, sizeof head);
+  if (got >= 4 && std::memcmp(head, "OggS", 4) == 0) return {};
+  if (got < sizeof head || std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WAVE", 4) != 0)
+    return {got == 0 ? "the file is empty" : "not a WAV or Ogg file"};
+  const Sint64 fileSize = SDL_RWsize(rw);
+  bool haveFmt = false, haveData = false;
+  uint32_t byteRate = 0, dataBytes = 0;
+  uint16_t channels = 0;
+  uint8_t chunk[8];
+  while (SDL_RWread(rw, chunk, 1, sizeof chunk) == sizeof chunk) {
+    const uint32_t size = Le32(chunk + 4);
+    Sint64 skip = static_cast<Sint64>(size) + (size & 1);
+    if (std::memcmp(chunk, "fmt ", 4) == 0) {
+      uint8_t f[16];
+      if (size < sizeof f || SDL_RWread(rw, f, 1, sizeof f) != sizeof f) return {"damaged format header"};
+      channels = Le16(f + 2);
+      byteRate = Le32(f + 8);
+      haveFmt = true;
+      skip -= static_cast<Sint64>(sizeof f);
+    } else if (std::memcmp(chunk, "data", 4) == 0) {
+      const Sint64 at = SDL_RWtell(rw);
+      // A writer that stopped early leaves a size larger than the file: count what is there.
+      const Sint64 left = fileSize >= at && at >= 0 ? fileSize - at : 0;
+      dataBytes = static_cast<uint32_t>(std::min<Sint64>(size, left));
+      haveData = true;
+      if (haveFmt) break;
+    }
+    if (SDL_RWseek(rw, skip, RW_SEEK_CUR) < 0) break;
+  }
+  if (!haveFmt) return {"no format header"};
+  if (channels == 0 || byteRate == 0) return {"damaged format header"};
+  if (!haveData) return {"no sound data"};
+  return {"", static_cast<double>(dataBytes) / byteRate};
+}
+
+Probe ProbeFile(const std::string& path) {
+  SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+  if (!rw) return {"cannot open: " + SdlError("unknown error")};
+  Probe p = ProbeStream(rw);
+  SDL_RWclose(rw);
+  return p;
+}
+
+}  // namespace
+
+struct AudioSystem::ClipData {
+  std::string path;  // empty when no file was found
+  bool music = false;
+  bool warned = false;
+  bool probed = false, usable = false;  // silent mode
+  double seconds = -1;
+  Mix_Chunk* chunk = nullptr;
+  bool chunkTried = false;
+  Mix_Music* stream = nullptr;
+  bool streamTried = false;
+};
+
+AudioSystem* AudioSystem::Install(Engine& engine, const AudioOptions& options) {
+  if (auto* existing = engine.GetSystem<AudioSystem>()) return existing;
+  AudioSystem* s = engine.AddSystem(std::unique_ptr<AudioSystem>(new AudioSystem(engine, options)));
+  engine.AddReportSection("audio", [s] { return s->Report(); });
+  return s;
+}
+
+AudioSystem::AudioSystem(Engine& engine, const AudioOptions& options) : engine_(engine), options_(options) {
+  dir_ = options.assetsDir.empty() ? engine.AssetsDir() : options.assetsDir;
+  if (!dir_.empty() && dir_.back() != '/') dir_ += '/';
+  silent_ = options.silent || !OpenDevice();
+  SetAudioClipCheck([this](const std::string& name) { return ClipExists(name); });
+  g_checkOwner = this;
+}
+
+AudioSystem::~AudioSystem() {
+  if (g_checkOwner == this) {
+    SetAudioClipCheck(nullptr);
+    g_checkOwner = nullptr;
+  }
+  CloseDevice();
+}
+
+bool AudioSystem::OpenDevice() {
+  if (!SDL_WasInit(SDL_INIT_AUDIO)) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      Log::Warn("audio: no sound device (" + SdlError("unknown error") + "); running silent");
+      return false;
+    }
+    ownsSdlAudio_ = true;
+  }
+  Mix_Init(MIX_INIT_OGG);  // an Ogg file that cannot be decoded warns when it is loaded
+  std::string fault;
+  bool open = false;
+  for (int freq : {options_.frequency, 22050}) {
+    if (Mix_OpenAudio(freq, AUDIO_S16SYS, 2, 1024) == 0) {
+      open = true;
+      break;
+    }
+    fault = SdlError("unknown error");
+    if (freq == 22050) break;
+  }
+  if (!open) {
+    Log::Warn("audio: cannot open the sound device (" + fault + "); running silent");
+    Mix_Quit();
+    if (ownsSdlAudio_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    ownsSdlAudio_ = false;
+    return false;
+  }
+  const int n = Mix_AllocateChannels(std::max(1, options_.channels));
+  channelVoice_.assign(static_cast<size_t>(std::max(n, 0)), 0);
+  return true;
+}
+
+void AudioSystem::CloseDevice() {
+  if (!silent_) {
+    Mix_HaltChannel(-1);
+    Mix_HaltMusic();
+    for (auto& [name, d] : clips_) {
+      if (d->chunk) Mix_FreeChunk(d->chunk);
+      if (d->stream) Mix_FreeMusic(d->stream);
+    }
+    Mix_CloseAudio();
+    Mix_Quit();
+    silent_ = true;
+  }
+  clips_.clear();
+  if (ownsSdlAudio_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  ownsSdlAudio_ = false;
+}
+
+// ---- clips -------------------------------------------------------------------------------
+
+AudioSystem::ClipData& AudioSystem::Lookup(const std::string& name) {
+  auto it = clips_.find(name);
+  if (it != clips_.end()) return *it->second;
+  auto d = std::make_unique<ClipData>();
+  if (SafeName(name)) {
+    for (const char* folder : kFolders) {
+      for (const char* ext : kExtensions) {
+        const std::string path = dir_ + folder + name + ext;
+        if (d->path.empty() && platform::FileExists(path)) {
+          d->path = path;
+          d->music = std::strcmp(folder, "music/") == 0;
+        }
+      }
+    }
+  }
+  return *clips_.emplace(name, std::move(d)).first->second;
+}
+
+bool AudioSystem::ClipExists(const std::string& name) { return !Lookup(name).path.empty(); }
+bool AudioSystem::ClipIsMusic(const std::string& name) { return Lookup(name).music; }
+std::string AudioSystem::ClipPath(const std::string& name) { return Lookup(name).path; }
+
+void AudioSystem::WarnOnce(ClipData& d, const std::string& message) {
+  if (d.warned) return;
+  d.warned = true;
+  Log::Warn(message);
+}
+
+bool AudioSystem::Ready(ClipData& d, const std::string& name, bool asMusic) {
+  if (d.path.empty()) {
+    WarnOnce(d, "audio: no file for clip '" + name + "' (looked for sounds/" + name + ".wav, sounds/" + name +
+                    ".ogg, music/" + name + ".wav, music/" + name + ".ogg in " + dir_ + ")");
+    return false;
+  }
+  if (silent_) {
+    if (!d.probed) {
+      d.probed = true;
+      const Probe p = ProbeFile(d.path);
+      d.usable = p.fault.empty();
+      d.seconds = p.seconds;
+      if (!d.usable) WarnOnce(d, "audio: cannot load '" + d.path + "': " + p.fault + "; clip '" + name + "' stays silent");
+    }
+    return d.usable;
+  }
+  // Music streams from its file; effects are decoded whole, once.
+  bool& tried = asMusic ? d.streamTried : d.chunkTried;
+  if (!tried) {
+    tried = true;
+    SDL_ClearError();
+    if (SDL_RWops* rw = SDL_RWFromFile(d.path.c_str(), "rb")) {
+      if (asMusic) d.stream = Mix_LoadMUS_RW(rw, 1);
+      else d.chunk = Mix_LoadWAV_RW(rw, 1);
+    }
+    if (asMusic ? !d.stream : !d.chunk)
+      WarnOnce(d, "audio: cannot load '" + d.path + "': " + SdlError("not a sound file the mixer can read") +
+                      "; clip '" + name + "' stays silent");
+  }
+  return asMusic ? d.stream != nullptr : d.chunk != nullptr;
+}
+
+// ---- one-shots ---------------------------------------------------------------------------
+
+float AudioSystem::PanFor(Vec3 worldPos) const {
+  const float dx = worldPos.x - listener_.x;
+  const float half = options_.panHalfWidth;
+  const float pan = half > 0 ? dx / half : (dx > 0 ? 1.0f : dx < 0 ? -1.0f : 0.0f);
+  if (std::isnan(pan)) return 0;
+  return std::clamp(pan, -1.0f, 1.0f);
+}
+
+int AudioSystem::Level(float volume, bool mute) const {
+  return mute ? 0 : static_cast<int>(std::lround(Clamp01(volume) * MIX_MAX_VOLUME));
+}
+
+int AudioSystem::TakeChannel(int group) {
+  // Choose the channel ourselves so its volume and panning are set before it starts.
+  const int n = static_cast<int>(channelVoice_.size());
+  int ch = 0;
+  while (ch < n && Mix_Playing(ch)) ++ch;
+  if (ch == n) {
+    ch = Mix_GroupOldest(kOneShotGroup);
+    if (ch < 0) return -1;
+    Mix_HaltChannel(ch);
+  }
+  Mix_GroupChannel(ch, group);
+  channelVoice_[static_cast<size_t>(ch)] = 0;
+  return ch;
+}
+
+bool AudioSystem::PlayClipAtPoint(const AudioClip& clip, Vec3 worldPos, float volume) {
+  if (!clip) {
+    if (!warnedNoClip_) Log::Warn("audio: PlayClipAtPoint called without a clip");
+    warnedNoClip_ = true;
+    return false;
+  }
+  ClipData& d = Lookup(clip.name);
+  if (!Ready(d, clip.name, false)) return false;
+  const float vol = Clamp01(volume);
+  const float pan = PanFor(worldPos);
+  if (!silent_) {
+    const int ch = TakeChannel(kOneShotGroup);
+    if (ch < 0) return false;  // every channel is held by a source
+    Mix_Volume(ch, Level(vol, false));
+    // Full level on the near side, fading linearly to nothing on the far side.
+    const float left = pan > 0 ? 1 - pan : 1, right = pan < 0 ? 1 + pan : 1;
+    Mix_SetPanning(ch, static_cast<Uint8>(std::lround(255 * left)), static_cast<Uint8>(std::lround(255 * right)));
+    if (Mix_PlayChannel(ch, d.chunk, 0) < 0) {
+      WarnOnce(d, "audio: cannot play '" + d.path + "': " + SdlError("unknown error"));
+      return false;
+    }
+  }
+  played_.push_back(PlayedClip{clip.name, worldPos, pan, vol, engine_.time(), engine_.frameCount()});
+  if (played_.size() > kPlayedKept) played_.pop_front();
+  ++playedTotal_;
+  ++playedByClip_[clip.name];
+  return true;
+}
+
+// ---- sources -----------------------------------------------------------------------------
+
+AudioSystem::VoiceId AudioSystem::StartVoice(const AudioClip& clip, bool music, bool loop, float volume, bool mute) {
+  if (!clip) return 0;
+  ClipData& d = Lookup(clip.name);
+  if (!Ready(d, clip.name, music)) return 0;
+  Voice v{clip.name, music, loop, -1, -1, Clamp01(volume), mute};
+  const VoiceId id = ++nextVoice_;
+  if (music) {
+    if (musicVoice_) voices_.erase(musicVoice_);  // the newest music wins
+    musicVoice_ = 0;
+    if (!silent_) {
+      if (Mix_PlayMusic(d.stream, loop ? -1 : 1) < 0) {
+        WarnOnce(d, "audio: cannot play '" + d.path + "': " + SdlError("unknown error"));
+        return 0;
+      }
+      Mix_VolumeMusic(Level(v.volume, mute));
+    }
+    musicVoice_ = id;
+  } else if (!silent_) {
+    const int ch = TakeChannel(kSourceGroup);
+    if (ch < 0) return 0;
+    Mix_Volume(ch, Level(v.volume, mute));
+    Mix_SetPanning(ch, 255, 255);
+    if (Mix_PlayChannel(ch, d.chunk, loop ? -1 : 0) < 0) {
+      WarnOnce(d, "audio: cannot play '" + d.path + "': " + SdlError("unknown error"));
+      return 0;
+    }
+    channelVoice_[static_cast<size_t>(ch)] = id;
+    v.channel = ch;
+  }
+  if (silent_ && !loop && d.seconds >= 0) v.ends = engine_.unscaledTime() + d.seconds;
+  voices_.emplace(id, std::move(v));
+  return id;
+}
+
+void AudioSystem::StopVoice(VoiceId id) {
+  auto it = voices_.find(id);
+  if (it == voices_.end()) return;
+  const Voice& v = it->second;
+  if (v.music && musicVoice_ == id) {
+    musicVoice_ = 0;
+    if (!silent_) Mix_HaltMusic();
+  } else if (v.channel >= 0 && channelVoice_[static_cast<size_t>(v.channel)] == id) {
+    Mix_HaltChannel(v.channel);
+    channelVoice_[static_cast<size_t>(v.channel)] = 0;
+  }
+  voices_.erase(it);
+}
+
+bool AudioSystem::VoicePlaying(VoiceId id) const {
+  auto it = voices_.find(id);
+  if (it == voices_.end()) return false;
+  const Voice& v = it->second;
+  if (v.music) {
+    if (musicVoice_ != id) return false;
+    if (!silent_) return Mix_PlayingMusic() != 0;
+  } else if (!silent_) {
+    return v.channel >= 0 && channelVoice_[static_cast<size_t>(v.channel)] == id && Mix_Playing(v.channel);
+  }
+  // Silent: a clip of unknown length plays until it is stopped.
+  return v.loop || v.ends < 0 || engine_.unscaledTime() < v.ends - kTimeEpsilon;
+}
+
+void AudioSystem::SetVoiceLevel(VoiceId id, float volume, bool mute) {
+  auto it = voices_.find(id);
+  if (it == voices_.end()) return;
+  Voice& v = it->second;
+  v.volume = Clamp01(volume);
+  v.mute = mute;
+  if (silent_) return;
+  if (v.music && musicVoice_ == id) Mix_VolumeMusic(Level(v.volume, mute));
+  else if (v.channel >= 0 && channelVoice_[static_cast<size_t>(v.channel)] == id) Mix_Volume(v.channel, Level(v.volume, mute));
+}
+
+bool AudioSystem::MusicPlaying() const { return musicVoice_ != 0 && VoicePlaying(musicVoice_); }
+
+bool AudioSystem::MusicMuted() const { return MusicPlaying() && voices_.at(musicVoice_).mute; }
+
+std::string AudioSystem::MusicClip() const { return MusicPlaying() ? voices_.at(musicVoice_).clip : std::string(); }
+
+nlohmann::json AudioSystem::Report() const {
+  nlohmann::json r;
+  r["silent"] = silent_;
+  r["played"] = playedTotal_;
+  r["playedByClip"] = playedByClip_;
+  const std::string music = MusicClip();
+  r["music"] = music.empty() ? nlohmann::json() : nlohmann::json(music);
+  r["musicMuted"] = MusicMuted();
+  return r;
+}
+
+}  // namespace td

@@ -1,0 +1,118 @@
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Math.h"
+
+namespace td {
+
+struct AudioOptions {
+  std::string assetsDir;    // empty: the engine's assets folder
+  bool silent = false;      // no device at all; what would play is still recorded
+  int channels = 16;        // mixing channels for sound effects
+  int frequency = 44100;    // 22050 is tried next when the device refuses this one
+  float panHalfWidth = 10;  // world units beside the listener where a sound is fully left or right
+};
+
+// One sound started by PlayClipAtPoint, as tests and run reports see it.
+struct PlayedClip {
+  std::string clip;
+  Vec3 position;
+  float pan = 0;  // -1 fully left, 0 centre, 1 fully right
+  float volume = 1;
+  double time = 0;  // game time
+  long long frame = 0;
+};
+
+// Sound on SDL2_mixer: one-shot clips on channels, one music stream at a time. In silent mode
+// no device is opened, but every play and every source's state is kept just the same.
+class AudioSystem : public EngineSystem {
+ public:
+  using VoiceId = uint64_t;
+
+  // Adds the system to the engine (or returns the one already there). A device that cannot be
+  // opened gives a warning and a silent system, never a failure.
+  static AudioSystem* Install(Engine& engine, const AudioOptions& options);
+  ~AudioSystem() override;
+  AudioSystem(const AudioSystem&) = delete;
+  AudioSystem& operator=(const AudioSystem&) = delete;
+
+  bool silent() const { return silent_; }
+  const std::string& assetsDir() const { return dir_; }
+
+  // The listener is the main camera; pan is measured against its x.
+  void SetListener(Vec3 position) { listener_ = position; }
+  Vec3 listener() const { return listener_; }
+  float PanFor(Vec3 worldPos) const;
+
+  // Plays a clip once, panned by its place beside the listener. False when it cannot play
+  // (no clip, missing or broken file: warned once per clip).
+  bool PlayClipAtPoint(const AudioClip& clip, Vec3 worldPos, float volume = 1);
+  const std::deque<PlayedClip>& Played() const { return played_; }
+  void ClearPlayed() { played_.clear(); }
+
+  // Clip files: sounds/ then music/, .wav then .ogg.
+  bool ClipExists(const std::string& name);
+  bool ClipIsMusic(const std::string& name);  // the file lives under music/
+  std::string ClipPath(const std::string& name);  // empty when there is none
+
+  // The music now playing (the newest music source wins).
+  bool MusicPlaying() const;
+  bool MusicMuted() const;
+  std::string MusicClip() const;  // empty when none plays
+
+  // Voices of AudioSource components. A music voice replaces the music playing before it.
+  // Returns 0 when nothing could play.
+  VoiceId StartVoice(const AudioClip& clip, bool music, bool loop, float volume, bool mute);
+  void StopVoice(VoiceId id);
+  bool VoicePlaying(VoiceId id) const;
+  void SetVoiceLevel(VoiceId id, float volume, bool mute);
+
+ private:
+  struct ClipData;
+  struct Voice {
+    std::string clip;
+    bool music = false;
+    bool loop = false;
+    int channel = -1;   // on the device; -1 for music and in silent mode
+    double ends = -1;   // silent mode: unscaled time the clip ends; -1 when unknown
+    float volume = 1;
+    bool mute = false;
+  };
+
+  AudioSystem(Engine& engine, const AudioOptions& options);
+  bool OpenDevice();
+  void CloseDevice();
+  ClipData& Lookup(const std::string& name);
+  // Checks (silent) or loads (device) the clip's data; warns once when it is unusable.
+  bool Ready(ClipData& d, const std::string& name, bool asMusic);
+  void WarnOnce(ClipData& d, const std::string& message);
+  int TakeChannel(int group);
+  int Level(float volume, bool mute) const;
+  nlohmann::json Report() const;
+
+  Engine& engine_;
+  AudioOptions options_;
+  std::string dir_;
+  bool silent_ = true;
+  bool ownsSdlAudio_ = false;
+  Vec3 listener_;
+  std::map<std::string, std::unique_ptr<ClipData>> clips_;
+  std::deque<PlayedClip> played_;
+  unsigned long long playedTotal_ = 0;
+  std::map<std::string, int> playedByClip_;
+  bool warnedNoClip_ = false;
+
+  std::map<VoiceId, Voice> voices_;
+  VoiceId nextVoice_ = 0;
+  VoiceId musicVoice_ = 0;
+  std::vector<VoiceId> channelVoice_;  // which voice a device channel last started
+};
+
+}  // namespace td
