@@ -10,6 +10,7 @@
 #include "app/Options.h"
 #include "app/Report.h"
 #include "engine/Register.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Random.h"
 #include "engine/input/InputSystem.h"
@@ -115,6 +116,7 @@ int Main(int argc, char** argv) {
   }
   if (!opt.headless) InputSystem::InitControllers(true);
   register_engine_components();
+  AudioSystem::Install(engine, {platform::AssetsDir(), opt.headless});
   game::register_all();
   game::InstallReportSections(engine);
 
