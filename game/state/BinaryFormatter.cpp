@@ -465,6 +465,7 @@ private:
         Object object;
         object.offset = at;
         int32_t id = 0;
+        size_t lengthAt = 0;
         switch (type) {
             case kClassWithId: {
                 object.kind = Object::Kind::Class;
@@ -523,11 +524,12 @@ private:
                 if (rank < 1 || rank > kMaxArrayRank)
                     throw SaveFormatError("bad array rank " + std::to_string(rank), rankAt);
                 uint64_t total = 1;
+                lengthAt = c_.pos();
                 for (int32_t i = 0; i < rank; ++i) {
-                    const size_t lengthAt = c_.pos();
+                    const size_t dimensionAt = c_.pos();
                     total *= c_.Count("array length", 0);
                     if (total > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()))
-                        throw SaveFormatError("array too large", lengthAt);
+                        throw SaveFormatError("array too large", dimensionAt);
                 }
                 bool zeroBased = true;
                 if (arrayKind >= kArraySingleOffset)
@@ -548,6 +550,7 @@ private:
             case kArraySingleString: {
                 object.kind = Object::Kind::Array;
                 id = c_.I32("object id");
+                lengthAt = c_.pos();
                 object.length = c_.Count("array length", 0);
                 object.singleDimensional = true;
                 if (type == kArraySinglePrimitive) {
@@ -562,7 +565,7 @@ private:
             default: throw SaveFormatError("unexpected record type " + std::to_string(type), at);
         }
         if (id == 0) throw SaveFormatError("object id 0", at);
-        if (object.kind == Object::Kind::Array && object.primitiveElements) ReadPrimitiveElements(object);
+        if (object.kind == Object::Kind::Array && object.primitiveElements) ReadPrimitiveElements(object, lengthAt);
 
         const size_t index = objects_.size();
         if (!ids_.emplace(id, index).second) throw SaveFormatError("duplicate object id " + std::to_string(id), at);
@@ -581,13 +584,13 @@ private:
 
     // Primitive elements are checked for size and left in place; only the ones the record
     // uses are decoded later.
-    void ReadPrimitiveElements(Object& array) {
+    void ReadPrimitiveElements(Object& array, size_t lengthAt) {
         array.dataOffset = c_.pos();
         const size_t size = PrimitiveSize(array.elementPrimitive);
         if (size) {
             if (static_cast<uint64_t>(array.length) * size > c_.remaining())
                 throw SaveFormatError("array length " + std::to_string(array.length) + " exceeds the bytes left",
-                                      c_.pos());
+                                      lengthAt);
             c_.Skip(array.length * size, "array elements");
             return;
         }
