@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace td {
+
+// One entry of the level table. The level numbered k keeps its stars in entry k - 1
+// and its unlock flag in entry k.
+struct LevelData {
+    int32_t levelNumber = 0;
+    bool isUnlocked = false;
+    int32_t starsAwarded = 0;
+
+    bool operator==(const LevelData&) const = default;
+};
+
+// The whole saved progress. Field order is the member order in the save file.
+struct GameData {
+    int32_t coinCount = 0;
+    int32_t lives = 0;
+    int32_t score = 0;
+    std::optional<std::vector<bool>> keyFound;                       // nullopt: no array
+    std::optional<std::vector<std::optional<LevelData>>> levelData;  // nullopt: no table; nullopt entry: empty entry
+    bool isFirstBoot = false;
+    int32_t firstTimePlaying = 0;
+    bool playSound = false;
+    bool playMusic = false;
+
+    bool operator==(const GameData&) const = default;
+};
+
+// Entries the level code addresses without a length test (stars on 0..12, flags on 1..13).
+inline constexpr int kLevelTableSize = 14;
+inline constexpr int kKeyCount = 3;
+
+// The record the shipped seed save is made from: 14 level entries (entry i numbered i,
+// entry 1 unlocked, no stars), three keys not found, first-run setup and first boot still
+// pending, 3 lives, sound and music on.
+GameData MakeFreshGameData();
+
+}  // namespace td
