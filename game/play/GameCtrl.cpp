@@ -1,6 +1,5 @@
 #include "game/play/GameCtrl.h"
 
-#include "engine/platform/Platform.h"
 
 namespace td {
 
@@ -73,9 +72,7 @@ void GameCtrl::Describe(Fields<GameCtrl>& f) {
 
 void GameCtrl::Awake() {
   if (!instance) instance = this;
-  std::string dir = platform::DataDir();
-  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-  dataFilePath = dir + "/game.dat";
+  dataFilePath = DataCtrl::SaveFilePath();
   Log::Write(dataFilePath);
 }
 

@@ -12,6 +12,12 @@ Ref<DataCtrl> DataCtrl::instance;
 
 std::string DataCtrl::SeedFilePath() { return platform::AssetPath("data/game.dat"); }
 
+std::string DataCtrl::SaveFilePath() {
+  std::string dir = platform::DataDir();
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  return dir + "/game.dat";
+}
+
 void DataCtrl::Awake() {
   if (!instance) {
     instance = this;
@@ -19,9 +25,7 @@ void DataCtrl::Awake() {
   } else {
     gameObject()->engine()->Destroy(gameObject());
   }
-  std::string dir = platform::DataDir();
-  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-  dataFilePath = dir + "/game.dat";
+  dataFilePath = SaveFilePath();
   Log::Write(dataFilePath);
 }
 

@@ -33,6 +33,8 @@ class DataCtrl : public Behaviour {
 
   const std::string& DataFilePath() const { return dataFilePath; }
   static std::string SeedFilePath();
+  // The per-user data folder followed by "/game.dat".
+  static std::string SaveFilePath();
 
  private:
   void CheckDB();
