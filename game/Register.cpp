@@ -3,6 +3,8 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Fields.h"
 #include "game/play/GameCtrl.h"
+#include "game/presentation/AudioCtrl.h"
+#include "game/presentation/SFXCtrl.h"
 #include "game/state/DataCtrl.h"
 #include "game/state/GameDataJson.h"
 
@@ -13,6 +15,8 @@ void register_all() {
   RegisterComponent<BtnSaveCtrl>();
   RegisterComponent<RefreshData>();
   RegisterComponent<GameCtrl>();
+  RegisterComponent<SFXCtrl>();
+  RegisterComponent<AudioCtrl>();
 }
 
 void InstallReportSections(Engine& engine) {

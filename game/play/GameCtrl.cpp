@@ -1,5 +1,7 @@
 #include "game/play/GameCtrl.h"
 
+#include "game/presentation/SFXCtrl.h"
+
 
 namespace td {
 
@@ -160,6 +162,7 @@ int GameCtrl::GetScore() const { return Record().score; }
 
 void GameCtrl::ShowSignPlatform() {
   signPlatform->SetActive(true);
+  SFXCtrl::instance->ShowPlayerLanding(signPlatform->transform()->position());
   timerOn = false;
   ui.bossHealth->gameObject()->SetActive(true);
 }

@@ -15,7 +15,8 @@ std::string LevelDoc(float maxTime, const std::string& data = "null") {
   }
   return R"({"objects": [
     {"name": "Player", "tag": "Player"},
-    {"name": "Sign", "active": false},
+    {"name": "SFX", "components": [{"type": "SFXCtrl", "fields": {"sfx": {"sfx_playerLandsp": "Dust"}}}]},
+    {"name": "Sign", "active": false, "position": [12, 3]},
     {"name": "HUD", "components": [{"type": "Canvas"}], "children": [
       {"name": "coins", "components": [{"type": "Text"}]},
       {"name": "score", "components": [{"type": "Text"}]},
@@ -39,6 +40,7 @@ std::string LevelDoc(float maxTime, const std::string& data = "null") {
 class LevelCtrlTest : public testing::GameTest {
  protected:
   GameCtrl* StartLevel(float maxTime, const std::string& data = "null") {
+    files["templates/Dust.json"] = R"({"name": "Dust"})";
     LoadStore();
     engine->LoadSceneJson(Json::parse(LevelDoc(maxTime, data)), "scenes/Level.json");
     return GameCtrl::instance.Get();
@@ -153,6 +155,11 @@ TEST_F(LevelCtrlTest, KeysZeroAndOneShowTheSignPlatformKeyTwoAloneDoesNot) {
       EXPECT_EQ(Sprite(("key" + std::to_string(order[i])).c_str()), "key_full_" + std::to_string(order[i]));
     }
     EXPECT_EQ(gc->TimerOn(), !signShown);
+    GameObject* dust = engine->Find("Dust");
+    EXPECT_EQ(dust != nullptr, signShown);  // the landing effect where the platform appears
+    if (dust) {
+      EXPECT_EQ(dust->transform()->position(), engine->Find("Sign")->transform()->position());
+    }
   }
   GameCtrl* gc = GameCtrl::instance.Get();
   const auto before = *gc->data->keyFound;
