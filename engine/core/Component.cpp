@@ -22,13 +22,14 @@ bool Component::IsActiveAndEnabled() const {
   return enabled_ && gameObject_ && gameObject_->live && gameObject_->activeInHierarchy();
 }
 
-void Component::Invoke(std::function<void()> fn, float seconds) {
-  gameObject_->engine()->AddInvoke(this, std::move(fn), seconds, 0, false);
+unsigned long long Component::Invoke(std::function<void()> fn, float seconds) {
+  return gameObject_->engine()->AddInvoke(this, std::move(fn), seconds, 0, false);
 }
 void Component::InvokeRepeating(std::function<void()> fn, float first, float interval) {
   gameObject_->engine()->AddInvoke(this, std::move(fn), first, interval, true);
 }
 void Component::CancelInvoke() { gameObject_->engine()->CancelInvokes(this); }
+void Component::CancelInvoke(unsigned long long id) { gameObject_->engine()->CancelInvoke(id); }
 bool Component::IsInvoking() const { return gameObject_->engine()->HasInvokes(this); }
 
 RoutineId Component::StartRoutine(Routine routine) {

@@ -55,11 +55,12 @@ class Component : public Object {
   virtual void OnDrawGizmos() {}
 
   // Scheduling in game time; all of it ends with this component.
-  void Invoke(std::function<void()> fn, float seconds);
+  // Returns an id that CancelInvoke(id) takes to call off just this one.
+  unsigned long long Invoke(std::function<void()> fn, float seconds);
   template <class T>
-  void Invoke(void (T::*method)(), float seconds) {
+  unsigned long long Invoke(void (T::*method)(), float seconds) {
     T* self = static_cast<T*>(this);
-    Invoke([self, method] { (self->*method)(); }, seconds);
+    return Invoke([self, method] { (self->*method)(); }, seconds);
   }
   void InvokeRepeating(std::function<void()> fn, float first, float interval);
   template <class T>
@@ -68,6 +69,7 @@ class Component : public Object {
     InvokeRepeating([self, method] { (self->*method)(); }, first, interval);
   }
   void CancelInvoke();
+  void CancelInvoke(unsigned long long id);
   bool IsInvoking() const;
 
   // Timed routines run until their first wait right away, like the step lists they implement.

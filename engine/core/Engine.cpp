@@ -326,8 +326,14 @@ void Engine::ReportFault(Component* c, const char* what, const std::string& mess
 
 // ---- scheduling ------------------------------------------------------------------------
 
-void Engine::AddInvoke(Component* owner, std::function<void()> fn, float first, float interval, bool repeating) {
+unsigned long long Engine::AddInvoke(Component* owner, std::function<void()> fn, float first, float interval, bool repeating) {
   timers_.push_back(Timer{++timerSeq_, owner, time_ + std::max(0.0f, first), interval, repeating, false, std::move(fn)});
+  return timerSeq_;
+}
+
+void Engine::CancelInvoke(unsigned long long id) {
+  for (auto& t : timers_)
+    if (t.seq == id) t.cancelled = true;
 }
 
 void Engine::CancelInvokes(Component* owner) {

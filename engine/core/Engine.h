@@ -156,8 +156,9 @@ class Engine {
   void ReportFault(Component* c, const char* what, const std::string& message);
 
   // ---- used by components and objects -----------------------------------------------------
-  void AddInvoke(Component* owner, std::function<void()> fn, float first, float interval, bool repeating);
+  unsigned long long AddInvoke(Component* owner, std::function<void()> fn, float first, float interval, bool repeating);
   void CancelInvokes(Component* owner);
+  void CancelInvoke(unsigned long long id);
   bool HasInvokes(const Component* owner) const;
   RoutineId StartRoutine(Component* owner, Routine routine);
   void StopRoutine(RoutineId id);

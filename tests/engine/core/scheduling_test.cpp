@@ -71,6 +71,11 @@ TEST_F(SchedulingTest, InvokesRunOnceOrRepeatAndEndWithTheirComponent) {
   Frames(60);  // 0.1, 0.2, 0.45, 0.7, 0.95
   EXPECT_EQ(w->calls, (std::vector<int>{6, 12, 27, 42, 57}));
   EXPECT_TRUE(w->IsInvoking());
+  const auto one = w->Invoke(&Waiter::Tick, 0.05f);
+  w->CancelInvoke(one);  // only that call is off
+  Frames(6);
+  EXPECT_EQ(w->calls.size(), 5u);
+  EXPECT_TRUE(w->IsInvoking());
   w->CancelInvoke();
   EXPECT_FALSE(w->IsInvoking());
   Frames(60);
