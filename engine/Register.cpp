@@ -1,6 +1,8 @@
 #include "engine/Register.h"
 
 #include "engine/core/Fields.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/physics/Rigidbody2D.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Widgets.h"
 
@@ -12,5 +14,8 @@ void register_engine_components() {
   RegisterComponent<Text>();
   RegisterComponent<Slider>();
   RegisterComponent<Button>();
+  RegisterComponent<Rigidbody2D>();
+  RegisterComponent<BoxCollider2D>();
+  RegisterComponent<CircleCollider2D>();
 }
 }  // namespace td
