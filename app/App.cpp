@@ -11,6 +11,7 @@
 #include "app/Report.h"
 #include "engine/Register.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/physics/PhysicsSystem.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Random.h"
 #include "engine/input/InputSystem.h"
@@ -108,6 +109,7 @@ int Main(int argc, char** argv) {
   } catch (const std::exception& e) {
     return Fail(3, e.what());
   }
+  PhysicsSystem::Install(engine);
   InputSystem* input = nullptr;
   try {
     input = InputSystem::Install(engine, engine.project().input, platform::DataDir());

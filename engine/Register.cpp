@@ -2,6 +2,8 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Fields.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/physics/Rigidbody2D.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Widgets.h"
 
@@ -14,5 +16,8 @@ void register_engine_components() {
   RegisterComponent<Slider>();
   RegisterComponent<Button>();
   RegisterComponent<AudioSource>();
+  RegisterComponent<Rigidbody2D>();
+  RegisterComponent<BoxCollider2D>();
+  RegisterComponent<CircleCollider2D>();
 }
 }  // namespace td

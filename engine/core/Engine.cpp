@@ -530,14 +530,17 @@ void Engine::Frame(double frameSeconds) {
 
   for (auto& s : systems_) s->ReadInput();
 
+  // Counted in exact sixtieths: the float kFixedStep is a hair longer than 1/60 s, and taking it
+  // away would leave a 1/60 s frame just short of a step (the second frame would run none).
+  constexpr double kStepSeconds = 1.0 / 60.0;
   physicsAccumulator_ += static_cast<double>(frameSeconds) * timeScale_;
   int steps = 0;
-  while (physicsAccumulator_ + 1e-9 >= kFixedStep && steps < 5) {
-    physicsAccumulator_ -= kFixedStep;
+  while (physicsAccumulator_ + 1e-9 >= kStepSeconds && steps < 5) {
+    physicsAccumulator_ -= kStepSeconds;
     ++steps;
     for (auto& s : systems_) s->FixedStep(kFixedStep);
   }
-  if (steps == 5 && physicsAccumulator_ > kFixedStep) physicsAccumulator_ = 0;  // drop a long stall
+  if (steps == 5 && physicsAccumulator_ > kStepSeconds) physicsAccumulator_ = 0;  // drop a long stall
 
   RunStarts();
   RunUpdates();

@@ -1,0 +1,99 @@
+#pragma once
+#include "engine/core/Fields.h"
+
+class b2Body;
+class b2Fixture;
+
+namespace td {
+
+class PhysicsSystem;
+class Rigidbody2D;
+
+// A collision shape. On an object with a Rigidbody2D (or below one) it is a fixture of that
+// body; with none above it, it gets a static body of its own. Disabling it, or deactivating
+// its object, takes it out of the world at the next step; enabling puts it back.
+class Collider2D : public Component {
+  TD_COMPONENT(Collider2D)
+  Vec2 offset;  // in the object's local space
+  bool isTrigger = false;
+  float friction = 0.4f;
+  float bounciness = 0;
+
+  ~Collider2D() override;
+
+  // The body this collider belongs to: the nearest Rigidbody2D on this object or above it.
+  Rigidbody2D* attachedRigidbody() const;
+  b2Fixture* fixture() const { return fixture_; }
+
+  struct Shape {
+    bool circle = false;
+    Vec2 size;  // box
+    float radius = 0;  // circle
+    bool operator==(const Shape&) const = default;
+  };
+  virtual Shape shape() const = 0;
+
+  void OnEnable() final;
+  void OnDestroy() final;
+
+ protected:
+  template <class T>
+  static void DescribeCommon(Fields<T>& f) {
+    f.field("offset", &Collider2D::offset)
+        .field("isTrigger", &Collider2D::isTrigger)
+        .field("friction", &Collider2D::friction)
+        .field("bounciness", &Collider2D::bounciness);
+  }
+
+ private:
+  friend class PhysicsSystem;
+  void Join();
+
+  // The fixture as built, to tell when it must be rebuilt.
+  struct Built {
+    bool circle = false;
+    float hx = 0, hy = 0, radius = 0;
+    Vec2 centre;
+    float angle = 0;
+    bool trigger = false;
+    bool operator==(const Built&) const = default;
+  };
+
+  PhysicsSystem* system_ = nullptr;
+  size_t regIndex_ = 0;
+  unsigned long long seq_ = 0;
+  b2Fixture* fixture_ = nullptr;
+  b2Body* ownBody_ = nullptr;      // static body of its own, when no Rigidbody2D is above
+  Rigidbody2D* host_ = nullptr;    // whose body carries the fixture otherwise
+  Built built_;
+  // What the fixture was last built from; unchanged inputs skip the rebuild check.
+  Shape builtShape_;
+  Vec2 builtOffset_;
+  unsigned long long hostStamp_ = ~0ull;
+  unsigned long long hostEpoch_ = ~0ull;
+  Rigidbody2D* wantedHost_ = nullptr;
+  unsigned long long ownStamp_ = 0;  // transform stamp of the own static body
+  int layer_ = 0;                    // layer the fixture is filtered with
+};
+
+class BoxCollider2D : public Collider2D {
+  TD_COMPONENT(BoxCollider2D)
+  Vec2 size{1, 1};
+  static void Describe(Fields<BoxCollider2D>& f) {
+    DescribeCommon(f);
+    f.field("size", &BoxCollider2D::size);
+  }
+  Shape shape() const override { return Shape{false, size, 0}; }
+};
+
+class CircleCollider2D : public Collider2D {
+  TD_COMPONENT(CircleCollider2D)
+  float radius = 0.5f;
+  static void Describe(Fields<CircleCollider2D>& f) {
+    DescribeCommon(f);
+    f.field("radius", &CircleCollider2D::radius);
+  }
+  Shape shape() const override { return Shape{true, {}, radius}; }
+};
+
+}  // namespace td

@@ -1,0 +1,88 @@
+#include <box2d/box2d.h>
+
+#include "engine/physics/PhysicsSystem.h"
+
+namespace td {
+namespace {
+constexpr float kDegToRad = 3.14159265358979f / 180.0f;
+}
+
+const std::string& Collision2D::tag() const {
+  static const std::string untagged = "Untagged";
+  return gameObject ? gameObject->tag : untagged;
+}
+
+// ---- Rigidbody2D --------------------------------------------------------------------------------
+
+Rigidbody2D::~Rigidbody2D() {
+  if (system_) system_->Leave(this, false);
+}
+
+void Rigidbody2D::Join() {
+  if (system_) return;
+  if (PhysicsSystem* s = PhysicsSystem::Of(*gameObject()->engine())) s->Join(this);
+}
+
+void Rigidbody2D::Awake() { Join(); }
+void Rigidbody2D::OnEnable() { Join(); }
+void Rigidbody2D::OnDestroy() {
+  if (system_) system_->Leave(this, true);
+}
+
+Vec2 Rigidbody2D::velocity() const {
+  if (body_) return {body_->GetLinearVelocity().x, body_->GetLinearVelocity().y};
+  return hasPendingVelocity_ ? pendingVelocity_ : Vec2{};
+}
+
+void Rigidbody2D::SetVelocity(Vec2 v) {
+  if (body_) {
+    body_->SetLinearVelocity({v.x, v.y});
+    return;
+  }
+  pendingVelocity_ = v;
+  hasPendingVelocity_ = true;
+}
+
+float Rigidbody2D::angularVelocity() const {
+  if (body_) return body_->GetAngularVelocity() / kDegToRad;
+  return hasPendingAngular_ ? pendingAngular_ : 0.0f;
+}
+
+void Rigidbody2D::SetAngularVelocity(float degreesPerSecond) {
+  if (body_) {
+    body_->SetAngularVelocity(degreesPerSecond * kDegToRad);
+    return;
+  }
+  pendingAngular_ = degreesPerSecond;
+  hasPendingAngular_ = true;
+}
+
+void Rigidbody2D::MovePosition(Vec2 worldPosition) {
+  moveTarget_ = worldPosition;
+  hasMoveTarget_ = true;
+}
+
+Vec2 Rigidbody2D::position() const {
+  if (body_) return {body_->GetPosition().x, body_->GetPosition().y};
+  return transform()->position().xy();
+}
+
+// ---- Collider2D ---------------------------------------------------------------------------------
+
+Collider2D::~Collider2D() {
+  if (system_) system_->Leave(this, false);
+}
+
+void Collider2D::Join() {
+  if (system_) return;
+  if (PhysicsSystem* s = PhysicsSystem::Of(*gameObject()->engine())) s->Join(this);
+}
+
+void Collider2D::OnEnable() { Join(); }
+void Collider2D::OnDestroy() {
+  if (system_) system_->Leave(this, true);
+}
+
+Rigidbody2D* Collider2D::attachedRigidbody() const { return gameObject()->GetComponentInParent<Rigidbody2D>(); }
+
+}  // namespace td

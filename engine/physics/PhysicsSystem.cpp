@@ -1,0 +1,735 @@
+#include "engine/physics/PhysicsSystem.h"
+
+#include <box2d/box2d.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "engine/core/Log.h"
+
+namespace td {
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+constexpr float kDegToRad = kPi / 180.0f;
+constexpr float kRadToDeg = 180.0f / kPi;
+// Box2D cannot work with shapes of no area; tiny or broken sizes are raised to this.
+constexpr float kMinExtent = 0.001f;
+constexpr float kMinMass = 0.0001f;
+constexpr int kVelocityIterations = 8;
+constexpr int kPositionIterations = 3;
+
+b2Vec2 B(Vec2 v) { return {v.x, v.y}; }
+Vec2 V(b2Vec2 v) { return {v.x, v.y}; }
+float AtLeast(float v, float min) { return v >= min ? v : min; }  // NaN becomes min too
+Collider2D* ColliderOf(b2Fixture* f) { return reinterpret_cast<Collider2D*>(f->GetUserData().pointer); }
+int LayerOf(const GameObject* go) { return go->layer >= 0 && go->layer < 32 ? go->layer : 0; }
+uint32_t Bit(int layer) { return 1u << layer; }
+
+b2BodyType ToB2(RigidbodyType2D t) {
+  switch (t) {
+    case RigidbodyType2D::Kinematic: return b2_kinematicBody;
+    case RigidbodyType2D::Static: return b2_staticBody;
+    default: return b2_dynamicBody;
+  }
+}
+
+// A collider pair regardless of order, by handle identity (so a reused address never matches).
+struct PairKey {
+  uint32_t ia = 0, ga = 0, ib = 0, gb = 0;
+  bool trigger = false;
+  bool operator==(const PairKey&) const = default;
+};
+PairKey KeyOf(const Collider2D* a, const Collider2D* b, bool trigger) {
+  PairKey k{a->SlotIndex(), a->SlotGeneration(), b->SlotIndex(), b->SlotGeneration(), trigger};
+  if (std::tie(k.ib, k.gb) < std::tie(k.ia, k.ga)) {
+    std::swap(k.ia, k.ib);
+    std::swap(k.ga, k.gb);
+  }
+  return k;
+}
+bool Involves(const PairKey& k, const Collider2D* c) {
+  return (k.ia == c->SlotIndex() && k.ga == c->SlotGeneration()) || (k.ib == c->SlotIndex() && k.gb == c->SlotGeneration());
+}
+
+// Really taking part: not destroyed, enabled, on an active object, and not half-way through
+// being switched off (OnDisable already ran).
+bool Alive(const Component* c) {
+  return !c->life().destroyed && c->life().enableCalled && c->IsActiveAndEnabled();
+}
+
+struct ContactEvent {
+  Ref<Collider2D> a, b;
+  bool begin = false;
+  bool trigger = false;
+  Vec2 normal;  // from a toward b
+  int points = 0;
+  Vec2 point[2];
+  Vec2 velA, velB;
+};
+
+}  // namespace
+
+struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
+  explicit Impl(PhysicsSystem& s) : sys(s) {
+    world.SetContactListener(this);
+    world.SetContactFilter(this);
+    world.SetAllowSleeping(false);
+    matrix.fill(~0u);
+  }
+
+  PhysicsSystem& sys;
+  b2World world{b2Vec2(0.0f, -9.81f)};
+  std::vector<Rigidbody2D*> bodies;  // in joining order; null where one left
+  std::vector<Collider2D*> colliders;
+  bool needsCompact = false;
+  unsigned long long colliderSeq = 0;
+  unsigned long long hostEpoch = 0;  // bumped when a Rigidbody2D joins or leaves
+  std::array<uint32_t, 32> matrix{};
+  bool refilter = false;
+
+  std::vector<ContactEvent> stepEvents;
+  std::vector<ContactEvent>* sink = &stepEvents;
+  bool muted = false;
+  // A body's type switch or a fixture rebuild ends its contacts although the shapes still touch.
+  // Those ends wait one step: a matching begin in that step cancels both, else the end goes out.
+  struct Carried {
+    PairKey key;
+    ContactEvent end;
+  };
+  std::vector<Carried> carried;
+  bool carrying = false;
+  std::vector<std::pair<size_t, Rigidbody2D*>> pullOrder;
+
+  // ---- Box2D call-backs: record only, never touch the world ---------------------------------
+
+  void BeginContact(b2Contact* contact) override { Record(contact, true); }
+  void EndContact(b2Contact* contact) override { Record(contact, false); }
+
+  bool ShouldCollide(b2Fixture* fa, b2Fixture* fb) override {
+    const Collider2D* a = ColliderOf(fa);
+    const Collider2D* b = ColliderOf(fb);
+    if (!a || !b) return true;
+    return (matrix[static_cast<size_t>(a->layer_)] & Bit(b->layer_)) != 0;
+  }
+
+  void Record(b2Contact* contact, bool begin) {
+    if (muted) return;
+    b2Fixture* fa = contact->GetFixtureA();
+    b2Fixture* fb = contact->GetFixtureB();
+    Collider2D* a = ColliderOf(fa);
+    Collider2D* b = ColliderOf(fb);
+    if (!a || !b) return;
+    ContactEvent e;
+    e.a = a;
+    e.b = b;
+    e.begin = begin;
+    e.trigger = fa->IsSensor() || fb->IsSensor();
+    e.velA = V(fa->GetBody()->GetLinearVelocity());
+    e.velB = V(fb->GetBody()->GetLinearVelocity());
+    if (begin && !e.trigger) {
+      b2WorldManifold wm;
+      contact->GetWorldManifold(&wm);
+      e.normal = V(wm.normal);
+      e.points = std::min(contact->GetManifold()->pointCount, 2);
+      for (int i = 0; i < e.points; ++i) e.point[i] = V(wm.points[i]);
+    }
+    const PairKey key = KeyOf(a, b, e.trigger);
+    if (begin) {
+      auto it = std::find_if(carried.begin(), carried.end(), [&](const Carried& c) { return c.key == key; });
+      if (it != carried.end()) {
+        carried.erase(it);  // the same contact going on
+        return;
+      }
+    } else if (carrying) {
+      if (std::none_of(carried.begin(), carried.end(), [&](const Carried& c) { return c.key == key; }))
+        carried.push_back({key, e});
+      return;
+    }
+    sink->push_back(std::move(e));
+  }
+
+  // ---- delivery -----------------------------------------------------------------------------
+
+  void Deliver(const std::vector<ContactEvent>& events) {
+    for (const ContactEvent& e : events) {
+      DeliverSide(e, true);
+      DeliverSide(e, false);
+    }
+  }
+
+  void DeliverSide(const ContactEvent& e, bool sideA) {
+    const Ref<Collider2D>& selfRef = sideA ? e.a : e.b;
+    const Ref<Collider2D>& otherRef = sideA ? e.b : e.a;
+    Collider2D* self = selfRef.Get();
+    Collider2D* other = otherRef.Get();
+    if (!self || !other || !Alive(self)) return;
+    GameObject* go = self->gameObject();
+    std::vector<Ref<Component>> receivers;
+    receivers.reserve(go->components().size());
+    for (const auto& c : go->components())
+      if (c.get() != go->transform()) receivers.emplace_back(c.get());
+
+    Collision2D col;
+    if (!e.trigger) {
+      col.gameObject = other->gameObject();
+      col.collider = other;
+      col.rigidbody = other->attachedRigidbody();
+      col.transform = other->transform();
+      col.ownCollider = self;
+      col.ownRigidbody = self->attachedRigidbody();
+      col.relativeVelocity = sideA ? e.velB - e.velA : e.velA - e.velB;
+      const Vec2 n = sideA ? Vec2{-e.normal.x, -e.normal.y} : e.normal;
+      for (int i = 0; i < e.points; ++i) col.contacts.push_back({e.point[i], n});
+    }
+    Engine& engine = sys.engine_;
+    for (const Ref<Component>& r : receivers) {
+      if (!otherRef.Get() || !selfRef.Get()) return;  // something tore the pair down meanwhile
+      Component* c = r.Get();
+      if (!c || !Alive(c)) continue;
+      if (e.trigger) {
+        if (e.begin)
+          engine.Call(c, "OnTriggerEnter2D", [c, other] { c->OnTriggerEnter2D(other); });
+        else
+          engine.Call(c, "OnTriggerExit2D", [c, other] { c->OnTriggerExit2D(other); });
+      } else {
+        if (e.begin)
+          engine.Call(c, "OnCollisionEnter2D", [c, &col] { c->OnCollisionEnter2D(col); });
+        else
+          engine.Call(c, "OnCollisionExit2D", [c, &col] { c->OnCollisionExit2D(col); });
+      }
+    }
+  }
+
+  // ---- bodies -------------------------------------------------------------------------------
+
+  void Compact() {
+    if (!needsCompact) return;
+    needsCompact = false;
+    std::erase(bodies, nullptr);
+    std::erase(colliders, nullptr);
+    for (size_t i = 0; i < bodies.size(); ++i) bodies[i]->regIndex_ = i;
+    for (size_t i = 0; i < colliders.size(); ++i) colliders[i]->regIndex_ = i;
+  }
+
+  static void PlaceDef(b2BodyDef& d, const Transform* tr) {
+    const Vec3 p = tr->position();
+    d.position = {p.x, p.y};
+    d.angle = tr->rotation() * kDegToRad;
+  }
+
+  void CreateBody(Rigidbody2D* rb) {
+    b2BodyDef d;
+    d.type = ToB2(rb->bodyType);
+    PlaceDef(d, rb->transform());
+    d.allowSleep = false;
+    d.fixedRotation = rb->fixedRotation;
+    d.gravityScale = rb->gravityScale;
+    d.linearDamping = std::max(0.0f, rb->linearDrag);
+    d.enabled = rb->IsActiveAndEnabled();
+    if (rb->hasPendingVelocity_) d.linearVelocity = B(rb->pendingVelocity_);
+    if (rb->hasPendingAngular_) d.angularVelocity = rb->pendingAngular_ * kDegToRad;
+    rb->hasPendingVelocity_ = rb->hasPendingAngular_ = false;
+    rb->body_ = world.CreateBody(&d);
+    rb->stamp_ = rb->transform()->changeStamp();
+    rb->syncedAngle_ = d.angle;
+    rb->appliedType_ = rb->bodyType;
+    rb->massDirty_ = true;
+  }
+
+  void SyncBody(Rigidbody2D* rb) {
+    if (!rb->body_) CreateBody(rb);
+    b2Body* b = rb->body_;
+    const bool on = rb->IsActiveAndEnabled();
+    if (b->IsEnabled() != on) b->SetEnabled(on);
+    if (rb->appliedType_ != rb->bodyType) {
+      carrying = true;
+      b->SetType(ToB2(rb->bodyType));
+      // Re-making the proxies lets Box2D find the contacts again in this very step.
+      if (b->IsEnabled()) {
+        b->SetEnabled(false);
+        b->SetEnabled(true);
+      }
+      carrying = false;
+      rb->appliedType_ = rb->bodyType;
+      rb->massDirty_ = true;
+    }
+    if (b->GetGravityScale() != rb->gravityScale) b->SetGravityScale(rb->gravityScale);
+    const float damping = std::max(0.0f, rb->linearDrag);
+    if (b->GetLinearDamping() != damping) b->SetLinearDamping(damping);
+    if (b->IsFixedRotation() != rb->fixedRotation) {
+      b->SetFixedRotation(rb->fixedRotation);
+      rb->massDirty_ = true;
+    }
+    if (rb->appliedMass_ != rb->mass) rb->massDirty_ = true;
+
+    // Moved by code, or carried by a moving parent: the body follows, keeping its velocities.
+    const Transform* tr = rb->transform();
+    const unsigned long long st = tr->changeStamp();
+    if (st != rb->stamp_) {
+      const Vec3 p = tr->position();
+      const float angle = tr->rotation() * kDegToRad;
+      b->SetTransform({p.x, p.y}, angle);
+      rb->syncedAngle_ = angle;
+      rb->stamp_ = st;
+    }
+  }
+
+  // The mass is spread evenly over the solid fixtures; sensors weigh nothing.
+  static void ApplyMass(Rigidbody2D* rb) {
+    b2Body* b = rb->body_;
+    const float m = AtLeast(rb->mass, kMinMass);
+    float area = 0;
+    for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
+      if (f->IsSensor()) continue;
+      b2MassData md;
+      f->GetShape()->ComputeMass(&md, 1.0f);
+      area += md.mass;
+    }
+    for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext())
+      f->SetDensity(f->IsSensor() || area <= 0 ? 0.0f : m / area);
+    b->ResetMassData();
+    if (b->GetType() == b2_dynamicBody && area <= 0) {
+      b2MassData md;
+      md.mass = m;
+      md.center.SetZero();
+      md.I = 0;
+      b->SetMassData(&md);
+    }
+    rb->appliedMass_ = rb->mass;
+    rb->massDirty_ = false;
+  }
+
+  // ---- fixtures -----------------------------------------------------------------------------
+
+  Rigidbody2D* FindHost(const Collider2D* c) const {
+    Rigidbody2D* rb = c->gameObject()->GetComponentInParent<Rigidbody2D>();
+    return rb && rb->body_ && rb->system_ == &sys ? rb : nullptr;
+  }
+
+  // The collider's shape in the space of the body that carries it. Walks local transforms, so
+  // a body moving does not change the result by a rounding error and rebuild the fixture.
+  static Collider2D::Built Build(const Collider2D* c, const Transform* hostTr) {
+    const Collider2D::Shape s = c->shape();
+    Vec2 q = c->offset;
+    float angle = 0;
+    for (const Transform* t = c->transform(); t && t != hostTr; t = t->parent()) {
+      const Vec3 ls = t->localScale();
+      q = Rotate({q.x * ls.x, q.y * ls.y}, t->localRotation()) + t->localPosition().xy();
+      angle += t->localRotation();
+    }
+    const Vec3 hs = hostTr->lossyScale();
+    q = {q.x * hs.x, q.y * hs.y};
+    const Vec3 cs = c->transform()->lossyScale();
+    const float sx = std::fabs(cs.x), sy = std::fabs(cs.y);
+    Collider2D::Built b;
+    b.circle = s.circle;
+    b.centre = q;
+    b.angle = angle;
+    b.trigger = c->isTrigger;
+    if (s.circle) {
+      b.radius = AtLeast(std::fabs(s.radius) * std::max(sx, sy), kMinExtent);
+    } else {
+      b.hx = AtLeast(std::fabs(s.size.x) * sx * 0.5f, kMinExtent);
+      b.hy = AtLeast(std::fabs(s.size.y) * sy * 0.5f, kMinExtent);
+    }
+    return b;
+  }
+
+  void DropFixture(Collider2D* c) {
+    c->fixture_->GetBody()->DestroyFixture(c->fixture_);
+    c->fixture_ = nullptr;
+    if (c->ownBody_) {
+      world.DestroyBody(c->ownBody_);
+      c->ownBody_ = nullptr;
+    }
+    if (c->host_) {
+      c->host_->massDirty_ = true;
+      c->host_ = nullptr;
+    }
+  }
+
+  void CreateFixture(Collider2D* c, Rigidbody2D* host, const Collider2D::Built& built) {
+    b2Body* body = nullptr;
+    if (host) {
+      body = host->body_;
+      host->massDirty_ = true;
+    } else {
+      b2BodyDef d;
+      d.type = b2_staticBody;
+      PlaceDef(d, c->transform());
+      c->ownBody_ = world.CreateBody(&d);
+      c->ownStamp_ = c->transform()->changeStamp();
+      body = c->ownBody_;
+    }
+    b2PolygonShape box;
+    b2CircleShape circle;
+    b2FixtureDef fd;
+    if (built.circle) {
+      circle.m_p = B(built.centre);
+      circle.m_radius = built.radius;
+      fd.shape = &circle;
+    } else {
+      box.SetAsBox(built.hx, built.hy, B(built.centre), built.angle * kDegToRad);
+      fd.shape = &box;
+    }
+    fd.friction = std::max(0.0f, c->friction);
+    fd.restitution = c->bounciness;
+    fd.isSensor = built.trigger;
+    fd.density = 0;  // set with the body's mass
+    fd.userData.pointer = reinterpret_cast<uintptr_t>(c);
+    c->layer_ = LayerOf(c->gameObject());
+    c->fixture_ = body->CreateFixture(&fd);
+    c->host_ = host;
+    c->built_ = built;
+  }
+
+  void SyncCollider(Collider2D* c) {
+    if (c->life().destroyed || !c->IsActiveAndEnabled()) {
+      if (c->fixture_) DropFixture(c);
+      return;
+    }
+    Transform* tr = c->transform();
+    const unsigned long long st = tr->changeStamp();
+    const Collider2D::Shape shape = c->shape();
+    const bool moved = st != c->hostStamp_;
+    if (moved || c->hostEpoch_ != hostEpoch) c->wantedHost_ = FindHost(c);
+    Rigidbody2D* host = c->wantedHost_;
+    const bool rebuilt = !c->fixture_ || moved || c->hostEpoch_ != hostEpoch || host != c->host_ ||
+                         !(shape == c->builtShape_) || !(c->offset == c->builtOffset_) ||
+                         c->isTrigger != c->built_.trigger;
+    c->hostStamp_ = st;
+    c->hostEpoch_ = hostEpoch;
+    if (rebuilt) {
+      const Collider2D::Built want = Build(c, host ? host->transform() : tr);
+      if (c->fixture_ && (host != c->host_ || !(want == c->built_))) {
+        carrying = true;
+        DropFixture(c);
+        carrying = false;
+      }
+      c->builtShape_ = shape;
+      c->builtOffset_ = c->offset;
+      if (!c->fixture_) {
+        CreateFixture(c, host, want);
+        return;
+      }
+    }
+    b2Fixture* f = c->fixture_;
+    if (c->ownBody_ && st != c->ownStamp_) {
+      const Vec3 p = tr->position();
+      c->ownBody_->SetTransform({p.x, p.y}, tr->rotation() * kDegToRad);
+      c->ownStamp_ = st;
+    }
+    const float friction = std::max(0.0f, c->friction);
+    if (f->GetFriction() != friction) f->SetFriction(friction);
+    if (f->GetRestitution() != c->bounciness) f->SetRestitution(c->bounciness);
+    const int layer = LayerOf(c->gameObject());
+    if (layer != c->layer_) {
+      c->layer_ = layer;
+      f->Refilter();
+    }
+  }
+
+  // ---- the step -----------------------------------------------------------------------------
+
+  static size_t Depth(const Transform* t) {
+    size_t d = 0;
+    for (t = t->parent(); t; t = t->parent()) ++d;
+    return d;
+  }
+
+  void Step(float dt) {
+    // (1) queued changes, and transforms moved since the last step pushed into their bodies
+    Compact();
+    for (Rigidbody2D* rb : bodies) SyncBody(rb);
+    for (Collider2D* c : colliders) SyncCollider(c);
+    for (Rigidbody2D* rb : bodies)
+      if (rb->massDirty_) ApplyMass(rb);
+    if (refilter) {
+      refilter = false;
+      for (b2Body* b = world.GetBodyList(); b; b = b->GetNext())
+        for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) f->Refilter();
+    }
+
+    // (2) forces and moves for this step only, then the step itself
+    for (Rigidbody2D* rb : bodies) {
+      b2Body* b = rb->body_;
+      if (b->GetType() == b2_dynamicBody && (rb->pendingForce_.x != 0 || rb->pendingForce_.y != 0))
+        b->ApplyForceToCenter(B(rb->pendingForce_), true);
+      rb->pendingForce_ = {};
+      if (rb->hasMoveTarget_) {
+        if (b->GetType() == b2_staticBody) {  // not pulled after the step: the transform goes too
+          Transform* tr = rb->transform();
+          tr->SetPosition({rb->moveTarget_.x, rb->moveTarget_.y, tr->position().z});
+          b->SetTransform(B(rb->moveTarget_), b->GetAngle());
+          rb->stamp_ = tr->changeStamp();
+          rb->hasMoveTarget_ = false;
+        } else {
+          rb->velocityBeforeMove_ = V(b->GetLinearVelocity());
+          b->SetLinearVelocity(B((rb->moveTarget_ - V(b->GetPosition())) / dt));
+        }
+      }
+    }
+    const size_t beforeStep = stepEvents.size();
+    world.Step(dt, kVelocityIterations, kPositionIterations);
+    for (Rigidbody2D* rb : bodies) {
+      if (!rb->hasMoveTarget_) continue;
+      rb->hasMoveTarget_ = false;
+      b2Body* b = rb->body_;
+      if (b->GetType() == b2_kinematicBody) b->SetTransform(B(rb->moveTarget_), b->GetAngle());
+      b->SetLinearVelocity(B(rb->velocityBeforeMove_));
+    }
+    // Contacts that did not come back ended with the change, before this step's own news.
+    std::vector<ContactEvent> gone;
+    for (Carried& c : carried) gone.push_back(std::move(c.end));
+    carried.clear();
+    stepEvents.insert(stepEvents.begin() + static_cast<std::ptrdiff_t>(beforeStep), std::make_move_iterator(gone.begin()),
+                      std::make_move_iterator(gone.end()));
+
+    // (3) body poses into transforms. Deepest first: a child's local pose is taken against its
+    // parent's pose before the parent moves, so the parent's motion then carries it, and the
+    // child's stamp no longer matching makes the next step push the carried pose to its body.
+    pullOrder.clear();
+    for (Rigidbody2D* rb : bodies)
+      if (rb->body_->IsEnabled() && rb->body_->GetType() != b2_staticBody)
+        pullOrder.emplace_back(Depth(rb->transform()), rb);
+    std::stable_sort(pullOrder.begin(), pullOrder.end(),
+                     [](const auto& x, const auto& y) { return x.first > y.first; });
+    for (auto& [depth, rb] : pullOrder) {
+      Transform* tr = rb->transform();
+      const b2Vec2 p = rb->body_->GetPosition();
+      const Vec3 cur = tr->position();
+      if (cur.x != p.x || cur.y != p.y) tr->SetPosition({p.x, p.y, cur.z});
+      const float angle = rb->body_->GetAngle();
+      if (angle != rb->syncedAngle_) {
+        tr->SetRotation(angle * kRadToDeg);
+        rb->syncedAngle_ = angle;
+      }
+      rb->stamp_ = tr->changeStamp();
+    }
+
+    // (4) contacts of this step, both sides
+    std::vector<ContactEvent> events;
+    events.swap(stepEvents);
+    Deliver(events);
+  }
+
+  // ---- queries ------------------------------------------------------------------------------
+
+  std::vector<Collider2D*> Overlap(Vec2 centre, Vec2 size, float angleDeg, int layerMask) const {
+    std::vector<Collider2D*> out;
+    if (layerMask == 0) return out;
+    b2PolygonShape box;
+    box.SetAsBox(AtLeast(std::fabs(size.x) * 0.5f, 1e-4f), AtLeast(std::fabs(size.y) * 0.5f, 1e-4f), B(centre),
+                 angleDeg * kDegToRad);
+    box.m_radius = 0;  // the box as given, no skin
+    b2Transform identity;
+    identity.SetIdentity();
+    b2AABB aabb;
+    box.ComputeAABB(&aabb, identity, 0);
+    struct Found : b2QueryCallback {
+      std::vector<b2Fixture*> fixtures;
+      bool ReportFixture(b2Fixture* f) override {
+        fixtures.push_back(f);
+        return true;
+      }
+    } found;
+    world.QueryAABB(&found, aabb);
+    const uint32_t mask = static_cast<uint32_t>(layerMask);
+    for (b2Fixture* f : found.fixtures) {
+      Collider2D* c = ColliderOf(f);
+      if (!c || c->life().destroyed || !c->IsActiveAndEnabled()) continue;
+      if (!(mask & Bit(LayerOf(c->gameObject())))) continue;
+      // The padded boxes of the tree overlap more than the shapes do.
+      if (!b2TestOverlap(&box, 0, f->GetShape(), 0, identity, f->GetBody()->GetTransform())) continue;
+      out.push_back(c);
+    }
+    std::sort(out.begin(), out.end(), [](const Collider2D* a, const Collider2D* b) { return a->seq_ < b->seq_; });
+    return out;
+  }
+};
+
+// ---- PhysicsSystem ----------------------------------------------------------------------------
+
+PhysicsSystem::PhysicsSystem(Engine& engine) : engine_(engine), impl_(std::make_unique<Impl>(*this)) {
+  ApplyCollisionMatrix(engine.project(), engine.AssetsDir() + "project.json");
+}
+
+PhysicsSystem::~PhysicsSystem() {
+  // Components still joined (only when the engine tears down oddly) must not reach a dead world.
+  impl_->muted = true;
+  for (Rigidbody2D* rb : impl_->bodies)
+    if (rb) {
+      rb->system_ = nullptr;
+      rb->body_ = nullptr;
+    }
+  for (Collider2D* c : impl_->colliders)
+    if (c) {
+      c->system_ = nullptr;
+      c->fixture_ = nullptr;
+      c->ownBody_ = nullptr;
+      c->host_ = nullptr;
+    }
+}
+
+PhysicsSystem* PhysicsSystem::Install(Engine& engine) {
+  if (PhysicsSystem* s = Of(engine)) return s;
+  return engine.AddSystem(std::make_unique<PhysicsSystem>(engine));
+}
+
+PhysicsSystem* PhysicsSystem::Of(Engine& engine) { return engine.GetSystem<PhysicsSystem>(); }
+
+void PhysicsSystem::FixedStep(float dt) { impl_->Step(dt); }
+
+Vec2 PhysicsSystem::gravity() const { return V(impl_->world.GetGravity()); }
+void PhysicsSystem::SetGravity(Vec2 g) { impl_->world.SetGravity(B(g)); }
+b2World& PhysicsSystem::world() { return impl_->world; }
+
+void PhysicsSystem::SetLayerCollision(int a, int b, bool collide) {
+  if (a < 0 || a > 31 || b < 0 || b > 31) {
+    Log::Error("SetLayerCollision: layers are 0..31, got " + std::to_string(a) + " and " + std::to_string(b));
+    return;
+  }
+  auto set = [&](int x, int y) {
+    if (collide)
+      impl_->matrix[static_cast<size_t>(x)] |= Bit(y);
+    else
+      impl_->matrix[static_cast<size_t>(x)] &= ~Bit(y);
+  };
+  set(a, b);
+  set(b, a);
+  impl_->refilter = true;
+}
+
+bool PhysicsSystem::LayersCollide(int a, int b) const {
+  if (a < 0 || a > 31 || b < 0 || b > 31) return false;
+  return (impl_->matrix[static_cast<size_t>(a)] & Bit(b)) != 0;
+}
+
+void PhysicsSystem::ApplyCollisionMatrix(const ProjectSettings& project, const std::string& file) {
+  impl_->matrix.fill(~0u);
+  impl_->refilter = true;
+  const nlohmann::json& m = project.collisionMatrix;
+  if (m.is_null()) return;
+  const std::string where = file + ": collisionMatrix";
+  if (!m.is_object()) {
+    Log::Error(where + " must map layer names to lists of layer names that do not collide with them");
+    return;
+  }
+  for (auto it = m.begin(); it != m.end(); ++it) {
+    const int a = project.LayerIndex(it.key());
+    if (a < 0) {
+      Log::Error(where + ": no layer named '" + it.key() + "'");
+      continue;
+    }
+    if (!it.value().is_array()) {
+      Log::Error(where + ": '" + it.key() + "' must be a list of layer names");
+      continue;
+    }
+    for (const auto& n : it.value()) {
+      const int b = n.is_string() ? project.LayerIndex(n.get<std::string>()) : -1;
+      if (b < 0) {
+        Log::Error(where + ": '" + it.key() + "' lists " + (n.is_string() ? "no layer named '" + n.get<std::string>() + "'" : "something that is not a layer name"));
+        continue;
+      }
+      SetLayerCollision(a, b, false);
+    }
+  }
+}
+
+Collider2D* PhysicsSystem::OverlapBox(Vec2 centre, Vec2 size, float angleDeg, int layerMask) const {
+  const auto hits = impl_->Overlap(centre, size, angleDeg, layerMask);
+  return hits.empty() ? nullptr : hits.front();
+}
+
+std::vector<Collider2D*> PhysicsSystem::OverlapBoxAll(Vec2 centre, Vec2 size, float angleDeg, int layerMask) const {
+  return impl_->Overlap(centre, size, angleDeg, layerMask);
+}
+
+void PhysicsSystem::ForEachShape(const std::function<void(const Collider2D&, const std::vector<Vec2>&)>& fn) const {
+  std::vector<Vec2> pts;
+  const std::vector<Collider2D*> all = impl_->colliders;  // the call-back may add or remove colliders
+  for (Collider2D* c : all) {
+    if (!c || !c->fixture_) continue;
+    const b2Transform& xf = c->fixture_->GetBody()->GetTransform();
+    const b2Shape* s = c->fixture_->GetShape();
+    pts.clear();
+    if (s->GetType() == b2Shape::e_circle) {
+      const auto* cs = static_cast<const b2CircleShape*>(s);
+      const b2Vec2 centre = b2Mul(xf, cs->m_p);
+      pts.push_back(V(centre));
+      pts.push_back(V(centre + b2Mul(xf.q, b2Vec2(cs->m_radius, 0))));
+    } else if (s->GetType() == b2Shape::e_polygon) {
+      const auto* ps = static_cast<const b2PolygonShape*>(s);
+      for (int i = 0; i < ps->m_count; ++i) pts.push_back(V(b2Mul(xf, ps->m_vertices[i])));
+    }
+    fn(*c, pts);
+  }
+}
+
+void PhysicsSystem::Join(Rigidbody2D* rb) {
+  if (rb->system_) return;
+  rb->system_ = this;
+  rb->regIndex_ = impl_->bodies.size();
+  impl_->bodies.push_back(rb);
+  ++impl_->hostEpoch;
+}
+
+void PhysicsSystem::Join(Collider2D* c) {
+  if (c->system_) return;
+  c->system_ = this;
+  c->seq_ = ++impl_->colliderSeq;
+  c->regIndex_ = impl_->colliders.size();
+  impl_->colliders.push_back(c);
+}
+
+void PhysicsSystem::Leave(Collider2D* c, bool deliverExits) {
+  Impl& m = *impl_;
+  if (c->regIndex_ < m.colliders.size() && m.colliders[c->regIndex_] == c) m.colliders[c->regIndex_] = nullptr;
+  m.needsCompact = true;
+  std::vector<ContactEvent> ended;
+  for (auto it = m.carried.begin(); it != m.carried.end();) {
+    if (Involves(it->key, c)) {
+      ended.push_back(std::move(it->end));
+      it = m.carried.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  if (c->fixture_) {
+    m.muted = !deliverExits;
+    m.sink = &ended;
+    m.DropFixture(c);
+    m.sink = &m.stepEvents;
+    m.muted = false;
+  }
+  c->system_ = nullptr;
+  // Delivered at once, while the departing object can still be read by the other side.
+  if (deliverExits) m.Deliver(ended);
+}
+
+void PhysicsSystem::Leave(Rigidbody2D* rb, bool deliverExits) {
+  Impl& m = *impl_;
+  if (rb->regIndex_ < m.bodies.size() && m.bodies[rb->regIndex_] == rb) m.bodies[rb->regIndex_] = nullptr;
+  m.needsCompact = true;
+  ++m.hostEpoch;
+  std::vector<ContactEvent> ended;
+  if (rb->body_) {
+    for (b2Fixture* f = rb->body_->GetFixtureList(); f; f = f->GetNext()) {
+      Collider2D* c = ColliderOf(f);
+      c->fixture_ = nullptr;
+      c->host_ = nullptr;
+    }
+    m.muted = !deliverExits;
+    m.sink = &ended;
+    m.world.DestroyBody(rb->body_);
+    m.sink = &m.stepEvents;
+    m.muted = false;
+    rb->body_ = nullptr;
+  }
+  rb->system_ = nullptr;
+  if (deliverExits) m.Deliver(ended);
+}
+
+}  // namespace td
