@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Fields.h"
+#include "game/objects/Debris.h"
 #include "game/play/GameCtrl.h"
 #include "game/presentation/AudioCtrl.h"
 #include "game/presentation/SFXCtrl.h"
@@ -17,6 +18,9 @@ void register_all() {
   RegisterComponent<GameCtrl>();
   RegisterComponent<SFXCtrl>();
   RegisterComponent<AudioCtrl>();
+  RegisterComponent<FragmentCtrl>();
+  RegisterComponent<DestroyWithDelay>();
+  RegisterComponent<GarbageCtrl>();
 }
 
 void InstallReportSections(Engine& engine) {
