@@ -1,5 +1,7 @@
 // Frame drawing on the software renderer (800 x 480 offscreen), the renderer the game falls
-// back to and the one tests use: 1000 sprites of 64 x 64 with transparent corners.
+// back to and the one tests use: 1000 sprites of 64 x 64 with transparent corners. At the
+// game's 32 pixels a unit and a 10-unit-high view they are scaled to 96 x 96; at 48 pixels a
+// unit they are drawn one texel to one pixel.
 #include <benchmark/benchmark.h>
 #include <SDL.h>
 
@@ -20,7 +22,7 @@ struct Scene {
   RenderSystem* render = nullptr;
 
   // `spread` 1: every sprite inside the view; larger: spread over that many view widths.
-  Scene(int sprites, float spread, bool rotated) {
+  Scene(int sprites, float spread, bool rotated, float pixelsPerUnit = 32) {
     Log::SetEcho(false);
     engine = std::make_unique<Engine>();
     auto* lib = engine->AddSystem(std::make_unique<SpriteLibrary>());
@@ -33,7 +35,7 @@ struct Scene {
         px[y * (s->pitch / 4) + x] = in ? SDL_MapRGBA(s->format, static_cast<Uint8>(x), static_cast<Uint8>(y * 4), 90, 255)
                                         : SDL_MapRGBA(s->format, 0, 0, 0, 0);
       }
-    lib->AddSheet("bench", s, 32, {{"b0", 0, 0, 64, 64}, {"b1", 64, 0, 64, 64}, {"b2", 128, 0, 64, 64}, {"b3", 192, 0, 64, 64}});
+    lib->AddSheet("bench", s, pixelsPerUnit, {{"b0", 0, 0, 64, 64}, {"b1", 64, 0, 64, 64}, {"b2", 128, 0, 64, 64}, {"b3", 192, 0, 64, 64}});
     SDL_FreeSurface(s);
 
     RenderOptions o;
@@ -59,11 +61,11 @@ struct Scene {
 };
 
 void BM_Draw1000Sprites(benchmark::State& state) {
-  Scene scene(1000, 1, false);
+  Scene scene(1000, 1, false, static_cast<float>(state.range(0)));
   for (auto _ : state) scene.render->Draw();
   state.counters["drawn"] = scene.render->lastStats().spritesDrawn;
 }
-BENCHMARK(BM_Draw1000Sprites)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Draw1000Sprites)->ArgName("pixelsPerUnit")->Arg(32)->Arg(48)->Unit(benchmark::kMillisecond);
 
 void BM_Draw1000SpritesMostlyOffScreen(benchmark::State& state) {
   Scene scene(1000, 10, false);
@@ -78,6 +80,25 @@ void BM_Draw1000RotatedSprites(benchmark::State& state) {
   for (auto _ : state) scene.render->Draw();
 }
 BENCHMARK(BM_Draw1000RotatedSprites)->Unit(benchmark::kMillisecond);
+
+// A full-view background repeating a 64 x 64 frame, scrolled a little every frame as the
+// parallax background is.
+void BM_ScrollingBackground(benchmark::State& state) {
+  Scene scene(0, 1, false);
+  GameObject* bg = scene.engine->CreateObject("Background");
+  auto* sr = bg->AddComponent<SpriteRenderer>();
+  sr->sprite.name = "b1";
+  sr->drawMode = SpriteDrawMode::Tiled;
+  sr->size = {18, 10};
+  float offset = 0;
+  for (auto _ : state) {
+    offset += 0.013f;
+    sr->material().SetTextureOffset("_MainTex", {offset, 0});
+    scene.render->Draw();
+  }
+  state.counters["cachedFrames"] = static_cast<double>(scene.render->painter().CachedScaledCount());
+}
+BENCHMARK(BM_ScrollingBackground)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace td

@@ -39,6 +39,14 @@ class Painter {
   SDL_Texture* SheetTexture(int sheetIndex);
   // A frame stretched over a screen rectangle, tinted.
   void DrawFrame(const SpriteFrame& frame, const SDL_FRect& dst, Color tint, bool flipX = false, bool flipY = false);
+  // The same with the texture's colour and alpha already set: part of a sheet (src, in sheet
+  // pixels) onto a screen rectangle, unturned.
+  void Blit(SDL_Texture* sheet, int sheetIndex, const SDL_Rect& src, const SDL_FRect& dst, SDL_Color tint, bool flipX,
+            bool flipY);
+  // A piece of a frame, [x0, x1) x [y0, y1) in the frame's texels from its top-left corner
+  // (before flipping), onto dst; texelW and texelH are screen pixels per texel.
+  void BlitPart(SDL_Texture* sheet, const SpriteFrame& frame, float x0, float y0, float x1, float y1, const SDL_FRect& dst,
+                float texelW, float texelH, SDL_Color tint, bool flipX, bool flipY);
   void FillRect(const SDL_FRect& r, Color c);
   void DrawLine(Vec2 a, Vec2 b, Color c);
   // Text in a font by name ("DejaVuSans-Bold"), `pixelSize` high, wrapped to the rectangle's
@@ -49,6 +57,8 @@ class Painter {
   // Drops rendered texts not drawn for a while; call once per frame.
   void EndFrame();
   size_t CachedTextCount() const { return texts_.size(); }
+  size_t CachedScaledCount() const { return scaled_.size(); }
+  bool software() const { return software_; }
 
  private:
   struct FontEntry {
@@ -60,7 +70,13 @@ class Painter {
     int w = 0, h = 0;
     long long lastUsed = 0;
   };
+  struct ScaledEntry {
+    SDL_Texture* texture = nullptr;
+    long long pixels = 0;
+    long long lastUsed = 0;
+  };
   TTF_Font* Font(const std::string& name, int pixelSize);
+  SDL_Texture* Scaled(int sheetIndex, const SDL_Rect& src, int w, int h, bool flipX, bool flipY);
 
   SDL_Renderer* renderer_;
   std::vector<std::string> fontDirs_;
@@ -70,6 +86,9 @@ class Painter {
   std::unordered_map<uint64_t, SDL_Texture*> sheets_;
   std::map<std::pair<std::string, int>, FontEntry> fonts_;
   std::unordered_map<std::string, TextEntry> texts_;
+  std::unordered_map<std::string, ScaledEntry> scaled_;
+  long long scaledPixels_ = 0;
+  bool software_ = false;
   std::vector<std::string> missingFonts_;
   long long frame_ = 0;
 };

@@ -251,8 +251,8 @@ void RenderSystem::DrawSprite(const Camera& cam, SpriteRenderer& sr, const Sprit
   if (!tiled && u0 == 0 && v0 == 0) {
     const SDL_Rect src{f.x, f.y, f.w, f.h};
     const SDL_FRect dst{left, top, width, height};
-    if (!turned && flip == SDL_FLIP_NONE) {
-      SDL_RenderCopyF(renderer_, tex, &src, &dst);
+    if (!turned) {
+      painter_->Blit(tex, f.sheet, src, dst, c, fx, fy);
     } else {
       const SDL_FPoint centre{P.x - left, P.y - top};
       SDL_RenderCopyExF(renderer_, tex, &src, &dst, angle, &centre, flip);
@@ -274,21 +274,19 @@ void RenderSystem::DrawSprite(const Camera& cam, SpriteRenderer& sr, const Sprit
     for (float y = 0; y < ah - 1e-4f;) {
       const float ty = y == 0 ? v0 : 0;  // texels from the frame's bottom
       const float segy = std::min(fh - ty, ah - y);
-      const int sx0 = static_cast<int>(std::lround(tx)), sx1 = std::max(sx0 + 1, static_cast<int>(std::lround(tx + segx)));
-      const int sy0 = static_cast<int>(std::lround(fh - ty - segy)),
-                sy1 = std::max(sy0 + 1, static_cast<int>(std::lround(fh - ty)));
-      const SDL_Rect src{f.x + sx0, f.y + sy0, std::min(sx1, f.w) - sx0, std::min(sy1, f.h) - sy0};
       const float lx = fx ? aw - (x + segx) : x;
       const float ly = fy ? ah - (y + segy) : y;
       const SDL_FRect dst{left + lx * ex, top + (ah - (ly + segy)) * ey, segx * ex, segy * ey};
-      const bool visible = turned || !(dst.x + dst.w <= 0 || dst.y + dst.h <= 0 || dst.x >= sw || dst.y >= sh);
-      if (visible && src.w > 0 && src.h > 0) {
-        if (!turned && flip == SDL_FLIP_NONE) {
-          SDL_RenderCopyF(renderer_, tex, &src, &dst);
-        } else {
-          const SDL_FPoint centre{P.x - dst.x, P.y - dst.y};
-          SDL_RenderCopyExF(renderer_, tex, &src, &dst, angle, &centre, flip);
-        }
+      if (!turned) {
+        if (!(dst.x + dst.w <= 0 || dst.y + dst.h <= 0 || dst.x >= sw || dst.y >= sh))
+          painter_->BlitPart(tex, f, tx, fh - ty - segy, tx + segx, fh - ty, dst, ex, ey, c, fx, fy);
+      } else {
+        const int sx0 = static_cast<int>(std::lround(tx)), sx1 = std::max(sx0 + 1, static_cast<int>(std::lround(tx + segx)));
+        const int sy0 = static_cast<int>(std::lround(fh - ty - segy)),
+                  sy1 = std::max(sy0 + 1, static_cast<int>(std::lround(fh - ty)));
+        const SDL_Rect src{f.x + sx0, f.y + sy0, std::min(sx1, f.w) - sx0, std::min(sy1, f.h) - sy0};
+        const SDL_FPoint centre{P.x - dst.x, P.y - dst.y};
+        if (src.w > 0 && src.h > 0) SDL_RenderCopyExF(renderer_, tex, &src, &dst, angle, &centre, flip);
       }
       y += segy;
     }

@@ -139,6 +139,7 @@ TEST_F(DrawTest, TextureOffsetShiftsTheRepeatingPicture) {
     float width;  // Tiled: world units
     float offset;
     std::vector<std::pair<int, int>> red;  // red runs on the row through the middle
+    float scale = 1;                       // the object's scale across: texels become wider
   };
   const Case cases[] = {
       {SpriteDrawMode::Simple, 0, 0, {{70, 74}}},
@@ -149,6 +150,8 @@ TEST_F(DrawTest, TextureOffsetShiftsTheRepeatingPicture) {
       {SpriteDrawMode::Tiled, 4, 0, {{60, 64}, {80, 84}}},
       {SpriteDrawMode::Tiled, 4, 0.25f, {{75, 79}, {95, 99}}},
       {SpriteDrawMode::Tiled, 3, 0.6f, {{73, 77}, {93, 94}}},  // a piece of a tile at each end
+      {SpriteDrawMode::Simple, 0, 0.25f, {{90, 99}}, 2},
+      {SpriteDrawMode::Tiled, 3, 0.6f, {{66, 75}, {106, 109}}, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("mode " + std::to_string(static_cast<int>(c.mode)) + " offset " + std::to_string(c.offset));
@@ -156,6 +159,7 @@ TEST_F(DrawTest, TextureOffsetShiftsTheRepeatingPicture) {
     sr->drawMode = c.mode;
     sr->size = {c.width, 1};
     sr->material().SetTextureOffset("_MainTex", {c.offset, 0});
+    sr->transform()->SetLocalScale({c.scale, 1, 1});
     EXPECT_EQ(sr->material().GetTextureOffset("_MainTex"), Vec2(c.offset, 0));
     const Picture p = render->Capture();
     std::vector<std::pair<int, int>> runs;
@@ -166,7 +170,7 @@ TEST_F(DrawTest, TextureOffsetShiftsTheRepeatingPicture) {
       }
     EXPECT_EQ(runs, c.red);
     // The area itself does not move: its edges stay where the pivot puts them.
-    const float half = (c.mode == SpriteDrawMode::Tiled ? c.width * 10 : 20) / 2;
+    const float half = (c.mode == SpriteDrawMode::Tiled ? c.width * 10 : 20) * c.scale / 2;
     EXPECT_FALSE(Is(p, static_cast<int>(80 - half), 50, kBlack));
     EXPECT_TRUE(Is(p, static_cast<int>(80 - half) - 1, 50, kBlack));
     EXPECT_TRUE(Is(p, static_cast<int>(80 + half), 50, kBlack));
