@@ -4,6 +4,9 @@
 #include "engine/core/Fields.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Rigidbody2D.h"
+#include "engine/render/Animator.h"
+#include "engine/render/Camera.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Widgets.h"
 
@@ -19,5 +22,8 @@ void register_engine_components() {
   RegisterComponent<Rigidbody2D>();
   RegisterComponent<BoxCollider2D>();
   RegisterComponent<CircleCollider2D>();
+  RegisterComponent<Camera>();
+  RegisterComponent<SpriteRenderer>();
+  RegisterComponent<Animator>();
 }
 }  // namespace td

@@ -1,8 +1,12 @@
 #include "engine/ui/Widgets.h"
 
 #include "engine/core/Engine.h"
+#include "engine/render/Roster.h"
 
 namespace td {
+
+void Canvas::OnEnable() { Roster<Canvas>::Add(this); }
+void Canvas::OnDisable() { Roster<Canvas>::Remove(this); }
 
 void Button::RunActions(Button* from, const std::vector<ButtonAction>& actions) {
   Engine& engine = *from->gameObject()->engine();

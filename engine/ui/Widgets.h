@@ -9,7 +9,9 @@
 namespace td {
 
 // The root of a UI tree: its children are laid out against the reference resolution, scaled
-// to the window.
+// to the window. The scale blends matching the width and matching the height half and half
+// (the geometric mean of the two ratios), so the canvas is referenceResolution-shaped units
+// spread over the whole window. Canvases draw over the world, lower sortingOrder first.
 class Canvas : public Component {
   TD_COMPONENT(Canvas)
   Vec2 referenceResolution{800, 480};
@@ -17,6 +19,8 @@ class Canvas : public Component {
   static void Describe(Fields<Canvas>& f) {
     f.field("referenceResolution", &Canvas::referenceResolution).field("sortingOrder", &Canvas::sortingOrder);
   }
+  void OnEnable() override;
+  void OnDisable() override;
 };
 
 class Image : public Behaviour {
@@ -25,11 +29,13 @@ class Image : public Behaviour {
   Sprite overrideSprite;  // shown instead of `sprite` while set
   Color color;
   bool preserveAspect = false;
+  bool raycastTarget = true;  // catches fingers, so a panel shields the buttons under it
   static void Describe(Fields<Image>& f) {
     f.field("sprite", &Image::sprite)
         .field("overrideSprite", &Image::overrideSprite)
         .field("color", &Image::color)
-        .field("preserveAspect", &Image::preserveAspect);
+        .field("preserveAspect", &Image::preserveAspect)
+        .field("raycastTarget", &Image::raycastTarget);
   }
   const Sprite& shownSprite() const { return overrideSprite ? overrideSprite : sprite; }
 };
@@ -43,12 +49,14 @@ class Text : public Behaviour {
   int fontSize = 24;
   Color color;
   TextAnchor alignment = TextAnchor::MiddleLeft;
+  bool raycastTarget = false;  // labels let fingers through unless asked otherwise
   static void Describe(Fields<Text>& f) {
     f.field("text", &Text::text)
         .field("font", &Text::font)
         .field("fontSize", &Text::fontSize)
         .field("color", &Text::color)
-        .field("alignment", &Text::alignment);
+        .field("alignment", &Text::alignment)
+        .field("raycastTarget", &Text::raycastTarget);
   }
 };
 
@@ -86,13 +94,15 @@ class Button : public Behaviour {
   std::vector<ButtonAction> onClick;
   std::vector<ButtonAction> onPress;    // finger or mouse goes down on the button
   std::vector<ButtonAction> onRelease;  // and comes up (or leaves, or the app loses focus)
-  Color disabledColor{0.6f, 0.6f, 0.6f, 0.5f};
+  Color disabledColor{0.6f, 0.6f, 0.6f, 0.5f};  // multiplies the button's graphics while not interactable
+  Color pressedColor{0.8f, 0.8f, 0.8f, 1.0f};    // and while a finger holds it
   static void Describe(Fields<Button>& f) {
     f.field("interactable", &Button::interactable)
         .field("onClick", &Button::onClick)
         .field("onPress", &Button::onPress)
         .field("onRelease", &Button::onRelease)
-        .field("disabledColor", &Button::disabledColor);
+        .field("disabledColor", &Button::disabledColor)
+        .field("pressedColor", &Button::pressedColor);
   }
   bool pressed = false;
   void Click();

@@ -1,0 +1,172 @@
+#include "engine/render/Animator.h"
+
+#include <cmath>
+
+#include "engine/core/Engine.h"
+#include "engine/render/SpriteRenderer.h"
+
+namespace td {
+namespace {
+const std::string kNone;
+}
+
+void FieldTraits<AnimatorControllerRef>::Read(AnimatorControllerRef& v, const Json& j, LoadContext&) {
+  if (j.is_null()) {
+    v = {};
+    return;
+  }
+  if (!j.is_string()) throw FieldError(std::string("expected an animation controller name, got ") + JsonKindName(j));
+  const std::string name = j.get<std::string>();
+  if (name.empty()) {
+    v = {};
+    return;
+  }
+  try {
+    v.asset = AnimatorController::Get(Engine::Current(), name);
+  } catch (const std::exception& e) {
+    throw FieldError(e.what());
+  }
+  v.name = name;
+}
+
+void Animator::SetController(const std::string& name) {
+  controller.asset = AnimatorController::Get(*gameObject()->engine(), name);
+  controller.name = name;
+  prepared_ = nullptr;
+  Prepare();
+}
+
+void Animator::Prepare() {
+  const AnimatorController* c = controller.asset.get();
+  if (c == prepared_) return;
+  prepared_ = c;
+  values_.clear();
+  state_ = -1;
+  if (!c) return;
+  for (const auto& p : c->params) values_.push_back(p.defaultValue);
+  Enter(c->entry);
+}
+
+void Animator::Awake() { Prepare(); }
+
+int Animator::Param(const std::string& name, bool wantBool, const char* what) const {
+  const AnimatorController* c = controller.asset.get();
+  if (!c) return -1;
+  const int i = c->ParamIndex(name);
+  const std::string where = "animator on '" + gameObject()->Path() + "' (controller '" + c->name + "'): ";
+  if (i < 0) {
+    if (c->FirstWarning(name)) Log::Warn(where + what + ": no parameter named '" + name + "'");
+    return -1;
+  }
+  if (c->params[static_cast<size_t>(i)].isBool != wantBool) {
+    if (c->FirstWarning(name + "#kind"))
+      Log::Warn(where + what + ": parameter '" + name + "' is " + (wantBool ? "an integer" : "a bool"));
+    return -1;
+  }
+  return i;
+}
+
+void Animator::SetInteger(const std::string& name, int value) {
+  Prepare();
+  const int i = Param(name, false, "SetInteger");
+  if (i >= 0) values_[static_cast<size_t>(i)] = value;
+}
+
+int Animator::GetInteger(const std::string& name) const {
+  const int i = Param(name, false, "GetInteger");
+  if (i < 0 || prepared_ != controller.asset.get()) return 0;
+  return values_[static_cast<size_t>(i)];
+}
+
+void Animator::SetBool(const std::string& name, bool value) {
+  Prepare();
+  const int i = Param(name, true, "SetBool");
+  if (i >= 0) values_[static_cast<size_t>(i)] = value ? 1 : 0;
+}
+
+bool Animator::GetBool(const std::string& name) const {
+  const int i = Param(name, true, "GetBool");
+  if (i < 0 || prepared_ != controller.asset.get()) return false;
+  return values_[static_cast<size_t>(i)] != 0;
+}
+
+const std::string& Animator::currentState() const {
+  if (!prepared_ || state_ < 0) return kNone;
+  return prepared_->states[static_cast<size_t>(state_)].name;
+}
+
+bool Animator::Play(const std::string& state) {
+  Prepare();
+  const AnimatorController* c = prepared_;
+  const int s = c ? c->StateIndex(state) : -1;
+  if (s < 0) {
+    Log::Warn("animator on '" + gameObject()->Path() + "': no state named '" + state + "'");
+    return false;
+  }
+  Enter(s);
+  Show();
+  return true;
+}
+
+void Animator::Enter(int state) {
+  state_ = state;
+  time_ = 0;
+  frame_ = 0;
+  entered_ = true;
+}
+
+bool Animator::TransitionReady(const AnimTransition& t) const {
+  for (const auto& cond : t.when)
+    if (!cond.Holds(values_[static_cast<size_t>(cond.param)])) return false;
+  if (t.exitTime) {
+    const AnimClip& clip = prepared_->clips[static_cast<size_t>(prepared_->states[static_cast<size_t>(state_)].clip)];
+    if (time_ + 1e-5f < clip.Duration()) return false;
+  }
+  return true;
+}
+
+void Animator::Update() {
+  Prepare();
+  const AnimatorController* c = prepared_;
+  if (!c || state_ < 0) return;
+  // A state entered since the last Update shows its first frame for a whole frame time.
+  if (entered_) entered_ = false;
+  else time_ += Time::deltaTime() * speed;
+  // Settle: a change of parameters may pass through several states in one frame, but a
+  // cycle of always-true transitions must not spin, so at most one visit per state.
+  for (size_t hops = 0; hops < c->states.size(); ++hops) {
+    int next = -1;
+    for (const auto& t : c->anyState)
+      if (t.to != state_ && TransitionReady(t)) {
+        next = t.to;
+        break;
+      }
+    if (next < 0)
+      for (const auto& t : c->states[static_cast<size_t>(state_)].transitions)
+        if (TransitionReady(t)) {
+          next = t.to;
+          break;
+        }
+    if (next < 0) break;
+    Enter(next);
+  }
+  entered_ = false;
+  Show();
+}
+
+void Animator::Show() {
+  const AnimatorController* c = prepared_;
+  if (!c || state_ < 0) return;
+  const AnimClip& clip = c->clips[static_cast<size_t>(c->states[static_cast<size_t>(state_)].clip)];
+  const int n = static_cast<int>(clip.frames.size());
+  // A tiny allowance so a frame boundary reached by summed frame times is not missed.
+  const double pos = std::floor(static_cast<double>(time_) * clip.fps + 1e-4);
+  long long k = static_cast<long long>(pos < 0 ? 0 : pos);
+  if (clip.loop) k %= n;
+  else if (k > n - 1) k = n - 1;
+  frame_ = static_cast<int>(k);
+  shown_ = clip.frames[static_cast<size_t>(frame_)];
+  if (auto* sr = GetComponent<SpriteRenderer>()) sr->sprite.name = shown_;
+}
+
+}  // namespace td

@@ -1,0 +1,276 @@
+#include "engine/render/Painter.h"
+
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Log.h"
+#include "engine/platform/Platform.h"
+#include "engine/render/SpriteLibrary.h"
+
+namespace td {
+namespace {
+constexpr long long kTextKeepFrames = 120;
+constexpr size_t kTextCacheLimit = 512;
+// The software renderer blends unscaled, unflipped copies quickly (run-length coded alpha) but
+// scaled or flipped ones pixel by pixel, ten times slower; frames drawn at another size are
+// kept ready-scaled, within this many pixels in all.
+constexpr long long kScaledPixelLimit = 8LL << 20;
+constexpr int kScaledSideLimit = 2048;
+
+Uint8 Channel(float v) {
+  const float c = v < 0 ? 0 : v > 1 ? 1 : v;
+  return static_cast<Uint8>(std::lround(c * 255.0f));
+}
+}  // namespace
+
+SDL_Color ToSDL(Color c) { return {Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a)}; }
+Color Multiply(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+Painter::Painter(SDL_Renderer* renderer, std::vector<std::string> fontDirs, bool linearFiltering)
+    : renderer_(renderer), fontDirs_(std::move(fontDirs)), linear_(linearFiltering) {
+  SDL_RendererInfo info{};
+  software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  ttf_ = TTF_Init() == 0;
+  if (!ttf_) Log::Error(std::string("text cannot be drawn: ") + TTF_GetError());
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
+Painter::~Painter() {
+  for (auto& [id, t] : sheets_) SDL_DestroyTexture(t);
+  for (auto& [k, t] : texts_) SDL_DestroyTexture(t.texture);
+  for (auto& [k, t] : scaled_) SDL_DestroyTexture(t.texture);
+  for (auto& [k, f] : fonts_)
+    if (f.font) TTF_CloseFont(f.font);
+  if (ttf_) TTF_Quit();
+}
+
+SDL_Texture* Painter::SheetTexture(int sheetIndex) {
+  if (!library_ || sheetIndex < 0 || static_cast<size_t>(sheetIndex) >= library_->SheetCount()) return nullptr;
+  const SpriteSheet& sheet = library_->Sheet(sheetIndex);
+  auto it = sheets_.find(sheet.id);
+  if (it != sheets_.end()) return it->second;
+  SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, sheet.image);
+  if (!t) {
+    Log::Error(sheet.file + ": cannot make a texture: " + SDL_GetError());
+  } else {
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t, linear_ ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+  }
+  sheets_[sheet.id] = t;  // a failure is remembered too: one message, not one a frame
+  return t;
+}
+
+void Painter::DrawFrame(const SpriteFrame& frame, const SDL_FRect& dst, Color tint, bool flipX, bool flipY) {
+  SDL_Texture* tex = SheetTexture(frame.sheet);
+  if (!tex || dst.w <= 0 || dst.h <= 0) return;
+  const SDL_Color c = ToSDL(tint);
+  if (c.a == 0) return;
+  Blit(tex, frame.sheet, SDL_Rect{frame.x, frame.y, frame.w, frame.h}, dst, c, flipX, flipY);
+}
+
+void Painter::Blit(SDL_Texture* tex, int sheetIndex, const SDL_Rect& src, const SDL_FRect& dst, SDL_Color c, bool flipX,
+                   bool flipY) {
+  const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
+  if (software_) {
+    const int x0 = static_cast<int>(std::lround(dst.x)), y0 = static_cast<int>(std::lround(dst.y));
+    const int w = static_cast<int>(std::lround(dst.x + dst.w)) - x0, h = static_cast<int>(std::lround(dst.y + dst.h)) - y0;
+    if (w <= 0 || h <= 0) return;
+    if ((w != src.w || h != src.h || flip != 0) && w <= kScaledSideLimit && h <= kScaledSideLimit)
+      if (SDL_Texture* ready = Scaled(sheetIndex, src, w, h, flipX, flipY)) {
+        SDL_SetTextureColorMod(ready, c.r, c.g, c.b);
+        SDL_SetTextureAlphaMod(ready, c.a);
+        const SDL_Rect at{x0, y0, w, h};
+        SDL_RenderCopy(renderer_, ready, nullptr, &at);
+        return;
+      }
+  }
+  SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
+  SDL_SetTextureAlphaMod(tex, c.a);
+  if (flip == 0) SDL_RenderCopyF(renderer_, tex, &src, &dst);
+  else SDL_RenderCopyExF(renderer_, tex, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+}
+
+void Painter::BlitPart(SDL_Texture* tex, const SpriteFrame& f, float x0, float y0, float x1, float y1, const SDL_FRect& dst,
+                       float texelW, float texelH, SDL_Color c, bool flipX, bool flipY) {
+  const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
+  if (software_) {
+    // Cut from the whole frame made ready at this scale, one pixel to one pixel.
+    const int W = static_cast<int>(std::lround(static_cast<float>(f.w) * texelW));
+    const int H = static_cast<int>(std::lround(static_cast<float>(f.h) * texelH));
+    if (W > 0 && H > 0 && W <= kScaledSideLimit && H <= kScaledSideLimit)
+      if (SDL_Texture* ready = Scaled(f.sheet, SDL_Rect{f.x, f.y, f.w, f.h}, W, H, flipX, flipY)) {
+        const float fw = static_cast<float>(f.w), fh = static_cast<float>(f.h);
+        const float a = flipX ? fw - x1 : x0, b = flipY ? fh - y1 : y0;
+        const int X0 = static_cast<int>(std::lround(dst.x)), Y0 = static_cast<int>(std::lround(dst.y));
+        const int w = static_cast<int>(std::lround(dst.x + dst.w)) - X0, h = static_cast<int>(std::lround(dst.y + dst.h)) - Y0;
+        if (w <= 0 || h <= 0) return;
+        const int sx = std::clamp(static_cast<int>(std::lround(a * static_cast<float>(W) / fw)), 0, W - 1);
+        const int sy = std::clamp(static_cast<int>(std::lround(b * static_cast<float>(H) / fh)), 0, H - 1);
+        const SDL_Rect src{sx, sy, std::min(w, W - sx), std::min(h, H - sy)};
+        const SDL_Rect at{X0, Y0, w, h};
+        SDL_SetTextureColorMod(ready, c.r, c.g, c.b);
+        SDL_SetTextureAlphaMod(ready, c.a);
+        SDL_RenderCopy(renderer_, ready, &src, &at);
+        return;
+      }
+  }
+  const int sx0 = static_cast<int>(std::lround(x0)), sx1 = std::max(sx0 + 1, static_cast<int>(std::lround(x1)));
+  const int sy0 = static_cast<int>(std::lround(y0)), sy1 = std::max(sy0 + 1, static_cast<int>(std::lround(y1)));
+  const SDL_Rect src{f.x + sx0, f.y + sy0, std::min(sx1, f.w) - sx0, std::min(sy1, f.h) - sy0};
+  if (src.w <= 0 || src.h <= 0) return;
+  SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
+  SDL_SetTextureAlphaMod(tex, c.a);
+  if (flip == 0) SDL_RenderCopyF(renderer_, tex, &src, &dst);
+  else SDL_RenderCopyExF(renderer_, tex, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+}
+
+SDL_Texture* Painter::Scaled(int sheetIndex, const SDL_Rect& src, int w, int h, bool flipX, bool flipY) {
+  if (!library_ || sheetIndex < 0 || static_cast<size_t>(sheetIndex) >= library_->SheetCount()) return nullptr;
+  const SpriteSheet& sheet = library_->Sheet(sheetIndex);
+  std::string key = std::to_string(sheet.id) + ':' + std::to_string(src.x) + ',' + std::to_string(src.y) + ',' +
+                    std::to_string(src.w) + ',' + std::to_string(src.h) + '>' + std::to_string(w) + 'x' + std::to_string(h) +
+                    (flipX ? "h" : "") + (flipY ? "v" : "");
+  auto it = scaled_.find(key);
+  if (it != scaled_.end()) {
+    it->second.lastUsed = frame_;
+    return it->second.texture;
+  }
+  const long long pixels = static_cast<long long>(w) * h;
+  if (scaledPixels_ + pixels > kScaledPixelLimit) return nullptr;
+  SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+  if (!out) return nullptr;
+  // Nearest texel for each pixel centre, as the renderer itself would pick them.
+  const auto* in = static_cast<const uint32_t*>(sheet.image->pixels);
+  const int inPitch = sheet.image->pitch / 4, outPitch = out->pitch / 4;
+  auto* px = static_cast<uint32_t*>(out->pixels);
+  for (int y = 0; y < h; ++y) {
+    const int sy = std::min(src.h - 1, static_cast<int>((static_cast<long long>(y) * 2 + 1) * src.h / (2LL * h)));
+    const int ry = flipY ? src.h - 1 - sy : sy;
+    for (int x = 0; x < w; ++x) {
+      const int sx = std::min(src.w - 1, static_cast<int>((static_cast<long long>(x) * 2 + 1) * src.w / (2LL * w)));
+      const int rx = flipX ? src.w - 1 - sx : sx;
+      px[y * outPitch + x] = in[(src.y + ry) * inPitch + src.x + rx];
+    }
+  }
+  SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, out);
+  SDL_FreeSurface(out);
+  if (!t) return nullptr;
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  scaled_.emplace(std::move(key), ScaledEntry{t, pixels, frame_});
+  scaledPixels_ += pixels;
+  return t;
+}
+
+void Painter::FillRect(const SDL_FRect& r, Color c) {
+  const SDL_Color s = ToSDL(c);
+  if (s.a == 0 || r.w <= 0 || r.h <= 0) return;
+  SDL_SetRenderDrawColor(renderer_, s.r, s.g, s.b, s.a);
+  SDL_RenderFillRectF(renderer_, &r);
+}
+
+void Painter::DrawLine(Vec2 a, Vec2 b, Color c) {
+  const SDL_Color s = ToSDL(c);
+  SDL_SetRenderDrawColor(renderer_, s.r, s.g, s.b, s.a);
+  SDL_RenderDrawLineF(renderer_, a.x, a.y, b.x, b.y);
+}
+
+TTF_Font* Painter::Font(const std::string& name, int pixelSize) {
+  auto key = std::make_pair(name, pixelSize);
+  auto it = fonts_.find(key);
+  if (it != fonts_.end()) return it->second.font;
+  FontEntry& e = fonts_[key];
+  if (!ttf_) return nullptr;
+  const bool safeName = !name.empty() && name.find('/') == std::string::npos && name.find("..") == std::string::npos;
+  std::string tried;
+  for (const auto& dir : fontDirs_) {
+    if (!safeName) break;
+    const std::string path = dir + name + ".ttf";
+    tried += (tried.empty() ? "" : ", ") + path;
+    if (!platform::FileExists(path)) continue;
+    try {
+      e.bytes = platform::ReadFile(path);
+    } catch (const std::exception& ex) {
+      Log::Error(std::string("font '") + name + "': " + ex.what());
+      continue;
+    }
+    SDL_RWops* rw = SDL_RWFromConstMem(e.bytes.data(), static_cast<int>(e.bytes.size()));
+    e.font = rw ? TTF_OpenFontRW(rw, 1, pixelSize) : nullptr;
+    if (e.font) return e.font;
+    Log::Error(path + ": not a usable font: " + TTF_GetError());
+  }
+  if (std::find(missingFonts_.begin(), missingFonts_.end(), name) == missingFonts_.end()) {
+    missingFonts_.push_back(name);
+    Log::Error("font '" + name + "' not found" + (tried.empty() ? std::string(" (bad font name)") : " (looked for " + tried + ")"));
+  }
+  return nullptr;
+}
+
+bool Painter::DrawText(const std::string& font, int pixelSize, const std::string& text, const SDL_FRect& rect,
+                       Align horizontal, Align vertical, Color color) {
+  if (text.empty() || pixelSize <= 0) return true;
+  const SDL_Color c = ToSDL(color);
+  if (c.a == 0) return true;
+  TTF_Font* f = Font(font, std::min(pixelSize, 1000));
+  if (!f) return false;
+  const int wrap = std::max(1, static_cast<int>(std::lround(rect.w)));
+  std::string key = font;
+  key += '\x1f';
+  key += std::to_string(pixelSize) + '\x1f' + std::to_string(wrap) + '\x1f' + std::to_string(static_cast<int>(horizontal)) +
+         '\x1f' + text;
+  auto it = texts_.find(key);
+  if (it == texts_.end()) {
+    TTF_SetFontWrappedAlign(f, horizontal == Align::Start    ? TTF_WRAPPED_ALIGN_LEFT
+                               : horizontal == Align::Centre ? TTF_WRAPPED_ALIGN_CENTER
+                                                             : TTF_WRAPPED_ALIGN_RIGHT);
+    // Rendered white and tinted when drawn, so a colour change needs no new texture.
+    SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), SDL_Color{255, 255, 255, 255}, static_cast<Uint32>(wrap));
+    TextEntry e;
+    if (s) {
+      e.texture = SDL_CreateTextureFromSurface(renderer_, s);
+      e.w = s->w;
+      e.h = s->h;
+      SDL_FreeSurface(s);
+      if (e.texture) SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
+    }
+    it = texts_.emplace(std::move(key), e).first;
+  }
+  TextEntry& e = it->second;
+  e.lastUsed = frame_;
+  if (!e.texture) return true;
+  auto place = [](Align a, float start, float span, float size) {
+    return a == Align::Start ? start : a == Align::Centre ? start + (span - size) * 0.5f : start + span - size;
+  };
+  const SDL_FRect dst{std::round(place(horizontal, rect.x, rect.w, static_cast<float>(e.w))),
+                      std::round(place(vertical, rect.y, rect.h, static_cast<float>(e.h))), static_cast<float>(e.w),
+                      static_cast<float>(e.h)};
+  SDL_SetTextureColorMod(e.texture, c.r, c.g, c.b);
+  SDL_SetTextureAlphaMod(e.texture, c.a);
+  SDL_RenderCopyF(renderer_, e.texture, nullptr, &dst);
+  return true;
+}
+
+void Painter::EndFrame() {
+  ++frame_;
+  for (auto it = scaled_.begin(); it != scaled_.end();) {
+    if (frame_ - it->second.lastUsed > kTextKeepFrames) {
+      SDL_DestroyTexture(it->second.texture);
+      scaledPixels_ -= it->second.pixels;
+      it = scaled_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  const bool full = texts_.size() > kTextCacheLimit;
+  for (auto it = texts_.begin(); it != texts_.end();) {
+    if (frame_ - it->second.lastUsed > (full ? 1 : kTextKeepFrames)) {
+      SDL_DestroyTexture(it->second.texture);
+      it = texts_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+}  // namespace td

@@ -1,0 +1,96 @@
+#pragma once
+#include <SDL.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Math.h"
+
+typedef struct _TTF_Font TTF_Font;
+
+namespace td {
+
+class SpriteLibrary;
+struct SpriteFrame;
+
+SDL_Color ToSDL(Color c);
+Color Multiply(Color a, Color b);
+
+// The drawing resources of one renderer: sheet textures (made on first use), fonts and
+// rendered texts (kept while they are being drawn), and the few shapes everything is drawn with.
+class Painter {
+ public:
+  enum class Align { Start, Centre, End };  // left/top, middle, right/bottom
+
+  Painter(SDL_Renderer* renderer, std::vector<std::string> fontDirs, bool linearFiltering);
+  ~Painter();
+  Painter(const Painter&) = delete;
+  Painter& operator=(const Painter&) = delete;
+
+  SDL_Renderer* renderer() const { return renderer_; }
+  void SetLibrary(const SpriteLibrary* library) { library_ = library; }
+  const SpriteLibrary* library() const { return library_; }
+
+  // The texture of a sheet of the current library; nullptr when it cannot be made.
+  SDL_Texture* SheetTexture(int sheetIndex);
+  // A frame stretched over a screen rectangle, tinted.
+  void DrawFrame(const SpriteFrame& frame, const SDL_FRect& dst, Color tint, bool flipX = false, bool flipY = false);
+  // The same with the texture's colour and alpha already set: part of a sheet (src, in sheet
+  // pixels) onto a screen rectangle, unturned.
+  void Blit(SDL_Texture* sheet, int sheetIndex, const SDL_Rect& src, const SDL_FRect& dst, SDL_Color tint, bool flipX,
+            bool flipY);
+  // A piece of a frame, [x0, x1) x [y0, y1) in the frame's texels from its top-left corner
+  // (before flipping), onto dst; texelW and texelH are screen pixels per texel.
+  void BlitPart(SDL_Texture* sheet, const SpriteFrame& frame, float x0, float y0, float x1, float y1, const SDL_FRect& dst,
+                float texelW, float texelH, SDL_Color tint, bool flipX, bool flipY);
+  void FillRect(const SDL_FRect& r, Color c);
+  void DrawLine(Vec2 a, Vec2 b, Color c);
+  // Text in a font by name ("DejaVuSans-Bold"), `pixelSize` high, wrapped to the rectangle's
+  // width and placed in it by the alignments. Returns false when the font is missing.
+  bool DrawText(const std::string& font, int pixelSize, const std::string& text, const SDL_FRect& rect, Align horizontal,
+                Align vertical, Color color);
+
+  // Drops rendered texts not drawn for a while; call once per frame.
+  void EndFrame();
+  size_t CachedTextCount() const { return texts_.size(); }
+  size_t CachedScaledCount() const { return scaled_.size(); }
+  bool software() const { return software_; }
+
+ private:
+  struct FontEntry {
+    TTF_Font* font = nullptr;
+    std::vector<uint8_t> bytes;  // the font reads from here for as long as it lives
+  };
+  struct TextEntry {
+    SDL_Texture* texture = nullptr;
+    int w = 0, h = 0;
+    long long lastUsed = 0;
+  };
+  struct ScaledEntry {
+    SDL_Texture* texture = nullptr;
+    long long pixels = 0;
+    long long lastUsed = 0;
+  };
+  TTF_Font* Font(const std::string& name, int pixelSize);
+  SDL_Texture* Scaled(int sheetIndex, const SDL_Rect& src, int w, int h, bool flipX, bool flipY);
+
+  SDL_Renderer* renderer_;
+  std::vector<std::string> fontDirs_;
+  bool linear_;
+  bool ttf_ = false;
+  const SpriteLibrary* library_ = nullptr;
+  std::unordered_map<uint64_t, SDL_Texture*> sheets_;
+  std::map<std::pair<std::string, int>, FontEntry> fonts_;
+  std::unordered_map<std::string, TextEntry> texts_;
+  std::unordered_map<std::string, ScaledEntry> scaled_;
+  long long scaledPixels_ = 0;
+  bool software_ = false;
+  std::vector<std::string> missingFonts_;
+  long long frame_ = 0;
+};
+
+}  // namespace td

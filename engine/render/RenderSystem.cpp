@@ -1,0 +1,341 @@
+#include "engine/render/RenderSystem.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Log.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Roster.h"
+#include "engine/render/Screen.h"
+#include "engine/render/SpriteLibrary.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/ui/UISystem.h"
+
+namespace td {
+namespace {
+
+std::string g_lastError;
+constexpr int kMaxTilePieces = 4096;
+
+float Frac(float v) {
+  const float f = v - std::floor(v);
+  return f >= 1.0f ? 0.0f : f;
+}
+
+template <class F>
+void ForEachActive(GameObject* go, F&& f) {
+  if (!go->activeInHierarchy()) return;
+  f(go);
+  const std::vector<Transform*> kids = go->transform()->children();  // call-backs may re-parent
+  for (Transform* t : kids) ForEachActive(t->gameObject(), f);
+}
+
+}  // namespace
+
+SDL_Color Picture::At(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width || y >= height) return {0, 0, 0, 0};
+  const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
+  return {rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]};
+}
+
+const std::string& RenderSystem::LastError() { return g_lastError; }
+
+RenderSystem* RenderSystem::Install(Engine& engine, const RenderOptions& options) {
+  std::unique_ptr<RenderSystem> rs(new RenderSystem(engine, options));
+  std::string error;
+  if (!rs->Open(error)) {
+    g_lastError = error;
+    Log::Error("cannot draw: " + error);
+    return nullptr;
+  }
+  g_lastError.clear();
+  return engine.AddSystem(std::move(rs));
+}
+
+RenderSystem::RenderSystem(Engine& engine, const RenderOptions& options) : engine_(engine), options_(options) {}
+
+bool RenderSystem::Open(std::string& error) {
+  const int w = std::max(1, options_.width), h = std::max(1, options_.height);
+  if (options_.window) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+      error = std::string("no video: ") + SDL_GetError();
+      return false;
+    }
+    ownsVideo_ = true;
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    if (!window_) {
+      error = std::string("no window: ") + SDL_GetError();
+      return false;
+    }
+    renderer_ = SDL_CreateRenderer(window_, -1, options_.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) {
+      error = std::string("no renderer: ") + SDL_GetError();
+      return false;
+    }
+  } else {
+    target_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!target_) {
+      error = std::string("no offscreen picture: ") + SDL_GetError();
+      return false;
+    }
+    renderer_ = SDL_CreateSoftwareRenderer(target_);
+    if (!renderer_) {
+      error = std::string("no software renderer: ") + SDL_GetError();
+      return false;
+    }
+  }
+  painter_ = std::make_unique<Painter>(
+      renderer_, std::vector<std::string>{engine_.AssetsDir() + "fonts/", "/usr/share/fonts/truetype/dejavu/"},
+      options_.linearFiltering);
+  UpdateScreen();
+  return true;
+}
+
+RenderSystem::~RenderSystem() {
+  painter_.reset();
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (target_) SDL_FreeSurface(target_);
+  if (window_) SDL_DestroyWindow(window_);
+  if (ownsVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  Screen::Reset();
+}
+
+int RenderSystem::outputWidth() const {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  return w;
+}
+int RenderSystem::outputHeight() const {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  return h;
+}
+
+void RenderSystem::UpdateScreen() {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  float ppp = 1.0f;
+  if (window_) {
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    if (ww > 0) ppp = static_cast<float>(w) / static_cast<float>(ww);
+  }
+  Screen::Set(w, h, ppp);
+}
+
+void RenderSystem::HandleEvent(const SDL_Event& e) {
+  if (e.type != SDL_KEYDOWN || e.key.repeat) return;
+  const SDL_Keycode k = e.key.keysym.sym;
+  const bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
+  if (k == SDLK_F11 || (alt && (k == SDLK_RETURN || k == SDLK_KP_ENTER))) ToggleFullscreen();
+  else if (k == SDLK_F3) engine_.drawGizmos = !engine_.drawGizmos;
+}
+
+bool RenderSystem::IsFullscreen() const {
+  return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+}
+
+void RenderSystem::ToggleFullscreen() {
+  if (!window_) return;
+  if (SDL_SetWindowFullscreen(window_, IsFullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+    Log::Warn(std::string("cannot change fullscreen: ") + SDL_GetError());
+}
+
+void RenderSystem::AddOverlay(int order, std::function<void(Painter&)> draw) {
+  overlays_.emplace_back(order, std::move(draw));
+  std::stable_sort(overlays_.begin(), overlays_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+}
+
+void RenderSystem::Draw() {
+  Render();
+  SDL_RenderPresent(renderer_);
+}
+
+void RenderSystem::Render() {
+  UpdateScreen();
+  stats_ = {};
+  painter_->SetLibrary(engine_.GetSystem<SpriteLibrary>());
+  const Camera* cam = Camera::main();
+  const SDL_Color bg = ToSDL(cam ? cam->backgroundColor : Color{0, 0, 0, 1});
+  SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
+  SDL_RenderClear(renderer_);
+  if (cam) DrawWorld(*cam);
+  if (auto* ui = engine_.GetSystem<UISystem>()) ui->Draw(*painter_);
+  for (auto& [order, fn] : overlays_) fn(*painter_);
+  if (engine_.drawGizmos) DrawGizmos(cam);
+  painter_->EndFrame();
+}
+
+void RenderSystem::DrawWorld(const Camera& cam) {
+  const SpriteLibrary* lib = painter_->library();
+  if (!lib) return;
+  Roster<SpriteRenderer>::Collect(&engine_, renderers_);
+  struct Item {
+    SpriteRenderer* sr;
+    const SpriteFrame* frame;
+    float z;
+  };
+  std::vector<Item> items;
+  items.reserve(renderers_.size());
+  for (SpriteRenderer* sr : renderers_) {
+    if (!sr->sprite) continue;
+    const SpriteFrame* f = lib->Find(sr->sprite.name);
+    if (!f) continue;
+    items.push_back({sr, f, sr->transform()->position().z});
+  }
+  std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+    if (a.sr->sortingOrder != b.sr->sortingOrder) return a.sr->sortingOrder < b.sr->sortingOrder;
+    if (a.z != b.z) return a.z > b.z;
+    return a.sr->creationOrder() < b.sr->creationOrder();
+  });
+  for (const Item& it : items) DrawSprite(cam, *it.sr, *it.frame);
+}
+
+void RenderSystem::DrawSprite(const Camera& cam, SpriteRenderer& sr, const SpriteFrame& f) {
+  Transform* t = sr.transform();
+  const Vec3 pos = t->position();
+  const float rot = t->rotation();
+  const Vec3 sc = t->lossyScale();
+  const float k = cam.PixelsPerUnit();
+  const float ppu = f.pixelsPerUnit;
+  const float ex = k / ppu * std::fabs(sc.x), ey = k / ppu * std::fabs(sc.y);
+  if (!(ex > 0) || !(ey > 0)) return;
+  const bool fx = sr.flipX != (sc.x < 0), fy = sr.flipY != (sc.y < 0);
+  const float fw = static_cast<float>(f.w), fh = static_cast<float>(f.h);
+  const bool tiled = sr.drawMode == SpriteDrawMode::Tiled;
+  // The drawn area in texels, and the pivot inside it from its bottom-left.
+  float aw = fw, ah = fh;
+  Vec2 pv = f.pivot;
+  if (tiled) {
+    aw = sr.size.x * ppu;
+    ah = sr.size.y * ppu;
+    if (!(aw > 0) || !(ah > 0)) return;
+    pv = {f.pivot.x / fw * aw, f.pivot.y / fh * ah};
+  }
+  const float pvx = fx ? aw - pv.x : pv.x, pvy = fy ? ah - pv.y : pv.y;
+  const Vec2 P = cam.WorldToScreen(pos);
+  const float left = P.x - pvx * ex, top = P.y - (ah - pvy) * ey;
+  const float width = aw * ex, height = ah * ey;
+  const bool turned = std::fmod(rot, 360.0f) != 0.0f;
+  const float sw = static_cast<float>(Screen::width()), sh = static_cast<float>(Screen::height());
+  {
+    float x0 = left, y0 = top, x1 = left + width, y1 = top + height;
+    if (turned) {  // any rotation stays inside the circle through the farthest corner
+      const float dx = std::max(P.x - x0, x1 - P.x), dy = std::max(P.y - y0, y1 - P.y);
+      const float r = std::sqrt(dx * dx + dy * dy);
+      x0 = P.x - r, x1 = P.x + r, y0 = P.y - r, y1 = P.y + r;
+    }
+    if (x1 <= 0 || y1 <= 0 || x0 >= sw || y0 >= sh) {
+      ++stats_.spritesCulled;
+      return;
+    }
+  }
+  SDL_Texture* tex = painter_->SheetTexture(f.sheet);
+  if (!tex) return;
+  const SDL_Color c = ToSDL(sr.color);
+  ++stats_.spritesDrawn;
+  if (c.a == 0) return;
+  SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
+  SDL_SetTextureAlphaMod(tex, c.a);
+  const double angle = -static_cast<double>(rot);
+  const SDL_RendererFlip flip =
+      static_cast<SDL_RendererFlip>((fx ? SDL_FLIP_HORIZONTAL : 0) | (fy ? SDL_FLIP_VERTICAL : 0));
+  const Vec2 off = sr.material().mainTextureOffset();
+  const float u0 = Frac(off.x) * fw, v0 = Frac(off.y) * fh;
+
+  if (!tiled && u0 == 0 && v0 == 0) {
+    const SDL_Rect src{f.x, f.y, f.w, f.h};
+    const SDL_FRect dst{left, top, width, height};
+    if (!turned) {
+      painter_->Blit(tex, f.sheet, src, dst, c, fx, fy);
+    } else {
+      const SDL_FPoint centre{P.x - left, P.y - top};
+      SDL_RenderCopyExF(renderer_, tex, &src, &dst, angle, &centre, flip);
+    }
+    return;
+  }
+
+  // Repeating: the area shows texel (x + u0) mod w across and (y + v0) mod h up, so it is cut
+  // into pieces along the frame's edges; each piece turns about the same pivot.
+  const float cols = std::ceil((aw + u0) / fw), rows = std::ceil((ah + v0) / fh);
+  if (cols * rows > kMaxTilePieces) {
+    if (!warnedTiles_) Log::Warn("sprite '" + sr.sprite.name + "' on '" + sr.gameObject()->Path() + "': too many tiles to draw");
+    warnedTiles_ = true;
+    return;
+  }
+  for (float x = 0; x < aw - 1e-4f;) {
+    const float tx = x == 0 ? u0 : 0;
+    const float segx = std::min(fw - tx, aw - x);
+    for (float y = 0; y < ah - 1e-4f;) {
+      const float ty = y == 0 ? v0 : 0;  // texels from the frame's bottom
+      const float segy = std::min(fh - ty, ah - y);
+      const float lx = fx ? aw - (x + segx) : x;
+      const float ly = fy ? ah - (y + segy) : y;
+      const SDL_FRect dst{left + lx * ex, top + (ah - (ly + segy)) * ey, segx * ex, segy * ey};
+      if (!turned) {
+        if (!(dst.x + dst.w <= 0 || dst.y + dst.h <= 0 || dst.x >= sw || dst.y >= sh))
+          painter_->BlitPart(tex, f, tx, fh - ty - segy, tx + segx, fh - ty, dst, ex, ey, c, fx, fy);
+      } else {
+        const int sx0 = static_cast<int>(std::lround(tx)), sx1 = std::max(sx0 + 1, static_cast<int>(std::lround(tx + segx)));
+        const int sy0 = static_cast<int>(std::lround(fh - ty - segy)),
+                  sy1 = std::max(sy0 + 1, static_cast<int>(std::lround(fh - ty)));
+        const SDL_Rect src{f.x + sx0, f.y + sy0, std::min(sx1, f.w) - sx0, std::min(sy1, f.h) - sy0};
+        const SDL_FPoint centre{P.x - dst.x, P.y - dst.y};
+        if (src.w > 0 && src.h > 0) SDL_RenderCopyExF(renderer_, tex, &src, &dst, angle, &centre, flip);
+      }
+      y += segy;
+    }
+    x += segx;
+  }
+}
+
+void RenderSystem::DrawGizmos(const Camera* cam) {
+  gizmoLines_.clear();
+  Gizmos::BeginCollecting(&gizmoLines_);
+  for (GameObject* root : engine_.RootObjects())
+    ForEachActive(root, [this](GameObject* go) {
+      for (size_t i = 0; i < go->components().size(); ++i) {
+        Component* c = go->components()[i].get();
+        if (c->IsActiveAndEnabled()) engine_.Call(c, "OnDrawGizmos", [c] { c->OnDrawGizmos(); });
+      }
+    });
+  Gizmos::EndCollecting();
+  stats_.gizmoLines = static_cast<int>(gizmoLines_.size());
+  if (!cam) return;
+  for (const GizmoLine& l : gizmoLines_)
+    painter_->DrawLine(cam->WorldToScreen(l.a), cam->WorldToScreen(l.b), l.color);
+}
+
+Picture RenderSystem::Capture() {
+  Render();
+  Picture p;
+  SDL_GetRendererOutputSize(renderer_, &p.width, &p.height);
+  p.rgba.resize(static_cast<size_t>(p.width) * static_cast<size_t>(p.height) * 4);
+  if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, p.rgba.data(), p.width * 4) != 0) {
+    Log::Error(std::string("cannot read the picture back: ") + SDL_GetError());
+    return {};
+  }
+  return p;
+}
+
+bool RenderSystem::SaveScreenshot(const std::string& pngPath) {
+  Picture p = Capture();
+  if (p.rgba.empty()) return false;
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(p.rgba.data(), p.width, p.height, 32, p.width * 4,
+                                                      SDL_PIXELFORMAT_RGBA32);
+  if (!s) {
+    Log::Error("screenshot " + pngPath + ": " + SDL_GetError());
+    return false;
+  }
+  const bool ok = IMG_SavePNG(s, pngPath.c_str()) == 0;
+  if (!ok) Log::Error("screenshot " + pngPath + ": cannot write: " + IMG_GetError());
+  SDL_FreeSurface(s);
+  return ok;
+}
+
+}  // namespace td

@@ -1,0 +1,98 @@
+#pragma once
+#include <SDL.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/render/Gizmos.h"
+#include "engine/render/Painter.h"
+
+namespace td {
+
+class Camera;
+class SpriteRenderer;
+
+struct RenderOptions {
+  int width = 960;
+  int height = 540;
+  std::string title = "Thistledown";
+  // true: a resizable window (vsync renderer, software fallback). false: an offscreen
+  // picture drawn by the software renderer; nothing is shown (screenshots, tests).
+  bool window = true;
+  bool fullscreen = false;
+  bool vsync = true;
+  bool linearFiltering = false;  // smooth scaling of sprites instead of nearest pixels
+};
+
+// An RGBA picture read back from the renderer.
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgba;  // 4 bytes a pixel, rows from the top
+  SDL_Color At(int x, int y) const;
+};
+
+struct DrawStats {
+  int spritesDrawn = 0;
+  int spritesCulled = 0;
+  int gizmoLines = 0;
+};
+
+// Draws the frame: the main camera's background, the world's sprites, the UI canvases, then
+// overlays and the debug guides. F11 or Alt+Enter toggles desktop fullscreen, F3 the guides.
+class RenderSystem : public EngineSystem {
+ public:
+  // nullptr when no window or renderer can be made; the reason is logged and in LastError().
+  static RenderSystem* Install(Engine& engine, const RenderOptions& options);
+  static const std::string& LastError();
+
+  ~RenderSystem() override;
+
+  void HandleEvent(const SDL_Event& e) override;
+  void Draw() override;  // Render() then present
+
+  // Draws everything into the back buffer without presenting it.
+  void Render();
+  // Renders the current state and reads it back (before any present, where it is defined).
+  Picture Capture();
+  // Writes Capture() as a PNG; false (and a logged reason) when it cannot.
+  bool SaveScreenshot(const std::string& pngPath);
+
+  // Drawn after the UI in ascending order (ads, debug panels); the function must stay valid.
+  void AddOverlay(int order, std::function<void(Painter&)> draw);
+
+  void ToggleFullscreen();
+  bool IsFullscreen() const;
+  SDL_Window* window() const { return window_; }
+  SDL_Renderer* renderer() const { return renderer_; }
+  Painter& painter() { return *painter_; }
+  const DrawStats& lastStats() const { return stats_; }
+  int outputWidth() const;
+  int outputHeight() const;
+
+ private:
+  RenderSystem(Engine& engine, const RenderOptions& options);
+  bool Open(std::string& error);
+  void UpdateScreen();
+  void DrawWorld(const Camera& cam);
+  void DrawSprite(const Camera& cam, SpriteRenderer& sr, const struct SpriteFrame& frame);
+  void DrawGizmos(const Camera* cam);
+
+  Engine& engine_;
+  RenderOptions options_;
+  bool ownsVideo_ = false;
+  SDL_Window* window_ = nullptr;
+  SDL_Surface* target_ = nullptr;  // offscreen picture
+  SDL_Renderer* renderer_ = nullptr;
+  std::unique_ptr<Painter> painter_;
+  std::vector<std::pair<int, std::function<void(Painter&)>>> overlays_;
+  std::vector<SpriteRenderer*> renderers_;
+  std::vector<GizmoLine> gizmoLines_;
+  DrawStats stats_;
+  bool warnedTiles_ = false;
+};
+
+}  // namespace td

@@ -1,0 +1,252 @@
+#include "engine/render/SpriteLibrary.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <filesystem>
+
+#include "engine/core/Log.h"
+#include "engine/platform/Platform.h"
+#include "engine/render/AnimatorController.h"
+#include "engine/render/Sprite.h"
+
+namespace td {
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+SpriteLibrary* g_active = nullptr;
+std::atomic<uint64_t> g_sheetIds{0};
+
+bool KnownToActive(const std::string& name) { return g_active && g_active->Find(name) != nullptr; }
+
+std::string FileName(const std::string& path) { return fs::path(path).filename().string(); }
+
+[[noreturn]] void Fail(const std::string& file, const std::string& what) { throw SpriteSheetError(file + ": " + what); }
+
+int IntAt(const Json& a, size_t i, const std::string& file, const std::string& frame, const char* what) {
+  const Json& v = a[i];
+  if (!v.is_number_integer() && !v.is_number_unsigned() &&
+      !(v.is_number_float() && std::floor(v.get<double>()) == v.get<double>()))
+    Fail(file, "frame '" + frame + "': " + what + " must hold whole numbers");
+  const double d = v.get<double>();
+  if (std::fabs(d) > 1e8) Fail(file, "frame '" + frame + "': " + what + " is out of range");
+  return static_cast<int>(d);
+}
+
+// Decodes a picture into RGBA so every sheet has one layout; nullptr with SDL's reason.
+SDL_Surface* ToRGBA(SDL_Surface* s) {
+  if (!s) return nullptr;
+  SDL_Surface* out = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+  return out;
+}
+
+}  // namespace
+
+SpriteLibrary* SpriteLibrary::Install(Engine& engine, const std::string& folder) {
+  auto* lib = engine.AddSystem(std::make_unique<SpriteLibrary>());
+  const std::string dir = folder.empty() ? engine.AssetsDir() + "sprites" : folder;
+  lib->LoadFolder(dir);
+  lib->InstallNameCheck();
+  return lib;
+}
+
+SpriteLibrary::SpriteLibrary() = default;
+
+SpriteLibrary::~SpriteLibrary() {
+  if (g_active == this) {
+    g_active = nullptr;
+    SetSpriteNameCheck(nullptr);
+  }
+  for (auto& s : sheets_)
+    if (s.image) SDL_FreeSurface(s.image);
+}
+
+void SpriteLibrary::InstallNameCheck() {
+  g_active = this;
+  SetSpriteNameCheck(&KnownToActive);
+}
+
+const SpriteFrame* SpriteLibrary::Find(const std::string& frameName) const {
+  auto it = frames_.find(frameName);
+  return it == frames_.end() ? nullptr : &it->second;
+}
+
+std::vector<std::string> SpriteLibrary::LoadFolder(const std::string& folder) {
+  std::vector<std::string> faults;
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec)) {
+    faults.push_back(folder + ": sprites folder not found");
+  } else {
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(folder, ec))
+      if (entry.path().extension() == ".json") files.push_back(entry.path().string());
+    if (ec) faults.push_back(folder + ": cannot list the folder: " + ec.message());
+    std::sort(files.begin(), files.end());
+    for (const auto& f : files) {
+      try {
+        LoadSheet(f);
+      } catch (const SpriteSheetError& e) {
+        faults.push_back(e.what());
+      }
+    }
+  }
+  for (const auto& f : faults) {
+    Log::Error("sprite sheet refused: " + f);
+    errors_.push_back(f);
+  }
+  return faults;
+}
+
+std::vector<SpriteFrame> SpriteLibrary::ReadFrames(const Json& frames, const std::string& file, int imageW, int imageH,
+                                                   float ppu) const {
+  if (!frames.is_object()) Fail(file, "\"frames\" must be an object of frame names");
+  std::vector<SpriteFrame> out;
+  for (auto it = frames.begin(); it != frames.end(); ++it) {
+    const std::string& name = it.key();
+    const Json& f = it.value();
+    if (name.empty()) Fail(file, "a frame has an empty name");
+    if (!f.is_object()) Fail(file, "frame '" + name + "' must be an object with \"rect\"");
+    for (auto k = f.begin(); k != f.end(); ++k)
+      if (k.key() != "rect" && k.key() != "pivot") Fail(file, "frame '" + name + "': unknown key '" + k.key() + "'");
+    if (!f.contains("rect") || !f["rect"].is_array() || f["rect"].size() != 4)
+      Fail(file, "frame '" + name + "': \"rect\" must be [x, y, w, h]");
+    const Json& r = f["rect"];
+    SpriteFrame fr;
+    fr.name = name;
+    fr.x = IntAt(r, 0, file, name, "rect");
+    fr.y = IntAt(r, 1, file, name, "rect");
+    fr.w = IntAt(r, 2, file, name, "rect");
+    fr.h = IntAt(r, 3, file, name, "rect");
+    fr.pixelsPerUnit = ppu;
+    if (fr.w <= 0 || fr.h <= 0) Fail(file, "frame '" + name + "': rect has no area");
+    if (fr.x < 0 || fr.y < 0 || fr.x + fr.w > imageW || fr.y + fr.h > imageH)
+      Fail(file, "frame '" + name + "': rect [" + std::to_string(fr.x) + ", " + std::to_string(fr.y) + ", " +
+                     std::to_string(fr.w) + ", " + std::to_string(fr.h) + "] lies outside the image (" +
+                     std::to_string(imageW) + "x" + std::to_string(imageH) + ")");
+    fr.pivot = {fr.w * 0.5f, fr.h * 0.5f};
+    if (f.contains("pivot")) {
+      const Json& p = f["pivot"];
+      if (!p.is_array() || p.size() != 2 || !p[0].is_number() || !p[1].is_number())
+        Fail(file, "frame '" + name + "': \"pivot\" must be [px, py]");
+      fr.pivot = {p[0].get<float>(), p[1].get<float>()};
+      if (!std::isfinite(fr.pivot.x) || !std::isfinite(fr.pivot.y)) Fail(file, "frame '" + name + "': pivot is not finite");
+    }
+    out.push_back(fr);
+  }
+  return out;
+}
+
+void SpriteLibrary::CheckUnique(const std::vector<SpriteFrame>& frames, const std::string& file) const {
+  for (const auto& f : frames) {
+    auto it = frames_.find(f.name);
+    if (it != frames_.end())
+      Fail(file, "frame '" + f.name + "' is already defined in " + FileName(sheets_[static_cast<size_t>(it->second.sheet)].file));
+  }
+}
+
+void SpriteLibrary::Commit(SpriteSheet sheet, std::vector<SpriteFrame> frames) {
+  const int index = static_cast<int>(sheets_.size());
+  sheet.id = ++g_sheetIds;
+  sheets_.push_back(std::move(sheet));
+  for (auto& f : frames) {
+    f.sheet = index;
+    std::string key = f.name;
+    frames_.emplace(std::move(key), std::move(f));
+  }
+}
+
+void SpriteLibrary::LoadSheet(const std::string& jsonPath) {
+  const std::string& file = jsonPath;
+  Json doc;
+  try {
+    const std::vector<uint8_t> bytes = platform::ReadFile(jsonPath);
+    doc = Json::parse(bytes.begin(), bytes.end());
+  } catch (const Json::exception& e) {
+    Fail(file, std::string("not valid JSON: ") + e.what());
+  } catch (const std::exception& e) {
+    throw SpriteSheetError(e.what());
+  }
+  if (!doc.is_object()) Fail(file, "a sprite sheet must be a JSON object");
+  for (auto it = doc.begin(); it != doc.end(); ++it)
+    if (it.key() != "image" && it.key() != "pixelsPerUnit" && it.key() != "frames")
+      Fail(file, "unknown key '" + it.key() + "'");
+  if (!doc.contains("image") || !doc["image"].is_string()) Fail(file, "\"image\" must name the sheet's picture");
+  const std::string image = doc["image"].get<std::string>();
+  if (image.empty() || image.find('/') != std::string::npos || image.find('\\') != std::string::npos || image == ".." ||
+      image == ".")
+    Fail(file, "image '" + image + "' must be a file name in the same folder");
+  if (!doc.contains("pixelsPerUnit") || !doc["pixelsPerUnit"].is_number() || !(doc["pixelsPerUnit"].get<float>() > 0) ||
+      !std::isfinite(doc["pixelsPerUnit"].get<float>()))
+    Fail(file, "\"pixelsPerUnit\" must be a number above 0");
+  const float ppu = doc["pixelsPerUnit"].get<float>();
+  if (!doc.contains("frames")) Fail(file, "\"frames\" is missing");
+
+  const std::string imagePath = (fs::path(jsonPath).parent_path() / image).string();
+  if (!platform::FileExists(imagePath)) Fail(file, "image '" + image + "' not found (" + imagePath + ")");
+  std::vector<uint8_t> bytes;
+  try {
+    bytes = platform::ReadFile(imagePath);
+  } catch (const std::exception& e) {
+    Fail(file, std::string("image '") + image + "': " + e.what());
+  }
+  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+  SDL_Surface* raw = rw ? IMG_Load_RW(rw, 1) : nullptr;
+  if (!raw) Fail(file, "image '" + image + "' cannot be read: " + SDL_GetError());
+  SDL_Surface* rgba = ToRGBA(raw);
+  SDL_FreeSurface(raw);
+  if (!rgba) Fail(file, "image '" + image + "' cannot be converted: " + SDL_GetError());
+
+  std::vector<SpriteFrame> frames;
+  try {
+    frames = ReadFrames(doc["frames"], file, rgba->w, rgba->h, ppu);
+    CheckUnique(frames, file);
+  } catch (...) {
+    SDL_FreeSurface(rgba);
+    throw;
+  }
+  SpriteSheet sheet;
+  sheet.name = fs::path(jsonPath).stem().string();
+  sheet.file = jsonPath;
+  sheet.image = rgba;
+  sheet.pixelsPerUnit = ppu;
+  Commit(std::move(sheet), std::move(frames));
+}
+
+void SpriteLibrary::AddSheet(const std::string& name, SDL_Surface* image, float pixelsPerUnit,
+                             const std::vector<SpriteFrameDef>& defs) {
+  const std::string file = "sheet '" + name + "' (made in code)";
+  if (!image) Fail(file, "no picture");
+  if (!(pixelsPerUnit > 0)) Fail(file, "pixelsPerUnit must be above 0");
+  Json frames = Json::object();
+  for (const auto& d : defs) {
+    Json f = {{"rect", {d.x, d.y, d.w, d.h}}};
+    if (d.pivot.x >= 0 && d.pivot.y >= 0) f["pivot"] = {d.pivot.x, d.pivot.y};
+    if (frames.contains(d.name)) Fail(file, "frame '" + d.name + "' is listed twice");
+    frames[d.name] = f;
+  }
+  std::vector<SpriteFrame> list = ReadFrames(frames, file, image->w, image->h, pixelsPerUnit);
+  CheckUnique(list, file);
+  SDL_Surface* rgba = ToRGBA(image);
+  if (!rgba) Fail(file, std::string("picture cannot be converted: ") + SDL_GetError());
+  SpriteSheet sheet;
+  sheet.name = name;
+  sheet.file = file;
+  sheet.image = rgba;
+  sheet.pixelsPerUnit = pixelsPerUnit;
+  Commit(std::move(sheet), std::move(list));
+}
+
+std::shared_ptr<const AnimatorController> SpriteLibrary::Controller(Engine& engine, const std::string& name) {
+  auto it = controllers_.find(name);
+  if (it != controllers_.end()) return it->second;
+  std::shared_ptr<const AnimatorController> c = AnimatorController::Load(engine, name);
+  controllers_.emplace(name, c);
+  return c;
+}
+
+}  // namespace td

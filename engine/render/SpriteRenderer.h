@@ -1,0 +1,53 @@
+#pragma once
+#include "engine/core/Fields.h"
+#include "engine/render/Material.h"
+#include "engine/render/Sprite.h"
+
+namespace td {
+
+enum class SpriteDrawMode { Simple = 0, Tiled = 1 };
+
+// Draws a sprite frame at its object's world position, rotation and scale, placed by the
+// frame's pivot, sized by its sheet's pixels per unit. Flips mirror about the pivot.
+//
+// Draw order: lower sortingOrder first; within one order the larger z first (farther away),
+// so a smaller z is drawn on top; then the order the renderers were made in.
+//
+// Tiled: the frame repeats over `size` (world units), the pivot placed at the same fraction of
+// that area as in the frame. Either mode honours the material's "_MainTex" offset, so a
+// Simple sprite with an offset wraps around inside its own rectangle.
+class SpriteRenderer : public Component {
+  TD_COMPONENT(SpriteRenderer)
+  Sprite sprite;
+  bool flipX = false;
+  bool flipY = false;
+  Color color;  // tint and alpha
+  int sortingOrder = 0;
+  SpriteDrawMode drawMode = SpriteDrawMode::Simple;
+  Vec2 size{1, 1};  // Tiled: the area covered, in world units
+
+  static void Describe(Fields<SpriteRenderer>& f) {
+    f.field("sprite", &SpriteRenderer::sprite)
+        .field("flipX", &SpriteRenderer::flipX)
+        .field("flipY", &SpriteRenderer::flipY)
+        .field("color", &SpriteRenderer::color)
+        .field("sortingOrder", &SpriteRenderer::sortingOrder)
+        .field("drawMode", &SpriteRenderer::drawMode)
+        .field("size", &SpriteRenderer::size);
+  }
+
+  // This renderer's own material instance (never shared with another object).
+  Material& material() { return material_; }
+  const Material& material() const { return material_; }
+
+  void OnEnable() override;
+  void OnDisable() override;
+  unsigned long long creationOrder() const { return creation_; }
+  SpriteRenderer();
+
+ private:
+  Material material_;
+  unsigned long long creation_;
+};
+
+}  // namespace td

@@ -1,0 +1,74 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Handle.h"
+#include "engine/core/Math.h"
+
+namespace td {
+
+class RectTransform;
+
+enum class Ease { OutQuad, Linear, InQuad, InOutQuad };
+float Evaluate(Ease ease, float t);  // t in 0..1
+
+// A running tween, by id; stays harmless once the tween has ended.
+class TweenHandle {
+ public:
+  TweenHandle() = default;
+  explicit TweenHandle(uint64_t id) : id_(id) {}
+  // Runs once when the tween reaches its target (not when it is replaced or its target dies).
+  TweenHandle& OnComplete(std::function<void()> fn);
+  bool IsActive() const;
+  void Cancel();
+  uint64_t id() const { return id_; }
+
+ private:
+  uint64_t id_ = 0;
+};
+
+// Tweens to a target over a duration in game time (a time scale of 0 holds them), quadratic
+// ease-out unless told otherwise. The start is where the property is when the tween is made;
+// the last step sets the target exactly. A new tween of the same property of the same target
+// replaces the old one; a destroyed target ends its tweens silently. Needs a TweenSystem.
+struct Tween {
+  static TweenHandle AnchoredY(RectTransform* rect, float target, float duration, Ease ease = Ease::OutQuad);
+  static TweenHandle Size(RectTransform* rect, Vec2 target, float duration, Ease ease = Ease::OutQuad);
+  // The object's world position.
+  static TweenHandle Move(GameObject* object, Vec3 target, float duration, Ease ease = Ease::OutQuad);
+  // Ends every tween of a target without completing it.
+  static void Cancel(const Object* target);
+};
+
+class TweenSystem : public EngineSystem {
+ public:
+  static TweenSystem* Install(Engine& engine);
+  void AdvanceTweens(float scaledDt) override;
+
+  enum class Property { AnchoredY, Size, Position };
+  struct Entry {
+    uint64_t id = 0;
+    Ref<Object> target;
+    Property property = Property::Position;
+    Vec3 from, to;
+    float duration = 0, elapsed = 0;
+    Ease ease = Ease::OutQuad;
+    std::function<void()> onComplete;
+    bool done = false;
+  };
+  TweenHandle Start(Object* target, Property property, Vec3 from, Vec3 to, float duration, Ease ease);
+  Entry* Find(uint64_t id);
+  void Cancel(uint64_t id);
+  void CancelTarget(const Object* target);
+  size_t ActiveCount() const;
+
+ private:
+  void Apply(Entry& e, float t);
+  std::vector<std::unique_ptr<Entry>> tweens_;
+  uint64_t nextId_ = 0;
+};
+
+}  // namespace td

@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "engine/Register.h"
+#include "engine/render/RenderFixture.h"
+#include "engine/render/Sprite.h"
+
+namespace td {
+namespace {
+
+using testing::Block;
+using testing::kBlue;
+using testing::kRed;
+using testing::MakeSurface;
+using testing::OutDir;
+
+void WriteText(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+void WritePng(const std::string& path, int w, int h) {
+  SDL_Surface* s = MakeSurface(w, h, {{0, 0, w / 2, h, kRed}, {w / 2, 0, w - w / 2, h, kBlue}});
+  ASSERT_EQ(IMG_SavePNG(s, path.c_str()), 0) << IMG_GetError();
+  SDL_FreeSurface(s);
+}
+
+class SpriteLibraryTest : public testing::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    register_engine_components();
+  }
+};
+
+TEST_F(SpriteLibraryTest, LoadsFramesWithRectsPivotsAndPixelsPerUnit) {
+  const std::string dir = OutDir("sheets_ok");
+  WritePng(dir + "/hero.png", 64, 32);
+  WriteText(dir + "/hero.json", R"({"image": "hero.png", "pixelsPerUnit": 32, "frames": {
+      "hero_idle": {"rect": [0, 0, 32, 32], "pivot": [16, 0]},
+      "hero_run": {"rect": [32, 0, 32, 32]}}})");
+  SpriteLibrary lib;
+  EXPECT_TRUE(lib.LoadFolder(dir).empty());
+  const SpriteFrame* idle = lib.Find("hero_idle");
+  ASSERT_NE(idle, nullptr);
+  EXPECT_EQ(std::make_tuple(idle->x, idle->y, idle->w, idle->h), std::make_tuple(0, 0, 32, 32));
+  EXPECT_EQ(idle->pivot, Vec2(16, 0));
+  EXPECT_EQ(idle->pixelsPerUnit, 32);
+  const SpriteFrame* run = lib.Find("hero_run");
+  ASSERT_NE(run, nullptr);
+  EXPECT_EQ(run->x, 32);
+  EXPECT_EQ(run->pivot, Vec2(16, 16)) << "no pivot means the frame's centre";
+  EXPECT_EQ(lib.Sheet(run->sheet).name, "hero");
+  EXPECT_EQ(lib.Find("hero_jump"), nullptr);
+}
+
+struct Refusal {
+  const char* what;
+  const char* json;        // the sheet "bad.json"
+  bool writeImage;         // bad.png (16 x 16) beside it
+  const char* imageBytes;  // instead of a picture, when set
+  std::vector<std::string> expected;
+};
+
+void PrintTo(const Refusal& r, std::ostream* os) { *os << r.what; }
+
+class SheetRefusals : public SpriteLibraryTest, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(SheetRefusals, NameTheFileAndTheFaultAndLoadNothingOfTheSheet) {
+  const Refusal& r = GetParam();
+  const std::string dir = OutDir(std::string("sheet_refusal_") + r.what);
+  // A good sheet sorted first: it loads whatever happens to the bad one.
+  WritePng(dir + "/a.png", 16, 16);
+  WriteText(dir + "/a.json", R"({"image": "a.png", "pixelsPerUnit": 16, "frames": {"dup": {"rect": [0, 0, 8, 8]}}})");
+  if (r.writeImage) WritePng(dir + "/bad.png", 16, 16);
+  if (r.imageBytes) WriteText(dir + "/bad.png", r.imageBytes);
+  WriteText(dir + "/bad.json", r.json);
+
+  SpriteLibrary lib;
+  const std::vector<std::string> faults = lib.LoadFolder(dir);
+  ASSERT_EQ(faults.size(), 1u);
+  EXPECT_NE(faults[0].find("bad.json"), std::string::npos) << faults[0];
+  for (const auto& part : r.expected) EXPECT_NE(faults[0].find(part), std::string::npos) << faults[0];
+  EXPECT_NE(lib.Find("dup"), nullptr);
+  EXPECT_EQ(lib.Find("fine"), nullptr) << "a faulty sheet is left out whole";
+  EXPECT_EQ(lib.SheetCount(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sheets, SheetRefusals,
+    ::testing::Values(
+        Refusal{"rect_outside", R"({"image": "bad.png", "pixelsPerUnit": 16, "frames": {
+                  "fine": {"rect": [0, 0, 8, 8]}, "wide": {"rect": [10, 0, 8, 8]}}})",
+                true, nullptr, {"frame 'wide'", "outside the image (16x16)"}},
+        Refusal{"missing_image", R"({"image": "nope.png", "pixelsPerUnit": 16, "frames": {"fine": {"rect": [0, 0, 8, 8]}}})",
+                false, nullptr, {"image 'nope.png' not found"}},
+        Refusal{"duplicate", R"({"image": "bad.png", "pixelsPerUnit": 16, "frames": {
+                  "fine": {"rect": [0, 0, 8, 8]}, "dup": {"rect": [8, 8, 8, 8]}}})",
+                true, nullptr, {"frame 'dup' is already defined in a.json"}},
+        Refusal{"bad_json", R"({"image": "bad.png", "frames": )", true, nullptr, {"not valid JSON"}},
+        Refusal{"no_ppu", R"({"image": "bad.png", "pixelsPerUnit": 0, "frames": {"fine": {"rect": [0, 0, 8, 8]}}})", true,
+                nullptr, {"pixelsPerUnit"}},
+        Refusal{"short_rect", R"({"image": "bad.png", "pixelsPerUnit": 16, "frames": {"fine": {"rect": [0, 0, 8]}}})", true,
+                nullptr, {"frame 'fine'", "[x, y, w, h]"}},
+        Refusal{"empty_rect", R"({"image": "bad.png", "pixelsPerUnit": 16, "frames": {"fine": {"rect": [4, 4, 0, 8]}}})", true,
+                nullptr, {"frame 'fine'", "no area"}},
+        Refusal{"negative_rect", R"({"image": "bad.png", "pixelsPerUnit": 16, "frames": {"fine": {"rect": [-1, 0, 8, 8]}}})",
+                true, nullptr, {"frame 'fine'", "outside the image"}},
+        Refusal{"fraction_rect", R"({"image": "bad.png", "pixelsPerUnit": 16, "frames": {"fine": {"rect": [0.5, 0, 8, 8]}}})",
+                true, nullptr, {"frame 'fine'", "whole numbers"}},
+        Refusal{"typo_key", R"({"image": "bad.png", "pixelsPerUnit": 16, "frames": {"fine": {"rect": [0, 0, 8, 8], "pviot": [0, 0]}}})",
+                true, nullptr, {"frame 'fine'", "unknown key 'pviot'"}},
+        Refusal{"damaged_image", R"({"image": "bad.png", "pixelsPerUnit": 16, "frames": {"fine": {"rect": [0, 0, 8, 8]}}})",
+                false, "\x89PNG but not really", {"image 'bad.png' cannot be read"}},
+        Refusal{"escaping_path", R"({"image": "../a.png", "pixelsPerUnit": 16, "frames": {"fine": {"rect": [0, 0, 8, 8]}}})",
+                false, nullptr, {"must be a file name in the same folder"}},
+        Refusal{"not_an_object", R"([1, 2, 3])", false, nullptr, {"must be a JSON object"}}),
+    [](const ::testing::TestParamInfo<Refusal>& i) { return std::string(i.param.what); });
+
+TEST_F(SpriteLibraryTest, MissingFolderIsReportedNotFatal) {
+  SpriteLibrary lib;
+  const auto faults = lib.LoadFolder(std::string(THISTLEDOWN_BINARY_DIR) + "/no-such-sprites");
+  ASSERT_EQ(faults.size(), 1u);
+  EXPECT_NE(faults[0].find("sprites folder not found"), std::string::npos);
+  EXPECT_TRUE(LogHas("no-such-sprites"));
+}
+
+TEST_F(SpriteLibraryTest, HeadlessSceneLoadingRefusesUnknownSpriteNames) {
+  const std::string dir = OutDir("sheets_scene");
+  WritePng(dir + "/props.png", 16, 16);
+  WriteText(dir + "/props.json", R"({"image": "props.png", "pixelsPerUnit": 16, "frames": {"crate": {"rect": [0, 0, 16, 16]}}})");
+  SpriteLibrary* lib = SpriteLibrary::Install(*engine, dir);  // no renderer anywhere
+  ASSERT_EQ(lib->FrameCount(), 1u);
+
+  auto roots = engine->LoadSceneJson(Json::parse(R"({"objects": [{"name": "Box", "components": [
+      {"type": "SpriteRenderer", "fields": {"sprite": "crate", "flipX": true, "sortingOrder": 3}}]}]})"),
+                                     "scenes/Ok.json");
+  auto* sr = roots.at(0)->GetComponent<SpriteRenderer>();
+  ASSERT_NE(sr, nullptr);
+  EXPECT_EQ(sr->sprite.name, "crate");
+  EXPECT_TRUE(sr->flipX);
+  EXPECT_EQ(sr->sortingOrder, 3);
+
+  try {
+    engine->LoadSceneJson(Json::parse(R"({"objects": [{"name": "Ghost", "components": [
+        {"type": "SpriteRenderer", "fields": {"sprite": "ghost"}}]}]})"),
+                          "scenes/Bad.json");
+    FAIL() << "an unknown sprite name was accepted";
+  } catch (const SceneError& e) {
+    const std::string m = e.what();
+    for (const char* part : {"scenes/Bad.json", "'Ghost'", "SpriteRenderer", "'sprite'", "no sprite named 'ghost'"})
+      EXPECT_NE(m.find(part), std::string::npos) << m;
+  }
+}
+
+TEST_F(SpriteLibraryTest, NameCheckEndsWithItsLibrary) {
+  {
+    SpriteLibrary lib;
+    lib.InstallNameCheck();
+    EXPECT_FALSE(SpriteNameKnown("anything"));
+  }
+  EXPECT_TRUE(SpriteNameKnown("anything")) << "a destroyed library must not be asked";
+}
+
+TEST_F(SpriteLibraryTest, SheetsMadeInCodeAreCheckedLikeFiles) {
+  SDL_Surface* s = MakeSurface(8, 8, {});
+  SpriteLibrary lib;
+  EXPECT_THROW(lib.AddSheet("x", s, 8, {{"big", 0, 0, 9, 8}}), SpriteSheetError);
+  lib.AddSheet("x", s, 8, {{"one", 0, 0, 8, 8}});
+  EXPECT_THROW(lib.AddSheet("y", s, 8, {{"one", 0, 0, 4, 4}}), SpriteSheetError);
+  SDL_FreeSurface(s);
+  EXPECT_EQ(lib.SheetCount(), 1u);
+}
+
+}  // namespace
+}  // namespace td
