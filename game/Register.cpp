@@ -4,7 +4,10 @@
 #include "engine/core/Fields.h"
 #include "game/objects/Debris.h"
 #include "game/play/GameCtrl.h"
+#include "game/player/PlayerCtrl.h"
+#include "game/player/Sensors.h"
 #include "game/presentation/AudioCtrl.h"
+#include "game/presentation/Cameras.h"
 #include "game/presentation/SFXCtrl.h"
 #include "game/state/DataCtrl.h"
 #include "game/state/GameDataJson.h"
@@ -18,6 +21,16 @@ void register_all() {
   RegisterComponent<GameCtrl>();
   RegisterComponent<SFXCtrl>();
   RegisterComponent<AudioCtrl>();
+  RegisterComponent<PlayerCtrl>();
+  RegisterComponent<MobileUICtrl>();
+  RegisterComponent<PlayerBulletCtrl>();
+  RegisterComponent<FeetCtrl>();
+  RegisterComponent<HeadCtrl>();
+  RegisterComponent<PlayerStuck>();
+  RegisterComponent<CameraCtrl>();
+  RegisterComponent<CameraCtrl1>();
+  RegisterComponent<CameraVertical>();
+  RegisterComponent<Parallax>();
   RegisterComponent<FragmentCtrl>();
   RegisterComponent<DestroyWithDelay>();
   RegisterComponent<GarbageCtrl>();

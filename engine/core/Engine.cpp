@@ -47,7 +47,7 @@ Engine::~Engine() {
     std::unique_ptr<GameObject> go = std::move(objects_.back());
     objects_.pop_back();
   }
-  g_current = previous_;
+  if (g_current == this) g_current = previous_;
 }
 
 Engine& Engine::Current() {
@@ -529,6 +529,8 @@ void Engine::Frame(double frameSeconds) {
   ++frameCount_;
 
   for (auto& s : systems_) s->ReadInput();
+  // Objects created since the last frame start before their first contact can reach them.
+  RunStarts();
 
   // Counted in exact sixtieths: the float kFixedStep is a hair longer than 1/60 s, and taking it
   // away would leave a 1/60 s frame just short of a step (the second frame would run none).

@@ -1,5 +1,12 @@
 #include "game/play/GameCtrl.h"
 
+#include "engine/physics/Collider2D.h"
+#include "engine/physics/Rigidbody2D.h"
+#include "engine/render/Camera.h"
+#include "engine/tween/Tween.h"
+#include "game/player/PlayerCtrl.h"
+#include "game/presentation/AudioCtrl.h"
+#include "game/presentation/Cameras.h"
 #include "game/presentation/SFXCtrl.h"
 
 
@@ -69,7 +76,17 @@ void GameCtrl::Describe(Fields<GameCtrl>& f) {
       .method("UpdateCoinCountToZero", &GameCtrl::UpdateCoinCountToZero)
       .method("UpdateKeyCount", &GameCtrl::UpdateKeyCount)
       .method("RefreshUI", &GameCtrl::RefreshUI)
-      .method("SetPause", &GameCtrl::SetPause);
+      .method("SetPause", &GameCtrl::SetPause)
+      .method("ShowPausePanel", &GameCtrl::ShowPausePanel)
+      .method("HidePausePanel", &GameCtrl::HidePausePanel)
+      .method("LevelComplete", &GameCtrl::LevelComplete)
+      .method("RestartLevel", &GameCtrl::RestartLevel)
+      .method("LockLevel", &GameCtrl::LockLevel)
+      .method("UnlockLevel", &GameCtrl::UnlockLevel)
+      .method("ShowLever", &GameCtrl::ShowLever)
+      .method("StopCameraFollow", &GameCtrl::StopCameraFollow)
+      .method("ActivateEnemySpawner", &GameCtrl::ActivateEnemySpawner)
+      .method("DeactivateEnemySpawner", &GameCtrl::DeactivateEnemySpawner);
 }
 
 void GameCtrl::Awake() {
@@ -167,14 +184,173 @@ void GameCtrl::ShowSignPlatform() {
   ui.bossHealth->gameObject()->SetActive(true);
 }
 
-void GameCtrl::SetPause() { isPaused = true; }
+namespace {
+RectTransform* RectOf(const Ref<GameObject>& go) {
+  auto* rect = go->GetComponent<RectTransform>();
+  if (!rect) throw MissingReference("object '" + go->name + "' has no RectTransform");
+  return rect;
+}
+template <class T>
+T* OnMainCamera() {
+  Camera* cam = Camera::main();
+  if (!cam) throw MissingReference("missing reference: no main camera");
+  return cam->GetComponent<T>();
+}
+}  // namespace
 
-void GameCtrl::PlayerDied(GameObject*) { CheckLives(); }
+void GameCtrl::PlayerDiedAnimation(GameObject* p) {
+  if (deathUnderWay) return;
+  deathUnderWay = true;
+  auto* rb = p->GetComponent<Rigidbody2D>();
+  if (!rb) throw MissingReference("player '" + p->name + "' has no Rigidbody2D");
+  rb->AddForce({-150, 400});
+  p->transform()->SetLocalRotation(p->transform()->localRotation() + 45);
+  if (auto* pc = p->GetComponent<PlayerCtrl>()) pc->SetEnabled(false);
+  for (Collider2D* c : p->GetComponents<Collider2D>()) c->SetEnabled(false);
+  std::vector<Transform*> kids = p->transform()->children();
+  for (Transform* k : kids) k->gameObject()->SetActive(false);
+  if (auto* follow = OnMainCamera<CameraCtrl>()) follow->SetEnabled(false);
+  rb->SetVelocity({0, 0});
+  StartRoutine(PauseBeforeReload(p));
+}
+
+Routine GameCtrl::PauseBeforeReload(Ref<GameObject> p) {
+  co_await WaitForSeconds(1.5f);
+  Die(p.Get());
+}
+
+void GameCtrl::PlayerDied(GameObject* p) {
+  if (deathUnderWay) return;
+  deathUnderWay = true;
+  Die(p);
+}
+
+void GameCtrl::Die(GameObject* p) {
+  if (p) p->SetActive(false);
+  CheckLives();
+}
+
+void GameCtrl::PlayerDrowned(GameObject*) {
+  if (deathUnderWay) return;
+  deathUnderWay = true;
+  CheckLives();
+}
 
 void GameCtrl::CheckLives() {
+  ++deaths;
   Record().lives -= 1;
-  if (Record().lives == 0) Record().lives = 9;
-  DataCtrl::instance->SaveData(Record());
+  if (Record().lives != 0) {
+    DataCtrl::instance->SaveData(Record());
+    Invoke(&GameCtrl::RestartLevel, restartDelay);
+  } else {
+    Record().lives = 9;
+    DataCtrl::instance->SaveData(Record());
+    Invoke(&GameCtrl::GameOver, restartDelay);
+  }
+}
+
+void GameCtrl::RestartLevel() { gameObject()->engine()->LoadScene(gameObject()->engine()->activeScene().buildIndex); }
+
+void GameCtrl::GameOver() {
+  if (timerOn) timerOn = false;
+  Tween::AnchoredY(RectOf(ui.panelGameOver), 0, 0.7f);
+}
+
+void GameCtrl::StopVerticalCamera(GameObject*) {
+  if (auto* v = OnMainCamera<CameraVertical>()) v->SetEnabled(false);
+}
+
+void GameCtrl::LevelComplete() {
+  if (timerOn) timerOn = false;
+  ui.panelMobileUI->SetActive(false);
+  ui.levelCompleteMenu->SetActive(true);
+  levelCompleted = true;
+}
+
+void GameCtrl::SetStarsAwarded(int levelNumber, int numOfStars) {
+  auto& table = Record().levelData;
+  if (!table || levelNumber < 0 || static_cast<size_t>(levelNumber) >= table->size() || !(*table)[static_cast<size_t>(levelNumber)]) {
+    Log::Warn("no level table entry " + std::to_string(levelNumber) + " for stars");
+    return;
+  }
+  auto& entry = *(*table)[static_cast<size_t>(levelNumber)];
+  entry.starsAwarded = numOfStars;
+  Log::Write("Number of Stars Awarded = " + std::to_string(entry.starsAwarded));
+}
+
+void GameCtrl::UnlockLevel(int levelNumber) {
+  auto& table = Record().levelData;
+  if (!table) return;
+  const long long next = static_cast<long long>(levelNumber) + 1;
+  if (next < 0 || next > static_cast<long long>(table->size()) - 1) return;
+  if (auto& entry = (*table)[static_cast<size_t>(next)]) entry->isUnlocked = true;
+}
+
+void GameCtrl::LockLevel() {
+  auto& table = Record().levelData;
+  if (!table) return;
+  for (size_t i = 2; i <= 13 && i < table->size(); ++i)
+    if ((*table)[i]) (*table)[i]->isUnlocked = false;
+  for (int k = 0; k <= 12; ++k) SetStarsAwarded(k, 0);
+}
+
+void GameCtrl::StopCameraFollow() {
+  if (auto* follow = OnMainCamera<CameraCtrl>()) follow->SetEnabled(false);
+  auto* pc = player->GetComponent<PlayerCtrl>();
+  if (!pc) throw MissingReference("player has no PlayerCtrl");
+  pc->isStuck = true;
+  for (const char* side : {"Left_Check", "Right_Check"})
+    for (Transform* k : player->transform()->children())
+      if (k->gameObject()->name == side) k->gameObject()->SetActive(false);
+}
+
+void GameCtrl::ActivateEnemySpawner() { enemySpawner->SetActive(true); }
+void GameCtrl::DeactivateEnemySpawner() { enemySpawner->SetActive(false); }
+
+void GameCtrl::ShowLever() {
+  lever->SetActive(true);
+  DeactivateEnemySpawner();
+  SFXCtrl::instance->ShowPlayerLanding(lever->transform()->position());
+  AudioCtrl::instance->EnemyExplosion(lever->transform()->position());
+}
+
+void GameCtrl::BulletHitEnemy(Transform* enemy) {
+  const Vec3 e = enemy->position();
+  const Vec3 p{e.x, e.y, 20};
+  SFXCtrl::instance->EnemyExplosion(p);
+  if (!bigCoin) throw MissingReference("missing reference 'bigCoin'");
+  gameObject()->engine()->Instantiate(bigCoin.name, p);
+  gameObject()->engine()->Destroy(enemy->gameObject());
+  AudioCtrl::instance->EnemyExplosion(p);
+}
+
+void GameCtrl::PlayerStompsEnemy(GameObject* enemy) {
+  enemy->tag = "Untagged";
+  gameObject()->engine()->Destroy(enemy);
+  UpdateScore(Item::Enemy);
+}
+
+void GameCtrl::ShowPausePanel() {
+  ui.pause->gameObject()->SetActive(false);
+  if (ui.panelMobileUI->activeInHierarchy()) ui.panelMobileUI->SetActive(false);
+  ui.panelPause->SetActive(true);
+  Tween::AnchoredY(RectOf(ui.panelPause), 0, 0.7f);
+  pendingPause = Invoke(&GameCtrl::SetPause, 1.1f);
+}
+
+void GameCtrl::HidePausePanel() {
+  isPaused = false;
+  // Resuming calls off a pause still on its way, or the game would freeze with the panel gone.
+  CancelInvoke(pendingPause);
+  pendingPause = 0;
+  ui.pause->gameObject()->SetActive(true);
+  if (!ui.panelMobileUI->activeInHierarchy()) ui.panelMobileUI->SetActive(true);
+  Tween::AnchoredY(RectOf(ui.panelPause), 600, 0.7f);
+}
+
+void GameCtrl::SetPause() {
+  pendingPause = 0;
+  isPaused = true;
 }
 
 void GameCtrl::HandleFirstBoot() {

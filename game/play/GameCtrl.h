@@ -75,12 +75,36 @@ class GameCtrl : public Behaviour {
   void UpdateKeyCount(int keyNumber);
   int GetScore() const;
 
+  // Lives, death and restart.
+  void PlayerDiedAnimation(GameObject* player);
   void PlayerDied(GameObject* player);
+  void PlayerDrowned(GameObject* player);
   void CheckLives();
+  void RestartLevel();
+  void GameOver();
   void UpdateHearts();
   void HandleFirstBoot();
+  void StopVerticalCamera(GameObject* player);
+
+  // Level progress, pause panel and level events.
+  void LevelComplete();
+  void SetStarsAwarded(int levelNumber, int numOfStars);
+  void UnlockLevel(int levelNumber);
+  void LockLevel();
   void ShowSignPlatform();
+  void StopCameraFollow();
+  void ActivateEnemySpawner();
+  void DeactivateEnemySpawner();
+  void ShowLever();
+  void BulletHitEnemy(Transform* enemy);
+  void PlayerStompsEnemy(GameObject* enemy);
+  void ShowPausePanel();
+  void HidePausePanel();
   void SetPause();
+
+  bool DeathUnderWay() const { return deathUnderWay; }
+  int Deaths() const { return deaths; }
+  bool LevelCompleted() const { return levelCompleted; }
 
   float TimeLeft() const { return timeLeft; }
   bool TimerOn() const { return timerOn; }
@@ -88,6 +112,12 @@ class GameCtrl : public Behaviour {
 
  private:
   GameData& Record() const;
+  Routine PauseBeforeReload(Ref<GameObject> player);
+  void Die(GameObject* player);
+  bool deathUnderWay = false;  // one death costs one life, however many deadly contacts
+  int deaths = 0;
+  bool levelCompleted = false;
+  unsigned long long pendingPause = 0;
   std::string dataFilePath;
   float timeLeft = 0;
   bool timerOn = false;

@@ -32,14 +32,13 @@ TEST_F(DebrisTest, FragmentIsFlungOnceIgnoringZAndRemovedLater) {
                                      "t");
   Ref<GameObject> frag = roots[0];
   auto* rb = frag->GetComponent<Rigidbody2D>();
-  Frames(1);  // the start queues the force for the next step
-  EXPECT_EQ(rb->pendingForce(), Vec2(100, 200));
-  Frames(1);
-  EXPECT_NEAR(rb->velocity().x, 100.0f / 60.0f, 1e-3);  // F/m * dt, once
+  Frames(1);  // started before the step, which applies the force once
+  EXPECT_NEAR(rb->velocity().x, 100.0f / 60.0f, 1e-3);  // F/m * dt
   EXPECT_NEAR(rb->velocity().y, 200.0f / 60.0f, 1e-3);
+  EXPECT_EQ(rb->pendingForce(), Vec2(0, 0));
   Frames(1);
   EXPECT_NEAR(rb->velocity().x, 100.0f / 60.0f, 1e-3);
-  Frames(27);  // 30 frames: the delay counts from the start in frame 1, so it ends in frame 31
+  Frames(28);  // 30 frames: the delay counts from the start in frame 1, so it ends in frame 31
   EXPECT_TRUE(frag);
   Frames(1);
   EXPECT_FALSE(frag);

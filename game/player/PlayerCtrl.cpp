@@ -1,0 +1,238 @@
+#include "game/player/PlayerCtrl.h"
+
+#include "engine/input/InputSystem.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/physics/Collision2D.h"
+#include "engine/physics/Physics2D.h"
+#include "engine/physics/Rigidbody2D.h"
+#include "engine/render/Animator.h"
+#include "engine/render/Gizmos.h"
+#include "engine/render/SpriteRenderer.h"
+#include "game/presentation/AudioCtrl.h"
+#include "game/presentation/SFXCtrl.h"
+
+namespace td {
+
+void FieldTraits<LayerMaskField>::Read(LayerMaskField& v, const Json& j, LoadContext& ctx) {
+  if (j.is_number()) {
+    FieldTraits<int>::Read(v.value, j, ctx);
+    return;
+  }
+  if (!j.is_array()) throw FieldError(std::string("expected a list of layer names, got ") + JsonKindName(j));
+  v.value = 0;
+  for (const auto& n : j) {
+    if (!n.is_string()) throw FieldError("expected a list of layer names");
+    const int layer = LayerMask::NameToLayer(n.get<std::string>());
+    if (layer < 0) throw FieldError("unknown layer '" + n.get<std::string>() + "'");
+    v.value |= 1 << layer;
+  }
+}
+
+void PlayerCtrl::Describe(Fields<PlayerCtrl>& f) {
+  f.field("speedBoost", &PlayerCtrl::speedBoost)
+      .field("jumpSpeed", &PlayerCtrl::jumpSpeed)
+      .field("isGrounded", &PlayerCtrl::isGrounded)
+      .field("feet", &PlayerCtrl::feet)
+      .field("feetRadius", &PlayerCtrl::feetRadius)
+      .field("boxWidth", &PlayerCtrl::boxWidth)
+      .field("boxHeight", &PlayerCtrl::boxHeight)
+      .field("delayForDoubleJump", &PlayerCtrl::delayForDoubleJump)
+      .field("whatIsGround", &PlayerCtrl::whatIsGround)
+      .field("leftBulletSpawnPos", &PlayerCtrl::leftBulletSpawnPos)
+      .field("rightBulletSpawnPos", &PlayerCtrl::rightBulletSpawnPos)
+      .field("leftBullet", &PlayerCtrl::leftBullet)
+      .field("rightBullet", &PlayerCtrl::rightBullet)
+      .field("sfxOn", &PlayerCtrl::sfxOn)
+      .field("canFire", &PlayerCtrl::canFire)
+      .field("isJumping", &PlayerCtrl::isJumping)
+      .field("isStuck", &PlayerCtrl::isStuck)
+      .field("leftPressed", &PlayerCtrl::leftPressed)
+      .field("rightPressed", &PlayerCtrl::rightPressed)
+      .method("MobileMoveLeft", &PlayerCtrl::MobileMoveLeft)
+      .method("MobileMoveRight", &PlayerCtrl::MobileMoveRight)
+      .method("MobileStop", &PlayerCtrl::MobileStop)
+      .method("MobileFireBullets", &PlayerCtrl::MobileFireBullets)
+      .method("MobileJump", &PlayerCtrl::MobileJump);
+}
+
+void PlayerCtrl::Start() {
+  rb = GetComponent<Rigidbody2D>();
+  sr = GetComponent<SpriteRenderer>();
+  anim = GetComponent<Animator>();
+  rb.SetLabel("rb");
+  sr.SetLabel("sr");
+  anim.SetLabel("anim");
+}
+
+void PlayerCtrl::Update() {
+  const Vec3 f = feet->position();
+  isGrounded = Physics2D::OverlapBox({f.x, f.y}, {boxWidth, boxHeight}, 360.0f, whatIsGround.value) != nullptr;
+
+  const float v = Input::GetAxisRaw("Horizontal") * static_cast<float>(speedBoost);
+  if (v != 0) MoveHorizontal(v);
+  else StopMoving();
+  if (Input::GetButtonDown("Jump")) Jump();
+  if (Input::GetButtonDown("Fire1")) FireBullets();
+  ShowFalling();
+  if (leftPressed) MoveHorizontal(static_cast<float>(-speedBoost));
+  if (rightPressed) MoveHorizontal(static_cast<float>(speedBoost));
+}
+
+void PlayerCtrl::MoveHorizontal(float playerSpeed) {
+  rb->SetVelocity({playerSpeed, rb->velocity().y});
+  if (playerSpeed < 0) sr->flipX = true;
+  else if (playerSpeed > 0) sr->flipX = false;
+  if (!isJumping) anim->SetInteger("State", 1);
+}
+
+void PlayerCtrl::StopMoving() {
+  rb->SetVelocity({0, rb->velocity().y});
+  if (!isJumping) anim->SetInteger("State", 0);
+}
+
+void PlayerCtrl::ShowFalling() {
+  if (rb->velocity().y < 0) anim->SetInteger("State", 3);
+}
+
+void PlayerCtrl::Jump() {
+  if (isGrounded) {
+    isJumping = true;
+    rb->AddForce({0, jumpSpeed});
+    anim->SetInteger("State", 2);
+    AudioCtrl::instance->PlayerJump(transform()->position());
+    Invoke(&PlayerCtrl::EnableDoubleJump, delayForDoubleJump);
+  }
+  if (canDoubleJump && !isGrounded) {
+    rb->SetVelocity({0, 0});
+    rb->AddForce({0, jumpSpeed});
+    anim->SetInteger("State", 2);
+    AudioCtrl::instance->PlayerJump(transform()->position());
+    canDoubleJump = false;
+  }
+}
+
+void PlayerCtrl::EnableDoubleJump() { canDoubleJump = true; }
+
+void PlayerCtrl::FireBullets() {
+  if (!canFire) return;
+  if (sr->flipX) gameObject()->engine()->Instantiate(leftBullet.name, leftBulletSpawnPos->position());
+  if (!sr->flipX) gameObject()->engine()->Instantiate(rightBullet.name, rightBulletSpawnPos->position());
+  AudioCtrl::instance->FireBullets(transform()->position());
+}
+
+void PlayerCtrl::MobileMoveLeft() { leftPressed = true; }
+void PlayerCtrl::MobileMoveRight() { rightPressed = true; }
+void PlayerCtrl::MobileStop() {
+  leftPressed = false;
+  rightPressed = false;
+  StopMoving();
+}
+void PlayerCtrl::MobileFireBullets() { FireBullets(); }
+void PlayerCtrl::MobileJump() { Jump(); }
+
+bool PlayerCtrl::FacingLeft() const {
+  const SpriteRenderer* s = sr.Get() ? sr.Get() : GetComponent<SpriteRenderer>();
+  return s && s->flipX;
+}
+
+int PlayerCtrl::State() const {
+  const Animator* a = anim.Get() ? anim.Get() : GetComponent<Animator>();
+  return a ? a->GetInteger("State") : 0;
+}
+
+void PlayerCtrl::OnDrawGizmos() {
+  if (feet) Gizmos::DrawWireCube(feet->position(), {boxWidth, boxHeight, 0}, {1, 1, 0, 1});
+}
+
+void PlayerCtrl::OnCollisionEnter2D(const Collision2D& other) {
+  GameObject* o = other.gameObject;
+  if (o->CompareTag("Enemy")) {
+    GameCtrl::instance->PlayerDiedAnimation(gameObject());
+    AudioCtrl::instance->PlayerDied(transform()->position());
+  }
+  if (o->CompareTag("BigCoin")) {
+    GameCtrl::instance->UpdateCoinCount();
+    SFXCtrl::instance->ShowBulletSparkle(o->transform()->position());
+    gameObject()->engine()->Destroy(o);
+    GameCtrl::instance->UpdateScore(GameCtrl::Item::BigCoin);
+    AudioCtrl::instance->CoinPickup(transform()->position());
+  }
+}
+
+void PlayerCtrl::OnTriggerEnter2D(Collider2D* other) {
+  GameObject* o = other->gameObject();
+  const std::string& tag = o->tag;
+  if (tag == "Coin") {
+    if (sfxOn) SFXCtrl::instance->ShowCoinSparkle(o->transform()->position());
+    GameCtrl::instance->UpdateCoinCount();
+    GameCtrl::instance->UpdateScore(GameCtrl::Item::Coin);
+    AudioCtrl::instance->CoinPickup(transform()->position());
+  } else if (tag == "Water") {
+    SFXCtrl::instance->ShowSplash(o->transform()->position());
+    AudioCtrl::instance->WaterSplash(transform()->position());
+  } else if (tag == "Powerup_Bullet") {
+    canFire = true;
+    const Vec3 at = o->transform()->position();
+    AudioCtrl::instance->PowerUp(transform()->position());
+    gameObject()->engine()->Destroy(o);
+    if (sfxOn) SFXCtrl::instance->ShowBulletSparkle(at);
+  } else if (tag == "Enemy") {
+    GameCtrl::instance->PlayerDiedAnimation(gameObject());
+    AudioCtrl::instance->PlayerDied(transform()->position());
+    GameCtrl::instance->StopVerticalCamera(gameObject());
+  } else if (tag == "BossKey") {
+    GameCtrl::instance->ShowLever();
+  } else if (tag == "CoinToZero") {
+    GameCtrl::instance->UpdateCoinCountToZero();
+  } else if (tag == "EnemyTo") {
+    GameCtrl::instance->PlayerDiedAnimation(gameObject());
+    AudioCtrl::instance->PlayerDied(transform()->position());
+  }
+}
+
+void PlayerBulletCtrl::Start() {
+  rb = GetComponent<Rigidbody2D>();
+  rb.SetLabel("rb");
+}
+
+void PlayerBulletCtrl::Update() { rb->SetVelocity(velocity); }
+
+void PlayerBulletCtrl::OnCollisionEnter2D(const Collision2D& other) {
+  if (other.gameObject->CompareTag("Enemy")) {
+    GameCtrl::instance->BulletHitEnemy(other.gameObject->transform());
+    gameObject()->engine()->Destroy(gameObject());
+  } else if (!other.gameObject->CompareTag("Player")) {
+    gameObject()->engine()->Destroy(gameObject());
+  }
+}
+
+void PlayerBulletCtrl::OnTriggerEnter2D(Collider2D* other) {
+  if (!other->gameObject()->CompareTag("Enemy")) return;
+  GameCtrl::instance->BulletHitEnemy(other->gameObject()->transform());
+  gameObject()->engine()->Destroy(gameObject());
+}
+
+void MobileUICtrl::Describe(Fields<MobileUICtrl>& f) {
+  f.field("player", &MobileUICtrl::player)
+      .method("MobileMoveLeft", &MobileUICtrl::MobileMoveLeft)
+      .method("MobileMoveRight", &MobileUICtrl::MobileMoveRight)
+      .method("MobileStop", &MobileUICtrl::MobileStop)
+      .method("MobileFireBullets", &MobileUICtrl::MobileFireBullets)
+      .method("MobileJump", &MobileUICtrl::MobileJump);
+}
+
+void MobileUICtrl::Start() {
+  playerCtrl = player->GetComponent<PlayerCtrl>();
+  playerCtrl.SetLabel("playerCtrl");
+}
+void MobileUICtrl::MobileMoveLeft() { playerCtrl->leftPressed = true; }
+void MobileUICtrl::MobileMoveRight() { playerCtrl->rightPressed = true; }
+void MobileUICtrl::MobileStop() {
+  playerCtrl->leftPressed = false;
+  playerCtrl->rightPressed = false;
+  playerCtrl->StopMoving();
+}
+void MobileUICtrl::MobileFireBullets() { playerCtrl->FireBullets(); }
+void MobileUICtrl::MobileJump() { playerCtrl->Jump(); }
+
+}  // namespace td

@@ -1,0 +1,109 @@
+#pragma once
+#include "engine/core/Engine.h"
+#include "engine/core/Fields.h"
+#include "game/play/GameCtrl.h"
+
+namespace td {
+
+class Rigidbody2D;
+class SpriteRenderer;
+class Animator;
+
+// Physics layers as a bit mask; a scene gives layer names (["Ground", "Platform"]) or a number.
+struct LayerMaskField {
+  int value = 0;
+};
+
+template <>
+struct FieldTraits<LayerMaskField> {
+  static std::string Name() { return "layer names or a mask"; }
+  static void Read(LayerMaskField& v, const Json& j, LoadContext& ctx);
+  static Json Write(const LayerMaskField& v) { return v.value; }
+};
+
+// The player character: ground test, input, running, jumping, double jumping and shooting.
+class PlayerCtrl : public Behaviour {
+  TD_COMPONENT(PlayerCtrl)
+  int speedBoost = 5;
+  float jumpSpeed = 600;
+  bool isGrounded = false;
+  Ref<Transform> feet;
+  float feetRadius = 0.1f;
+  float boxWidth = 0.5f;
+  float boxHeight = 0.1f;
+  float delayForDoubleJump = 0.2f;
+  LayerMaskField whatIsGround;
+  Ref<Transform> leftBulletSpawnPos;
+  Ref<Transform> rightBulletSpawnPos;
+  TemplateName leftBullet;
+  TemplateName rightBullet;
+  bool sfxOn = true;
+  bool canFire = false;
+  bool isJumping = false;
+  bool isStuck = false;
+  bool leftPressed = false;
+  bool rightPressed = false;
+
+  static void Describe(Fields<PlayerCtrl>& f);
+
+  void Start() override;
+  void Update() override;
+  void OnDrawGizmos() override;
+  void OnCollisionEnter2D(const Collision2D& other) override;
+  void OnTriggerEnter2D(Collider2D* other) override;
+
+  void MoveHorizontal(float playerSpeed);
+  void StopMoving();
+  void ShowFalling();
+  void Jump();
+  void EnableDoubleJump();
+  void FireBullets();
+  void MobileMoveLeft();
+  void MobileMoveRight();
+  void MobileStop();
+  void MobileFireBullets();
+  void MobileJump();
+
+  bool CanDoubleJump() const { return canDoubleJump; }
+  bool FacingLeft() const;
+  int State() const;
+
+ private:
+  Ref<Rigidbody2D> rb;
+  Ref<SpriteRenderer> sr;
+  Ref<Animator> anim;
+  bool canDoubleJump = false;
+};
+
+// Keeps a bullet flying straight and reports the enemy it hits.
+class PlayerBulletCtrl : public Behaviour {
+  TD_COMPONENT(PlayerBulletCtrl)
+  Vec2 velocity{12, 0};
+  static void Describe(Fields<PlayerBulletCtrl>& f) { f.field("velocity", &PlayerBulletCtrl::velocity); }
+  void Start() override;
+  void Update() override;
+  void OnCollisionEnter2D(const Collision2D& other) override;
+  void OnTriggerEnter2D(Collider2D* other) override;
+
+ private:
+  Ref<Rigidbody2D> rb;
+};
+
+// The on-screen control panel: its buttons reach the player through these operations.
+class MobileUICtrl : public Behaviour {
+  TD_COMPONENT(MobileUICtrl)
+  Ref<GameObject> player;
+  static void Describe(Fields<MobileUICtrl>& f);
+
+  void Start() override;
+  void MobileMoveLeft();
+  void MobileMoveRight();
+  void MobileStop();
+  void MobileFireBullets();
+  void MobileJump();
+
+ private:
+  Ref<PlayerCtrl> playerCtrl;
+};
+
+}  // namespace td
