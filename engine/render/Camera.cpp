@@ -12,11 +12,8 @@ void Camera::OnDisable() { Roster<Camera>::Remove(this); }
 Camera* Camera::main() {
   Engine* engine = Engine::CurrentOrNull();
   if (!engine) return nullptr;
-  std::vector<Camera*> cams;
-  Roster<Camera>::Collect(engine, cams);
-  for (Camera* c : cams)
-    if (c->CompareTag("MainCamera")) return c;
-  return cams.empty() ? nullptr : cams.front();
+  if (Camera* tagged = Roster<Camera>::First(engine, [](Camera* c) { return c->CompareTag("MainCamera"); })) return tagged;
+  return Roster<Camera>::First(engine, [](Camera*) { return true; });
 }
 
 float Camera::PixelsPerUnit() const {

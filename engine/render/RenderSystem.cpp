@@ -129,6 +129,8 @@ void RenderSystem::UpdateScreen() {
 }
 
 void RenderSystem::HandleEvent(const SDL_Event& e) {
+  // The UI lays out against the new size before the next picture is drawn.
+  if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateScreen();
   if (e.type != SDL_KEYDOWN || e.key.repeat) return;
   const SDL_Keycode k = e.key.keysym.sym;
   const bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
@@ -152,6 +154,7 @@ void RenderSystem::AddOverlay(int order, std::function<void(Painter&)> draw) {
 }
 
 void RenderSystem::Draw() {
+  if (!options_.drawEachFrame) return;
   Render();
   SDL_RenderPresent(renderer_);
 }

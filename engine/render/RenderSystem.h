@@ -26,6 +26,9 @@ struct RenderOptions {
   bool fullscreen = false;
   bool vsync = true;
   bool linearFiltering = false;  // smooth scaling of sprites instead of nearest pixels
+  // false: the engine's frames draw nothing and only Capture/SaveScreenshot render (headless
+  // runs that want a screenshot at the end without paying for every frame).
+  bool drawEachFrame = true;
 };
 
 // An RGBA picture read back from the renderer.
