@@ -44,6 +44,7 @@ TEST_F(WindowTest, DrawsIntoAWindowAndTogglesFullscreen) {
   ASSERT_TRUE(render->IsFullscreen());
   render->HandleEvent(Key(SDLK_F11, KMOD_NONE, 1));  // a held key repeats: no second toggle
   EXPECT_TRUE(render->IsFullscreen());
+  SDL_PumpEvents();  // renderers learn their new size from the window's events
   render->Render();
   EXPECT_EQ(Screen::width(), render->outputWidth());
   EXPECT_GT(Screen::height(), 100) << "the desktop-sized picture";
