@@ -188,7 +188,12 @@ void RenderSystem::DrawWorld(const Camera& cam) {
   for (SpriteRenderer* sr : renderers_) {
     if (!sr->sprite) continue;
     const SpriteFrame* f = lib->Find(sr->sprite.name);
-    if (!f) continue;
+    if (!f) {
+      // Names from scene files are checked when they load; one set by code may still be wrong.
+      if (unknownSprites_.insert(sr->sprite.name).second)
+        Log::Warn("sprite '" + sr->sprite.name + "' on '" + sr->gameObject()->Path() + "' is in no sprite sheet");
+      continue;
+    }
     items.push_back({sr, f, sr->transform()->position().z});
   }
   std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {

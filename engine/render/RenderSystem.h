@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,7 @@ class RenderSystem : public EngineSystem {
   std::vector<GizmoLine> gizmoLines_;
   DrawStats stats_;
   bool warnedTiles_ = false;
+  std::set<std::string> unknownSprites_;
 };
 
 }  // namespace td

@@ -220,6 +220,15 @@ TEST_F(DrawTest, SpritesOffScreenAreCulledAndPartlyVisibleOnesDrawn) {
   EXPECT_EQ(render->lastStats().spritesDrawn, 3);
   EXPECT_EQ(render->lastStats().spritesCulled, 2);
   EXPECT_TRUE(Is(p, 159, 50, kRed)) << Describe(p, 159, 50);
+
+  // A name set by code that no sheet has is skipped, with one warning.
+  AddSprite("nowhere", {0, 0, 0});
+  render->Capture();
+  render->Capture();
+  int warned = 0;
+  for (const auto& l : Log::Lines()) warned += l.find("sprite 'nowhere'") != std::string::npos;
+  EXPECT_EQ(warned, 1);
+  EXPECT_EQ(render->lastStats().spritesDrawn, 3);
 }
 
 TEST_F(DrawTest, WorldAndScreenPointsConvertBothWays) {
