@@ -11,7 +11,11 @@ void Camera::OnDisable() { Roster<Camera>::Remove(this); }
 
 Camera* Camera::main() {
   Engine* engine = Engine::CurrentOrNull();
-  if (!engine) return nullptr;
+  return engine ? MainOf(*engine) : nullptr;
+}
+
+Camera* Camera::MainOf(const Engine& e) {
+  const Engine* engine = &e;
   if (Camera* tagged = Roster<Camera>::First(engine, [](Camera* c) { return c->CompareTag("MainCamera"); })) return tagged;
   return Roster<Camera>::First(engine, [](Camera*) { return true; });
 }

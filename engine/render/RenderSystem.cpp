@@ -163,7 +163,7 @@ void RenderSystem::Render() {
   UpdateScreen();
   stats_ = {};
   painter_->SetLibrary(engine_.GetSystem<SpriteLibrary>());
-  const Camera* cam = Camera::main();
+  const Camera* cam = Camera::MainOf(engine_);
   const SDL_Color bg = ToSDL(cam ? cam->backgroundColor : Color{0, 0, 0, 1});
   SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
   SDL_RenderClear(renderer_);
