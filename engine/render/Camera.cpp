@@ -11,12 +11,13 @@ void Camera::OnDisable() { Roster<Camera>::Remove(this); }
 
 Camera* Camera::main() {
   Engine* engine = Engine::CurrentOrNull();
-  if (!engine) return nullptr;
-  std::vector<Camera*> cams;
-  Roster<Camera>::Collect(engine, cams);
-  for (Camera* c : cams)
-    if (c->CompareTag("MainCamera")) return c;
-  return cams.empty() ? nullptr : cams.front();
+  return engine ? MainOf(*engine) : nullptr;
+}
+
+Camera* Camera::MainOf(const Engine& e) {
+  const Engine* engine = &e;
+  if (Camera* tagged = Roster<Camera>::First(engine, [](Camera* c) { return c->CompareTag("MainCamera"); })) return tagged;
+  return Roster<Camera>::First(engine, [](Camera*) { return true; });
 }
 
 float Camera::PixelsPerUnit() const {

@@ -3,6 +3,8 @@
 
 namespace td {
 
+class Engine;
+
 // An orthographic camera at its object's position. orthographicSize is half the height of the
 // view in world units; the width follows the screen's shape. Screen points are pixels from the
 // top-left corner of the picture (y down), world points have y up.
@@ -17,6 +19,7 @@ class Camera : public Behaviour {
 
   // The first active camera tagged "MainCamera", else the first active camera; nullptr for none.
   static Camera* main();
+  static Camera* MainOf(const Engine& engine);
 
   float PixelsPerUnit() const;  // screen pixels per world unit
   Vec2 ViewSize() const;        // width and height of the view in world units

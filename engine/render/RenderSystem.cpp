@@ -129,6 +129,8 @@ void RenderSystem::UpdateScreen() {
 }
 
 void RenderSystem::HandleEvent(const SDL_Event& e) {
+  // The UI lays out against the new size before the next picture is drawn.
+  if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateScreen();
   if (e.type != SDL_KEYDOWN || e.key.repeat) return;
   const SDL_Keycode k = e.key.keysym.sym;
   const bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
@@ -152,6 +154,7 @@ void RenderSystem::AddOverlay(int order, std::function<void(Painter&)> draw) {
 }
 
 void RenderSystem::Draw() {
+  if (!options_.drawEachFrame) return;
   Render();
   SDL_RenderPresent(renderer_);
 }
@@ -160,7 +163,7 @@ void RenderSystem::Render() {
   UpdateScreen();
   stats_ = {};
   painter_->SetLibrary(engine_.GetSystem<SpriteLibrary>());
-  const Camera* cam = Camera::main();
+  const Camera* cam = Camera::MainOf(engine_);
   const SDL_Color bg = ToSDL(cam ? cam->backgroundColor : Color{0, 0, 0, 1});
   SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
   SDL_RenderClear(renderer_);
@@ -185,7 +188,12 @@ void RenderSystem::DrawWorld(const Camera& cam) {
   for (SpriteRenderer* sr : renderers_) {
     if (!sr->sprite) continue;
     const SpriteFrame* f = lib->Find(sr->sprite.name);
-    if (!f) continue;
+    if (!f) {
+      // Names from scene files are checked when they load; one set by code may still be wrong.
+      if (unknownSprites_.insert(sr->sprite.name).second)
+        Log::Warn("sprite '" + sr->sprite.name + "' on '" + sr->gameObject()->Path() + "' is in no sprite sheet");
+      continue;
+    }
     items.push_back({sr, f, sr->transform()->position().z});
   }
   std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {

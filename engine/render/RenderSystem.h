@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,9 @@ struct RenderOptions {
   bool fullscreen = false;
   bool vsync = true;
   bool linearFiltering = false;  // smooth scaling of sprites instead of nearest pixels
+  // false: the engine's frames draw nothing and only Capture/SaveScreenshot render (headless
+  // runs that want a screenshot at the end without paying for every frame).
+  bool drawEachFrame = true;
 };
 
 // An RGBA picture read back from the renderer.
@@ -93,6 +97,7 @@ class RenderSystem : public EngineSystem {
   std::vector<GizmoLine> gizmoLines_;
   DrawStats stats_;
   bool warnedTiles_ = false;
+  std::set<std::string> unknownSprites_;
 };
 
 }  // namespace td

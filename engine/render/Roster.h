@@ -20,6 +20,15 @@ class Roster {
     auto& l = List();
     l.erase(std::remove_if(l.begin(), l.end(), [c](const Ref<T>& r) { return !r || r.Get() == c; }), l.end());
   }
+  // The first active, enabled member of `engine` that `pick` accepts; nullptr for none.
+  template <class Pick>
+  static T* First(const Engine* engine, Pick&& pick) {
+    for (const Ref<T>& r : List()) {
+      T* c = r.Get();
+      if (c && c->gameObject()->engine() == engine && c->IsActiveAndEnabled() && pick(c)) return c;
+    }
+    return nullptr;
+  }
   // Members of `engine` that are active and enabled, in the order they joined.
   static void Collect(const Engine* engine, std::vector<T*>& out) {
     out.clear();

@@ -4,6 +4,8 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <atomic>
 #include <cmath>
 #include <filesystem>
@@ -194,6 +196,7 @@ void SpriteLibrary::LoadSheet(const std::string& jsonPath) {
   } catch (const std::exception& e) {
     Fail(file, std::string("image '") + image + "': " + e.what());
   }
+  if (bytes.size() > static_cast<size_t>(INT32_MAX)) Fail(file, "image '" + image + "' is too large");
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   SDL_Surface* raw = rw ? IMG_Load_RW(rw, 1) : nullptr;
   if (!raw) Fail(file, "image '" + image + "' cannot be read: " + SDL_GetError());

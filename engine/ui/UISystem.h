@@ -65,7 +65,8 @@ class UISystem : public EngineSystem {
     Color tint;        // from the buttons above (greyed when not interactable, darker when held)
     Button* button;    // the nearest button at or above this element, if any
   };
-  // Every active UI object in drawing order (bottom first), laid out.
+  // Every active UI object in drawing order (bottom first), laid out. Slider fills are
+  // stretched to their values on the way, so what is walked is what is drawn.
   void Walk(const std::function<void(const Element&)>& visit) const;
 
  private:

@@ -140,6 +140,7 @@ TEST_F(DrawTest, TextureOffsetShiftsTheRepeatingPicture) {
     float offset;
     std::vector<std::pair<int, int>> red;  // red runs on the row through the middle
     float scale = 1;                       // the object's scale across: texels become wider
+    bool flipX = false;                    // mirrors the whole area, tiles and offset with it
   };
   const Case cases[] = {
       {SpriteDrawMode::Simple, 0, 0, {{70, 74}}},
@@ -152,6 +153,8 @@ TEST_F(DrawTest, TextureOffsetShiftsTheRepeatingPicture) {
       {SpriteDrawMode::Tiled, 3, 0.6f, {{73, 77}, {93, 94}}},  // a piece of a tile at each end
       {SpriteDrawMode::Simple, 0, 0.25f, {{90, 99}}, 2},
       {SpriteDrawMode::Tiled, 3, 0.6f, {{66, 75}, {106, 109}}, 2},
+      {SpriteDrawMode::Tiled, 4, 0, {{75, 79}, {95, 99}}, 1, true},
+      {SpriteDrawMode::Tiled, 4, 0.25f, {{60, 64}, {80, 84}}, 1, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("mode " + std::to_string(static_cast<int>(c.mode)) + " offset " + std::to_string(c.offset));
@@ -160,6 +163,7 @@ TEST_F(DrawTest, TextureOffsetShiftsTheRepeatingPicture) {
     sr->size = {c.width, 1};
     sr->material().SetTextureOffset("_MainTex", {c.offset, 0});
     sr->transform()->SetLocalScale({c.scale, 1, 1});
+    sr->flipX = c.flipX;
     EXPECT_EQ(sr->material().GetTextureOffset("_MainTex"), Vec2(c.offset, 0));
     const Picture p = render->Capture();
     std::vector<std::pair<int, int>> runs;
@@ -220,6 +224,15 @@ TEST_F(DrawTest, SpritesOffScreenAreCulledAndPartlyVisibleOnesDrawn) {
   EXPECT_EQ(render->lastStats().spritesDrawn, 3);
   EXPECT_EQ(render->lastStats().spritesCulled, 2);
   EXPECT_TRUE(Is(p, 159, 50, kRed)) << Describe(p, 159, 50);
+
+  // A name set by code that no sheet has is skipped, with one warning.
+  AddSprite("nowhere", {0, 0, 0});
+  render->Capture();
+  render->Capture();
+  int warned = 0;
+  for (const auto& l : Log::Lines()) warned += l.find("sprite 'nowhere'") != std::string::npos;
+  EXPECT_EQ(warned, 1);
+  EXPECT_EQ(render->lastStats().spritesDrawn, 3);
 }
 
 TEST_F(DrawTest, WorldAndScreenPointsConvertBothWays) {

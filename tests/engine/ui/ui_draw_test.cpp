@@ -67,6 +67,10 @@ TEST_F(UIDrawTest, NonInteractableButtonIsGreyedWithItsChildren) {
   Picture p = render->Capture();
   EXPECT_EQ(p.At(40, 100).r, 255);
   EXPECT_EQ(p.At(16, 100).r, 255);
+  ui->Finger(FingerPhase::Down, 0, {30, 90});  // held: a little darker
+  p = render->Capture();
+  EXPECT_NEAR(p.At(40, 100).r, 204, 1);
+  ui->Finger(FingerPhase::Up, 0, {30, 90});
   ButtonNamed("Canvas0/B")->interactable = false;
   p = render->Capture();
   const SDL_Color body = p.At(40, 100), icon = p.At(17, 102);

@@ -1,0 +1,18 @@
+#include "engine/render/Presentation.h"
+
+#include "engine/render/SpriteLibrary.h"
+#include "engine/tween/Tween.h"
+#include "engine/ui/UISystem.h"
+
+namespace td {
+
+Presentation InstallPresentation(Engine& engine, const std::optional<RenderOptions>& drawing) {
+  Presentation p;
+  p.sprites = SpriteLibrary::Install(engine);
+  p.tweens = TweenSystem::Install(engine);
+  p.ui = UISystem::Install(engine);
+  if (drawing) p.render = RenderSystem::Install(engine, *drawing);
+  return p;
+}
+
+}  // namespace td

@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "engine/Register.h"
+#include "engine/render/Presentation.h"
+#include "engine/render/RenderFixture.h"
+#include "engine/tween/Tween.h"
+#include "engine/ui/UISystem.h"
+
+namespace td {
+namespace {
+
+using testing::kRed;
+
+// A real window on SDL's dummy video driver (the tests' environment), drawn by the software
+// renderer: the same path the game takes, minus a screen to show it on.
+class WindowTest : public testing::RenderTest {};
+
+SDL_Event Key(SDL_Keycode k, Uint16 mod = KMOD_NONE, Uint8 repeat = 0) {
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.keysym.sym = k;
+  e.key.keysym.mod = mod;
+  e.key.repeat = repeat;
+  return e;
+}
+
+TEST_F(WindowTest, DrawsIntoAWindowAndTogglesFullscreen) {
+  RenderOptions o;
+  o.width = 160;
+  o.height = 100;
+  render = RenderSystem::Install(*engine, o);
+  ASSERT_NE(render, nullptr) << RenderSystem::LastError();
+  ASSERT_NE(render->window(), nullptr);
+  AddCamera();
+  AddSprite("red", {2, 1, 0});
+  engine->Frame(1.0 / 60.0);  // draws and presents
+  Picture p = render->Capture();
+  ASSERT_EQ(p.width, 160);
+  EXPECT_TRUE(Is(p, 100, 40, kRed)) << Describe(p, 100, 40);
+
+  render->HandleEvent(Key(SDLK_F11));
+  ASSERT_TRUE(render->IsFullscreen());
+  render->HandleEvent(Key(SDLK_F11, KMOD_NONE, 1));  // a held key repeats: no second toggle
+  EXPECT_TRUE(render->IsFullscreen());
+  SDL_PumpEvents();  // renderers learn their new size from the window's events
+  render->Render();
+  EXPECT_EQ(Screen::width(), render->outputWidth());
+  EXPECT_GT(Screen::height(), 100) << "the desktop-sized picture";
+  p = render->Capture();
+  const int cx = p.width / 2 + p.height / 10 * 2;  // world x = 2 at the new scale
+  EXPECT_TRUE(Is(p, cx, p.height / 2 - p.height / 10, kRed)) << Describe(p, cx, p.height / 2 - p.height / 10);
+
+  render->HandleEvent(Key(SDLK_RETURN, KMOD_LALT));
+  EXPECT_FALSE(render->IsFullscreen());
+  // (The dummy driver keeps the desktop size after leaving fullscreen; a window manager
+  // would hand the old size back.)
+}
+
+TEST_F(WindowTest, PresentationInstallsEverythingFromTheAssetsFolder) {
+  const std::string assets = testing::OutDir("presentation_assets");
+  std::filesystem::create_directories(assets + "/sprites");
+  SDL_Surface* s = testing::MakeSurface(8, 8, {{0, 0, 8, 8, kRed}});
+  ASSERT_EQ(IMG_SavePNG(s, (assets + "/sprites/ui.png").c_str()), 0);
+  SDL_FreeSurface(s);
+  std::ofstream(assets + "/sprites/ui.json") << R"({"image": "ui.png", "pixelsPerUnit": 8, "frames": {"dot": {"rect": [0, 0, 8, 8]}}})";
+
+  Engine e;  // a plain engine reading real files, as the game does
+  e.SetAssetsDir(assets);
+  register_engine_components();
+  RenderOptions o;
+  o.window = false;
+  o.drawEachFrame = false;
+  const Presentation p = InstallPresentation(e, o);
+  ASSERT_NE(p.sprites, nullptr);
+  EXPECT_NE(p.sprites->Find("dot"), nullptr);
+  EXPECT_EQ(e.GetSystem<TweenSystem>(), p.tweens);
+  EXPECT_EQ(e.GetSystem<UISystem>(), p.ui);
+  ASSERT_NE(p.render, nullptr);
+  e.LoadSceneJson(Json::parse(R"({"objects": [{"name": "Dot", "components": [
+      {"type": "SpriteRenderer", "fields": {"sprite": "dot"}}]}, {"name": "Cam", "components": [{"type": "Camera"}]}]})"),
+                  "scenes/S.json");
+  e.Frame(1.0 / 60.0);
+  EXPECT_EQ(p.render->lastStats().spritesDrawn, 0) << "frames draw nothing when asked not to";
+  const Picture pic = p.render->Capture();
+  EXPECT_EQ(p.render->lastStats().spritesDrawn, 1);
+  EXPECT_TRUE(Is(pic, pic.width / 2, pic.height / 2, kRed));
+
+  const Presentation headless = InstallPresentation(*engine, std::nullopt);
+  EXPECT_EQ(headless.render, nullptr);
+  EXPECT_TRUE(LogHas("sprites folder not found"));
+}
+
+}  // namespace
+}  // namespace td
