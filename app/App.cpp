@@ -12,6 +12,8 @@
 #include "engine/Register.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/physics/PhysicsSystem.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Presentation.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Random.h"
 #include "engine/input/InputSystem.h"
@@ -28,50 +30,16 @@ int Fail(int code, const std::string& message) {
   return code;
 }
 
-// The window until the drawing layer takes it over: a plain sky so a run is visible.
-class PlainWindow {
- public:
-  bool Open() {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-      error_ = SDL_GetError();
-      return false;
-    }
-    window_ = SDL_CreateWindow("Thistledown", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 540,
-                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (!window_) {
-      error_ = SDL_GetError();
-      return false;
-    }
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    return renderer_ != nullptr;
+// Pumps the window's events into the engine; false once the player closes the window.
+bool PumpEvents(Engine& engine) {
+  SDL_Event e;
+  bool open = true;
+  while (SDL_PollEvent(&e)) {
+    if (e.type == SDL_QUIT) open = false;
+    engine.HandleEvent(e);
   }
-  // False once the player closes the window.
-  bool Pump(Engine& engine) {
-    SDL_Event e;
-    bool open = true;
-    while (SDL_PollEvent(&e)) {
-      if (e.type == SDL_QUIT) open = false;
-      engine.HandleEvent(e);
-    }
-    return open;
-  }
-  void Present() {
-    SDL_SetRenderDrawColor(renderer_, 142, 196, 222, 255);
-    SDL_RenderClear(renderer_);
-    SDL_RenderPresent(renderer_);
-  }
-  ~PlainWindow() {
-    if (renderer_) SDL_DestroyRenderer(renderer_);
-    if (window_) SDL_DestroyWindow(window_);
-  }
-  const std::string& error() const { return error_; }
-
- private:
-  SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  std::string error_;
-};
+  return open;
+}
 
 }  // namespace
 
@@ -118,7 +86,7 @@ int Main(int argc, char** argv) {
   }
   if (!opt.headless) InputSystem::InitControllers(true);
   register_engine_components();
-  AudioSystem::Install(engine, {platform::AssetsDir(), opt.headless});
+  AudioSystem* audio = AudioSystem::Install(engine, {platform::AssetsDir(), opt.headless});
   game::register_all();
   game::InstallReportSections(engine);
 
@@ -129,9 +97,19 @@ int Main(int argc, char** argv) {
     return Fail(2, "unknown scene '" + opt.scene + "' (scenes: " + known + ")");
   }
 
-  PlainWindow window;
-  if (!opt.headless && !window.Open())
-    return Fail(1, "cannot open a window (" + window.error() + "); use --headless where there is no display");
+  std::optional<RenderOptions> drawing;
+  if (!opt.headless) {
+    drawing = RenderOptions{};
+  } else if (!opt.screenshotFile.empty()) {
+    RenderOptions offscreen;
+    offscreen.window = false;
+    offscreen.drawEachFrame = false;  // only the last frame is wanted
+    drawing = offscreen;
+  }
+  Presentation presentation = InstallPresentation(engine, drawing);
+  if (drawing && !presentation.render)
+    return Fail(1, "cannot draw (" + RenderSystem::LastError() + ")" +
+                       (opt.headless ? "" : "; use --headless where there is no display"));
 
   // The boot scene always runs first: it creates the save store the other scenes rely on.
   try {
@@ -158,18 +136,20 @@ int Main(int argc, char** argv) {
     if (platform::QuitRequested()) break;
     double dt = 1.0 / 60.0;
     if (!opt.headless) {
-      if (!window.Pump(engine)) break;
+      if (!PumpEvents(engine)) break;
       const auto now = Clock::now();
       dt = std::clamp(std::chrono::duration<double>(now - last).count(), 0.0, 0.1);
       last = now;
     }
+    if (Camera* cam = Camera::MainOf(engine)) audio->SetListener(cam->transform()->position());
     const auto t0 = Clock::now();
     engine.Frame(dt);
     stats.frameMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
     ++stats.frames;
-    if (!opt.headless) window.Present();
   }
 
+  if (!opt.screenshotFile.empty() && !presentation.render->SaveScreenshot(opt.screenshotFile))
+    return Fail(1, "screenshot not written: " + opt.screenshotFile);
   if (!opt.recordFile.empty()) {
     try {
       platform::WriteTextFileAtomic(opt.recordFile, input->RecordedScript());

@@ -2,6 +2,8 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Fields.h"
+#include "engine/physics/Rigidbody2D.h"
+#include "engine/render/Camera.h"
 #include "game/objects/Debris.h"
 #include "game/play/GameCtrl.h"
 #include "game/player/PlayerCtrl.h"
@@ -37,6 +39,36 @@ void register_all() {
 }
 
 void InstallReportSections(Engine& engine) {
+  using OJ = nlohmann::ordered_json;
+  engine.AddReportSection("player", [&engine]() -> OJ {
+    GameObject* go = engine.FindWithTag("Player");
+    PlayerCtrl* pc = go ? go->GetComponent<PlayerCtrl>() : nullptr;
+    if (!pc) return nullptr;
+    const Vec3 p = go->transform()->position();
+    const auto* rb = go->GetComponent<Rigidbody2D>();
+    const Vec2 v = rb ? rb->velocity() : Vec2{};
+    return OJ{{"position", {p.x, p.y, p.z}}, {"velocity", {v.x, v.y}}, {"isGrounded", pc->isGrounded},
+              {"isJumping", pc->isJumping}, {"state", pc->State()}, {"facingLeft", pc->FacingLeft()}};
+  });
+  engine.AddReportSection("camera", [&engine]() -> OJ {
+    Camera* cam = Camera::MainOf(engine);
+    if (!cam) return nullptr;
+    const Vec3 p = cam->transform()->position();
+    return OJ{{"position", {p.x, p.y, p.z}}};
+  });
+  engine.AddReportSection("deaths", []() -> OJ {
+    GameCtrl* gc = GameCtrl::instance.Get();
+    return gc ? OJ(gc->Deaths()) : OJ(0);
+  });
+  engine.AddReportSection("levelCompleted", []() -> OJ {
+    GameCtrl* gc = GameCtrl::instance.Get();
+    return gc && gc->LevelCompleted();
+  });
+  engine.AddReportSection("objectsByTag", [&engine]() -> OJ {
+    OJ out = OJ::object();
+    for (const auto& [tag, n] : engine.ObjectsByTag()) out[tag] = n;
+    return out;
+  });
   engine.AddReportSection("record", []() -> nlohmann::ordered_json {
     DataCtrl* store = DataCtrl::instance.Get();
     if (!store || !store->data) return nullptr;

@@ -117,10 +117,14 @@ TEST(AppRun, BrokenSceneGivesOneLineAndExitCodeThree) {
   assets.Write("scenes/Boot.json", R"({"objects": [{"name": "Hud", "components": [{"type": "NoSuchThing"}]}]})");
   RunResult r = RunGame("--headless --frames 1 --assets " + assets.str() + " --data-dir " + data.str());
   EXPECT_EQ(r.code, 3) << r.out;
-  EXPECT_NE(r.out.find("scenes/Boot.json"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("'Hud'"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("NoSuchThing"), std::string::npos) << r.out;
-  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
+  // One line says it all: file, object and component.
+  const size_t at = r.out.find("thistledown: ");
+  ASSERT_NE(at, std::string::npos) << r.out;
+  const std::string line = r.out.substr(at, r.out.find('\n', at) - at);
+  EXPECT_NE(line.find("scenes/Boot.json"), std::string::npos) << line;
+  EXPECT_NE(line.find("'Hud'"), std::string::npos) << line;
+  EXPECT_NE(line.find("NoSuchThing"), std::string::npos) << line;
+  EXPECT_EQ(r.out.find("thistledown: ", at + 1), std::string::npos) << r.out;
 
   assets.Write("project.json", "{ not json");
   r = RunGame("--headless --frames 1 --assets " + assets.str() + " --data-dir " + data.str());
