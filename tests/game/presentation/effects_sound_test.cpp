@@ -66,6 +66,11 @@ class EffectsTest : public testing::GameTest {
         if (r->name == t) out.emplace_back(t, r->transform()->position());
     return out;
   }
+  int CountNamed(const std::string& name) {
+    int n = 0;
+    for (GameObject* r : engine->RootObjects()) n += r->name == name ? 1 : 0;
+    return n;
+  }
   std::string ButtonSprite(const char* name) { return engine->Find(name)->GetComponent<Image>()->sprite.name; }
 
   AudioSystem* audio = nullptr;
@@ -156,6 +161,29 @@ TEST_F(EffectsTest, TogglesFlipRecordPicturesAndMusicAndTwiceRestore) {
   EXPECT_TRUE(ac->soundOn);
   EXPECT_EQ(ButtonSprite("BtnSound"), "btn_sound_on");
   EXPECT_EQ(LogCount("Data Saved"), 0);  // toggles change the record in memory only
+}
+
+}  // namespace
+}  // namespace td
+
+namespace td {
+namespace {
+
+TEST_F(EffectsTest, ASecondControllerNeverServesAndAReloadedSceneTakesOver) {
+  LoadLevel(true, true);
+  SFXCtrl* first = SFXCtrl::instance.Get();
+  engine->LoadSceneJson(Json::parse(R"({"objects": [{"name": "SFX2", "components": [{"type": "SFXCtrl", "fields": {
+    "sfx": {"sfx_coin_pickup": "Boom"}}}]}]})"), "scenes/Level.json");
+  EXPECT_EQ(SFXCtrl::instance.Get(), first);
+  SFXCtrl::instance->ShowCoinSparkle({0, 0, 0});
+  EXPECT_EQ(CountNamed("Sparkle"), 1);
+  EXPECT_EQ(CountNamed("Boom"), 0);
+  // Once the first is gone with its scene, a newly created one takes over.
+  engine->Destroy(first->gameObject());
+  Frames(1);
+  EXPECT_FALSE(SFXCtrl::instance);
+  engine->LoadSceneJson(Json::parse(R"({"objects": [{"name": "SFX3", "components": [{"type": "SFXCtrl"}]}]})"), "t");
+  EXPECT_EQ(SFXCtrl::instance->gameObject()->name, "SFX3");
 }
 
 }  // namespace
