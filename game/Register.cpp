@@ -4,10 +4,13 @@
 #include "engine/core/Fields.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/Camera.h"
+#include "game/menus/SceneLink.h"
+#include "game/objects/Collectibles.h"
 #include "game/objects/Debris.h"
 #include "game/play/GameCtrl.h"
 #include "game/player/PlayerCtrl.h"
 #include "game/player/Sensors.h"
+#include "game/player/TouchControls.h"
 #include "game/presentation/AudioCtrl.h"
 #include "game/presentation/Cameras.h"
 #include "game/presentation/SFXCtrl.h"
@@ -26,6 +29,8 @@ void register_all() {
   RegisterComponent<PlayerCtrl>();
   RegisterComponent<MobileUICtrl>();
   RegisterComponent<PlayerBulletCtrl>();
+  RegisterComponent<TouchControls>();
+  RegisterComponent<SceneLink>();
   RegisterComponent<FeetCtrl>();
   RegisterComponent<HeadCtrl>();
   RegisterComponent<PlayerStuck>();
@@ -36,6 +41,13 @@ void register_all() {
   RegisterComponent<FragmentCtrl>();
   RegisterComponent<DestroyWithDelay>();
   RegisterComponent<GarbageCtrl>();
+  RegisterComponent<CoinCtrl>();
+  RegisterComponent<KeyCtrl>();
+  RegisterComponent<CoinsCollector>();
+  RegisterComponent<CoinToZero>();
+  RegisterComponent<LevelDone>();
+  RegisterComponent<SignCtrl>();
+  RegisterComponent<LeverCtrl>();
 }
 
 void InstallReportSections(Engine& engine) {

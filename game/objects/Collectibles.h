@@ -1,0 +1,86 @@
+#pragma once
+#include "engine/core/Engine.h"
+#include "engine/core/Fields.h"
+#include "engine/render/Sprite.h"
+
+namespace td {
+
+// A coin: after the player touches it (the player counts it), it vanishes or flies to the
+// coin counter on screen.
+class CoinCtrl : public Behaviour {
+  TD_COMPONENT(CoinCtrl)
+  enum class CoinFX : int32_t { Vanish = 0, Fly = 1 };
+  CoinFX coinFX = CoinFX::Vanish;
+  float speed = 0.25f;
+  bool startFlying = false;
+  static void Describe(Fields<CoinCtrl>& f) {
+    f.field("coinFX", &CoinCtrl::coinFX).field("speed", &CoinCtrl::speed).field("startFlying", &CoinCtrl::startFlying);
+  }
+  void Start() override;
+  void Update() override;
+  void OnTriggerEnter2D(Collider2D* other) override;
+  // Where the counter is now, in the world: a UI picture is followed where it shows on screen.
+  Vec3 TargetPosition() const;
+
+ private:
+  Ref<GameObject> coinMeter;
+};
+
+// One of the level's three keys; it reports itself.
+class KeyCtrl : public Behaviour {
+  TD_COMPONENT(KeyCtrl)
+  int keyNumber = 0;
+  static void Describe(Fields<KeyCtrl>& f) { f.field("keyNumber", &KeyCtrl::keyNumber); }
+  void OnTriggerEnter2D(Collider2D* other) override;
+};
+
+// Removes the coins that fly into it.
+class CoinsCollector : public Behaviour {
+  TD_COMPONENT(CoinsCollector)
+  void OnTriggerEnter2D(Collider2D* other) override;
+};
+
+// Empties the coin count when a "CoinToZero" object enters it.
+class CoinToZero : public Behaviour {
+  TD_COMPONENT(CoinToZero)
+  void OnTriggerEnter2D(Collider2D* other) override;
+};
+
+// The level exit.
+class LevelDone : public Behaviour {
+  TD_COMPONENT(LevelDone)
+  void OnTriggerEnter2D(Collider2D* other) override;
+};
+
+// The sign that opens the boss fight.
+class SignCtrl : public Behaviour {
+  TD_COMPONENT(SignCtrl)
+  void OnTriggerEnter2D(Collider2D* other) override;
+};
+
+class Rigidbody2D;
+class SpriteRenderer;
+
+// The lever that ends the boss level.
+class LeverCtrl : public Behaviour {
+  TD_COMPONENT(LeverCtrl)
+  Ref<GameObject> dog;
+  Vec2 jumpSpeed{0, 500};
+  std::vector<Ref<GameObject>> stairs;
+  Sprite leverPulled;
+  static void Describe(Fields<LeverCtrl>& f) {
+    f.field("dog", &LeverCtrl::dog)
+        .field("jumpSpeed", &LeverCtrl::jumpSpeed)
+        .field("stairs", &LeverCtrl::stairs)
+        .field("leverPulled", &LeverCtrl::leverPulled);
+  }
+  void Start() override;
+  void OnTriggerEnter2D(Collider2D* other) override;
+  void ShowLevelCompleteMenu();
+
+ private:
+  Ref<Rigidbody2D> rb;
+  Ref<SpriteRenderer> sr;
+};
+
+}  // namespace td
