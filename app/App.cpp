@@ -129,6 +129,7 @@ int Main(int argc, char** argv) {
   if (!opt.recordFile.empty()) input->StartRecording();
 
   RunStats stats;
+  const bool fixedStep = opt.headless || opt.frames >= 0 || !opt.inputFile.empty();
   const long long limit = opt.frames >= 0 ? opt.frames : (opt.headless ? kDefaultHeadlessFrames : -1);
   using Clock = std::chrono::steady_clock;
   auto last = Clock::now();
@@ -138,7 +139,8 @@ int Main(int argc, char** argv) {
     if (!opt.headless) {
       if (!PumpEvents(engine)) break;
       const auto now = Clock::now();
-      dt = std::clamp(std::chrono::duration<double>(now - last).count(), 0.0, 0.1);
+      // Bounded and scripted runs keep the exact step, so a window gives the headless result.
+      if (!fixedStep) dt = std::clamp(std::chrono::duration<double>(now - last).count(), 0.0, 0.1);
       last = now;
     }
     if (Camera* cam = Camera::MainOf(engine)) audio->SetListener(cam->transform()->position());
