@@ -3,6 +3,7 @@
 #include "engine/input/InputSystem.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Animator.h"
+#include "engine/render/Presentation.h"
 #include "engine/render/SpriteLibrary.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/tween/Tween.h"
@@ -29,8 +30,7 @@ class LevelTest : public GameTest {
     Configure(platform::DeviceType::Handheld);
     physics = PhysicsSystem::Install(*engine);
     input = InputSystem::Install(*engine, engine->project().input);
-    SpriteLibrary::Install(*engine);
-    TweenSystem::Install(*engine);
+    InstallPresentation(*engine, std::nullopt);  // sprites, tweens and UI, no drawing
     audio = AudioSystem::Install(*engine, {THISTLEDOWN_ASSETS_DIR, true});
     LoadStore();
   }
