@@ -4,6 +4,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Fields.h"
+#include "engine/tiled/TiledMap.h"
 
 namespace td {
 namespace {
@@ -345,9 +346,23 @@ std::vector<GameObject*> SceneLoader::BuildScene(Engine& engine, const Json& doc
   try {
     if (!doc.is_object()) b.Fail(scope, "a scene must be a JSON object with an \"objects\" list");
     for (auto it = doc.begin(); it != doc.end(); ++it)
-      if (it.key() != "objects") b.Fail(scope, "unknown key '" + it.key() + "'");
-    if (!doc.contains("objects") || !doc["objects"].is_array()) b.Fail(scope, "a scene needs an \"objects\" list");
-    for (const Json& e : doc["objects"]) b.Entry(e, scope, nullptr, "", 0);
+      if (it.key() != "objects" && it.key() != "map") b.Fail(scope, "unknown key '" + it.key() + "'");
+    if (doc.contains("objects") ? !doc["objects"].is_array() : !doc.contains("map"))
+      b.Fail(scope, "a scene needs an \"objects\" list");
+    // The map's objects come first; references between them and the scene's resolve at the end.
+    if (doc.contains("map")) {
+      if (!doc["map"].is_string()) b.Fail(scope, "\"map\" must name a map file (\"maps/NAME.tmj\")");
+      const std::string map = doc["map"].get<std::string>();
+      for (const Json& e : ImportTiledMap(engine, map)) {
+        try {
+          b.Entry(e, scope, nullptr, "", 0);
+        } catch (const SceneError& se) {
+          throw SceneError(std::string(se.what()) + " (placed by " + map + ")");
+        }
+      }
+    }
+    if (doc.contains("objects"))
+      for (const Json& e : doc["objects"]) b.Entry(e, scope, nullptr, "", 0);
     b.RunFixups();
   } catch (...) {
     b.Cleanup();

@@ -1,0 +1,796 @@
+#include "engine/tiled/TiledMap.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <tuple>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Fields.h"
+
+namespace td {
+namespace {
+
+using Json = nlohmann::json;
+
+// The top bits of a gid are flags, not part of the tile number.
+constexpr uint32_t kFlipH = 0x80000000u;
+constexpr uint32_t kFlipV = 0x40000000u;
+constexpr uint32_t kFlipD = 0x20000000u;
+constexpr uint32_t kRotHex = 0x10000000u;
+constexpr uint32_t kGidMask = ~(kFlipH | kFlipV | kFlipD | kRotHex);
+constexpr int kMaxTemplateDepth = 16;
+
+// Folds `relative` onto the folder of `fromFile`; nothing when it is absolute or climbs out of
+// the assets folder.
+std::optional<std::string> JoinAssetPath(const std::string& fromFile, const std::string& relative) {
+  if (relative.empty() || relative[0] == '/' || relative.find('\\') != std::string::npos ||
+      relative.find(':') != std::string::npos)
+    return std::nullopt;
+  const size_t slash = fromFile.rfind('/');
+  const std::string joined = (slash == std::string::npos ? "" : fromFile.substr(0, slash + 1)) + relative;
+  std::vector<std::string> parts;
+  size_t at = 0;
+  while (at <= joined.size()) {
+    size_t end = joined.find('/', at);
+    if (end == std::string::npos) end = joined.size();
+    const std::string seg = joined.substr(at, end - at);
+    at = end + 1;
+    if (seg.empty() || seg == ".") continue;
+    if (seg == "..") {
+      if (parts.empty()) return std::nullopt;
+      parts.pop_back();
+    } else {
+      parts.push_back(seg);
+    }
+  }
+  if (parts.empty()) return std::nullopt;
+  std::string out;
+  for (const auto& p : parts) out += (out.empty() ? "" : "/") + p;
+  return out;
+}
+
+bool EndsWith(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+std::optional<std::vector<uint8_t>> DecodeBase64(const std::string& s) {
+  std::vector<uint8_t> out;
+  uint32_t acc = 0;
+  int bits = 0;
+  size_t i = 0;
+  for (; i < s.size() && s[i] != '='; ++i) {
+    const char c = s[i];
+    int v = c >= 'A' && c <= 'Z' ? c - 'A' : c >= 'a' && c <= 'z' ? c - 'a' + 26 : c >= '0' && c <= '9' ? c - '0' + 52
+          : c == '+' ? 62 : c == '/' ? 63 : -1;
+    if (v < 0) return std::nullopt;
+    acc = (acc << 6) | static_cast<uint32_t>(v);
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      out.push_back(static_cast<uint8_t>((acc >> bits) & 0xFF));
+    }
+  }
+  for (; i < s.size(); ++i)
+    if (s[i] != '=') return std::nullopt;
+  return out;
+}
+
+struct Tile {
+  std::string frame;
+  bool solid = false;
+  std::string tag;  // empty: "Ground"
+  std::string className;
+};
+
+struct Tileset {
+  uint32_t firstgid = 0;
+  uint32_t count = 0;  // 0: up to the next tileset
+  std::string name;    // for messages
+  std::map<uint32_t, Tile> tiles;
+};
+
+struct Prop {
+  std::string name, type;
+  Json value;
+};
+using Props = std::vector<Prop>;
+
+bool IsHazard(const std::string& tag) { return tag == "Water" || tag == "Enemy"; }
+
+// A collision rectangle over cells [x0, x1) x [y0, y1), rows counted downwards.
+struct Rect {
+  int x0, y0, x1, y1;
+  std::string tag;
+};
+
+// Horizontal runs of equal tags first, then runs with the same extent on consecutive rows merge.
+std::vector<Rect> MergeCells(int w, int h, const std::vector<std::optional<std::string>>& cells) {
+  std::vector<Rect> done, open;
+  for (int r = 0; r < h; ++r) {
+    std::vector<Rect> next;
+    for (int c = 0; c < w;) {
+      const auto& cell = cells[static_cast<size_t>(r * w + c)];
+      if (!cell) {
+        ++c;
+        continue;
+      }
+      const int start = c;
+      while (c < w && cells[static_cast<size_t>(r * w + c)] == cell) ++c;
+      Rect run{start, r, c, r + 1, *cell};
+      auto above = std::find_if(open.begin(), open.end(),
+                                [&](const Rect& o) { return o.x0 == run.x0 && o.x1 == run.x1 && o.tag == run.tag; });
+      if (above != open.end()) {
+        run.y0 = above->y0;
+        open.erase(above);
+      }
+      next.push_back(run);
+    }
+    done.insert(done.end(), open.begin(), open.end());
+    open = std::move(next);
+  }
+  done.insert(done.end(), open.begin(), open.end());
+  std::sort(done.begin(), done.end(), [](const Rect& a, const Rect& b) { return std::tie(a.y0, a.x0) < std::tie(b.y0, b.x0); });
+  return done;
+}
+
+class Importer {
+ public:
+  Importer(Engine& e, std::string file) : engine_(e), file_(std::move(file)) {}
+
+  Json Run() {
+    Load();
+    LoadTilesets();
+    Walk(map_["layers"], 0, 0);
+    Json out = Json::array();
+    for (const Item& it : items_) out.push_back(it.object ? ObjectEntry(it) : TileLayerEntry(it));
+    return out;
+  }
+
+ private:
+  struct Item {
+    const Json* layer = nullptr;
+    const Json* object = nullptr;  // null for a tile layer
+    double ox = 0, oy = 0;         // pixel offset of the enclosing layers
+    std::string name;              // unique root name
+  };
+
+  [[noreturn]] void Fail(const std::string& msg) const { throw SceneError(file_ + ": " + msg); }
+
+  // ---- small readers ---------------------------------------------------------------------
+
+  double Number(const Json& j, const char* key, double def, const std::string& where) const {
+    if (!j.contains(key)) return def;
+    if (!j[key].is_number()) Fail(where + "'" + key + "' must be a number");
+    return j[key].get<double>();
+  }
+  long long Int(const Json& j, const char* key, long long def, const std::string& where) const {
+    if (!j.contains(key)) return def;
+    if (!j[key].is_number_integer()) Fail(where + "'" + key + "' must be a whole number");
+    return j[key].get<long long>();
+  }
+  std::string String(const Json& j, const char* key, const std::string& where) const {
+    if (!j.contains(key) || j[key].is_null()) return {};
+    if (!j[key].is_string()) Fail(where + "'" + key + "' must be a string");
+    return j[key].get<std::string>();
+  }
+  bool Bool(const Json& j, const char* key, bool def, const std::string& where) const {
+    if (!j.contains(key)) return def;
+    if (!j[key].is_boolean()) Fail(where + "'" + key + "' must be true or false");
+    return j[key].get<bool>();
+  }
+
+  Props ReadProps(const Json& owner, const std::string& where) const {
+    Props out;
+    if (!owner.contains("properties")) return out;
+    const Json& ps = owner["properties"];
+    if (!ps.is_array()) Fail(where + ": 'properties' must be a list (save the map with Tiled 1.8 or later)");
+    for (const Json& p : ps) {
+      if (!p.is_object() || !p.contains("name") || !p["name"].is_string()) Fail(where + ": a property without a name");
+      Prop prop{p["name"].get<std::string>(), "string", p.contains("value") ? p["value"] : Json()};
+      if (p.contains("type")) {
+        if (!p["type"].is_string()) Fail(where + ": property '" + prop.name + "': 'type' must be a string");
+        prop.type = p["type"].get<std::string>();
+      }
+      out.push_back(std::move(prop));
+    }
+    return out;
+  }
+
+  static const Prop* FindProp(const Props& ps, const std::string& name) {
+    for (const auto& p : ps)
+      if (p.name == name) return &p;
+    return nullptr;
+  }
+
+  // A property of a kind fixed by its meaning (layer settings, tile settings, reserved names).
+  const Json& Typed(const Prop& p, const char* kind, const std::string& where) const {
+    const std::string k = kind;
+    const bool ok = k == "bool" ? p.value.is_boolean()
+                    : k == "int" ? p.value.is_number_integer()
+                    : k == "number" ? p.value.is_number()
+                                    : p.value.is_string();
+    if (!ok) Fail(where + ": property '" + p.name + "' must be " + (k == "int" ? "a whole number" : k == "number" ? "a number" : k == "bool" ? "a bool" : "a string"));
+    return p.value;
+  }
+
+  // ---- map and tilesets ------------------------------------------------------------------
+
+  Json ReadJsonAsset(const std::string& path, const std::string& shown) const {
+    std::string text;
+    try {
+      text = engine_.ReadAssetText(path);
+    } catch (const std::exception& e) {
+      throw SceneError(shown + ": cannot be read: " + e.what());
+    }
+    try {
+      return Json::parse(text);
+    } catch (const Json::exception& e) {
+      throw SceneError(shown + ": not valid JSON: " + e.what());
+    }
+  }
+
+  void Load() {
+    const auto norm = JoinAssetPath("", file_);
+    if (!norm) Fail("the map path leaves the assets folder");
+    path_ = *norm;
+    if (!engine_.AssetExists(path_)) Fail("map file not found");
+    map_ = ReadJsonAsset(path_, file_);
+    if (!map_.is_object()) Fail("not a Tiled map (expected a JSON object)");
+    const std::string type = String(map_, "type", "");
+    if (!type.empty() && type != "map") Fail("not a Tiled map (its type is '" + type + "')");
+    const std::string orientation = map_.contains("orientation") ? String(map_, "orientation", "") : "orthogonal";
+    if (orientation != "orthogonal") Fail("orientation '" + orientation + "' is not supported (only orthogonal maps)");
+    if (Bool(map_, "infinite", false, ""))
+      Fail("infinite maps are not supported; untick 'Infinite' in the map properties");
+    for (const char* k : {"width", "height", "tilewidth", "tileheight"})
+      if (Int(map_, k, 0, "") <= 0) Fail(std::string("'") + k + "' must be a positive whole number");
+    heightTiles_ = static_cast<int>(map_["height"].get<long long>());
+    tw_ = static_cast<double>(map_["tilewidth"].get<long long>());
+    th_ = static_cast<double>(map_["tileheight"].get<long long>());
+    heightPx_ = heightTiles_ * th_;
+    if (!map_.contains("layers") || !map_["layers"].is_array()) Fail("a map needs a 'layers' list");
+    if (map_.contains("tilesets") && !map_["tilesets"].is_array()) Fail("'tilesets' must be a list");
+  }
+
+  void LoadTilesets() {
+    if (!map_.contains("tilesets")) return;
+    for (const Json& ref : map_["tilesets"]) {
+      if (!ref.is_object()) Fail("a tileset entry must be an object");
+      const long long first = Int(ref, "firstgid", 0, "tileset: ");
+      if (first <= 0 || first > kGidMask) Fail("tileset: 'firstgid' must be a positive whole number");
+      Tileset ts;
+      ts.firstgid = static_cast<uint32_t>(first);
+      Json external;
+      const Json* doc = &ref;
+      if (ref.contains("source")) {
+        const std::string src = String(ref, "source", "tileset: ");
+        if (EndsWith(src, ".tsx")) Fail("tileset '" + src + "' is saved as XML; save it as JSON (.tsj)");
+        const auto path = JoinAssetPath(path_, src);
+        if (!path) Fail("tileset '" + src + "' lies outside the assets folder");
+        if (!engine_.AssetExists(*path)) Fail("tileset '" + src + "' not found (looked for " + *path + ")");
+        external = ReadJsonAsset(*path, *path);
+        if (!external.is_object()) throw SceneError(*path + ": not a Tiled tileset (expected a JSON object)");
+        doc = &external;
+        ts.name = *path;
+      } else {
+        ts.name = file_ + ": tileset '" + String(ref, "name", "tileset: ") + "'";
+      }
+      ReadTiles(*doc, ts);
+      tilesets_.push_back(std::move(ts));
+    }
+    std::sort(tilesets_.begin(), tilesets_.end(), [](const Tileset& a, const Tileset& b) { return a.firstgid < b.firstgid; });
+  }
+
+  void ReadTiles(const Json& doc, Tileset& ts) const {
+    auto fail = [&](const std::string& m) { throw SceneError(ts.name + ": " + m); };
+    if (doc.contains("tilecount")) {
+      if (!doc["tilecount"].is_number_integer() || doc["tilecount"].get<long long>() < 0) fail("'tilecount' must be a whole number");
+      ts.count = static_cast<uint32_t>(std::min<long long>(doc["tilecount"].get<long long>(), kGidMask));
+    }
+    if (!doc.contains("tiles")) return;
+    if (!doc["tiles"].is_array()) fail("'tiles' must be a list");
+    for (const Json& t : doc["tiles"]) {
+      if (!t.is_object() || !t.contains("id") || !t["id"].is_number_integer() || t["id"].get<long long>() < 0)
+        fail("a tile needs a whole-number 'id'");
+      const auto id = static_cast<uint32_t>(std::min<long long>(t["id"].get<long long>(), kGidMask));
+      const std::string where = "tile " + std::to_string(id);
+      Tile tile;
+      try {
+        for (const Prop& p : ReadProps(t, where)) {
+          if (p.name == "frame") tile.frame = Typed(p, "string", where).get<std::string>();
+          else if (p.name == "solid") tile.solid = Typed(p, "bool", where).get<bool>();
+          else if (p.name == "tag") tile.tag = Typed(p, "string", where).get<std::string>();
+        }
+        tile.className = String(t, "class", where + ": ");
+        if (tile.className.empty()) tile.className = String(t, "type", where + ": ");
+      } catch (const SceneError& e) {
+        // Re-aim the message at the tileset file, not the map.
+        std::string m = e.what();
+        if (m.rfind(file_ + ": ", 0) == 0) m = m.substr(file_.size() + 2);
+        fail(m);
+      }
+      ts.tiles[id] = std::move(tile);
+    }
+  }
+
+  // The tile a gid (flags removed) stands for, or null when no tileset holds it.
+  const Tile* Lookup(uint32_t gid, const Tileset** from = nullptr) const {
+    const Tileset* ts = nullptr;
+    for (const auto& t : tilesets_)
+      if (t.firstgid <= gid) ts = &t;
+    if (!ts) return nullptr;
+    const uint32_t local = gid - ts->firstgid;
+    if (ts->count && local >= ts->count) return nullptr;
+    if (from) *from = ts;
+    static const Tile kBare;
+    auto it = ts->tiles.find(local);
+    return it == ts->tiles.end() ? &kBare : &it->second;
+  }
+
+  const Tile& TileWithFrame(uint32_t raw, const std::string& where) const {
+    const uint32_t gid = raw & kGidMask;
+    const Tileset* ts = nullptr;
+    const Tile* tile = Lookup(gid, &ts);
+    if (!tile) Fail(where + ": tile " + std::to_string(gid) + " belongs to no tileset");
+    if (tile->frame.empty())
+      Fail(where + ": tile " + std::to_string(gid - ts->firstgid) + " of " + ts->name + " has no 'frame' property");
+    return *tile;
+  }
+
+  // ---- layers and names ------------------------------------------------------------------
+
+  std::string UniqueName(const std::string& base, long long id, const std::string& where) {
+    if (base.find('/') != std::string::npos || base.find(':') != std::string::npos)
+      Fail(where + ": a name cannot hold '/' or ':' (they separate scene paths)");
+    if (names_.insert(base).second) return base;
+    const std::string alt = base + "_" + std::to_string(id);
+    if (!names_.insert(alt).second) Fail(where + ": both '" + base + "' and '" + alt + "' are taken; rename it");
+    return alt;
+  }
+
+  static std::string ObjectWhere(long long id, const std::string& name) {
+    return "object " + std::to_string(id) + (name.empty() ? "" : " ('" + name + "')");
+  }
+
+  std::string ClassOf(const Json& o, const std::string& where) const {
+    std::string cls = String(o, "class", where + ": ");
+    if (cls.empty()) cls = String(o, "type", where + ": ");
+    if (cls.empty() && o.contains("gid")) {
+      if (const Tile* t = Lookup(Gid(o, where) & kGidMask)) cls = t->className;
+    }
+    return cls;
+  }
+
+  uint32_t Gid(const Json& o, const std::string& where) const {
+    const Json& g = o["gid"];
+    if (!g.is_number_unsigned() && !(g.is_number_integer() && g.get<long long>() >= 0))
+      Fail(where + ": 'gid' must be a tile number");
+    if (g.get<unsigned long long>() > 0xFFFFFFFFull) Fail(where + ": 'gid' is out of range");
+    return static_cast<uint32_t>(g.get<unsigned long long>());
+  }
+
+  void Walk(const Json& layers, double ox, double oy) {
+    for (const Json& l : layers) {
+      if (!l.is_object()) Fail("a layer must be a JSON object");
+      const std::string name = String(l, "name", "layer: ");
+      const std::string where = "layer '" + name + "'";
+      if (!Bool(l, "visible", true, where + ": ")) continue;
+      const double lx = ox + Number(l, "offsetx", 0, where + ": ");
+      const double ly = oy + Number(l, "offsety", 0, where + ": ");
+      const std::string type = String(l, "type", where + ": ");
+      if (type == "tilelayer") {
+        items_.push_back({&l, nullptr, lx, ly, UniqueName(name.empty() ? "Layer" : name, Int(l, "id", 0, where + ": "), where)});
+      } else if (type == "objectgroup") {
+        if (!l.contains("objects") || !l["objects"].is_array()) Fail(where + ": an object layer needs an 'objects' list");
+        for (const Json& o : l["objects"]) {
+          if (!o.is_object()) Fail(where + ": an object must be a JSON object");
+          const long long id = Int(o, "id", 0, where + ": object: ");
+          const std::string raw = String(o, "name", where + ": object: ");
+          const std::string ow = ObjectWhere(id, raw);
+          if (id <= 0) Fail(where + ": an object without an 'id'");
+          if (objectNames_.count(id)) Fail(ow + ": the id is used twice");
+          const std::string cls = ClassOf(o, ow);
+          const std::string unique = UniqueName(!raw.empty() ? raw : !cls.empty() ? cls : "Object", id, ow);
+          objectNames_[id] = unique;
+          items_.push_back({&l, &o, lx, ly, unique});
+        }
+      } else if (type == "group") {
+        if (!l.contains("layers") || !l["layers"].is_array()) Fail(where + ": a group needs a 'layers' list");
+        Walk(l["layers"], lx, ly);
+      } else if (type == "imagelayer") {
+        Fail(where + ": image layers are not supported (the background belongs to the scene); hide or remove it");
+      } else {
+        Fail(where + ": unknown layer type '" + type + "'");
+      }
+    }
+  }
+
+  Json World(double px, double py, double z = 0) const { return Json::array({px / tw_, (heightPx_ - py) / th_, z}); }
+
+  std::vector<uint32_t> TileData(const Json& l, size_t n, const std::string& where) const {
+    if (l.contains("chunks")) Fail(where + ": chunked tile data (from an infinite map) is not supported");
+    const std::string compression = String(l, "compression", where + ": ");
+    if (!compression.empty())
+      Fail(where + ": compressed tile data (" + compression +
+           ") is not supported; set the layer format to CSV or Base64 (uncompressed)");
+    const std::string encoding = String(l, "encoding", where + ": ");
+    if (!l.contains("data")) Fail(where + ": a tile layer needs 'data'");
+    const Json& data = l["data"];
+    std::vector<uint32_t> out;
+    if (encoding == "base64") {
+      const auto bytes = data.is_string() ? DecodeBase64(data.get<std::string>()) : std::nullopt;
+      if (!bytes) Fail(where + ": 'data' is not valid Base64");
+      if (bytes->size() != n * 4) Fail(where + ": 'data' holds " + std::to_string(bytes->size() / 4) + " cells, the layer has " + std::to_string(n));
+      for (size_t i = 0; i < n; ++i)
+        out.push_back(uint32_t((*bytes)[4 * i]) | uint32_t((*bytes)[4 * i + 1]) << 8 | uint32_t((*bytes)[4 * i + 2]) << 16 |
+                      uint32_t((*bytes)[4 * i + 3]) << 24);
+      return out;
+    }
+    if (!encoding.empty() && encoding != "csv") Fail(where + ": unknown tile data encoding '" + encoding + "'");
+    if (!data.is_array()) Fail(where + ": 'data' must be a list of tile numbers");
+    if (data.size() != n) Fail(where + ": 'data' holds " + std::to_string(data.size()) + " cells, the layer has " + std::to_string(n));
+    for (const Json& g : data) {
+      if (!g.is_number_unsigned() && !(g.is_number_integer() && g.get<long long>() >= 0)) Fail(where + ": 'data' must hold tile numbers");
+      if (g.get<unsigned long long>() > 0xFFFFFFFFull) Fail(where + ": a tile number is out of range");
+      out.push_back(static_cast<uint32_t>(g.get<unsigned long long>()));
+    }
+    return out;
+  }
+
+  // Tiled flips a tile's picture across its diagonal first, then horizontally and vertically; a
+  // sprite flips first and then turns, so a diagonal flip becomes a quarter turn.
+  static void ApplyFlips(uint32_t raw, Json& entry, Json& fields) {
+    const bool h = raw & kFlipH, v = raw & kFlipV;
+    bool fx = h, fy = v;
+    if (raw & kFlipD) {
+      entry["rotation"] = h ? -90 : 90;
+      fx = h == v;
+      fy = false;
+    }
+    if (fx) fields["flipX"] = true;
+    if (fy) fields["flipY"] = true;
+  }
+
+  void CheckTag(const std::string& tag, const std::string& where) const {
+    if (!engine_.project().tags.empty() && !engine_.project().HasTag(tag))
+      Fail(where + ": tag '" + tag + "' is not in project.json");
+  }
+  void CheckLayer(const std::string& layer, const std::string& where) const {
+    if (engine_.project().LayerIndex(layer) < 0) Fail(where + ": no layer '" + layer + "' in project.json");
+  }
+
+  Json TileLayerEntry(const Item& it) const {
+    const Json& l = *it.layer;
+    const std::string where = "layer '" + String(l, "name", "") + "'";
+    const long long w = Int(l, "width", 0, where + ": "), h = Int(l, "height", 0, where + ": ");
+    if (w <= 0 || h <= 0 || w * h > 1 << 24) Fail(where + ": 'width' and 'height' must be positive and sensible");
+    const std::vector<uint32_t> gids = TileData(l, static_cast<size_t>(w * h), where);
+
+    int sortingOrder = 0;
+    bool collision = true;
+    std::string physicsLayer = "Ground";
+    for (const Prop& p : ReadProps(l, where)) {
+      if (p.name == "sortingOrder") sortingOrder = Typed(p, "int", where).get<int>();
+      else if (p.name == "collision") collision = Typed(p, "bool", where).get<bool>();
+      else if (p.name == "physicsLayer") physicsLayer = Typed(p, "string", where).get<std::string>();
+      else Fail(where + ": property '" + p.name + "' means nothing on a tile layer (known: sortingOrder, collision, physicsLayer)");
+    }
+    if (collision) CheckLayer(physicsLayer, where + ": property 'physicsLayer'");
+
+    Json children = Json::array();
+    std::vector<std::optional<std::string>> solid(gids.size());
+    for (long long r = 0; r < h; ++r) {
+      for (long long c = 0; c < w; ++c) {
+        const size_t i = static_cast<size_t>(r * w + c);
+        if ((gids[i] & kGidMask) == 0) continue;
+        const std::string cellWhere = where + ", cell (" + std::to_string(c) + ", " + std::to_string(r) + ")";
+        const Tile& tile = TileWithFrame(gids[i], cellWhere);
+        Json fields = {{"sprite", tile.frame}, {"sortingOrder", sortingOrder}};
+        Json child = {{"name", "t_" + std::to_string(c) + "_" + std::to_string(r)},
+                      {"position", World((double(c) + 0.5) * tw_, (double(r) + 0.5) * th_)}};
+        ApplyFlips(gids[i], child, fields);
+        child["components"] = Json::array({{{"type", "SpriteRenderer"}, {"fields", fields}}});
+        children.push_back(std::move(child));
+        const std::string tag = tile.tag.empty() ? "Ground" : tile.tag;
+        if (collision && (tile.solid || IsHazard(tag))) {
+          CheckTag(tag, cellWhere);
+          solid[i] = tag;
+        }
+      }
+    }
+    int n = 0;
+    for (const Rect& rc : MergeCells(static_cast<int>(w), static_cast<int>(h), solid)) {
+      Json box = {{"size", Json::array({rc.x1 - rc.x0, rc.y1 - rc.y0})}, {"isTrigger", IsHazard(rc.tag)}};
+      children.push_back({{"name", "c_" + std::to_string(n++)},
+                          {"tag", rc.tag},
+                          {"layer", physicsLayer},
+                          {"position", World((rc.x0 + rc.x1) * tw_ / 2, (rc.y0 + rc.y1) * th_ / 2)},
+                          {"components", Json::array({{{"type", "Rigidbody2D"}, {"fields", {{"bodyType", 2}}}},
+                                                      {{"type", "BoxCollider2D"}, {"fields", box}}})}});
+    }
+    return {{"name", it.name}, {"position", Json::array({it.ox / tw_, -it.oy / th_, 0})}, {"children", children}};
+  }
+
+  // ---- objects ---------------------------------------------------------------------------
+
+  // A custom property's value as a scene value.
+  Json Convert(const Prop& p, const std::string& where) const {
+    const std::string pw = where + ": property '" + p.name + "'";
+    const Json& v = p.value;
+    if (p.type == "int") {
+      if (!v.is_number_integer()) Fail(pw + " must be a whole number");
+      return v;
+    }
+    if (p.type == "float") {
+      if (!v.is_number()) Fail(pw + " must be a number");
+      return v;
+    }
+    if (p.type == "bool") {
+      if (!v.is_boolean()) Fail(pw + " must be true or false");
+      return v;
+    }
+    if (p.type == "string" || p.type == "file") {
+      if (!v.is_string()) Fail(pw + " must be a string");
+      const std::string s = v.get<std::string>();
+      if (p.type == "string" && !s.empty() && s[0] == '[') {
+        try {
+          return Json::parse(s);
+        } catch (const Json::exception&) {
+          Fail(pw + ": '" + s + "' starts with '[' but is not a JSON list");
+        }
+      }
+      return v;
+    }
+    if (p.type == "color") {
+      // Tiled writes #aarrggbb; scenes read #rrggbbaa.
+      const std::string s = v.is_string() ? v.get<std::string>() : "";
+      const bool hex = std::all_of(s.begin() + (s.empty() ? 0 : 1), s.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+      if (s.size() == 9 && s[0] == '#' && hex) return "#" + s.substr(3) + s.substr(1, 2);
+      if (s.size() == 7 && s[0] == '#' && hex) return s;
+      Fail(pw + ": bad colour '" + s + "'");
+    }
+    if (p.type == "object") {
+      if (!v.is_number_integer()) Fail(pw + " must be an object id");
+      const long long id = v.get<long long>();
+      if (id == 0) return nullptr;
+      auto found = objectNames_.find(id);
+      if (found == objectNames_.end())
+        Fail(pw + " refers to object " + std::to_string(id) + ", which is not in the map (or lies on a hidden layer)");
+      return found->second;
+    }
+    if (p.type == "class") Fail(pw + ": class-typed properties are not supported; set members as 'Component.field.member'");
+    Fail(pw + ": unknown property type '" + p.type + "'");
+  }
+
+  // The template document, or the entry's own keys, with nested templates followed.
+  const Json& TemplateDoc(const std::string& name, const std::string& where) const {
+    try {
+      return engine_.TemplateJson(name);
+    } catch (const SceneError& e) {
+      Fail(where + ": template '" + name + "' cannot be read: " + e.what());
+    }
+  }
+  void Gather(const Json& e, int depth, std::vector<std::string>& comps, std::vector<const Json*>& kids,
+              const std::string& where) const {
+    if (!e.is_object()) return;
+    if (depth > kMaxTemplateDepth) Fail(where + ": templates nested too deeply");
+    if (e.contains("template") && e["template"].is_string())
+      Gather(TemplateDoc(e["template"].get<std::string>(), where), depth + 1, comps, kids, where);
+    if (e.contains("components") && e["components"].is_array())
+      for (const Json& c : e["components"])
+        if (c.is_object() && c.contains("type") && c["type"].is_string()) comps.push_back(c["type"].get<std::string>());
+    if (e.contains("children") && e["children"].is_array())
+      for (const Json& k : e["children"]) kids.push_back(&k);
+  }
+  std::string EntryName(const Json& e, int depth, const std::string& where) const {
+    if (!e.is_object()) return {};
+    if (e.contains("name") && e["name"].is_string()) return e["name"].get<std::string>();
+    if (depth <= kMaxTemplateDepth && e.contains("template") && e["template"].is_string())
+      return EntryName(TemplateDoc(e["template"].get<std::string>(), where), depth + 1, where);
+    return "GameObject";
+  }
+  // Component types on the object at `path` inside a template; nothing when there is no such object.
+  std::optional<std::vector<std::string>> ComponentsAt(const std::string& tmpl, const std::string& path,
+                                                       const std::string& where) const {
+    const Json* at = &TemplateDoc(tmpl, where);
+    size_t pos = 0;
+    while (!path.empty() && pos <= path.size()) {
+      size_t end = path.find('/', pos);
+      if (end == std::string::npos) end = path.size();
+      const std::string seg = path.substr(pos, end - pos);
+      pos = end + 1;
+      std::vector<std::string> comps;
+      std::vector<const Json*> kids;
+      Gather(*at, 0, comps, kids, where);
+      const Json* next = nullptr;
+      for (const Json* k : kids)
+        if (EntryName(*k, 0, where) == seg) {
+          next = k;
+          break;
+        }
+      if (!next) return std::nullopt;
+      at = next;
+    }
+    std::vector<std::string> comps;
+    std::vector<const Json*> kids;
+    Gather(*at, 0, comps, kids, where);
+    return comps;
+  }
+
+  // "field", "Component.field[.member]", "Child/Path:Component.field" or "Child/Path:field".
+  void AddOverride(const Prop& p, const std::string& tmpl, const std::string& where, Json& overrides) const {
+    const std::string pw = where + ": property '" + p.name + "'";
+    const size_t colon = p.name.rfind(':');
+    const std::string object = colon == std::string::npos ? "" : p.name.substr(0, colon);
+    const std::string rest = colon == std::string::npos ? p.name : p.name.substr(colon + 1);
+    const std::string onWhat = "template '" + tmpl + "'" + (object.empty() ? "" : " object '" + object + "'");
+    const auto comps = ComponentsAt(tmpl, object, where);
+    if (!comps) Fail(pw + ": template '" + tmpl + "' has no object '" + object + "'");
+
+    std::string comp, fieldPath;
+    const size_t dot = rest.find('.');
+    if (dot == std::string::npos) {
+      fieldPath = rest;
+      std::vector<std::string> owners;
+      for (const auto& c : *comps) {
+        const TypeInfo* info = TypeRegistry::Find(c);
+        if (info && info->FindField(rest) && std::find(owners.begin(), owners.end(), c) == owners.end()) owners.push_back(c);
+      }
+      if (owners.empty()) Fail(pw + " names no field of " + onWhat);
+      if (owners.size() > 1)
+        Fail(pw + " is ambiguous in " + onWhat + " (a field of " + owners[0] + " and of " + owners[1] + "); write '" +
+             owners[0] + "." + rest + "'");
+      comp = owners[0];
+    } else {
+      comp = rest.substr(0, dot);
+      fieldPath = rest.substr(dot + 1);
+      if (std::find(comps->begin(), comps->end(), comp) == comps->end()) Fail(pw + ": " + onWhat + " has no component '" + comp + "'");
+      const TypeInfo* info = TypeRegistry::Find(comp);
+      if (!info) Fail(pw + ": unknown component type '" + comp + "'");
+      const std::string top = fieldPath.substr(0, fieldPath.find('.'));
+      if (!info->FindField(top) && fieldPath != "enabled") Fail(pw + ": component '" + comp + "' has no field '" + top + "'");
+    }
+
+    Json* ov = nullptr;
+    for (Json& o : overrides)
+      if (o.value("object", "") == object && o["component"] == comp) ov = &o;
+    if (!ov) {
+      Json o = {{"component", comp}, {"fields", Json::object()}};
+      if (!object.empty()) o["object"] = object;
+      overrides.push_back(std::move(o));
+      ov = &overrides.back();
+    }
+    const Json value = Convert(p, where);
+    const TypeInfo* info = TypeRegistry::Find(comp);
+    if (fieldPath == "enabled" && !info->FindField("enabled")) {
+      if (!value.is_boolean()) Fail(pw + " must be true or false");
+      (*ov)["enabled"] = value;
+      return;
+    }
+    Json* slot = &(*ov)["fields"];
+    size_t pos = 0;
+    while (true) {
+      const size_t end = fieldPath.find('.', pos);
+      const std::string seg = fieldPath.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+      if (seg.empty()) Fail(pw + ": an empty field name");
+      if (!slot->is_object() && !slot->is_null()) Fail(pw + " clashes with another property setting the same field");
+      slot = &(*slot)[seg];
+      if (end == std::string::npos) break;
+      pos = end + 1;
+    }
+    if (!slot->is_null()) Fail(pw + " clashes with another property setting the same field");
+    *slot = value;
+  }
+
+  Json ObjectEntry(const Item& it) const {
+    const Json& o = *it.object;
+    const long long id = o["id"].get<long long>();
+    const std::string where = ObjectWhere(id, String(o, "name", ""));
+    if (o.contains("template"))
+      Fail(where + ": is an instance of the Tiled object template '" + String(o, "template", where + ": ") +
+           "'; detach it (Detach Template) so its values are in the map");
+    const std::string cls = ClassOf(o, where);
+    const double x = Number(o, "x", 0, where + ": "), y = Number(o, "y", 0, where + ": ");
+    const double w = Number(o, "width", 0, where + ": "), h = Number(o, "height", 0, where + ": ");
+    const double rot = Number(o, "rotation", 0, where + ": ");
+    const bool isTile = o.contains("gid");
+    const bool isPoint = Bool(o, "point", false, where + ": ") || o.contains("polygon") || o.contains("polyline");
+    const bool isRect = !isTile && !isPoint && !Bool(o, "ellipse", false, where + ": ") && !o.contains("text");
+
+    // Tiled turns an object clockwise about its origin: top-left, or bottom-left for tiles.
+    double dx = 0, dy = 0;
+    if (!isPoint) {
+      const double hx = w / 2, hy = isTile ? -h / 2 : h / 2;
+      const double a = rot * 3.14159265358979323846 / 180.0;
+      dx = hx * std::cos(a) - hy * std::sin(a);
+      dy = hx * std::sin(a) + hy * std::cos(a);
+    }
+
+    Json entry = Json::object();
+    if (!cls.empty()) entry["template"] = cls;
+    entry["name"] = it.name;
+    double z = 0;
+    bool trigger = false;
+    int sortingOrder = 0;
+    Props rest;
+    for (const Prop& p : ReadProps(o, where)) {
+      const std::string pw = where + ": property '" + p.name + "'";
+      if (p.name == "z") {
+        z = Typed(p, "number", where).get<double>();
+      } else if (p.name == "tag") {
+        CheckTag(Typed(p, "string", where).get<std::string>(), pw);
+        entry["tag"] = p.value;
+      } else if (p.name == "active") {
+        entry["active"] = Typed(p, "bool", where);
+      } else if (p.name == "layer") {
+        CheckLayer(Typed(p, "string", where).get<std::string>(), pw);
+        entry["layer"] = p.value;
+      } else if (p.name == "trigger") {
+        trigger = Typed(p, "bool", where).get<bool>();
+        if (!cls.empty()) Fail(pw + " makes a plain rectangle a trigger volume; this object places template '" + cls + "'");
+        if (trigger && (!isRect || w <= 0 || h <= 0)) Fail(pw + ": only a rectangle with a size can be a trigger volume");
+      } else if (p.name == "sortingOrder" && cls.empty() && isTile) {
+        sortingOrder = Typed(p, "int", where).get<int>();
+      } else {
+        rest.push_back(p);
+      }
+    }
+    entry["position"] = World(x + dx + it.ox, y + dy + it.oy, z);
+    if (rot != 0) entry["rotation"] = -rot;
+    if (!Bool(o, "visible", true, where + ": ") && !entry.contains("active")) entry["active"] = false;
+
+    if (!cls.empty()) {
+      const bool validName = cls.find('/') == std::string::npos && cls.find("..") == std::string::npos;
+      if (!validName || !engine_.AssetExists("templates/" + cls + ".json")) Fail(where + ": unknown template '" + cls + "'");
+      Json overrides = Json::array();
+      for (const Prop& p : rest) AddOverride(p, cls, where, overrides);
+      if (!overrides.empty()) entry["overrides"] = std::move(overrides);
+      return entry;
+    }
+    if (!rest.empty())
+      Fail(where + ": property '" + rest[0].name + "' means nothing on an object without a class (give it a class to place a template)");
+    Json comps = Json::array();
+    if (trigger) {
+      comps.push_back({{"type", "Rigidbody2D"}, {"fields", {{"bodyType", 2}}}});
+      comps.push_back({{"type", "BoxCollider2D"}, {"fields", {{"size", Json::array({w / tw_, h / th_})}, {"isTrigger", true}}}});
+    }
+    if (isTile) {
+      const uint32_t raw = Gid(o, where);
+      Json fields = {{"sprite", TileWithFrame(raw, where).frame}, {"sortingOrder", sortingOrder}};
+      if (raw & kFlipH) fields["flipX"] = true;
+      if (raw & kFlipV) fields["flipY"] = true;
+      comps.push_back({{"type", "SpriteRenderer"}, {"fields", fields}});
+    }
+    if (!comps.empty()) entry["components"] = std::move(comps);
+    return entry;
+  }
+
+  Engine& engine_;
+  std::string file_;  // as named by the scene, for messages
+  std::string path_;  // folded, under the assets folder
+  Json map_;
+  int heightTiles_ = 0;
+  double tw_ = 32, th_ = 32, heightPx_ = 0;
+  std::vector<Tileset> tilesets_;
+  std::set<std::string> names_;
+  std::map<long long, std::string> objectNames_;
+  std::vector<Item> items_;
+};
+
+}  // namespace
+
+nlohmann::json ImportTiledMap(Engine& engine, const std::string& mapRelPath) {
+  try {
+    return Importer(engine, mapRelPath).Run();
+  } catch (const nlohmann::json::exception& e) {
+    throw SceneError(mapRelPath + ": " + e.what());
+  }
+}
+
+}  // namespace td

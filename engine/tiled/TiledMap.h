@@ -1,0 +1,34 @@
+#pragma once
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace td {
+
+class Engine;
+
+// Turns a Tiled map (JSON ".tmj", orthogonal, finite, tilesets embedded or in ".tsj" files) into
+// scene object entries for the scene loader, so map content is built, referenced and checked
+// like any other scene object.
+//
+// - One tile is one world unit; y points up: a pixel point (x, y) lands at
+//   (x / tilewidth, (mapHeightPx - y) / tileheight).
+// - A tile layer becomes a root object named after the layer, with a child "t_<col>_<row>"
+//   (SpriteRenderer of the tile's "frame") per filled cell and a child "c_<n>" per collision
+//   rectangle: solid tiles, and hazard tiles ("Water", "Enemy") as triggers, merged into few
+//   rectangles per tile "tag". Layer properties: "sortingOrder" (int), "collision" (bool),
+//   "physicsLayer" (layer name, default "Ground").
+// - Objects sit at their centre (rectangles, ellipses, tile objects; Tiled's rotation kept),
+//   points and polygons at their point. A hidden object is built inactive.
+// - An object with a class (or 1.8 "type") places the template of that name; its custom
+//   properties override component fields ("field", "Component.field",
+//   "Child/Path:Component.field"). Points and plain rectangles become empty positioned objects;
+//   a rectangle with "trigger" true becomes a trigger volume (static body, trigger box of its
+//   size); a tile object without a class becomes a sprite. "tag", "active", "layer", "z" and
+//   "trigger" are reserved property names.
+// - Root names stay unique: a later object (or layer) whose name is taken gets "_<id>" added.
+//
+// `mapRelPath` is under the assets folder ("maps/Level1.tmj"). Throws SceneError naming the
+// map file, the layer or object (id and name) and the property at fault.
+nlohmann::json ImportTiledMap(Engine& engine, const std::string& mapRelPath);
+
+}  // namespace td

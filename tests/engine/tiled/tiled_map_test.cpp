@@ -1,0 +1,546 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "engine/EngineFixture.h"
+#include "engine/tiled/TiledMap.h"
+
+namespace td {
+namespace {
+
+// Stand-ins with the scene names and fields of the physics and drawing components.
+class Rigidbody2D : public Component {
+  TD_COMPONENT(Rigidbody2D)
+  int bodyType = 0;
+  float mass = 1, gravityScale = 1;
+  bool fixedRotation = false;
+  static void Describe(Fields<Rigidbody2D>& f) {
+    f.field("bodyType", &Rigidbody2D::bodyType)
+        .field("mass", &Rigidbody2D::mass)
+        .field("gravityScale", &Rigidbody2D::gravityScale)
+        .field("fixedRotation", &Rigidbody2D::fixedRotation);
+  }
+};
+
+class BoxCollider2D : public Component {
+  TD_COMPONENT(BoxCollider2D)
+  Vec2 offset, size{1, 1};
+  bool isTrigger = false;
+  float friction = 0.4f;
+  static void Describe(Fields<BoxCollider2D>& f) {
+    f.field("offset", &BoxCollider2D::offset)
+        .field("size", &BoxCollider2D::size)
+        .field("isTrigger", &BoxCollider2D::isTrigger)
+        .field("friction", &BoxCollider2D::friction);
+  }
+};
+
+class SpriteRenderer : public Component {
+  TD_COMPONENT(SpriteRenderer)
+  std::string sprite;
+  bool flipX = false, flipY = false;
+  Color color;
+  int sortingOrder = 0;
+  static void Describe(Fields<SpriteRenderer>& f) {
+    f.field("sprite", &SpriteRenderer::sprite)
+        .field("flipX", &SpriteRenderer::flipX)
+        .field("flipY", &SpriteRenderer::flipY)
+        .field("color", &SpriteRenderer::color)
+        .field("sortingOrder", &SpriteRenderer::sortingOrder);
+  }
+};
+
+struct Stats {
+  int hp = 0;
+  float armour = 0;
+  static void Describe(Fields<Stats>& f) { f.field("hp", &Stats::hp).field("armour", &Stats::armour); }
+};
+
+class Mover : public Behaviour {
+  TD_COMPONENT(Mover)
+  float speed = 0;
+  std::string label;
+  Color tint;
+  Vec2 offset;
+  Stats stats;
+  Ref<GameObject> target;
+  static void Describe(Fields<Mover>& f) {
+    f.field("speed", &Mover::speed)
+        .field("label", &Mover::label)
+        .field("tint", &Mover::tint)
+        .field("offset", &Mover::offset)
+        .field("stats", &Mover::stats)
+        .field("target", &Mover::target);
+  }
+};
+
+class Jumper : public Behaviour {
+  TD_COMPONENT(Jumper)
+  float speed = 0;
+  int rate = 0;
+  static void Describe(Fields<Jumper>& f) { f.field("speed", &Jumper::speed).field("rate", &Jumper::rate); }
+};
+
+// tiles.tsj-like tileset: 1 ground, 2 crate (Breakable), 3 water (not solid), 4 spikes (Enemy),
+// 5 grass (decoration), 6 a tile without a frame.
+constexpr const char* kTileset = R"({"type": "tileset", "name": "t", "tilewidth": 32, "tileheight": 32, "tilecount": 8,
+  "tiles": [
+    {"id": 0, "properties": [{"name": "frame", "type": "string", "value": "ground"}, {"name": "solid", "type": "bool", "value": true}, {"name": "tag", "type": "string", "value": "Ground"}]},
+    {"id": 1, "properties": [{"name": "frame", "type": "string", "value": "crate"}, {"name": "solid", "type": "bool", "value": true}, {"name": "tag", "type": "string", "value": "Breakable"}]},
+    {"id": 2, "properties": [{"name": "frame", "type": "string", "value": "water"}, {"name": "solid", "type": "bool", "value": false}, {"name": "tag", "type": "string", "value": "Water"}]},
+    {"id": 3, "properties": [{"name": "frame", "type": "string", "value": "spikes"}, {"name": "solid", "type": "bool", "value": true}, {"name": "tag", "type": "string", "value": "Enemy"}]},
+    {"id": 4, "properties": [{"name": "frame", "type": "string", "value": "grass"}, {"name": "solid", "type": "bool", "value": false}, {"name": "tag", "type": "string", "value": "Untagged"}]},
+    {"id": 5, "properties": [{"name": "solid", "type": "bool", "value": true}]}
+  ]})";
+
+class TiledMapTest : public testing::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    // The real types may be registered under these names; put them back afterwards.
+    for (const char* n : {"Rigidbody2D", "BoxCollider2D", "SpriteRenderer"}) saved_.push_back(TypeRegistry::Find(n));
+    RegisterComponent<Rigidbody2D>();
+    RegisterComponent<BoxCollider2D>();
+    RegisterComponent<SpriteRenderer>();
+    RegisterComponent<Mover>();
+    RegisterComponent<Jumper>();
+    ProjectSettings p;
+    p.scenes = {"A"};
+    p.tags = {"Player", "Enemy", "Ground", "Water", "Breakable", "Platform"};
+    p.layers.resize(32);
+    p.layers[0] = "Default";
+    p.layers[4] = "Water";
+    p.layers[8] = "Ground";
+    p.layers[11] = "Platform";
+    engine->SetProject(p);
+    files["maps/t.tsj"] = kTileset;
+    files["templates/Hero.json"] = R"({"name": "Hero", "components": [{"type": "Mover"}],
+      "children": [{"name": "Gun", "components": [{"type": "Jumper"}]}]})";
+    files["templates/Twin.json"] = R"({"name": "Twin", "components": [{"type": "Mover"}, {"type": "Jumper"}]})";
+  }
+  void TearDown() override {
+    for (const TypeInfo* t : saved_)
+      if (t) TypeRegistry::Add(*t);
+    EngineTest::TearDown();
+  }
+
+  // A 10x5 map of 32 px tiles (160 px high) with the given layers.
+  static Json Map(Json layers, int w = 10, int h = 5) {
+    return {{"type", "map"}, {"orientation", "orthogonal"}, {"infinite", false}, {"width", w}, {"height", h},
+            {"tilewidth", 32}, {"tileheight", 32}, {"tilesets", Json::array({{{"firstgid", 1}, {"source", "t.tsj"}}})},
+            {"layers", std::move(layers)}};
+  }
+  static Json Objects(Json objects, Json extra = Json::object()) {
+    Json l = {{"id", 50}, {"name", "Objects"}, {"type", "objectgroup"}, {"objects", std::move(objects)}};
+    l.update(extra);
+    return l;
+  }
+  static Json Tiles(const std::string& name, int w, int h, std::vector<long long> data, Json props = Json::array()) {
+    return {{"id", 60}, {"name", name}, {"type", "tilelayer"}, {"width", w}, {"height", h}, {"data", data}, {"properties", props}};
+  }
+  static Json Prop(const std::string& name, const std::string& type, Json value) {
+    return {{"name", name}, {"type", type}, {"value", std::move(value)}};
+  }
+
+  std::vector<GameObject*> Load(const Json& map, const std::string& sceneObjects = "[]") {
+    files["maps/t.tmj"] = map.dump();
+    return engine->LoadSceneJson(Json::parse(R"({"map": "maps/t.tmj", "objects": )" + sceneObjects + "}"), "scenes/T.json");
+  }
+  std::string LoadError(const Json& map, const std::string& mapPath = "maps/t.tmj") {
+    files["maps/t.tmj"] = map.dump();
+    try {
+      engine->LoadSceneJson({{"map", mapPath}, {"objects", Json::array()}}, "scenes/T.json");
+    } catch (const SceneError& e) {
+      return e.what();
+    }
+    return "";
+  }
+  static GameObject* Root(const std::vector<GameObject*>& roots, const std::string& name) {
+    for (GameObject* r : roots)
+      if (r->name == name) return r;
+    return nullptr;
+  }
+
+  std::vector<const TypeInfo*> saved_;
+};
+
+TEST_F(TiledMapTest, ObjectsLandAtTheirWorldPositions) {
+  struct Case {
+    const char* name;
+    Json object;  // Tiled pixels, y down, in a map 160 px high
+    Vec3 world;
+    float rotation;
+  } cases[] = {
+      {"point", {{"point", true}, {"x", 64}, {"y", 32}}, {2, 4, 0}, 0},
+      {"rect", {{"x", 32}, {"y", 64}, {"width", 64}, {"height", 32}}, {2, 2.5f, 0}, 0},
+      // Tile objects hang from their bottom-left corner.
+      {"tile", {{"gid", 1}, {"x", 96}, {"y", 160}, {"width", 32}, {"height", 32}}, {3.5f, 0.5f, 0}, 0},
+      // Turned a quarter clockwise about the top-left corner: it now covers x -32..0, y 0..64.
+      {"turned", {{"x", 0}, {"y", 0}, {"width", 64}, {"height", 32}, {"rotation", 90}}, {-0.5f, 4, 0}, -90},
+      {"raised", {{"point", true}, {"x", 32}, {"y", 128}, {"properties", Json::array({Prop("z", "float", 2.5)})}}, {1, 1, 2.5f}, 0},
+  };
+  Json objects = Json::array();
+  long long id = 1;
+  for (const auto& c : cases) {
+    Json o = c.object;
+    o["id"] = id++;
+    o["name"] = c.name;
+    objects.push_back(o);
+  }
+  // Offsets of a group and the layer inside it add up.
+  Json group = {{"id", 70}, {"name", "G"}, {"type", "group"}, {"offsetx", 32}, {"layers",
+                Json::array({Objects(Json::array({{{"id", 99}, {"name", "shifted"}, {"point", true}, {"x", 0}, {"y", 64}}}),
+                                     {{"offsety", 32}})})}};
+  auto roots = Load(Map(Json::array({Objects(objects), group})));
+  for (const auto& c : cases) {
+    GameObject* go = Root(roots, c.name);
+    ASSERT_NE(go, nullptr) << c.name;
+    const Vec3 p = go->transform()->position();
+    EXPECT_NEAR(p.x, c.world.x, 1e-4) << c.name;
+    EXPECT_NEAR(p.y, c.world.y, 1e-4) << c.name;
+    EXPECT_NEAR(p.z, c.world.z, 1e-4) << c.name;
+    EXPECT_NEAR(go->transform()->rotation(), c.rotation, 1e-4) << c.name;
+  }
+  ASSERT_NE(Root(roots, "shifted"), nullptr);
+  EXPECT_EQ(Root(roots, "shifted")->transform()->position(), Vec3(1, 2, 0));
+  // A class-less tile object is a sprite of its tile.
+  EXPECT_EQ(Root(roots, "tile")->GetComponent<SpriteRenderer>()->sprite, "ground");
+  EXPECT_EQ(Root(roots, "point")->GetComponent<SpriteRenderer>(), nullptr);
+}
+
+struct Box {
+  float x, y, w, h;
+  std::string tag;
+  bool trigger;
+  bool operator==(const Box&) const = default;
+};
+std::ostream& operator<<(std::ostream& os, const Box& b) {
+  return os << "{" << b.x << ", " << b.y << ", " << b.w << "x" << b.h << ", " << b.tag << (b.trigger ? ", trigger}" : "}");
+}
+
+TEST_F(TiledMapTest, SolidTilesMergeIntoFewRectanglesPerTag) {
+  constexpr long long G = 1, C = 2, W = 3, S = 4, D = 5;
+  struct Case {
+    const char* name;
+    int w, h;
+    std::vector<long long> data;
+    std::vector<Box> boxes;  // world centre and size, in the order rows then columns
+  } cases[] = {
+      {"L shape", 3, 3, {G, 0, 0, G, 0, 0, G, G, G}, {{0.5f, 2, 1, 2, "Ground", false}, {1.5f, 0.5f, 3, 1, "Ground", false}}},
+      {"two runs", 4, 1, {G, G, 0, G}, {{1, 0.5f, 2, 1, "Ground", false}, {3.5f, 0.5f, 1, 1, "Ground", false}}},
+      {"3x2 block", 3, 2, {G, G, G, G, G, G}, {{1.5f, 1, 3, 2, "Ground", false}}},
+      {"runs of unequal width stay apart", 3, 2, {G, G, 0, G, G, G},
+       {{1, 1.5f, 2, 1, "Ground", false}, {1.5f, 0.5f, 3, 1, "Ground", false}}},
+      {"tags do not mix", 3, 1, {G, C, G},
+       {{0.5f, 0.5f, 1, 1, "Ground", false}, {1.5f, 0.5f, 1, 1, "Breakable", false}, {2.5f, 0.5f, 1, 1, "Ground", false}}},
+      // Hazards are trigger volumes, water too although it is not solid; decoration has none.
+      {"hazards and decoration", 4, 2, {W, W, S, D, W, W, 0, D}, {{1, 1, 2, 2, "Water", true}, {2.5f, 1.5f, 1, 1, "Enemy", true}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto roots = Load(Map(Json::array({Tiles("Ground", c.w, c.h, c.data)}), c.w, c.h));
+    ASSERT_EQ(roots.size(), 1u);
+    std::vector<Box> got;
+    for (Transform* t : roots[0]->transform()->children()) {
+      GameObject* go = t->gameObject();
+      if (go->name.rfind("c_", 0) != 0) continue;
+      auto* box = go->GetComponent<BoxCollider2D>();
+      auto* body = go->GetComponent<Rigidbody2D>();
+      ASSERT_TRUE(box && body) << go->name;
+      EXPECT_EQ(body->bodyType, 2) << go->name;
+      EXPECT_EQ(go->layer, 8) << go->name;
+      const Vec3 p = t->position();
+      got.push_back({p.x, p.y, box->size.x, box->size.y, go->tag, box->isTrigger});
+    }
+    EXPECT_EQ(got, c.boxes);
+    for (GameObject* r : roots) engine->Destroy(r);
+    Frames(1);
+  }
+}
+
+TEST_F(TiledMapTest, TileCellsCarryFramesFlipsAndLayerSettings) {
+  const long long H = 0x80000000LL, V = 0x40000000LL, D = 0x20000000LL;
+  auto roots = Load(Map(Json::array({
+      Tiles("Deco", 4, 2, {0, 5, 0, 0, 2 | H, 1 | V, 1 | D | H, 1 | D},
+            Json::array({Prop("sortingOrder", "int", -1), Prop("collision", "bool", false)})),
+      Tiles("Bricks", 4, 2, {0, 0, 0, 0, 0, 0, 1, 1}, Json::array({Prop("physicsLayer", "string", "Platform")})),
+  }), 4, 2));
+  ASSERT_EQ(roots.size(), 2u);
+  GameObject* deco = Root(roots, "Deco");
+  ASSERT_NE(deco, nullptr);
+  EXPECT_EQ(deco->transform()->childCount(), 5) << "one child per filled cell, no colliders";
+  struct Cell {
+    const char* name;
+    Vec3 at;
+    const char* sprite;
+    bool flipX, flipY;
+    float rotation;
+  } cells[] = {
+      {"t_1_0", {1.5f, 1.5f, 0}, "grass", false, false, 0},
+      {"t_0_1", {0.5f, 0.5f, 0}, "crate", true, false, 0},
+      {"t_1_1", {1.5f, 0.5f, 0}, "ground", false, true, 0},
+      {"t_2_1", {2.5f, 0.5f, 0}, "ground", false, false, -90},  // Tiled's quarter turn clockwise
+      {"t_3_1", {3.5f, 0.5f, 0}, "ground", true, false, 90},    // mirrored across the diagonal
+  };
+  for (const auto& c : cells) {
+    Transform* t = deco->transform()->Find(c.name);
+    ASSERT_NE(t, nullptr) << c.name;
+    auto* sr = t->gameObject()->GetComponent<SpriteRenderer>();
+    ASSERT_NE(sr, nullptr) << c.name;
+    EXPECT_EQ(t->position(), c.at) << c.name;
+    EXPECT_EQ(sr->sprite, c.sprite) << c.name;
+    EXPECT_EQ(sr->sortingOrder, -1) << c.name;
+    EXPECT_EQ(sr->flipX, c.flipX) << c.name;
+    EXPECT_EQ(sr->flipY, c.flipY) << c.name;
+    EXPECT_NEAR(t->rotation(), c.rotation, 1e-4) << c.name;
+  }
+  Transform* collider = Root(roots, "Bricks")->transform()->Find("c_0");
+  ASSERT_NE(collider, nullptr);
+  EXPECT_EQ(collider->gameObject()->layer, 11);
+  EXPECT_EQ(collider->gameObject()->tag, "Ground");
+  EXPECT_EQ(Root(roots, "Bricks")->transform()->Find("t_2_1")->gameObject()->GetComponent<SpriteRenderer>()->sortingOrder, 0);
+}
+
+TEST_F(TiledMapTest, ClassOrTypeNamesATemplateAndPropertiesReachItsFields) {
+  auto roots = Load(Map(Json::array({Objects(Json::array({
+      {{"id", 1}, {"name", ""}, {"class", "Hero"}, {"point", true}, {"x", 32}, {"y", 32},
+       {"properties", Json::array({
+           Prop("speed", "float", 4.5), Prop("Mover.label", "string", "left"), Prop("Mover.tint", "color", "#80ff0000"),
+           Prop("offset", "string", "[1, 2]"), Prop("Mover.stats.hp", "int", 3), Prop("Mover.stats.armour", "float", 0.5),
+           Prop("target", "object", 3), Prop("Gun:rate", "int", 7), Prop("Gun:Jumper.speed", "float", 2),
+           Prop("tag", "string", "Player"), Prop("layer", "string", "Ground")})}},
+      // Tiled 1.8 writes the class as "type"; the second "Hero" needs another name.
+      {{"id", 2}, {"name", ""}, {"type", "Hero"}, {"point", true}, {"x", 0}, {"y", 0},
+       {"properties", Json::array({Prop("active", "bool", false), Prop("Mover.enabled", "bool", false)})}},
+      {{"id", 3}, {"name", "Goal"}, {"point", true}, {"x", 0}, {"y", 0}},
+      {{"id", 4}, {"name", "Goal"}, {"point", true}, {"x", 0}, {"y", 0}},
+  }))})));
+  ASSERT_EQ(roots.size(), 4u);
+  GameObject* hero = Root(roots, "Hero");
+  GameObject* other = Root(roots, "Hero_2");
+  ASSERT_TRUE(hero && other);
+  EXPECT_NE(Root(roots, "Goal_4"), nullptr);
+  auto* m = hero->GetComponent<Mover>();
+  ASSERT_NE(m, nullptr);
+  EXPECT_FLOAT_EQ(m->speed, 4.5f);
+  EXPECT_EQ(m->label, "left");
+  EXPECT_NEAR(m->tint.r, 1, 1e-6);
+  EXPECT_NEAR(m->tint.g, 0, 1e-6);
+  EXPECT_NEAR(m->tint.a, 128 / 255.0, 1e-6);
+  EXPECT_EQ(m->offset, Vec2(1, 2));
+  EXPECT_EQ(m->stats.hp, 3);
+  EXPECT_FLOAT_EQ(m->stats.armour, 0.5f);
+  EXPECT_EQ(m->target.Get(), Root(roots, "Goal"));
+  auto* gun = hero->transform()->Find("Gun")->gameObject()->GetComponent<Jumper>();
+  EXPECT_EQ(gun->rate, 7);
+  EXPECT_FLOAT_EQ(gun->speed, 2);
+  EXPECT_EQ(hero->tag, "Player");
+  EXPECT_EQ(hero->layer, 8);
+  EXPECT_FALSE(other->activeSelf());
+  EXPECT_FALSE(other->GetComponent<Mover>()->IsEnabled());
+  EXPECT_TRUE(hero->GetComponent<Mover>()->IsEnabled());
+}
+
+TEST_F(TiledMapTest, SceneObjectsAndMapObjectsReferToEachOther) {
+  auto roots = Load(Map(Json::array({Objects(Json::array({
+                        {{"id", 1}, {"name", "Hero"}, {"class", "Hero"}, {"point", true}, {"x", 0}, {"y", 0},
+                         {"properties", Json::array({Prop("target", "string", "Camera")})}}}))})),
+                    R"([{"name": "Camera", "components": [{"type": "Mover", "fields": {"target": "Hero/Gun"}}]}])");
+  ASSERT_EQ(roots.size(), 2u);
+  EXPECT_EQ(roots[0]->name, "Hero") << "the map's objects come first";
+  EXPECT_EQ(roots[0]->GetComponent<Mover>()->target.Get(), roots[1]);
+  EXPECT_EQ(roots[1]->GetComponent<Mover>()->target.Get(), roots[0]->transform()->Find("Gun")->gameObject());
+
+  // A scene may be a map alone.
+  files["maps/t.tmj"] = Map(Json::array({Objects(Json::array({{{"id", 1}, {"name", "P"}, {"point", true}}}))})).dump();
+  EXPECT_EQ(engine->LoadSceneJson(Json::parse(R"({"map": "maps/t.tmj"})"), "scenes/T.json").size(), 1u);
+}
+
+TEST_F(TiledMapTest, BrokenMapsAreRefusedNamingMapObjectAndProperty) {
+  auto one = [](Json o) {
+    o["id"] = 12;
+    o["name"] = "coin";
+    if (!o.contains("point") && !o.contains("width")) o["point"] = true;
+    return Map(Json::array({Objects(Json::array({o}))}));
+  };
+  Json isometric = Map(Json::array());
+  isometric["orientation"] = "isometric";
+  Json infinite = Map(Json::array());
+  infinite["infinite"] = true;
+  Json zlib = Map(Json::array({Tiles("Ground", 2, 1, {})}));
+  zlib["layers"][0]["encoding"] = "base64";
+  zlib["layers"][0]["compression"] = "zlib";
+  zlib["layers"][0]["data"] = "eJxjYGBgAAAABAAB";
+  Json escaping = Map(Json::array());
+  escaping["tilesets"][0]["source"] = "../../../etc/t.tsj";
+  Json xml = Map(Json::array());
+  xml["tilesets"][0]["source"] = "t.tsx";
+  Json noFrame = Map(Json::array({Tiles("Ground", 1, 1, {6})}), 1, 1);
+  Json noTileset = Map(Json::array({Tiles("Ground", 1, 1, {40})}), 1, 1);
+  Json shortData = Map(Json::array({Tiles("Ground", 2, 2, {1, 1, 1})}), 2, 2);
+  Json badTag = Map(Json::array({Tiles("Ground", 1, 1, {1})}), 1, 1);
+  files["maps/bad.tsj"] = R"({"tiles": [{"id": 0, "properties": [{"name": "frame", "type": "string", "value": "x"},
+    {"name": "solid", "type": "bool", "value": true}, {"name": "tag", "type": "string", "value": "Lava"}]}]})";
+  badTag["tilesets"][0]["source"] = "bad.tsj";
+  Json badLayerProp = Map(Json::array({Tiles("Ground", 1, 1, {1}, Json::array({Prop("colision", "bool", false)}))}), 1, 1);
+
+  struct Case {
+    const char* name;
+    Json map;
+    std::vector<const char*> mentions;
+    const char* path = "maps/t.tmj";
+  } cases[] = {
+      {"unknown template", one({{"class", "Coyn"}}), {"maps/t.tmj", "object 12 ('coin')", "unknown template 'Coyn'"}},
+      {"unknown property", one({{"class", "Hero"}, {"properties", Json::array({Prop("speeed", "float", 1)})}}),
+       {"maps/t.tmj", "object 12 ('coin')", "property 'speeed'", "names no field of template 'Hero'"}},
+      {"ambiguous property", one({{"class", "Twin"}, {"properties", Json::array({Prop("speed", "float", 1)})}}),
+       {"object 12", "property 'speed'", "ambiguous", "Mover.speed"}},
+      {"unknown component field", one({{"class", "Hero"}, {"properties", Json::array({Prop("Mover.sped", "float", 1)})}}),
+       {"object 12", "property 'Mover.sped'", "no field 'sped'"}},
+      {"component not in template", one({{"class", "Hero"}, {"properties", Json::array({Prop("Jumper.rate", "int", 1)})}}),
+       {"object 12", "property 'Jumper.rate'", "no component 'Jumper'"}},
+      {"unknown child", one({{"class", "Hero"}, {"properties", Json::array({Prop("Arm:Jumper.rate", "int", 1)})}}),
+       {"object 12", "property 'Arm:Jumper.rate'", "no object 'Arm'"}},
+      {"missing object reference", one({{"class", "Hero"}, {"properties", Json::array({Prop("target", "object", 99)})}}),
+       {"object 12", "property 'target'", "object 99"}},
+      {"bad colour", one({{"class", "Hero"}, {"properties", Json::array({Prop("tint", "color", "red")})}}),
+       {"object 12", "property 'tint'", "bad colour"}},
+      {"broken list", one({{"class", "Hero"}, {"properties", Json::array({Prop("offset", "string", "[1, ")})}}),
+       {"object 12", "property 'offset'", "JSON list"}},
+      {"wrong value type, found by the loader", one({{"class", "Hero"}, {"properties", Json::array({Prop("speed", "string", "fast")})}}),
+       {"scenes/T.json", "'coin'", "'Mover'", "'speed'", "placed by maps/t.tmj"}},
+      {"property on a plain object", one({{"properties", Json::array({Prop("speed", "float", 1)})}}),
+       {"object 12 ('coin')", "property 'speed'", "without a class"}},
+      {"unknown tag", one({{"class", "Hero"}, {"properties", Json::array({Prop("tag", "string", "Hreo")})}}),
+       {"object 12", "property 'tag'", "'Hreo'"}},
+      {"trigger on a point", one({{"properties", Json::array({Prop("trigger", "bool", true)})}}), {"object 12", "property 'trigger'"}},
+      {"Tiled object template", one({{"template", "coin.tj"}}), {"object 12", "object template 'coin.tj'", "detach"}},
+      {"non-orthogonal", isometric, {"maps/t.tmj", "isometric"}},
+      {"infinite", infinite, {"maps/t.tmj", "infinite"}},
+      {"compressed data", zlib, {"maps/t.tmj", "layer 'Ground'", "zlib"}},
+      {"tileset outside the assets", escaping, {"maps/t.tmj", "../../../etc/t.tsj", "outside the assets folder"}},
+      {"map outside the assets", Map(Json::array()), {"../../t.tmj", "leaves the assets folder"}, "../../t.tmj"},
+      {"XML tileset", xml, {"maps/t.tmj", "t.tsx", "JSON"}},
+      {"tile without a frame", noFrame, {"maps/t.tmj", "layer 'Ground'", "cell (0, 0)", "tile 5", "maps/t.tsj", "'frame'"}},
+      {"tile of no tileset", noTileset, {"layer 'Ground'", "tile 40", "no tileset"}},
+      {"short layer data", shortData, {"layer 'Ground'", "3 cells", "has 4"}},
+      {"tile tag not in the project", badTag, {"layer 'Ground'", "'Lava'"}},
+      {"unknown layer property", badLayerProp, {"layer 'Ground'", "'colision'"}},
+      {"missing map", Map(Json::array()), {"maps/none.tmj", "not found"}, "maps/none.tmj"},
+  };
+  for (const auto& c : cases) {
+    const std::string err = LoadError(c.map, c.path);
+    ASSERT_FALSE(err.empty()) << c.name;
+    for (const char* m : c.mentions) EXPECT_NE(err.find(m), std::string::npos) << c.name << ": '" << m << "' not in: " << err;
+    EXPECT_EQ(engine->ObjectCount(), 0u) << c.name << ": a refused map leaves nothing behind";
+  }
+}
+
+TEST_F(TiledMapTest, UncompressedBase64DataReadsLikeCsv) {
+  // Cells 1, 0x80000002 (crate, flipped), 0, 1 as little-endian 32-bit numbers.
+  Json layer = Tiles("Ground", 4, 1, {});
+  layer["encoding"] = "base64";
+  layer["data"] = "AQAAAAIAAIAAAAAAAQAAAA==";
+  auto roots = Load(Map(Json::array({layer}), 4, 1));
+  Transform* g = roots[0]->transform();
+  EXPECT_EQ(g->Find("t_0_0")->gameObject()->GetComponent<SpriteRenderer>()->sprite, "ground");
+  EXPECT_TRUE(g->Find("t_1_0")->gameObject()->GetComponent<SpriteRenderer>()->flipX);
+  EXPECT_EQ(g->Find("t_2_0"), nullptr);
+  EXPECT_NE(g->Find("t_3_0"), nullptr);
+}
+
+TEST_F(TiledMapTest, PlainRectangleWithTriggerIsATriggerVolume) {
+  auto roots = Load(Map(Json::array({Objects(Json::array({
+      {{"id", 1}, {"name", "Cleanup"}, {"x", 0}, {"y", 128}, {"width", 320}, {"height", 32},
+       {"properties", Json::array({Prop("trigger", "bool", true), Prop("tag", "string", "Enemy")})}},
+      {{"id", 2}, {"name", "Area"}, {"x", 0}, {"y", 0}, {"width", 64}, {"height", 64}}}))})));
+  GameObject* v = Root(roots, "Cleanup");
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v->tag, "Enemy");
+  EXPECT_EQ(v->transform()->position(), Vec3(5, 0.5f, 0));
+  ASSERT_NE(v->GetComponent<BoxCollider2D>(), nullptr);
+  EXPECT_TRUE(v->GetComponent<BoxCollider2D>()->isTrigger);
+  EXPECT_EQ(v->GetComponent<BoxCollider2D>()->size, Vec2(10, 1));
+  EXPECT_EQ(v->GetComponent<Rigidbody2D>()->bodyType, 2);
+  // Without "trigger" a rectangle is only a position.
+  EXPECT_EQ(Root(roots, "Area")->GetComponent<BoxCollider2D>(), nullptr);
+  EXPECT_EQ(Root(roots, "Area")->GetComponent<Rigidbody2D>(), nullptr);
+}
+
+// The shipped test level, read from the assets folder; templates are stand-ins.
+TEST_F(TiledMapTest, TestLevelImportsAsAMeadowWithItsObjects) {
+  engine->SetAssetsDir(THISTLEDOWN_ASSETS_DIR);
+  const std::string dir = engine->AssetsDir();
+  auto real = [dir](const std::string& path) { return path.rfind(dir, 0) == 0 ? path.substr(dir.size()) : path; };
+  engine->SetAssetReader(
+      [this, real](const std::string& path) {
+        const std::string rel = real(path);
+        if (rel.rfind("templates/", 0) == 0) return files.at(rel);
+        std::ifstream f(path, std::ios::binary);
+        if (!f) throw std::runtime_error(path + ": cannot open file");
+        std::stringstream ss;
+        ss << f.rdbuf();
+        return ss.str();
+      },
+      [this, real](const std::string& path) {
+        const std::string rel = real(path);
+        return rel.rfind("templates/", 0) == 0 ? files.count(rel) > 0 : static_cast<bool>(std::ifstream(path));
+      });
+  engine->LoadProject();
+  for (const char* t : {"Player", "Crate", "Platform"})
+    files[std::string("templates/") + t + ".json"] = std::string(R"({"name": ")") + t + R"("})";
+
+  auto roots = engine->LoadSceneJson(Json::parse(R"({"map": "maps/TestLevel.tmj"})"), "scenes/TestLevel.json");
+  for (const char* n : {"Deco", "Ground", "Player", "Crate", "Platform", "BoundLeft", "BoundRight"})
+    EXPECT_NE(Root(roots, n), nullptr) << n;
+  GameObject* ground = Root(roots, "Ground");
+  GameObject* deco = Root(roots, "Deco");
+  ASSERT_TRUE(ground && deco);
+
+  // The top of the ground under each column, from the colliders (-1: a gap).
+  std::vector<float> top(120, -1);
+  for (Transform* t : ground->transform()->children()) {
+    auto* box = t->gameObject()->GetComponent<BoxCollider2D>();
+    if (!box) continue;
+    EXPECT_EQ(t->gameObject()->tag, "Ground");
+    const Vec3 p = t->position();
+    for (int c = static_cast<int>(std::lround(p.x - box->size.x / 2)); c < std::lround(p.x + box->size.x / 2); ++c)
+      top[static_cast<size_t>(c)] = std::max(top[static_cast<size_t>(c)], p.y + box->size.y / 2);
+  }
+  std::vector<int> gaps;
+  for (int c = 0, run = 0; c < 120; ++c) {
+    run = top[static_cast<size_t>(c)] < 0 ? run + 1 : 0;
+    if (run && (c == 119 || top[static_cast<size_t>(c) + 1] >= 0)) gaps.push_back(run);
+  }
+  EXPECT_TRUE(std::any_of(gaps.begin(), gaps.end(), [](int g) { return g >= 2 && g <= 3; })) << "a single-jump gap";
+  EXPECT_TRUE(std::any_of(gaps.begin(), gaps.end(), [](int g) { return g >= 5 && g <= 6; })) << "a double-jump gap";
+  bool wall = false;
+  for (size_t c = 1; c + 1 < top.size(); ++c) wall = wall || (top[c] - top[c - 1] == 4);
+  EXPECT_TRUE(wall) << "a wall four tiles high";
+
+  auto columnTop = [&](float x) { return top[static_cast<size_t>(std::floor(x))]; };
+  const Vec3 player = Root(roots, "Player")->transform()->position();
+  EXPECT_LT(player.x, 10);
+  EXPECT_NEAR(player.y - 0.625f, columnTop(player.x), 1e-4) << "the player stands on the ground";
+  const Vec3 crate = Root(roots, "Crate")->transform()->position();
+  EXPECT_NEAR(crate.y - 0.5f - columnTop(crate.x), 3, 1e-4) << "the crate floats three tiles up";
+  const Vec3 platform = Root(roots, "Platform")->transform()->position();
+  EXPECT_LT(columnTop(platform.x), 0) << "the platform hangs over a gap";
+  EXPECT_NEAR(platform.y - 0.375f - columnTop(platform.x - 5), 3, 1e-4) << "three tiles above the ground beside the gap";
+  EXPECT_FLOAT_EQ(Root(roots, "BoundLeft")->transform()->position().x, 0);
+  EXPECT_FLOAT_EQ(Root(roots, "BoundRight")->transform()->position().x, 120);
+
+  for (Transform* t : deco->transform()->children()) {
+    auto* sr = t->gameObject()->GetComponent<SpriteRenderer>();
+    ASSERT_NE(sr, nullptr) << "decoration has no colliders: " << t->gameObject()->name;
+    EXPECT_EQ(sr->sortingOrder, -1);
+    EXPECT_EQ(sr->sprite.rfind("deco_", 0), 0u) << sr->sprite;
+  }
+  EXPECT_GT(deco->transform()->childCount(), 30);
+}
+
+}  // namespace
+}  // namespace td
