@@ -68,10 +68,7 @@ void InstallReportSections(Engine& engine) {
     const Vec3 p = cam->transform()->position();
     return OJ{{"position", {p.x, p.y, p.z}}};
   });
-  engine.AddReportSection("deaths", []() -> OJ {
-    GameCtrl* gc = GameCtrl::instance.Get();
-    return gc ? OJ(gc->Deaths()) : OJ(0);
-  });
+  engine.AddReportSection("deaths", []() -> OJ { return GameCtrl::RunDeaths(); });
   engine.AddReportSection("levelCompleted", []() -> OJ {
     GameCtrl* gc = GameCtrl::instance.Get();
     return gc && gc->LevelCompleted();

@@ -238,6 +238,7 @@ void GameCtrl::PlayerDrowned(GameObject*) {
 
 void GameCtrl::CheckLives() {
   ++deaths;
+  ++runDeaths;
   Record().lives -= 1;
   if (Record().lives != 0) {
     DataCtrl::instance->SaveData(Record());

@@ -104,6 +104,7 @@ class GameCtrl : public Behaviour {
 
   bool DeathUnderWay() const { return deathUnderWay; }
   int Deaths() const { return deaths; }
+  static int RunDeaths() { return runDeaths; }  // every death since the program started
   bool LevelCompleted() const { return levelCompleted; }
 
   float TimeLeft() const { return timeLeft; }
@@ -116,6 +117,7 @@ class GameCtrl : public Behaviour {
   void Die(GameObject* player);
   bool deathUnderWay = false;  // one death costs one life, however many deadly contacts
   int deaths = 0;
+  static inline int runDeaths = 0;
   bool levelCompleted = false;
   unsigned long long pendingPause = 0;
   std::string dataFilePath;

@@ -12,7 +12,7 @@ CLIPS = ["playerJump", "coinPickup", "fireBullets", "enemyExplosion", "breakCrat
          "waterSplash", "powerUp", "keyFound", "enemyHit", "playerDied"]
 
 
-def level_objects(player_pos, max_time=150, game_fields=None):
+def level_objects(player_pos, max_time=150, game_fields=None, camera=(0, 2)):
     ui = {"txtCoinCount": "HUD/txt_CoinCount:Text", "txtScore": "HUD/txt_Score:Text", "txtTimer": "HUD/txt_Timer:Text",
           "key0": "HUD/key0:Image", "key1": "HUD/key1:Image", "key2": "HUD/key2:Image", "pause": "HUD/btn_Pause:Image",
           "key0Full": "key_slot_full", "key1Full": "key_slot_full", "key2Full": "key_slot_full",
@@ -25,7 +25,7 @@ def level_objects(player_pos, max_time=150, game_fields=None):
               "bigCoin": "BigCoin", "player": "Player", "ui": ui}
     fields.update(game_fields or {})
     objects = [
-        {"template": "LevelCamera", "position": [player_pos[0], 2, -10], "overrides": [
+        {"template": "LevelCamera", "position": [player_pos[0] if player_pos else camera[0], camera[1], -10], "overrides": [
             {"component": "CameraCtrl", "fields": {"player": "Player:Transform"}},
             {"component": "CameraVertical", "fields": {"player": "Player:Transform"}},
             {"object": "Background", "component": "Parallax", "fields": {"player": "Player"}}]},
@@ -95,16 +95,15 @@ def sandbox():
     write("Sandbox", {"objects": objects})
 
 
-def map_level(name, map_file, max_time, game_fields=None):
+def map_level(name, map_file, max_time, camera, game_fields=None):
     """A level laid out in Tiled: the map places the player and everything else."""
-    objects = level_objects(None, max_time, game_fields)
+    objects = level_objects(None, max_time, game_fields, camera)
     write(name, {"map": map_file, "objects": objects})
 
 
 if __name__ == "__main__":
     sandbox()
     if os.path.exists("assets/maps/TestLevel.tmj"):
-        map_level("TestLevel", "maps/TestLevel.tmj", 300)
+        map_level("TestLevel", "maps/TestLevel.tmj", 300, (3.5, 8))
     if os.path.exists("assets/maps/Level1.tmj"):
-        map_level("Level1", "maps/Level1.tmj", 150, {"lever": "Lever", "enemySpawner": "EnemySpawner",
-                                                      "signPlatform": "SignPlatform"})
+        map_level("Level1", "maps/Level1.tmj", 150, (3, 9))

@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+// Plays a scene headless with a committed input file in a fresh data folder; returns the report.
+json Play(const std::string& scene, int frames, const std::string& input) {
+  static int n = 0;
+  const fs::path dir = fs::temp_directory_path() / ("thistledown-scene-" + std::to_string(::getpid()) + "-" + std::to_string(++n));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string report = (dir / "r.json").string();
+  std::string cmd = std::string("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ") + THISTLEDOWN_BINARY_DIR +
+                    "/thistledown --headless --scene " + scene + " --frames " + std::to_string(frames) +
+                    " --data-dir " + dir.string() + " --report " + report;
+  if (!input.empty()) cmd += std::string(" --input ") + THISTLEDOWN_SOURCE_DIR + "/tests/scenes/inputs/" + input;
+  cmd += " > " + (dir / "out.txt").string() + " 2>&1";
+  const int status = std::system(cmd.c_str());
+  json r;
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) r = json::parse(std::ifstream(report));
+  fs::remove_all(dir);
+  return r;
+}
+
+TEST(SceneRuns, Level1PlaysFromStartToExit) {
+  json r = Play("Level1", 1600, "Level1-complete.input");
+  ASSERT_TRUE(r.is_object()) << "the run failed";
+  EXPECT_EQ(r["scene"], "Level1");
+  EXPECT_TRUE(r["levelCompleted"].get<bool>());
+  EXPECT_EQ(r["deaths"], 0);
+  const int coins = r["record"]["coinCount"];
+  EXPECT_GE(coins, 20);
+  EXPECT_EQ(r["record"]["score"], coins * 10);
+  EXPECT_EQ(r["hud"]["coins"], " x " + std::to_string(coins));
+  EXPECT_EQ(r["hud"]["score"], "Score: " + std::to_string(coins * 10));
+  EXPECT_EQ(r["record"]["lives"], 3);
+}
+
+TEST(SceneRuns, Level1PitCostsOneLifeAndReloads) {
+  json r = Play("Level1", 400, "Level1-pit.input");
+  ASSERT_TRUE(r.is_object()) << "the run failed";
+  EXPECT_EQ(r["deaths"], 1);
+  EXPECT_EQ(r["record"]["lives"], 2);
+  EXPECT_EQ(r["scene"], "Level1");
+  EXPECT_LT(r["player"]["position"][0].get<double>(), 20);  // back at the start after the reload
+  EXPECT_FALSE(r["levelCompleted"].get<bool>());
+  int loaded = 0;
+  for (const auto& line : r["log"]) loaded += line == "Data Loaded" ? 1 : 0;
+  EXPECT_EQ(loaded, 2);
+}
+
+TEST(SceneRuns, TestLevelReachesTheFarEndWithJumpsAndDoubleJumps) {
+  json r = Play("TestLevel", 1250, "TestLevel-run.input");
+  ASSERT_TRUE(r.is_object()) << "the run failed";
+  EXPECT_GT(r["player"]["position"][0].get<double>(), 115);
+  EXPECT_TRUE(r["player"]["isGrounded"].get<bool>());
+  EXPECT_EQ(r["deaths"], 0);
+  // Eight jumps and three double jumps, each with its sound; the crate was broken from below.
+  EXPECT_EQ(r["audio"]["playedByClip"]["playerJump"], 11);
+  EXPECT_EQ(r["audio"]["playedByClip"]["breakCrates"], 1);
+  EXPECT_EQ(r["objectsByTag"].value("Breakable", 0), 0);
+}
+
+TEST(SceneRuns, SameInputGivesTheSameRun) {
+  json a = Play("TestLevel", 700, "TestLevel-run.input");
+  json b = Play("TestLevel", 700, "TestLevel-run.input");
+  ASSERT_TRUE(a.is_object() && b.is_object());
+  a.erase("frameMs");
+  b.erase("frameMs");
+  a.erase("log");  // names the temporary data folder
+  b.erase("log");
+  EXPECT_EQ(a, b);
+}
+
+}  // namespace

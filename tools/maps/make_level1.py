@@ -1,0 +1,149 @@
+#!/usr/bin/env python3
+"""Writes assets/maps/Level1.tmj, the first meadow level, as a Tiled map.
+
+The map is meant to be opened and edited in Tiled; this script is how its first version was
+laid out. Run from the project root: python3 tools/maps/make_level1.py
+"""
+import json
+
+W, H = 160, 20          # tiles
+SURFACE = 14            # row of the ground's top tile
+T = {"top_left": 0, "top": 1, "top_right": 2, "single": 3, "left": 4, "fill": 5, "right": 6, "fill_1": 7,
+     "top_1": 11, "plat_l": 12, "plat_m": 13, "plat_r": 14, "spikes": 16, "water_top": 17, "water": 18,
+     "brick": 20, "brick_top": 21, "grass": 26, "thistle": 27, "flowers": 28, "bush": 29, "mushroom": 30, "rock": 31}
+
+ground = [[0] * W for _ in range(H)]
+deco = [[0] * W for _ in range(H)]
+
+
+def put(layer, col, row, tile):
+    if 0 <= col < W and 0 <= row < H:
+        layer[row][col] = T[tile] + 1
+
+
+def column(col, top):
+    """Ground from row `top` down to the bottom of the map."""
+    for r in range(top, H):
+        put(ground, col, r, "fill_1" if (col * 7 + r) % 5 == 0 else "fill")
+
+
+# Height of the ground surface per column (None: a pit).
+heights = {}
+for c in range(W):
+    heights[c] = SURFACE
+for c in range(22, 25): heights[c] = None            # pit, one jump
+for c in range(31, 41): heights[c] = SURFACE - 2     # a raised meadow
+for c in range(62, 68): heights[c] = None            # wide pit: needs the double jump
+for c in range(92, 96): heights[c] = SURFACE - (c - 91)  # stairs up
+for c in range(96, 101): heights[c] = SURFACE - 4
+for c in range(101, 104): heights[c] = None          # a drop over a pit from the high meadow
+for c in range(122, 126): heights[c] = None          # last pit
+
+for c in range(W):
+    h = heights[c]
+    if h is None:
+        continue
+    column(c, h + 1)
+    left_open = c == 0 or heights.get(c - 1) is None or heights[c - 1] > h
+    right_open = c == W - 1 or heights.get(c + 1) is None or heights[c + 1] > h
+    top = "single" if left_open and right_open else "top_left" if left_open else "top_right" if right_open else (
+        "top_1" if c % 6 == 3 else "top")
+    put(ground, c, h, top)
+    # Walls down the side of a step.
+    for side, nb in ((-1, c - 1), (1, c + 1)):
+        nh = heights.get(nb)
+        if nh is not None and nh > h:
+            for r in range(h + 1, nh + 1):
+                put(ground, c, r, "left" if side < 0 else "right")
+
+# Water pool: a dip two tiles deep between 44 and 49.
+for c in range(44, 50):
+    for r in range(SURFACE, SURFACE + 2):
+        put(ground, c, r, "water_top" if r == SURFACE else "water")
+    column(c, SURFACE + 2)
+put(ground, 43, SURFACE, "top_right")
+put(ground, 50, SURFACE, "top_left")
+
+# Border walls so nothing walks off the map's ends.
+for r in range(0, H):
+    put(ground, 0, r, "brick")
+    put(ground, W - 1, r, "brick")
+
+for c, t in ((5, "thistle"), (9, "grass"), (14, "flowers"), (18, "bush"), (27, "grass"), (35, "thistle"),
+             (38, "mushroom"), (53, "rock"), (57, "flowers"), (72, "thistle"), (77, "grass"), (84, "bush"),
+             (98, "flowers"), (112, "rock"), (116, "grass"), (131, "thistle"), (137, "flowers"), (143, "bush")):
+    if heights.get(c) is not None:
+        put(deco, c, heights[c] - 1, t)
+
+objects = []
+next_id = [1]
+
+
+def world_to_px(x, y):
+    return x * 32, (H - y) * 32
+
+
+def obj(name, cls, x, y, props=None, w=0, h=0):
+    px, py = world_to_px(x, y)
+    o = {"id": next_id[0], "name": name, "type": cls, "rotation": 0, "visible": True, "x": px, "y": py,
+         "width": w * 32, "height": h * 32}
+    if w == 0 and h == 0:
+        o["point"] = True
+    else:  # rectangles are placed by their top-left corner
+        o["x"], o["y"] = px - w * 16, py - h * 16
+    if props:
+        o["properties"] = [{"name": k, "type": t, "value": v} for k, (t, v) in props.items()]
+    next_id[0] += 1
+    objects.append(o)
+
+
+def surface(c):
+    return H - heights[c]  # world y of the top of the ground at column c
+
+
+obj("Player", "Player", 3, surface(3) + 0.7)
+for i, c in enumerate(range(7, 13)):
+    obj("Coin%d" % i, "Coin", c + 0.5, surface(c) + 0.9)
+for i, c in enumerate((22.5, 23.5)):  # coins over the first pit reward the jump
+    obj("PitCoin%d" % i, "Coin", c, surface(21) + 2.6)
+obj("Crate1", "Crate", 28.5, surface(28) + 3.5)
+for i in range(3):
+    obj("CrateCoin%d" % i, "Coin", 27.5 + i, surface(28) + 5.5)
+obj("PowerupBullet", "PowerupBullet", 36.5, surface(36) + 1.0)
+obj("Spikes1", "Spikes", 55.5, surface(55) + 0.5)
+obj("Spikes2", "Spikes", 56.5, surface(56) + 0.5)
+for i, c in enumerate(range(70, 88, 2)):
+    obj("FlyCoin%d" % i, "CoinFly", c + 0.5, surface(c) + 0.9)
+obj("Stinger1", "Stinger", 81.5, surface(81) + 2.6)
+obj("Thorns1", "Thorns", 113.5, surface(113) + 0.3)
+for i, c in enumerate(range(128, 136)):
+    obj("EndCoin%d" % i, "CoinFly" if i % 2 else "Coin", c + 0.5, surface(c) + 0.9)
+obj("Crate2", "Crate", 139.5, surface(139) + 3.5)
+obj("Exit", "Exit", 152.5, surface(152) + 1.0)
+obj("BoundLeft", "", 1, surface(1))
+obj("BoundRight", "", W - 1, surface(W - 2))
+# Clean-up volumes: under every pit, and all round the map so nothing falls or flies forever.
+for name, c0, c1 in (("PitKill1", 22, 25), ("PitKill2", 62, 68), ("PitKill3", 101, 104), ("PitKill4", 122, 126)):
+    obj(name, "KillZone", (c0 + c1) / 2.0, 1.0, {"BoxCollider2D.size": ("string", "[%d, 2]" % (c1 - c0))}, c1 - c0, 2)
+obj("KillBottom", "KillZone", W / 2.0, -3, {"BoxCollider2D.size": ("string", "[%d, 2]" % (W + 20))}, W + 20, 2)
+obj("KillTop", "KillZone", W / 2.0, H + 12, {"BoxCollider2D.size": ("string", "[%d, 2]" % (W + 20))}, W + 20, 2)
+obj("KillLeft", "KillZone", -8, H / 2.0, {"BoxCollider2D.size": ("string", "[2, %d]" % (H + 30))}, 2, H + 30)
+obj("KillRight", "KillZone", W + 8, H / 2.0, {"BoxCollider2D.size": ("string", "[2, %d]" % (H + 30))}, 2, H + 30)
+
+
+def layer(lid, name, grid, props):
+    return {"id": lid, "name": name, "type": "tilelayer", "x": 0, "y": 0, "width": W, "height": H, "opacity": 1,
+            "visible": True, "properties": props, "data": [v for row in grid for v in row]}
+
+
+doc = {"type": "map", "version": "1.8", "tiledversion": "1.8.2", "orientation": "orthogonal", "renderorder": "right-down",
+       "infinite": False, "compressionlevel": -1, "width": W, "height": H, "tilewidth": 32, "tileheight": 32,
+       "nextlayerid": 4, "nextobjectid": next_id[0], "tilesets": [{"firstgid": 1, "source": "tiles.tsj"}],
+       "layers": [layer(1, "Deco", deco, [{"name": "collision", "type": "bool", "value": False},
+                                          {"name": "sortingOrder", "type": "int", "value": -1}]),
+                  layer(2, "Ground", ground, []),
+                  {"id": 3, "name": "Objects", "type": "objectgroup", "x": 0, "y": 0, "opacity": 1, "visible": True,
+                   "draworder": "topdown", "objects": objects}]}
+with open("assets/maps/Level1.tmj", "w") as f:
+    json.dump(doc, f, indent=1)
+    f.write("\n")
