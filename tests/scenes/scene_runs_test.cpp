@@ -13,15 +13,18 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 // Plays a scene headless with a committed input file in a fresh data folder; returns the report.
-json Play(const std::string& scene, int frames, const std::string& input) {
+json Play(const std::string& scene, int frames, const std::string& input, const std::string& window = "") {
   static int n = 0;
   const fs::path dir = fs::temp_directory_path() / ("thistledown-scene-" + std::to_string(::getpid()) + "-" + std::to_string(++n));
   fs::remove_all(dir);
   fs::create_directories(dir);
   const std::string report = (dir / "r.json").string();
-  std::string cmd = std::string("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ") + THISTLEDOWN_BINARY_DIR +
-                    "/thistledown --headless --scene " + scene + " --frames " + std::to_string(frames) +
-                    " --data-dir " + dir.string() + " --report " + report;
+  // A window run goes through xvfb-run; the X and GL libraries' own leaks are not ours.
+  std::string cmd = window.empty() ? std::string("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ") + THISTLEDOWN_BINARY_DIR +
+                                         "/thistledown --headless"
+                                   : std::string("env -u SDL_VIDEODRIVER -u SDL_RENDER_DRIVER SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 xvfb-run -a ") +
+                                         THISTLEDOWN_BINARY_DIR + "/thistledown --screenshot " + window;
+  cmd += " --scene " + scene + " --frames " + std::to_string(frames) + " --data-dir " + dir.string() + " --report " + report;
   if (!input.empty()) cmd += std::string(" --input ") + THISTLEDOWN_SOURCE_DIR + "/tests/scenes/inputs/" + input;
   cmd += " > " + (dir / "out.txt").string() + " 2>&1";
   const int status = std::system(cmd.c_str());
@@ -79,6 +82,23 @@ TEST(SceneRuns, SameInputGivesTheSameRun) {
   a.erase("log");  // names the temporary data folder
   b.erase("log");
   EXPECT_EQ(a, b);
+}
+
+TEST(SceneRuns, SandboxInAWindowLooksLikeTheHeadlessRun) {
+  if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+  const std::string shot = (fs::temp_directory_path() / ("thistledown-sandbox-" + std::to_string(::getpid()) + ".png")).string();
+  json windowed = Play("Sandbox", 90, "", shot);
+  json headless = Play("Sandbox", 90, "");
+  ASSERT_TRUE(windowed.is_object() && headless.is_object()) << "a run failed";
+  for (json* r : {&windowed, &headless}) {
+    r->erase("frameMs");
+    r->erase("log");
+    (*r)["audio"].erase("silent");
+  }
+  EXPECT_EQ(windowed, headless);
+  ASSERT_TRUE(fs::exists(shot));
+  EXPECT_GT(fs::file_size(shot), 20000u);  // a real picture, not a blank one
+  fs::remove(shot);
 }
 
 }  // namespace
