@@ -7,32 +7,35 @@ namespace td {
 
 class SpriteRenderer;
 
-// Follows the player sideways; height and depth stay as placed.
-class CameraCtrl : public Behaviour {
-  TD_COMPONENT(CameraCtrl)
+// What the three camera rules share: whom they follow, and how far above (CameraVertical).
+class CameraFollow : public Behaviour {
+ public:
   Ref<Transform> player;
   float yOffset = 0;
-  static void Describe(Fields<CameraCtrl>& f) { f.field("player", &CameraCtrl::player).field("yOffset", &CameraCtrl::yOffset); }
+  template <class T>
+  static void DescribeFollow(Fields<T>& f) {
+    f.field("player", &T::player).field("yOffset", &T::yOffset);
+  }
+};
+
+// Follows the player sideways; height and depth stay as placed.
+class CameraCtrl : public CameraFollow {
+  TD_COMPONENT(CameraCtrl)
+  static void Describe(Fields<CameraCtrl>& f) { DescribeFollow(f); }
   void Update() override;
 };
 
 // Follows the player up and down only.
-class CameraCtrl1 : public Behaviour {
+class CameraCtrl1 : public CameraFollow {
   TD_COMPONENT(CameraCtrl1)
-  Ref<Transform> player;
-  float yOffset = 0;
-  static void Describe(Fields<CameraCtrl1>& f) { f.field("player", &CameraCtrl1::player).field("yOffset", &CameraCtrl1::yOffset); }
+  static void Describe(Fields<CameraCtrl1>& f) { DescribeFollow(f); }
   void Update() override;
 };
 
 // Follows the player on both axes, `yOffset` above it.
-class CameraVertical : public Behaviour {
+class CameraVertical : public CameraFollow {
   TD_COMPONENT(CameraVertical)
-  Ref<Transform> player;
-  float yOffset = 0;
-  static void Describe(Fields<CameraVertical>& f) {
-    f.field("player", &CameraVertical::player).field("yOffset", &CameraVertical::yOffset);
-  }
+  static void Describe(Fields<CameraVertical>& f) { DescribeFollow(f); }
   void Update() override;
 };
 
