@@ -13,10 +13,10 @@ namespace {
   throw std::runtime_error("input action '" + action + "': " + fault);
 }
 
-std::vector<std::string> Names(const nlohmann::json& spec, const std::string& action, const char* field) {
+std::vector<std::string> Names(const nlohmann::json& def, const std::string& action, const char* field) {
   std::vector<std::string> out;
-  auto it = spec.find(field);
-  if (it == spec.end()) return out;
+  auto it = def.find(field);
+  if (it == def.end()) return out;
   if (!it->is_array()) Fail(action, std::string("\"") + field + "\" must be a list of names");
   for (const auto& n : *it) {
     if (!n.is_string()) Fail(action, std::string("\"") + field + "\" must be a list of names");
@@ -25,9 +25,9 @@ std::vector<std::string> Names(const nlohmann::json& spec, const std::string& ac
   return out;
 }
 
-std::vector<int32_t> Keys(const nlohmann::json& spec, const std::string& action, const char* field) {
+std::vector<int32_t> Keys(const nlohmann::json& def, const std::string& action, const char* field) {
   std::vector<int32_t> out;
-  for (const auto& name : Names(spec, action, field)) {
+  for (const auto& name : Names(def, action, field)) {
     const SDL_Keycode k = SDL_GetKeyFromName(name.c_str());
     if (k == SDLK_UNKNOWN) Fail(action, "unknown key '" + name + "' in \"" + field + "\"");
     out.push_back(k);
@@ -35,9 +35,9 @@ std::vector<int32_t> Keys(const nlohmann::json& spec, const std::string& action,
   return out;
 }
 
-std::vector<int> Buttons(const nlohmann::json& spec, const std::string& action, const char* field) {
+std::vector<int> Buttons(const nlohmann::json& def, const std::string& action, const char* field) {
   std::vector<int> out;
-  for (const auto& name : Names(spec, action, field)) {
+  for (const auto& name : Names(def, action, field)) {
     const SDL_GameControllerButton b = SDL_GameControllerGetButtonFromString(name.c_str());
     if (b == SDL_CONTROLLER_BUTTON_INVALID)
       Fail(action, "unknown controller button '" + name + "' in \"" + field + "\"");
@@ -47,9 +47,9 @@ std::vector<int> Buttons(const nlohmann::json& spec, const std::string& action, 
 }
 
 // A misspelt field would otherwise leave an action silently unbound.
-void OnlyFields(const nlohmann::json& spec, const std::string& action, std::initializer_list<const char*> known) {
-  if (!spec.is_object()) Fail(action, "must be an object");
-  for (const auto& [key, value] : spec.items())
+void OnlyFields(const nlohmann::json& def, const std::string& action, std::initializer_list<const char*> known) {
+  if (!def.is_object()) Fail(action, "must be an object");
+  for (const auto& [key, value] : def.items())
     if (std::none_of(known.begin(), known.end(), [&](const char* k) { return key == k; }))
       Fail(action, "unknown field \"" + key + "\"");
 }
@@ -72,32 +72,32 @@ InputActions InputActions::FromJson(const nlohmann::json& j) {
     if (key != "axes" && key != "buttons") throw std::runtime_error("input: unknown field \"" + key + "\"");
 
   std::set<std::string> seen;
-  for (const auto& [name, spec] : Section(j, "axes").items()) {
-    OnlyFields(spec, name, {"negative", "positive", "controllerAxis", "controllerNegative", "controllerPositive"});
+  for (const auto& [name, def] : Section(j, "axes").items()) {
+    OnlyFields(def, name, {"negative", "positive", "controllerAxis", "controllerNegative", "controllerPositive"});
     InputAction a;
     a.name = name;
     a.kind = ActionKind::Axis;
-    a.negativeKeys = Keys(spec, name, "negative");
-    a.positiveKeys = Keys(spec, name, "positive");
-    if (auto it = spec.find("controllerAxis"); it != spec.end()) {
+    a.negativeKeys = Keys(def, name, "negative");
+    a.positiveKeys = Keys(def, name, "positive");
+    if (auto it = def.find("controllerAxis"); it != def.end()) {
       if (!it->is_string()) Fail(name, "\"controllerAxis\" must be a name");
       const std::string axis = it->get<std::string>();
       a.controllerAxis = SDL_GameControllerGetAxisFromString(axis.c_str());
       if (a.controllerAxis == SDL_CONTROLLER_AXIS_INVALID) Fail(name, "unknown controller axis '" + axis + "'");
     }
-    a.controllerNegative = Buttons(spec, name, "controllerNegative");
-    a.controllerPositive = Buttons(spec, name, "controllerPositive");
+    a.controllerNegative = Buttons(def, name, "controllerNegative");
+    a.controllerPositive = Buttons(def, name, "controllerPositive");
     seen.insert(name);
     out.actions_.push_back(std::move(a));
   }
-  for (const auto& [name, spec] : Section(j, "buttons").items()) {
+  for (const auto& [name, def] : Section(j, "buttons").items()) {
     if (seen.count(name)) Fail(name, "is defined both as an axis and as a button");
-    OnlyFields(spec, name, {"keys", "controller"});
+    OnlyFields(def, name, {"keys", "controller"});
     InputAction a;
     a.name = name;
     a.kind = ActionKind::Button;
-    a.keys = Keys(spec, name, "keys");
-    a.controllerButtons = Buttons(spec, name, "controller");
+    a.keys = Keys(def, name, "keys");
+    a.controllerButtons = Buttons(def, name, "controller");
     out.actions_.push_back(std::move(a));
   }
   return out;
