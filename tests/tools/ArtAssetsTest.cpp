@@ -284,7 +284,7 @@ TEST(TileSet, GridMatchesTheTilesSheet) {
 
 struct Wav {
   std::vector<std::int16_t> samples;
-  SDL_AudioSpec spec{};
+  SDL_AudioSpec fmt{};
   std::uintmax_t bytes = 0;
   std::int64_t declaredData = -1;  // size of the 'data' chunk as the file's header states it
 };
@@ -310,8 +310,8 @@ Wav LoadWav(const fs::path& p) {
   Wav w;
   Uint8* buf = nullptr;
   Uint32 len = 0;
-  if (!SDL_LoadWAV(p.string().c_str(), &w.spec, &buf, &len)) {
-    w.spec.freq = 0;
+  if (!SDL_LoadWAV(p.string().c_str(), &w.fmt, &buf, &len)) {
+    w.fmt.freq = 0;
     return w;
   }
   w.samples.resize(len / 2);
@@ -337,10 +337,10 @@ TEST_F(Sounds, EveryClipIs16BitMonoAndAudible) {
   for (const fs::path& f : files) {
     SCOPED_TRACE(f.string());
     const Wav w = LoadWav(f);
-    ASSERT_NE(w.spec.freq, 0) << SDL_GetError();
-    EXPECT_EQ(w.spec.freq, 22050);
-    EXPECT_EQ(w.spec.channels, 1);
-    EXPECT_EQ(w.spec.format, AUDIO_S16LSB);
+    ASSERT_NE(w.fmt.freq, 0) << SDL_GetError();
+    EXPECT_EQ(w.fmt.freq, 22050);
+    EXPECT_EQ(w.fmt.channels, 1);
+    EXPECT_EQ(w.fmt.format, AUDIO_S16LSB);
     ASSERT_FALSE(w.samples.empty());
     EXPECT_EQ(w.declaredData, std::int64_t(w.samples.size() * 2)) << "file is truncated or its header is wrong";
     int peak = 0;
@@ -358,7 +358,7 @@ TEST_F(Sounds, EveryGameClipHasItsFile) {
     EXPECT_TRUE(fs::exists(p)) << p;
     if (fs::exists(p)) {
       const Wav w = LoadWav(p);
-      EXPECT_NE(w.spec.freq, 0) << p;
+      EXPECT_NE(w.fmt.freq, 0) << p;
       // One-shot effects stay short so rapid events do not pile up.
       EXPECT_LT(w.samples.size(), std::size_t(22050 * 2)) << p;
     }
@@ -368,8 +368,8 @@ TEST_F(Sounds, EveryGameClipHasItsFile) {
 TEST_F(Sounds, ThemeHasTheLengthOfALoopAndStaysSmall) {
   const fs::path p = kAssets / "music" / "theme.wav";
   const Wav w = LoadWav(p);
-  ASSERT_NE(w.spec.freq, 0) << p << ": " << SDL_GetError();
-  const double seconds = double(w.samples.size()) / w.spec.freq;
+  ASSERT_NE(w.fmt.freq, 0) << p << ": " << SDL_GetError();
+  const double seconds = double(w.samples.size()) / w.fmt.freq;
   EXPECT_GE(seconds, 16.0);
   EXPECT_LE(seconds, 26.0);
   EXPECT_LT(w.bytes, 1'200'000u);
