@@ -7,6 +7,7 @@
 #include "game/menus/SceneLink.h"
 #include "game/objects/Collectibles.h"
 #include "game/objects/Debris.h"
+#include "game/objects/Platforms.h"
 #include "game/play/GameCtrl.h"
 #include "game/player/PlayerCtrl.h"
 #include "game/player/Sensors.h"
@@ -48,6 +49,10 @@ void register_all() {
   RegisterComponent<LevelDone>();
   RegisterComponent<SignCtrl>();
   RegisterComponent<LeverCtrl>();
+  RegisterComponent<MovingPlatform>();
+  RegisterComponent<MovingPlatform1>();
+  RegisterComponent<DroppingPlatform>();
+  RegisterComponent<SamplePlatform>();
 }
 
 void InstallReportSections(Engine& engine) {
