@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
 
 #include "engine/core/Random.h"
 #include "engine/physics/Collider2D.h"
@@ -185,6 +187,50 @@ TEST_F(PatrolTest, PauseLengthsAreDrawnEvenlyBetweenTheDelays) {
   EXPECT_EQ(patrol->speed, 2);
 }
 
+// A level designer places the Beetle from a Tiled map by its class, bounds as properties.
+TEST_F(PatrolTest, PlacedFromATiledMapByClassWithBoundsAsProperties) {
+  const std::string mapPath = "maps/beetle_walk.tmj";
+  const Json point = {{"point", true}, {"width", 0}, {"height", 0}, {"rotation", 0}, {"visible", true}};
+  Json left = point, right = point;
+  left.update({{"id", 1}, {"name", "LeftBound"}, {"x", 64}, {"y", 160}});
+  right.update({{"id", 2}, {"name", "RightBound"}, {"x", 256}, {"y", 160}});
+  const Json beetleObject = {
+      {"id", 3}, {"name", "Beetle"}, {"type", "Beetle"}, {"x", 160}, {"y", 144}, {"width", 32}, {"height", 32},
+      {"rotation", 0}, {"visible", true},
+      {"properties", Json::array({{{"name", "EnemyPatrol.leftBound"}, {"type", "string"}, {"value", "LeftBound:Transform"}},
+                                  {{"name", "EnemyPatrol.rightBound"}, {"type", "string"}, {"value", "RightBound:Transform"}},
+                                  {{"name", "EnemyPatrol.speed"}, {"type", "float"}, {"value", 3}}})}};
+  const Json map = {{"type", "map"}, {"orientation", "orthogonal"}, {"infinite", false}, {"width", 20}, {"height", 5},
+                    {"tilewidth", 32}, {"tileheight", 32}, {"tilesets", Json::array()},
+                    {"layers", Json::array({{{"id", 1}, {"name", "Enemies"}, {"type", "objectgroup"},
+                                             {"objects", Json::array({left, right, beetleObject})}}})}};
+  const std::string assets = engine->AssetsDir();
+  auto onDisk = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error(path + ": cannot open file");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  };
+  engine->SetAssetReader(
+      [=](const std::string& path) { return path == assets + mapPath ? map.dump() : onDisk(path); },
+      [=](const std::string& path) { return path == assets + mapPath || std::ifstream(path).good(); });
+  engine->LoadSceneJson(Json::parse(R"({"map": ")" + mapPath + R"(", "objects": [)" + Block("Floor", {10, -0.5f}, {30, 1}) +
+                                    "]}"),
+                        "scenes/Test.json");
+  GameObject* b = engine->Find("Beetle");
+  ASSERT_NE(b, nullptr);
+  auto* p = b->GetComponent<EnemyPatrol>();
+  ASSERT_EQ(p->leftBound.Get(), engine->Find("LeftBound")->transform());
+  ASSERT_EQ(p->rightBound.Get(), engine->Find("RightBound")->transform());
+  EXPECT_EQ(b->tag, "Enemy");
+  int frames = 0;
+  while (p->speed == 3 && frames < 120) Frames(1), ++frames;
+  EXPECT_EQ(p->speed, 0);
+  EXPECT_GE(b->transform()->position().x, 8);  // 256 px at 32 px a unit
+  EXPECT_LT(b->transform()->position().x, 8.1f);
+}
+
 class WalkerTest : public testing::LevelTest {
  protected:
   void Start(const std::string& extra, Vec2 at, float speed) {
@@ -292,24 +338,40 @@ class StompTest : public testing::LevelTest {
 };
 
 TEST_F(StompTest, LandingOnTheHeadKillsTheEnemyScoresAndShowsAndSoundsIt) {
-  Ref<GameObject> enemy = beetle;
-  const Vec3 at = beetle->transform()->position();
-  const int score = gc->GetScore();
-  for (GameObject* r : engine->RootObjects())
-    if (r->name == "SFX_PlayerLands") engine->Destroy(r);  // dust from the player's own landing
-  Frames(1);
-  player->transform()->SetPosition({at.x, 3.5f, 0});
-  int frames = 0;
-  while (enemy && frames < 120) Frames(1), ++frames;
-  ASSERT_FALSE(enemy) << "the stomp never happened";
-  EXPECT_FALSE(gc->DeathUnderWay());  // the head is met before the deadly body
-  EXPECT_EQ(gc->GetScore(), score + gc->enemyValue);
-  EXPECT_EQ(PlayedCount("enemyHit"), 1);
-  EXPECT_EQ(audio->Played().back().position.x, at.x);
-  ASSERT_EQ(CountNamed("SFX_PlayerLands"), 1);
-  const Vec3 poof = engine->Find("SFX_PlayerLands")->transform()->position();
-  EXPECT_NEAR(poof.x, at.x, 1e-4f);
-  EXPECT_NEAR(poof.y, at.y, 1e-4f);
+  // From a short hop and from high up (falling fast): the head is met before the deadly body.
+  const float heights[] = {3.5f, 8, 14};
+  int stomps = 0;
+  for (float h : heights) {
+    SCOPED_TRACE(h);
+    if (stomps > 0) {
+      beetle = engine->Instantiate("Beetle", {-4, 0.5f, 0});
+      auto* patrol = beetle->GetComponent<EnemyPatrol>();
+      patrol->leftBound = left->transform();
+      patrol->rightBound = right->transform();
+      patrol->speed = 0;
+      player->transform()->SetPosition({0, 0.63f, 0});
+      Frames(30);
+    }
+    Ref<GameObject> enemy = beetle;
+    const Vec3 at = beetle->transform()->position();
+    const int score = gc->GetScore();
+    for (GameObject* r : engine->RootObjects())
+      if (r->name == "SFX_PlayerLands") engine->Destroy(r);  // dust from the player's own landing
+    Frames(1);
+    player->transform()->SetPosition({at.x, h, 0});
+    int frames = 0;
+    while (enemy && frames < 180) Frames(1), ++frames;
+    ASSERT_FALSE(enemy) << "the stomp never happened";
+    ++stomps;
+    EXPECT_FALSE(gc->DeathUnderWay());
+    EXPECT_EQ(gc->GetScore(), score + gc->enemyValue);
+    EXPECT_EQ(PlayedCount("enemyHit"), stomps);
+    EXPECT_EQ(audio->Played().back().position.x, at.x);
+    ASSERT_EQ(CountNamed("SFX_PlayerLands"), 1);
+    const Vec3 poof = engine->Find("SFX_PlayerLands")->transform()->position();
+    EXPECT_NEAR(poof.x, at.x, 1e-4f);
+    EXPECT_NEAR(poof.y, at.y, 1e-4f);
+  }
 }
 
 TEST_F(StompTest, OnlyThePlayersFeetStomp) {
