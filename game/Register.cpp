@@ -4,6 +4,9 @@
 #include "engine/core/Fields.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/Camera.h"
+#include "game/enemies/EnemyHeadCtrl.h"
+#include "game/enemies/EnemyPatrol.h"
+#include "game/enemies/SimpleMovement.h"
 #include "game/menus/SceneLink.h"
 #include "game/objects/Collectibles.h"
 #include "game/objects/Debris.h"
@@ -53,6 +56,9 @@ void register_all() {
   RegisterComponent<MovingPlatform1>();
   RegisterComponent<DroppingPlatform>();
   RegisterComponent<SamplePlatform>();
+  RegisterComponent<EnemyPatrol>();
+  RegisterComponent<SimpleMovement>();
+  RegisterComponent<EnemyHeadCtrl>();
 }
 
 void InstallReportSections(Engine& engine) {
