@@ -15,9 +15,7 @@ void FragmentCtrl::Start() {
 
 void DestroyWithDelay::Start() { gameObject()->engine()->Destroy(gameObject(), delay); }
 
-namespace {
-// The riding player is a child of its platform; it must never go down with it.
-void RescuePlayerFrom(GameObject* doomed) {
+void ReleaseRidingPlayers(GameObject* doomed) {
   std::vector<GameObject*> players;
   std::vector<GameObject*> stack{doomed};
   while (!stack.empty()) {
@@ -30,7 +28,6 @@ void RescuePlayerFrom(GameObject* doomed) {
   }
   for (GameObject* p : players) p->transform()->SetParent(nullptr, true);
 }
-}  // namespace
 
 void GarbageCtrl::OnTriggerEnter2D(Collider2D* other) {
   GameObject* o = other->gameObject();
@@ -38,7 +35,7 @@ void GarbageCtrl::OnTriggerEnter2D(Collider2D* other) {
     GameCtrl::instance->PlayerDied(o);
     return;
   }
-  RescuePlayerFrom(o);
+  ReleaseRidingPlayers(o);
   gameObject()->engine()->Destroy(o);
 }
 

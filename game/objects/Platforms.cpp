@@ -91,18 +91,6 @@ void SamplePlatform::StartDropping() {
   Invoke(&SamplePlatform::ReleaseRiders, doom->delay);
 }
 
-void SamplePlatform::ReleaseRiders() {
-  std::vector<GameObject*> players;
-  std::vector<GameObject*> stack{gameObject()};
-  while (!stack.empty()) {
-    GameObject* g = stack.back();
-    stack.pop_back();
-    for (Transform* t : g->transform()->children()) {
-      if (t->gameObject()->CompareTag("Player")) players.push_back(t->gameObject());
-      else stack.push_back(t->gameObject());
-    }
-  }
-  for (GameObject* p : players) p->transform()->SetParent(nullptr, true);
-}
+void SamplePlatform::ReleaseRiders() { ReleaseRidingPlayers(gameObject()); }
 
 }  // namespace td
