@@ -501,13 +501,7 @@ void Engine::DestroyNow(GameObject* root) {
   std::erase_if(routines_, [](const std::unique_ptr<RoutineEntry>& r) { return !r->h; });
 }
 
-void Engine::RunDestructions() {
-  for (auto& [ref, due] : delayedDestroy_)
-    if (ref && due <= time_ + kTimeEpsilon) {
-      Destroy(ref.Get());
-      ref = nullptr;
-    }
-  std::erase_if(delayedDestroy_, [](const auto& d) { return !d.first; });
+void Engine::DrainDestroyQueue() {
   // OnDestroy may destroy more; keep going until nothing is queued.
   while (!destroyQueue_.empty()) {
     std::vector<Ref<GameObject>> batch;
@@ -515,6 +509,16 @@ void Engine::RunDestructions() {
     for (auto& ref : batch)
       if (GameObject* go = ref.Get()) DestroyNow(go);
   }
+}
+
+void Engine::RunDestructions() {
+  for (auto& [ref, due] : delayedDestroy_)
+    if (ref && due <= time_ + kTimeEpsilon) {
+      Destroy(ref.Get());
+      ref = nullptr;
+    }
+  std::erase_if(delayedDestroy_, [](const auto& d) { return !d.first; });
+  DrainDestroyQueue();
   std::erase_if(updateOrder_, [](const Ref<Component>& r) { return !r; });
 }
 
@@ -596,12 +600,7 @@ void Engine::LoadSceneNow(const std::string& name) {
   }
   for (GameObject* r : RootObjects())
     if (r->sceneId != kPersistentScene && r->sceneId != newId) Destroy(r);
-  while (!destroyQueue_.empty()) {
-    std::vector<Ref<GameObject>> batch;
-    batch.swap(destroyQueue_);
-    for (auto& ref : batch)
-      if (GameObject* go = ref.Get()) DestroyNow(go);
-  }
+  DrainDestroyQueue();
   delayedDestroy_.clear();
   std::erase_if(updateOrder_, [](const Ref<Component>& r) { return !r; });
   BringToLife(roots);

@@ -202,6 +202,7 @@ class Engine {
   void RunRoutines();
   void ResumeRoutine(RoutineEntry& e);
   void RunDestructions();
+  void DrainDestroyQueue();
   void DestroyNow(GameObject* root);
   void PerformSceneLoad(const std::string& name);
   void Remove(GameObject* go);
