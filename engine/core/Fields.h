@@ -39,6 +39,17 @@ class LoadContext {
   virtual GameObject* ResolvePath(const std::string& path) = 0;
 };
 
+// For values that may hold no references (object settings, operation arguments).
+class NoReferences : public LoadContext {
+ public:
+  explicit NoReferences(const char* why) : why_(why) {}
+  void Defer(std::function<void()>) override { throw FieldError(why_); }
+  GameObject* ResolvePath(const std::string&) override { return nullptr; }
+
+ private:
+  const char* why_;
+};
+
 template <class V, class Enable = void>
 struct FieldTraits;  // specialised per value type
 
@@ -89,12 +100,7 @@ class Fields {
     using Arg = std::remove_cvref_t<A>;
     methods.push_back(MethodDesc{name, FieldTraits<Arg>::Name(), [fn](void* o, const Json& j) {
                                    Arg a{};
-                                   struct NoRefs : LoadContext {
-                                     void Defer(std::function<void()>) override {
-                                       throw FieldError("references cannot be passed to an operation");
-                                     }
-                                     GameObject* ResolvePath(const std::string&) override { return nullptr; }
-                                   } ctx;
+                                   NoReferences ctx("references cannot be passed to an operation");
                                    FieldTraits<Arg>::Read(a, j, ctx);
                                    (static_cast<Owner*>(o)->*fn)(a);
                                  }});

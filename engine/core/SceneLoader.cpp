@@ -75,7 +75,6 @@ class Builder {
     if (!e.is_object()) Fail(scope, "an object entry must be a JSON object");
     if (e.contains("template")) return TemplateEntry(e, scope, parent, parentPath, depth);
 
-    static const char* kKeys[] = {"name", "tag", "layer", "active", "position", "rotation", "scale", "components", "children"};
     std::string name = "GameObject";
     if (e.contains("name")) {
       if (!e["name"].is_string()) Fail(scope, "'name' must be a string");
@@ -85,11 +84,7 @@ class Builder {
     scope.object_ = path;
     scope.component_.clear();
     scope.field_.clear();
-    for (auto it = e.begin(); it != e.end(); ++it) {
-      bool known = false;
-      for (const char* k : kKeys) known = known || it.key() == k;
-      if (!known) Fail(scope, "unknown key '" + it.key() + "'");
-    }
+    OnlyKeys(e, scope, {"name", "tag", "layer", "active", "position", "rotation", "scale", "components", "children"});
 
     GameObject* go = engine_.CreateDormant(name);
     if (parent) {
@@ -106,19 +101,30 @@ class Builder {
       if (!comps.is_array()) Fail(scope, "'components' must be a list");
       for (const Json& c : comps) Component(c, scope, go);
     }
-    if (e.contains("children")) {
-      const Json& kids = e["children"];
-      if (!kids.is_array()) Fail(scope, "'children' must be a list");
-      for (const Json& k : kids) {
-        Entry(k, scope, go->transform(), path, depth);
-        scope.object_ = path;
-      }
-    }
+    Children(e, scope, go, path, depth);
     return go;
   }
 
+  void OnlyKeys(const Json& e, const Scope& scope, std::initializer_list<const char*> keys) {
+    for (auto it = e.begin(); it != e.end(); ++it) {
+      bool known = false;
+      for (const char* k : keys) known = known || it.key() == k;
+      if (!known) Fail(scope, "unknown key '" + it.key() + "'");
+    }
+  }
+
+  void Children(const Json& e, Scope& scope, GameObject* parent, const std::string& path, int depth) {
+    if (!e.contains("children")) return;
+    const Json& kids = e["children"];
+    if (!kids.is_array()) Fail(scope, "'children' must be a list");
+    for (const Json& k : kids) {
+      Entry(k, scope, parent->transform(), path, depth);
+      scope.object_ = path;
+    }
+  }
+
   void ObjectSettings(const Json& e, Scope& scope, GameObject* go) {
-    NoRefs none;
+    NoReferences none("a reference is not allowed here");
     try {
       if (e.contains("tag")) {
         scope.field_ = "tag";
@@ -223,12 +229,7 @@ class Builder {
       scope.field_.clear();
     }
     if (depth >= kMaxTemplateDepth) Fail(scope, "templates nested too deeply (a template that includes itself?)");
-    static const char* kKeys[] = {"template", "name", "tag", "layer", "active", "position", "rotation", "scale", "overrides", "children"};
-    for (auto it = e.begin(); it != e.end(); ++it) {
-      bool known = false;
-      for (const char* k : kKeys) known = known || it.key() == k;
-      if (!known) Fail(scope, "unknown key '" + it.key() + "'");
-    }
+    OnlyKeys(e, scope, {"template", "name", "tag", "layer", "active", "position", "rotation", "scale", "overrides", "children"});
     const Json* doc = nullptr;
     try {
       doc = &engine_.TemplateJson(tname);
@@ -261,14 +262,7 @@ class Builder {
       if (!ov.is_array()) Fail(scope, "'overrides' must be a list");
       for (const Json& o : ov) Override(o, scope, root, path);
     }
-    if (e.contains("children")) {
-      const Json& kids = e["children"];
-      if (!kids.is_array()) Fail(scope, "'children' must be a list");
-      for (const Json& k : kids) {
-        Entry(k, scope, root->transform(), path, depth);
-        scope.object_ = path;
-      }
-    }
+    Children(e, scope, root, path, depth);
     return root;
   }
 
@@ -325,11 +319,6 @@ class Builder {
   }
 
   void Cleanup() { engine_.DeleteDormant(made); made.clear(); }
-
-  struct NoRefs : LoadContext {
-    void Defer(std::function<void()>) override { throw FieldError("a reference is not allowed here"); }
-    GameObject* ResolvePath(const std::string&) override { return nullptr; }
-  };
 
  private:
   Engine& engine_;
