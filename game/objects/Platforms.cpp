@@ -27,39 +27,30 @@ Vec3 MoveTowards(Vec3 from, Vec3 to, float maxStep) {
 
 }  // namespace
 
-void MovingPlatform::Start() {
-  nextPos = startPos->position();
-}
+void PathPlatform::Start() { nextPos = startPos->position(); }
 
-void MovingPlatform::Update() {
+void PathPlatform::Update() {
   const Vec3 p = transform()->position();
-  if (SamePlace(p, pos1->position())) nextPos = pos2->position();
-  if (SamePlace(p, pos2->position())) nextPos = pos1->position();
+  if (SamePlace(p, pos1->position())) {
+    nextPos = pos2->position();
+    ReachedEnd(true);
+  }
+  if (SamePlace(p, pos2->position())) {
+    nextPos = pos1->position();
+    ReachedEnd(false);
+  }
   transform()->SetPosition(MoveTowards(p, nextPos, speed * Time::deltaTime()));
 }
 
-void MovingPlatform::OnDrawGizmos() { Gizmos::DrawLine(pos1->position(), pos2->position()); }
+void PathPlatform::OnDrawGizmos() { Gizmos::DrawLine(pos1->position(), pos2->position()); }
 
 void MovingPlatform1::Start() {
   sr = GetComponent<SpriteRenderer>();
   sr.SetLabel("sr");
-  nextPos = startPos->position();
+  PathPlatform::Start();
 }
 
-void MovingPlatform1::Update() {
-  const Vec3 p = transform()->position();
-  if (SamePlace(p, pos1->position())) {
-    nextPos = pos2->position();
-    sr->flipX = true;
-  }
-  if (SamePlace(p, pos2->position())) {
-    nextPos = pos1->position();
-    sr->flipX = false;
-  }
-  transform()->SetPosition(MoveTowards(p, nextPos, speed * Time::deltaTime()));
-}
-
-void MovingPlatform1::OnDrawGizmos() { Gizmos::DrawLine(pos1->position(), pos2->position()); }
+void MovingPlatform1::ReachedEnd(bool atPos1) { sr->flipX = atPos1; }
 
 void DroppingPlatform::Start() {
   rb = GetComponent<Rigidbody2D>();

@@ -7,49 +7,48 @@ namespace td {
 class Rigidbody2D;
 class SpriteRenderer;
 
-// Shuttles between two points at a constant speed; a rider is carried as its child.
-class MovingPlatform : public Behaviour {
-  TD_COMPONENT(MovingPlatform)
+// What both moving platforms share: shuttling between pos1 and pos2 at `speed`, starting
+// towards `startPos`; a rider is carried as its child.
+class PathPlatform : public Behaviour {
+ public:
   Ref<Transform> pos1;
   Ref<Transform> pos2;
   float speed = 1;
   Ref<Transform> startPos;
-  static void Describe(Fields<MovingPlatform>& f) {
-    f.field("pos1", &MovingPlatform::pos1)
-        .field("pos2", &MovingPlatform::pos2)
-        .field("speed", &MovingPlatform::speed)
-        .field("startPos", &MovingPlatform::startPos);
+  template <class T>
+  static void DescribePath(Fields<T>& f) {
+    f.field("pos1", &T::pos1).field("pos2", &T::pos2).field("speed", &T::speed).field("startPos", &T::startPos);
   }
   void Start() override;
   void Update() override;
   void OnDrawGizmos() override;
   Vec3 NextPos() const { return nextPos; }
+
+ protected:
+  // Called when the platform stands on an end: pos1 (heading for pos2) or pos2.
+  virtual void ReachedEnd(bool atPos1) {}
 
  private:
   Vec3 nextPos;
 };
 
+// Shuttles between two points at a constant speed.
+class MovingPlatform : public PathPlatform {
+  TD_COMPONENT(MovingPlatform)
+  static void Describe(Fields<MovingPlatform>& f) { DescribePath(f); }
+};
+
 // A moving platform whose sprite faces the way it travels: mirrored from pos1 to pos2.
-class MovingPlatform1 : public Behaviour {
+class MovingPlatform1 : public PathPlatform {
   TD_COMPONENT(MovingPlatform1)
-  Ref<Transform> pos1;
-  Ref<Transform> pos2;
-  float speed = 1;
-  Ref<Transform> startPos;
-  static void Describe(Fields<MovingPlatform1>& f) {
-    f.field("pos1", &MovingPlatform1::pos1)
-        .field("pos2", &MovingPlatform1::pos2)
-        .field("speed", &MovingPlatform1::speed)
-        .field("startPos", &MovingPlatform1::startPos);
-  }
+  static void Describe(Fields<MovingPlatform1>& f) { DescribePath(f); }
   void Start() override;
-  void Update() override;
-  void OnDrawGizmos() override;
-  Vec3 NextPos() const { return nextPos; }
+
+ protected:
+  void ReachedEnd(bool atPos1) override;
 
  private:
   Ref<SpriteRenderer> sr;
-  Vec3 nextPos;
 };
 
 // Held in place until the player's feet land on it, then falls `droppingDelay` seconds later.
