@@ -47,6 +47,12 @@ class GameTest : public EngineTest {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
   }
+  // Root objects of that name (spawned effects, bullets, pick-ups).
+  int CountNamed(const std::string& name) const {
+    int n = 0;
+    for (GameObject* r : engine->RootObjects()) n += r->name == name ? 1 : 0;
+    return n;
+  }
   int LogCount(const std::string& line) const {
     int c = 0;
     for (const auto& l : Log::Lines()) c += l == line ? 1 : 0;

@@ -69,11 +69,6 @@ class LevelTest : public GameTest {
     for (const auto& p : audio->Played()) n += p.clip == clip ? 1 : 0;
     return n;
   }
-  int CountNamed(const std::string& name) const {
-    int n = 0;
-    for (GameObject* r : engine->RootObjects()) n += r->name == name ? 1 : 0;
-    return n;
-  }
 
   PhysicsSystem* physics = nullptr;
   InputSystem* input = nullptr;

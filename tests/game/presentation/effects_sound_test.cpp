@@ -66,11 +66,6 @@ class EffectsTest : public testing::GameTest {
         if (r->name == t) out.emplace_back(t, r->transform()->position());
     return out;
   }
-  int CountNamed(const std::string& name) {
-    int n = 0;
-    for (GameObject* r : engine->RootObjects()) n += r->name == name ? 1 : 0;
-    return n;
-  }
   std::string ButtonSprite(const char* name) { return engine->Find(name)->GetComponent<Image>()->sprite.name; }
 
   AudioSystem* audio = nullptr;
