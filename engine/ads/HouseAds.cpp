@@ -86,6 +86,10 @@ HouseAds* HouseAds::Install(Engine& engine, RenderSystem* render) {
   } else {
     Log::Warn(engine.AssetsDir() + kSettingsFile + ": missing; house ads use their defaults");
   }
+  return Install(engine, render, std::move(settings));
+}
+
+HouseAds* HouseAds::Install(Engine& engine, RenderSystem* render, HouseAdsSettings settings) {
   HouseAds* s = engine.AddSystem(std::make_unique<HouseAds>(engine, std::move(settings)));
   if (render) render->AddOverlay(kOverlayOrder, [s](Painter& p) { s->Paint(p); });
   engine.AddReportSection("ads", [s] { return s->Report(); });
@@ -98,8 +102,8 @@ HouseAds::HouseAds(Engine& engine, HouseAdsSettings settings)
 }
 
 HouseAds::~HouseAds() {
+  // Systems go with their engine, so there is no hold left to let go of.
   if (Network() == &network_) SetNetwork(nullptr);
-  engine_.Release(this);
 }
 
 void HouseAds::BeginFrame(double frameSeconds) {

@@ -44,6 +44,7 @@ class HouseAds : public EngineSystem {
   // Reads assets/ads.json (a missing or broken file is logged and the defaults are used),
   // becomes the ad network in use and adds the "ads" report section. `render` may be null.
   static HouseAds* Install(Engine& engine, RenderSystem* render);
+  static HouseAds* Install(Engine& engine, RenderSystem* render, HouseAdsSettings settings);
   HouseAds(Engine& engine, HouseAdsSettings settings);
   ~HouseAds() override;
 
