@@ -56,6 +56,17 @@ class ScriptedAdNetwork : public ads::AdNetwork {
   void RaiseClosed() {
     if (auto i = Latest()) i->RaiseClosed();
   }
+  // The same, only once the n-th interstitial is the newest and has its handler: false before.
+  bool RaiseClosedOn(int n) {
+    auto i = Latest();
+    if (!i || i->name != "interstitial" + std::to_string(n)) return false;
+    {
+      std::lock_guard<std::mutex> lock(i->m);
+      if (i->handlers.empty()) return false;
+    }
+    i->RaiseClosed();
+    return true;
+  }
 
   struct Banner : ads::BannerView {
     Banner(ScriptedAdNetwork* n, std::string nm) : net(n), name(std::move(nm)) {}
