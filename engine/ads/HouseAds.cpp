@@ -192,7 +192,7 @@ void HouseAds::Paint(Painter& painter) const {
   };
 
   for (const auto& b : state.banners) {
-    if (!b.visible) continue;
+    if (!b.visible || state.interstitialShowing) continue;  // the interstitial covers the whole screen
     const HouseCreative c = creative(settings_.banners, b.creative);
     const SDL_FRect r = BannerRect();
     if (!picture(c.sprite, r)) painter.FillRect(r, Color{0.16f, 0.42f, 0.25f, 1});
