@@ -213,7 +213,8 @@ std::shared_ptr<InterstitialAd> HouseAdNetwork::CreateInterstitial(const std::st
 void HouseAdNetwork::Advance(double seconds) {
   std::unique_lock<std::mutex> lock(core_->m);
   if (seconds > 0) core_->now += seconds;
-  core_->wake.notify_all();
+  // Most frames nothing falls due: no need to wake the worker then.
+  if (core_->NextDue() != core_->tasks.end()) core_->wake.notify_all();
   core_->idle.wait(lock, [this] { return !core_->busy && core_->NextDue() == core_->tasks.end(); });
 }
 
