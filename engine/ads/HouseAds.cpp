@@ -131,6 +131,7 @@ void HouseAds::Tap(Vec2 p) {
 void HouseAds::HandleEvent(const SDL_Event& e) {
   if (!engine_.Held() && !network_.State().interstitialShowing) {
     closePressed_ = false;
+    fingersOnClose_.clear();
     return;
   }
   const float ppp = Screen::pixelsPerPoint();
@@ -150,9 +151,18 @@ void HouseAds::HandleEvent(const SDL_Event& e) {
         Tap({static_cast<float>(e.button.x) * ppp, static_cast<float>(e.button.y) * ppp});
       closePressed_ = false;
       return;
-    case SDL_FINGERUP:
-      Tap({e.tfinger.x * static_cast<float>(Screen::width()), e.tfinger.y * static_cast<float>(Screen::height())});
+    case SDL_FINGERDOWN:
+    case SDL_FINGERUP: {
+      // Only a finger that went down on the button closes: the lift that opened the ad must not.
+      const Vec2 p{e.tfinger.x * static_cast<float>(Screen::width()), e.tfinger.y * static_cast<float>(Screen::height())};
+      const auto finger = std::make_pair(static_cast<long long>(e.tfinger.touchId), static_cast<long long>(e.tfinger.fingerId));
+      if (e.type == SDL_FINGERDOWN) {
+        if (Inside(CloseRect(), p)) fingersOnClose_.insert(finger);
+      } else if (fingersOnClose_.erase(finger)) {
+        Tap(p);
+      }
       return;
+    }
     default:
       return;
   }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,7 @@ class HouseAds : public EngineSystem {
   HouseAdNetwork network_;
   bool closeWanted_ = false;
   bool closePressed_ = false;  // the mouse went down on the close button
+  std::set<std::pair<long long, long long>> fingersOnClose_;  // touch device and finger
   std::set<std::string> bannerSeenIn_;
 };
 

@@ -181,6 +181,16 @@ SDL_Event Mouse(Uint32 type, int x, int y) {
   return e;
 }
 
+SDL_Event Finger(Uint32 type, float x, float y) {
+  SDL_Event e{};
+  e.type = type;
+  e.tfinger.touchId = 3;
+  e.tfinger.fingerId = 1;
+  e.tfinger.x = x / 800;
+  e.tfinger.y = y / 480;
+  return e;
+}
+
 const CloseCase kCloseCases[] = {
     {"EscapeKey",
      [](Engine& eng, InputSystem& in) {
@@ -226,13 +236,16 @@ const CloseCase kCloseCases[] = {
      false},
     {"FingerOnCloseButton",
      [](Engine& eng, InputSystem& in) {
-       SDL_Event e{};
-       e.type = SDL_FINGERUP;
-       e.tfinger.x = 768.0f / 800;
-       e.tfinger.y = 32.0f / 480;
-       eng.HandleEvent(e);
+       eng.HandleEvent(Finger(SDL_FINGERDOWN, 768, 32));
+       eng.HandleEvent(Finger(SDL_FINGERUP, 768, 32));
      },
      true},
+    {"FingerLiftedThereWithoutGoingDownThere",
+     [](Engine& eng, InputSystem& in) {
+       eng.HandleEvent(Finger(SDL_FINGERDOWN, 400, 240));
+       eng.HandleEvent(Finger(SDL_FINGERUP, 768, 32));
+     },
+     false},
     {"CancelAction", [](Engine& eng, InputSystem& in) { in.SetScripted("Cancel", 1); }, true},
 };
 
