@@ -10,6 +10,7 @@
 #include "app/Options.h"
 #include "app/Report.h"
 #include "engine/Register.h"
+#include "engine/ads/HouseAds.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/render/Camera.h"
@@ -110,6 +111,7 @@ int Main(int argc, char** argv) {
   if (drawing && !presentation.render)
     return Fail(1, "cannot draw (" + RenderSystem::LastError() + ")" +
                        (opt.headless ? "" : "; use --headless where there is no display"));
+  ads::HouseAds::Install(engine, presentation.render);  // the stand-in ad network
 
   // The boot scene always runs first: it creates the save store the other scenes rely on.
   try {

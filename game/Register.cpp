@@ -4,6 +4,7 @@
 #include "engine/core/Fields.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/Camera.h"
+#include "game/ads/AdsCtrl.h"
 #include "game/enemies/EnemyHeadCtrl.h"
 #include "game/enemies/EnemyPatrol.h"
 #include "game/enemies/SimpleMovement.h"
@@ -59,6 +60,9 @@ void register_all() {
   RegisterComponent<EnemyPatrol>();
   RegisterComponent<SimpleMovement>();
   RegisterComponent<EnemyHeadCtrl>();
+  RegisterComponent<AdsCtrl>();
+  RegisterComponent<Monetizer>();
+  RegisterComponent<SceneBanner>();
 }
 
 void InstallReportSections(Engine& engine) {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything with warnings as errors under AddressSanitizer and UndefinedBehaviorSanitizer,
-# runs every test, then a short bounded fuzz run of the save-file reader.
+# runs every test, then the threaded tests under ThreadSanitizer and a short bounded fuzz run of
+# the save-file reader.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export BUILD_DIR=${BUILD_DIR:-build-test}
@@ -8,6 +9,7 @@ scripts/build.sh -DTHISTLEDOWN_SANITIZE=ON -DTHISTLEDOWN_WERROR=ON -DCMAKE_BUILD
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 (cd "$BUILD_DIR" && ctest --output-on-failure -j"$(nproc)" --timeout 300)
+scripts/tsan.sh
 if [ -x scripts/fuzz.sh ]; then
   scripts/fuzz.sh "${FUZZ_SECONDS:-20}"
 fi

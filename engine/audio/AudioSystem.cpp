@@ -378,6 +378,18 @@ bool AudioSystem::MusicMuted() const { return MusicPlaying() && voices_.at(music
 
 std::string AudioSystem::MusicClip() const { return MusicPlaying() ? voices_.at(musicVoice_).clip : std::string(); }
 
+void AudioSystem::HoldChanged(bool held) {
+  paused_ = held;
+  if (silent_) return;  // silent voices keep time by the engine's clock, which stops too
+  if (held) {
+    Mix_Pause(-1);
+    Mix_PauseMusic();
+  } else {
+    Mix_Resume(-1);
+    Mix_ResumeMusic();
+  }
+}
+
 nlohmann::json AudioSystem::Report() const {
   nlohmann::json r;
   r["silent"] = silent_;

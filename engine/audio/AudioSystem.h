@@ -44,6 +44,9 @@ class AudioSystem : public EngineSystem {
   AudioSystem& operator=(const AudioSystem&) = delete;
 
   bool silent() const { return silent_; }
+  // Everything playing stands still while the game is held, and goes on from there after.
+  void HoldChanged(bool held) override;
+  bool paused() const { return paused_; }
   const std::string& assetsDir() const { return dir_; }
 
   // The listener is the main camera; pan is measured against its x.
@@ -108,6 +111,7 @@ class AudioSystem : public EngineSystem {
   unsigned long long playedTotal_ = 0;
   std::map<std::string, int> playedByClip_;
   bool warnedNoClip_ = false;
+  bool paused_ = false;
 
   std::map<VoiceId, Voice> voices_;
   VoiceId nextVoice_ = 0;

@@ -522,7 +522,33 @@ void Engine::RunDestructions() {
   std::erase_if(updateOrder_, [](const Ref<Component>& r) { return !r; });
 }
 
+void Engine::Hold(const void* holder) {
+  const bool was = Held();
+  holders_.insert(holder);
+  if (!was)
+    for (auto& s : systems_) s->HoldChanged(true);
+}
+
+void Engine::Release(const void* holder) {
+  if (!holders_.erase(holder) || Held()) return;
+  for (auto& s : systems_) s->HoldChanged(false);
+}
+
+void Engine::RunInbox() {
+  for (auto& call : inbox_->Take()) Call(nullptr, "posted call", call);
+}
+
 void Engine::Frame(double frameSeconds) {
+  for (auto& s : systems_) s->BeginFrame(frameSeconds);
+  RunInbox();
+  if (Held()) {
+    unscaledDeltaTime_ = deltaTime_ = 0;
+    ++frameCount_;
+    for (auto& s : systems_) s->ReadInput();
+    for (auto& s : systems_) s->Draw();
+    return;
+  }
+
   unscaledDeltaTime_ = static_cast<float>(frameSeconds);
   deltaTime_ = static_cast<float>(frameSeconds * timeScale_);
   // Counted in sixtieths, so N headless frames make exactly N/60 seconds.

@@ -11,6 +11,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Inbox.h"
 #include "engine/core/Log.h"
 #include "engine/core/Project.h"
 #include "engine/core/Routine.h"
@@ -31,11 +32,15 @@ class EngineSystem {
  public:
   virtual ~EngineSystem() = default;
   virtual void HandleEvent(const SDL_Event&) {}
+  // First thing in every frame, before posted calls run; frameSeconds is the real frame time.
+  virtual void BeginFrame(double frameSeconds) {}
   virtual void ReadInput() {}
   virtual void FixedStep(float dt) {}
   virtual void AdvanceTweens(float scaledDt) {}
   virtual void Draw() {}
   virtual void AfterSceneLoad() {}
+  // The game was held (an interstitial covers it) or let go again.
+  virtual void HoldChanged(bool held) {}
 };
 
 struct SceneInfo {
@@ -107,6 +112,15 @@ class Engine {
 
   // One frame in the engine's order; frameSeconds is the real frame time.
   void Frame(double frameSeconds);
+
+  // While anyone holds the game, frames only begin, run posted calls, read input and draw:
+  // no time passes, nothing moves or updates, so play resumes exactly where it stopped.
+  void Hold(const void* holder);
+  void Release(const void* holder);
+  bool Held() const { return !holders_.empty(); }
+
+  // For other threads: calls posted here run on the main thread at the start of the next frame.
+  const std::shared_ptr<Inbox>& inbox() const { return inbox_; }
 
   // ---- scenes -------------------------------------------------------------------------
   // Requests a load at the end of this frame. Throws SceneError for a scene not in the list.
@@ -196,6 +210,7 @@ class Engine {
   };
 
   void AwakeAndEnable(GameObject* go);
+  void RunInbox();
   void RunStarts();
   void RunUpdates();
   void RunTimers();
@@ -234,6 +249,8 @@ class Engine {
   int sceneIdSeq_ = 0;
   std::string pendingScene_;
   std::vector<std::unique_ptr<EngineSystem>> systems_;
+  std::shared_ptr<Inbox> inbox_ = std::make_shared<Inbox>();
+  std::set<const void*> holders_;
   std::map<std::string, std::function<nlohmann::ordered_json()>> report_;
   Engine* previous_ = nullptr;
 };

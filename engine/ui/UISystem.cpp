@@ -281,6 +281,7 @@ void UISystem::ReadInput() {
 }
 
 void UISystem::HandleEvent(const SDL_Event& e) {
+  if (engine_.Held()) return;  // something covers the game (an interstitial ad)
   const float ppp = Screen::pixelsPerPoint();
   // With SDL_MOUSE_TOUCH_EVENTS the mouse also arrives as fingers: take those and skip the
   // mouse, or one click would press twice. Touches turned into mouse events are skipped too.

@@ -31,6 +31,9 @@ class UISystem : public EngineSystem {
 
   void HandleEvent(const SDL_Event& e) override;
   void ReadInput() override;
+  void HoldChanged(bool held) override {
+    if (held) ReleaseAll();
+  }
   void Draw(Painter& painter);
 
   // ---- layout -----------------------------------------------------------------------------

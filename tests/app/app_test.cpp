@@ -185,3 +185,24 @@ TEST(AppRun, ScriptedInputIsPlayedAndRecordedInTheSameFormat) {
 
 }  // namespace
 }  // namespace td::app
+
+namespace td::app {
+namespace {
+
+TEST(AppRun, TheBootScenesAdsLiveOnIntoALevelWithTheBannerHiddenThere) {
+  TempDir data;
+  const std::string report = data.str() + "/r.json";
+  RunResult r = RunGame("--headless --scene Level1 --frames 60 --data-dir " + data.str() + " --report " + report);
+  ASSERT_EQ(r.code, 0) << r.out;
+  nlohmann::json ads = nlohmann::json::parse(std::ifstream(report))["ads"];
+  EXPECT_EQ(ads["bannerCreated"], true) << ads;
+  EXPECT_EQ(ads["bannerLoaded"], true) << ads;
+  EXPECT_EQ(ads["bannerVisible"], false) << ads;
+  EXPECT_EQ(ads["bannerSeenIn"], nlohmann::json::array()) << ads;
+  EXPECT_EQ(ads["interstitialLoaded"], true) << ads;
+  EXPECT_EQ(ads["interstitialsShown"], 0) << ads;
+  EXPECT_EQ(ads["interstitialsClosed"], 0) << ads;
+}
+
+}  // namespace
+}  // namespace td::app

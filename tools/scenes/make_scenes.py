@@ -46,6 +46,8 @@ def level_objects(player_pos, max_time=150, game_fields=None, camera=(0, 2)):
             "imgMusicOn": "btn_music_on", "imgMusicOff": "btn_music_off"}}]},
         {"name": "GameCtrl", "components": [{"type": "GameCtrl", "fields": fields}]},
     ]
+    # Levels never show the banner; the menus show it.
+    objects.append({"name": "Ads", "components": [{"type": "SceneBanner", "fields": {"show": False}}]})
     if player_pos is not None:
         objects.insert(1, {"template": "Player", "position": player_pos})
     return objects
