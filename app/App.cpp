@@ -100,6 +100,7 @@ int Main(int argc, char** argv) {
   std::optional<RenderOptions> drawing;
   if (!opt.headless) {
     drawing = RenderOptions{};
+    drawing->iconFile = platform::AssetPath("icons/thistledown-64.png");
   } else if (!opt.screenshotFile.empty()) {
     RenderOptions offscreen;
     offscreen.window = false;

@@ -64,6 +64,9 @@ TEST(AppOptions, RefusesBadCommandLines) {
       {{"--device", "tablet"}, "tablet"},
       {{"--seed", "x1"}, "x1"},
       {{"--screenshot", "a.png"}, "--frames"},
+      {{"--headless=yes"}, "--headless takes no value"},
+      {{"--frames="}, "--frames needs a value"},
+      {{"--frames=ten"}, "ten"},
   };
   for (const auto& c : cases) {
     ParseResult r = ParseArgs(c.args);
@@ -77,6 +80,14 @@ TEST(AppOptions, RefusesBadCommandLines) {
   EXPECT_EQ(ok.options.scene, "Level1");
   EXPECT_EQ(ok.options.device, platform::DeviceType::Handheld);
   EXPECT_EQ(ok.options.seed, 42u);
+
+  // --name=value reads as --name value; a value may itself hold '='.
+  ParseResult attached = ParseArgs({"--frames=7", "--scene=Level1", "--report=a=b.json", "-v"});
+  ASSERT_TRUE(attached.error.empty()) << attached.error;
+  EXPECT_EQ(attached.options.frames, 7);
+  EXPECT_EQ(attached.options.scene, "Level1");
+  EXPECT_EQ(attached.options.reportFile, "a=b.json");
+  EXPECT_TRUE(attached.options.version);
 }
 
 TEST(AppRun, HeadlessBootRunReportsFramesAndGameTime) {
