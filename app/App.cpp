@@ -9,12 +9,14 @@
 
 #include "app/Options.h"
 #include "app/Report.h"
+#include "app/UserSettings.h"
 #include "engine/Register.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Presentation.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/input/InputSystem.h"
 #include "engine/platform/Platform.h"
@@ -39,6 +41,25 @@ bool PumpEvents(Engine& engine) {
     engine.HandleEvent(e);
   }
   return open;
+}
+
+// What the controls screen offers to rebind; actions the project lacks are left out.
+std::vector<ControlDef> RebindableControls(const InputActions& actions) {
+  const ControlDef all[] = {{"move left", "Horizontal", -1}, {"move right", "Horizontal", 1},
+                            {"jump", "Jump", 0}, {"fire", "Fire1", 0}, {"pause", "Pause", 0}};
+  std::vector<ControlDef> out;
+  for (const ControlDef& c : all)
+    if (const InputAction* a = actions.Find(c.action); a && (a->kind == ActionKind::Axis) == (c.side != 0))
+      out.push_back(c);
+  return out;
+}
+
+void SaveSettingsOrWarn(const std::string& path, const UserSettings& settings) {
+  try {
+    SaveSettings(path, settings);
+  } catch (const std::exception& e) {
+    Log::Warn(std::string("options not kept: ") + e.what());
+  }
 }
 
 }  // namespace
@@ -85,6 +106,22 @@ int Main(int argc, char** argv) {
     return Fail(3, engine.AssetsDir() + "project.json: " + e.what());
   }
   if (!opt.headless) InputSystem::InitControllers(true);
+
+  // The player's options: read always, written only by windowed play (a run's own choices).
+  const std::string settingsPath = platform::DataPath("settings.json");
+  std::vector<std::string> settingsWarnings;
+  UserSettings settings = LoadSettings(settingsPath, settingsWarnings);
+  const UserSettings loadedSettings = settings;
+  input->SetControls(RebindableControls(input->actions()));
+  for (const std::string& w : input->bindings().Load(settings.bindings)) settingsWarnings.push_back(settingsPath + ": " + w);
+  input->SetBindings(input->bindings().actions());
+  for (const std::string& w : settingsWarnings) Log::Warn(w);
+  if (!opt.headless) {
+    input->OnBindingsApplied([&settings, settingsPath](const Bindings& b) {
+      settings.bindings = b.ToJson();
+      SaveSettingsOrWarn(settingsPath, settings);
+    });
+  }
   register_engine_components();
   AudioSystem* audio = AudioSystem::Install(engine, {platform::AssetsDir(), opt.headless});
   game::register_all();
@@ -101,6 +138,11 @@ int Main(int argc, char** argv) {
   if (!opt.headless) {
     drawing = RenderOptions{};
     drawing->iconFile = platform::AssetPath("icons/thistledown-64.png");
+    drawing->fullscreen = settings.fullscreen;
+    if (settings.windowWidth > 0) {
+      drawing->width = settings.windowWidth;
+      drawing->height = settings.windowHeight;
+    }
   } else if (!opt.screenshotFile.empty()) {
     RenderOptions offscreen;
     offscreen.window = false;
@@ -149,6 +191,12 @@ int Main(int argc, char** argv) {
     engine.Frame(dt);
     stats.frameMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
     ++stats.frames;
+  }
+
+  if (!opt.headless && presentation.render && presentation.render->window()) {
+    settings.fullscreen = presentation.render->IsFullscreen();
+    if (!settings.fullscreen) SDL_GetWindowSize(presentation.render->window(), &settings.windowWidth, &settings.windowHeight);
+    if (settings != loadedSettings) SaveSettingsOrWarn(settingsPath, settings);
   }
 
   if (!opt.screenshotFile.empty() && !presentation.render->SaveScreenshot(opt.screenshotFile))

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <vector>
@@ -57,6 +58,9 @@ struct InputSystem::State {
   bool recording = false;
   long long recordFrame = 0;
   std::string recorded;
+
+  std::optional<Bindings> bindings;
+  std::function<void(const Bindings&)> bindingsListener;
 
   size_t Index(std::string_view name, ActionKind kind) const {
     const int i = actions.IndexOf(name);
@@ -235,6 +239,32 @@ bool InputSystem::InitControllers(bool allowBackgroundEvents) {
 }
 
 const InputActions& InputSystem::actions() const { return s_->actions; }
+
+void InputSystem::SetBindings(const InputActions& actions) {
+  for (const InputAction& a : actions.all()) {
+    const InputAction* mine = s_->actions.Find(a.name);
+    if (!mine || mine->kind != a.kind)
+      throw std::invalid_argument("bindings name input action '" + a.name + "' that this game does not have");
+  }
+  for (const InputAction& a : actions.all()) s_->actions.Replace(a);
+  s_->Refresh();  // a key held across the change counts by its new action from now on
+}
+
+void InputSystem::SetControls(std::vector<ControlDef> controls) { s_->bindings.emplace(s_->actions, std::move(controls)); }
+
+Bindings& InputSystem::bindings() {
+  if (!s_->bindings) throw std::logic_error("no rebindable controls were set");
+  return *s_->bindings;
+}
+
+void InputSystem::ApplyBindings() {
+  SetBindings(bindings().actions());
+  if (s_->bindingsListener) s_->bindingsListener(*s_->bindings);
+}
+
+void InputSystem::OnBindingsApplied(std::function<void(const Bindings&)> listener) {
+  s_->bindingsListener = std::move(listener);
+}
 
 void InputSystem::SetMappingsDir(std::string dir) {
   if (!dir.empty() && dir.back() != '/') dir += '/';

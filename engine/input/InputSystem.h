@@ -1,10 +1,12 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 
 #include "engine/core/Engine.h"
+#include "engine/input/Bindings.h"
 #include "engine/input/InputActions.h"
 #include "engine/input/InputScript.h"
 
@@ -76,6 +78,18 @@ class InputSystem : public EngineSystem {
   int ControllerCount() const;
 
   const InputActions& actions() const;
+  // Gives the named actions the keys and buttons of `actions` (a player's bindings); every
+  // action must exist here with the same kind, std::invalid_argument otherwise.
+  void SetBindings(const InputActions& actions);
+
+  // ---- rebinding ------------------------------------------------------------------------
+  // The controls a player may rebind, over the project's own actions. Until this is called
+  // bindings() throws std::logic_error. Throws std::invalid_argument for an unknown action.
+  void SetControls(std::vector<ControlDef> controls);
+  Bindings& bindings();
+  // Puts bindings() into effect, then tells the listener (the app keeps them in its settings).
+  void ApplyBindings();
+  void OnBindingsApplied(std::function<void(const Bindings&)> listener);
 
  private:
   struct State;

@@ -109,6 +109,24 @@ TEST(AppRun, HeadlessBootRunReportsFramesAndGameTime) {
   EXPECT_TRUE(fs::exists(data.str() + "/thistledown.log"));
 }
 
+// Options never stop the game: damaged ones give a warning in the log, and a headless run
+// never writes the settings file.
+TEST(AppRun, DamagedSettingsFileWarnsAndPlayGoesOn) {
+  TempDir dir;
+  const std::string before = R"({"bindings": {"buttons": {"Jump": {"keys": ["Nope"]}}}, "zoom": 2})";
+  dir.Write("data/settings.json", before);
+  RunResult r = RunGame("--headless --frames 5 --data-dir " + dir.str() + "/data --report " + dir.str() + "/r.json");
+  ASSERT_EQ(r.code, 0) << r.out;
+  const auto report = nlohmann::json::parse(std::ifstream(dir.str() + "/r.json"));
+  std::string warnings;
+  for (const auto& line : report["log"])
+    if (line.get<std::string>().find("settings.json") != std::string::npos) warnings += line.get<std::string>() + "\n";
+  EXPECT_NE(warnings.find("unknown option \"zoom\""), std::string::npos) << warnings;
+  EXPECT_NE(warnings.find("Nope"), std::string::npos) << warnings;
+  std::ifstream kept(dir.str() + "/data/settings.json");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), before);
+}
+
 TEST(AppRun, UnknownSceneAndBadFlagsExitWithUsageErrors) {
   TempDir data;
   RunResult r = RunGame("--headless --scene NoSuchScene --data-dir " + data.str());
