@@ -105,7 +105,11 @@ int Main(int argc, char** argv) {
   } catch (const std::exception& e) {
     return Fail(3, engine.AssetsDir() + "project.json: " + e.what());
   }
-  if (!opt.headless) InputSystem::InitControllers(true);
+  if (!opt.headless) {
+    InputSystem::InitControllers(true);
+    // A controller steers this game only while its window has focus.
+    input->IgnoreControllersWithoutFocus(true);
+  }
 
   // The player's options: read always, written only by windowed play (a run's own choices).
   const std::string settingsPath = platform::DataPath("settings.json");

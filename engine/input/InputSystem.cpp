@@ -59,6 +59,8 @@ struct InputSystem::State {
   long long recordFrame = 0;
   std::string recorded;
 
+  bool focused = true;
+  bool controllersNeedFocus = false;
   std::optional<Bindings> bindings;
   std::function<void(const Bindings&)> bindingsListener;
 
@@ -250,6 +252,8 @@ void InputSystem::SetBindings(const InputActions& actions) {
   s_->Refresh();  // a key held across the change counts by its new action from now on
 }
 
+void InputSystem::IgnoreControllersWithoutFocus(bool ignore) { s_->controllersNeedFocus = ignore; }
+
 void InputSystem::SetControls(std::vector<ControlDef> controls) { s_->bindings.emplace(s_->actions, std::move(controls)); }
 
 Bindings& InputSystem::bindings() {
@@ -289,10 +293,18 @@ void InputSystem::HandleEvent(const SDL_Event& e) {
       s.Refresh();
       break;
     case SDL_WINDOWEVENT:
-      // Key releases are sent to the focused window only; without this a held key sticks.
-      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && !s.keys.empty()) {
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+        s.focused = false;
+        // Key releases are sent to the focused window only; without this a held key sticks.
         s.keys.clear();
+        if (s.controllersNeedFocus)
+          for (Controller& c : s.controllers) {
+            c.buttons = {};
+            c.axes = {};
+          }
         s.Refresh();
+      } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+        s.focused = true;
       }
       break;
     // A joystick that only the user's mapping file makes a controller arrives as a joystick.
@@ -306,12 +318,14 @@ void InputSystem::HandleEvent(const SDL_Event& e) {
       break;
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP:
+      if (!s.focused && s.controllersNeedFocus) break;
       if (Controller* c = s.FindController(e.cbutton.which); c && e.cbutton.button < SDL_CONTROLLER_BUTTON_MAX) {
         c->buttons[e.cbutton.button] = e.cbutton.state == SDL_PRESSED;
         s.Refresh();
       }
       break;
     case SDL_CONTROLLERAXISMOTION:
+      if (!s.focused && s.controllersNeedFocus) break;
       if (Controller* c = s.FindController(e.caxis.which); c && e.caxis.axis < SDL_CONTROLLER_AXIS_MAX)
         c->axes[e.caxis.axis] = AxisValue(e.caxis.value);
       break;

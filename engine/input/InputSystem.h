@@ -76,6 +76,9 @@ class InputSystem : public EngineSystem {
   // The directory of "gamecontrollerdb.txt", read before the next controller is opened.
   void SetMappingsDir(std::string dir);
   int ControllerCount() const;
+  // A window that has lost focus takes no controller input: held buttons and sticks let go,
+  // and nothing more counts until focus comes back. Off by default (headless runs have no focus).
+  void IgnoreControllersWithoutFocus(bool ignore);
 
   const InputActions& actions() const;
   // Gives the named actions the keys and buttons of `actions` (a player's bindings); every
