@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "app/AppEvents.h"
 #include "app/Options.h"
 #include "app/Report.h"
 #include "app/UserSettings.h"
@@ -39,6 +40,7 @@ bool PumpEvents(Engine& engine) {
   while (SDL_PollEvent(&e)) {
     if (e.type == SDL_QUIT) open = false;
     engine.HandleEvent(e);
+    if (const auto paused = ApplicationPauseFor(e)) engine.SendApplicationPause(*paused);
   }
   return open;
 }

@@ -107,6 +107,8 @@ class Engine {
 
   // One frame in the engine's order; frameSeconds is the real frame time.
   void Frame(double frameSeconds);
+  // OnApplicationPause for every started behaviour that is active and enabled, at once.
+  void SendApplicationPause(bool paused);
 
   // ---- scenes -------------------------------------------------------------------------
   // Requests a load at the end of this frame. Throws SceneError for a scene not in the list.
@@ -198,6 +200,8 @@ class Engine {
   void AwakeAndEnable(GameObject* go);
   void RunStarts();
   void RunUpdates();
+  template <class F>
+  void ForEachStarted(F&& f);
   void RunTimers();
   void RunRoutines();
   void ResumeRoutine(RoutineEntry& e);

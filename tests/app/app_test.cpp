@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "app/AppEvents.h"
 #include "app/Options.h"
 
 namespace td::app {
@@ -107,6 +108,26 @@ TEST(AppRun, HeadlessBootRunReportsFramesAndGameTime) {
   for (const char* k : {"mean", "p99", "max"}) EXPECT_TRUE(j["frameMs"][k].is_number()) << k;
   EXPECT_LE(j["frameMs"]["mean"].get<double>(), j["frameMs"]["max"].get<double>());
   EXPECT_TRUE(fs::exists(data.str() + "/thistledown.log"));
+}
+
+TEST(AppEvents, LeavingAndComingBackAreTold) {
+  const struct {
+    Uint32 type;
+    Uint8 window;
+    std::optional<bool> paused;
+  } cases[] = {
+      {SDL_APP_WILLENTERBACKGROUND, 0, true},    {SDL_APP_TERMINATING, 0, true},
+      {SDL_APP_DIDENTERFOREGROUND, 0, false},    {SDL_WINDOWEVENT, SDL_WINDOWEVENT_FOCUS_LOST, true},
+      {SDL_WINDOWEVENT, SDL_WINDOWEVENT_MINIMIZED, true}, {SDL_WINDOWEVENT, SDL_WINDOWEVENT_FOCUS_GAINED, false},
+      {SDL_WINDOWEVENT, SDL_WINDOWEVENT_MOVED, std::nullopt}, {SDL_KEYDOWN, 0, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SDL_Event e;
+    SDL_zero(e);
+    e.type = c.type;
+    e.window.event = c.window;
+    EXPECT_EQ(ApplicationPauseFor(e), c.paused) << "event " << c.type << "/" << int(c.window);
+  }
 }
 
 // Options never stop the game: damaged ones give a warning in the log, and a headless run
