@@ -7,8 +7,10 @@
 #include <cstdio>
 #include <iostream>
 
+#include "app/AppEvents.h"
 #include "app/Options.h"
 #include "app/Report.h"
+#include "app/UserSettings.h"
 #include "engine/Register.h"
 #include "engine/ads/HouseAds.h"
 #include "engine/audio/AudioSystem.h"
@@ -16,6 +18,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Presentation.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/input/InputSystem.h"
 #include "engine/platform/Platform.h"
@@ -38,8 +41,28 @@ bool PumpEvents(Engine& engine) {
   while (SDL_PollEvent(&e)) {
     if (e.type == SDL_QUIT) open = false;
     engine.HandleEvent(e);
+    if (const auto paused = ApplicationPauseFor(e)) engine.SendApplicationPause(*paused);
   }
   return open;
+}
+
+// What the controls screen offers to rebind; actions the project lacks are left out.
+std::vector<ControlDef> RebindableControls(const InputActions& actions) {
+  const ControlDef all[] = {{"move left", "Horizontal", -1}, {"move right", "Horizontal", 1},
+                            {"jump", "Jump", 0}, {"fire", "Fire1", 0}, {"pause", "Pause", 0}};
+  std::vector<ControlDef> out;
+  for (const ControlDef& c : all)
+    if (const InputAction* a = actions.Find(c.action); a && (a->kind == ActionKind::Axis) == (c.side != 0))
+      out.push_back(c);
+  return out;
+}
+
+void SaveSettingsOrWarn(const std::string& path, const UserSettings& settings) {
+  try {
+    SaveSettings(path, settings);
+  } catch (const std::exception& e) {
+    Log::Warn(std::string("options not kept: ") + e.what());
+  }
 }
 
 }  // namespace
@@ -85,7 +108,27 @@ int Main(int argc, char** argv) {
   } catch (const std::exception& e) {
     return Fail(3, engine.AssetsDir() + "project.json: " + e.what());
   }
-  if (!opt.headless) InputSystem::InitControllers(true);
+  if (!opt.headless) {
+    InputSystem::InitControllers(true);
+    // A controller steers this game only while its window has focus.
+    input->IgnoreControllersWithoutFocus(true);
+  }
+
+  // The player's options: read always, written only by windowed play (a run's own choices).
+  const std::string settingsPath = platform::DataPath("settings.json");
+  std::vector<std::string> settingsWarnings;
+  UserSettings settings = LoadSettings(settingsPath, settingsWarnings);
+  const UserSettings loadedSettings = settings;
+  input->SetControls(RebindableControls(input->actions()));
+  for (const std::string& w : input->bindings().Load(settings.bindings)) settingsWarnings.push_back(settingsPath + ": " + w);
+  input->SetBindings(input->bindings().actions());
+  for (const std::string& w : settingsWarnings) Log::Warn(w);
+  if (!opt.headless) {
+    input->OnBindingsApplied([&settings, settingsPath](const Bindings& b) {
+      settings.bindings = b.ToJson();
+      SaveSettingsOrWarn(settingsPath, settings);
+    });
+  }
   register_engine_components();
   AudioSystem* audio = AudioSystem::Install(engine, {platform::AssetsDir(), opt.headless});
   game::register_all();
@@ -101,6 +144,12 @@ int Main(int argc, char** argv) {
   std::optional<RenderOptions> drawing;
   if (!opt.headless) {
     drawing = RenderOptions{};
+    drawing->iconFile = platform::AssetPath("icons/thistledown-64.png");
+    drawing->fullscreen = settings.fullscreen;
+    if (settings.windowWidth > 0) {
+      drawing->width = settings.windowWidth;
+      drawing->height = settings.windowHeight;
+    }
   } else if (!opt.screenshotFile.empty()) {
     RenderOptions offscreen;
     offscreen.window = false;
@@ -150,6 +199,12 @@ int Main(int argc, char** argv) {
     engine.Frame(dt);
     stats.frameMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
     ++stats.frames;
+  }
+
+  if (!opt.headless && presentation.render && presentation.render->window()) {
+    settings.fullscreen = presentation.render->IsFullscreen();
+    if (!settings.fullscreen) SDL_GetWindowSize(presentation.render->window(), &settings.windowWidth, &settings.windowHeight);
+    if (settings != loadedSettings) SaveSettingsOrWarn(settingsPath, settings);
   }
 
   if (!opt.screenshotFile.empty() && !presentation.render->SaveScreenshot(opt.screenshotFile))

@@ -1,14 +1,15 @@
 #include "app/Options.h"
 
 #include <charconv>
+#include <optional>
 
 namespace td::app {
 
 std::string UsageText() {
-  return "usage: thistledown [options]\n"
-         "  --help                 show this text\n"
-         "  --version              print the version\n"
-         "  --assets DIR           the game's assets folder (default: beside the program)\n"
+  return "usage: thistledown [options]   (--name value or --name=value)\n"
+         "  -h, --help             show this text\n"
+         "  -v, --version          print the version\n"
+         "  --assets DIR           the game's assets folder (default: beside the program, else ../share/thistledown/assets)\n"
          "  --data-dir DIR         where the save file and log live (default: per-user data folder)\n"
          "  --scene NAME           start in scene NAME (after the boot scene has set up the save store)\n"
          "  --device desktop|handheld  pretend to be this kind of device\n"
@@ -18,7 +19,12 @@ std::string UsageText() {
          "  --record FILE          record the input of this session to FILE\n"
          "  --report FILE          write a JSON report of the run to FILE\n"
          "  --screenshot FILE      save the last frame as a PNG (with --frames)\n"
-         "  --seed N               seed for the random numbers (default 1)\n";
+         "  --seed N               seed for the random numbers (default 1)\n"
+         "\n"
+         "exit status: 0 done, 1 a run-time failure (no window, report not written), 2 a bad command line, "
+         "3 a broken project or scene file (the message names the file, object, component and field)\n"
+         "files: game.dat (the save) and thistledown.log in the data folder, "
+         "~/.local/share/thistledown/ on Linux unless --data-dir says otherwise\n";
 }
 
 namespace {
@@ -38,19 +44,31 @@ ParseResult ParseArgs(const std::vector<std::string>& args) {
   ParseResult r;
   Options& o = r.options;
   for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
+    // "--name=value" is the same as "--name value".
+    std::string a = args[i];
+    std::optional<std::string> attached;
+    if (const size_t eq = a.find('='); a.rfind("--", 0) == 0 && eq != std::string::npos) {
+      attached = a.substr(eq + 1);
+      a.resize(eq);
+    }
+    bool valueTaken = false;
     auto value = [&](std::string& out) -> bool {
-      if (i + 1 >= args.size() || args[i + 1].empty()) {
+      valueTaken = true;
+      if (attached) {
+        out = *attached;
+      } else if (i + 1 < args.size()) {
+        out = args[++i];
+      }
+      if (out.empty()) {
         r.error = a + " needs a value";
         return false;
       }
-      out = args[++i];
       return true;
     };
     std::string v;
     if (a == "--help" || a == "-h") {
       o.help = true;
-    } else if (a == "--version") {
+    } else if (a == "--version" || a == "-v") {
       o.version = true;
     } else if (a == "--headless") {
       o.headless = true;
@@ -90,6 +108,10 @@ ParseResult ParseArgs(const std::vector<std::string>& args) {
       o.seedGiven = true;
     } else {
       r.error = "unknown option '" + a + "'";
+      return r;
+    }
+    if (attached && !valueTaken) {
+      r.error = a + " takes no value";
       return r;
     }
   }

@@ -26,4 +26,24 @@ void BM_DeserializeFreshRecord(benchmark::State& state) {
 }
 BENCHMARK(BM_DeserializeFreshRecord);
 
+// What a level start and a save cost together.
+void BM_SaveRoundTripFreshRecord(benchmark::State& state) {
+    const td::GameData data = td::MakeFreshGameData();
+    for (auto _ : state) {
+        auto again = td::BinaryFormatter::Deserialize(td::BinaryFormatter::Serialize(data));
+        benchmark::DoNotOptimize(again);
+    }
+}
+BENCHMARK(BM_SaveRoundTripFreshRecord);
+
+// The general reader, which takes streams of other writers' layouts.
+void BM_DeserializeAnyLayoutFreshRecord(benchmark::State& state) {
+    const auto bytes = td::BinaryFormatter::Serialize(td::MakeFreshGameData());
+    for (auto _ : state) {
+        auto data = td::BinaryFormatter::DeserializeAnyLayout(bytes);
+        benchmark::DoNotOptimize(data);
+    }
+}
+BENCHMARK(BM_DeserializeAnyLayoutFreshRecord);
+
 }  // namespace

@@ -53,6 +53,9 @@ class Component : public Object {
   virtual void OnTriggerExit2D(Collider2D*) {}
   // Debug guides (F3).
   virtual void OnDrawGizmos() {}
+  // The player left the game (true: focus lost, sent to the background, ended by the system)
+  // or came back (false). What must survive the process being killed is saved on true.
+  virtual void OnApplicationPause(bool paused) {}
 
   // Scheduling in game time; all of it ends with this component.
   // Returns an id that CancelInvoke(id) takes to call off just this one.

@@ -460,13 +460,25 @@ void Engine::RunStarts() {
   startQueue_.clear();
 }
 
-void Engine::RunUpdates() {
+// In creation order; components made during the pass wait for the next one.
+template <class F>
+void Engine::ForEachStarted(F&& f) {
   const size_t n = updateOrder_.size();
   for (size_t i = 0; i < n; ++i) {
     Component* c = updateOrder_[i].Get();
     if (!c || !c->life().started || !c->IsActiveAndEnabled()) continue;
-    Call(c, "Update", [c] { c->Update(); });
+    f(c);
   }
+}
+
+void Engine::RunUpdates() {
+  ForEachStarted([this](Component* c) { Call(c, "Update", [c] { c->Update(); }); });
+}
+
+void Engine::SendApplicationPause(bool paused) {
+  ForEachStarted([this, paused](Component* c) {
+    Call(c, "OnApplicationPause", [c, paused] { c->OnApplicationPause(paused); });
+  });
 }
 
 void Engine::DestroyNow(GameObject* root) {

@@ -112,6 +112,8 @@ class Engine {
 
   // One frame in the engine's order; frameSeconds is the real frame time.
   void Frame(double frameSeconds);
+  // OnApplicationPause for every started behaviour that is active and enabled, at once.
+  void SendApplicationPause(bool paused);
 
   // While anyone holds the game, frames only begin, run posted calls, read input and draw:
   // no time passes, nothing moves or updates, so play resumes exactly where it stopped.
@@ -213,6 +215,8 @@ class Engine {
   void RunInbox();
   void RunStarts();
   void RunUpdates();
+  template <class F>
+  void ForEachStarted(F&& f);
   void RunTimers();
   void RunRoutines();
   void ResumeRoutine(RoutineEntry& e);

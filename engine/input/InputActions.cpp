@@ -109,6 +109,14 @@ int InputActions::IndexOf(std::string_view name) const {
   return -1;
 }
 
+void InputActions::Replace(const InputAction& action) {
+  const int i = IndexOf(action.name);
+  if (i < 0) throw std::invalid_argument("unknown input action '" + action.name + "'");
+  InputAction& slot = actions_[static_cast<size_t>(i)];
+  if (slot.kind != action.kind) throw std::invalid_argument("input action '" + action.name + "' changes its kind");
+  slot = action;
+}
+
 const InputAction* InputActions::Find(std::string_view name) const {
   const int i = IndexOf(name);
   return i < 0 ? nullptr : &actions_[static_cast<size_t>(i)];

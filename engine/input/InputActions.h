@@ -34,6 +34,9 @@ class InputActions {
   const std::vector<InputAction>& all() const { return actions_; }
   int IndexOf(std::string_view name) const;  // -1 when unknown
   const InputAction* Find(std::string_view name) const;
+  // Gives an action other sources (a player's bindings). The name must be known and the kind
+  // the same; std::invalid_argument otherwise.
+  void Replace(const InputAction& action);
 
  private:
   std::vector<InputAction> actions_;

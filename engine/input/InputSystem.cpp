@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <vector>
@@ -57,6 +58,11 @@ struct InputSystem::State {
   bool recording = false;
   long long recordFrame = 0;
   std::string recorded;
+
+  bool focused = true;
+  bool controllersNeedFocus = false;
+  std::optional<Bindings> bindings;
+  std::function<void(const Bindings&)> bindingsListener;
 
   size_t Index(std::string_view name, ActionKind kind) const {
     const int i = actions.IndexOf(name);
@@ -236,6 +242,34 @@ bool InputSystem::InitControllers(bool allowBackgroundEvents) {
 
 const InputActions& InputSystem::actions() const { return s_->actions; }
 
+void InputSystem::SetBindings(const InputActions& actions) {
+  for (const InputAction& a : actions.all()) {
+    const InputAction* mine = s_->actions.Find(a.name);
+    if (!mine || mine->kind != a.kind)
+      throw std::invalid_argument("bindings name input action '" + a.name + "' that this game does not have");
+  }
+  for (const InputAction& a : actions.all()) s_->actions.Replace(a);
+  s_->Refresh();  // a key held across the change counts by its new action from now on
+}
+
+void InputSystem::IgnoreControllersWithoutFocus(bool ignore) { s_->controllersNeedFocus = ignore; }
+
+void InputSystem::SetControls(std::vector<ControlDef> controls) { s_->bindings.emplace(s_->actions, std::move(controls)); }
+
+Bindings& InputSystem::bindings() {
+  if (!s_->bindings) throw std::logic_error("no rebindable controls were set");
+  return *s_->bindings;
+}
+
+void InputSystem::ApplyBindings() {
+  SetBindings(bindings().actions());
+  if (s_->bindingsListener) s_->bindingsListener(*s_->bindings);
+}
+
+void InputSystem::OnBindingsApplied(std::function<void(const Bindings&)> listener) {
+  s_->bindingsListener = std::move(listener);
+}
+
 void InputSystem::SetMappingsDir(std::string dir) {
   if (!dir.empty() && dir.back() != '/') dir += '/';
   s_->mappingsDir = std::move(dir);
@@ -259,10 +293,18 @@ void InputSystem::HandleEvent(const SDL_Event& e) {
       s.Refresh();
       break;
     case SDL_WINDOWEVENT:
-      // Key releases are sent to the focused window only; without this a held key sticks.
-      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && !s.keys.empty()) {
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+        s.focused = false;
+        // Key releases are sent to the focused window only; without this a held key sticks.
         s.keys.clear();
+        if (s.controllersNeedFocus)
+          for (Controller& c : s.controllers) {
+            c.buttons = {};
+            c.axes = {};
+          }
         s.Refresh();
+      } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+        s.focused = true;
       }
       break;
     // A joystick that only the user's mapping file makes a controller arrives as a joystick.
@@ -276,12 +318,14 @@ void InputSystem::HandleEvent(const SDL_Event& e) {
       break;
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP:
+      if (!s.focused && s.controllersNeedFocus) break;
       if (Controller* c = s.FindController(e.cbutton.which); c && e.cbutton.button < SDL_CONTROLLER_BUTTON_MAX) {
         c->buttons[e.cbutton.button] = e.cbutton.state == SDL_PRESSED;
         s.Refresh();
       }
       break;
     case SDL_CONTROLLERAXISMOTION:
+      if (!s.focused && s.controllersNeedFocus) break;
       if (Controller* c = s.FindController(e.caxis.which); c && e.caxis.axis < SDL_CONTROLLER_AXIS_MAX)
         c->axes[e.caxis.axis] = AxisValue(e.caxis.value);
       break;

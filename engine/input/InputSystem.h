@@ -1,10 +1,12 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 
 #include "engine/core/Engine.h"
+#include "engine/input/Bindings.h"
 #include "engine/input/InputActions.h"
 #include "engine/input/InputScript.h"
 
@@ -74,8 +76,23 @@ class InputSystem : public EngineSystem {
   // The directory of "gamecontrollerdb.txt", read before the next controller is opened.
   void SetMappingsDir(std::string dir);
   int ControllerCount() const;
+  // A window that has lost focus takes no controller input: held buttons and sticks let go,
+  // and nothing more counts until focus comes back. Off by default (headless runs have no focus).
+  void IgnoreControllersWithoutFocus(bool ignore);
 
   const InputActions& actions() const;
+  // Gives the named actions the keys and buttons of `actions` (a player's bindings); every
+  // action must exist here with the same kind, std::invalid_argument otherwise.
+  void SetBindings(const InputActions& actions);
+
+  // ---- rebinding ------------------------------------------------------------------------
+  // The controls a player may rebind, over the project's own actions. Until this is called
+  // bindings() throws std::logic_error. Throws std::invalid_argument for an unknown action.
+  void SetControls(std::vector<ControlDef> controls);
+  Bindings& bindings();
+  // Puts bindings() into effect, then tells the listener (the app keeps them in its settings).
+  void ApplyBindings();
+  void OnBindingsApplied(std::function<void(const Bindings&)> listener);
 
  private:
   struct State;

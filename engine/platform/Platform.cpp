@@ -28,6 +28,7 @@ struct State {
   std::string dataDir = "./userdata/";
   DeviceType device = BuildDevice();
   std::function<int(const char*)> urlOpener;
+  std::vector<std::string> notes;  // log lines from before the log file opened
 };
 
 State& S() {
@@ -50,11 +51,18 @@ std::string TakeSdlString(char* s) {
   return out;
 }
 
+// Beside the program (a build folder), else where an install puts them (PREFIX/bin/../share/...).
 std::string DefaultAssetsDir() {
   std::string base = TakeSdlString(SDL_GetBasePath());
   if (!base.empty()) {
-    std::string beside = WithSlash(base) + "assets/";
-    if (FileExists(beside + "project.json")) return beside;
+    base = WithSlash(base);
+    for (const char* rel : {"assets/", "../share/thistledown/assets/"}) {
+      if (FileExists(base + rel + "project.json")) {
+        std::error_code ec;
+        const auto canonical = std::filesystem::weakly_canonical(base + rel, ec);
+        return ec ? base + rel : WithSlash(canonical.string());
+      }
+    }
   }
   return "./assets/";
 }
@@ -66,6 +74,53 @@ std::string UsableDataDir(const std::string& dir) {
   if (ec) throw FileError(dir, "cannot create data directory", ec.message());
   if (!fs::is_directory(dir, ec)) throw FileError(dir, "cannot use data directory", "not a directory");
   return WithSlash(dir);
+}
+
+// Earlier versions kept their data in ORG/APP = "Thistledown/Thistledown"; the folder is now
+// "thistledown". Files found there move over once, and nothing already in the new folder is
+// replaced: when both hold a save, the old folder stays as it is for the player to pick from.
+void MoveOldDataFolder(const std::filesystem::path& oldDir, const std::filesystem::path& newDir,
+                       std::vector<std::string>& notes) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (!fs::is_directory(oldDir, ec) || fs::equivalent(oldDir, newDir, ec)) return;
+  if (fs::exists(newDir / "game.dat", ec) && fs::exists(oldDir / "game.dat", ec)) {
+    notes.push_back("warning: an older data folder '" + oldDir.string() + "' holds another save; it is kept as it is");
+    return;
+  }
+  int moved = 0;
+  for (const auto& entry : fs::directory_iterator(oldDir, ec)) {
+    if (!entry.is_regular_file(ec)) continue;
+    const fs::path target = newDir / entry.path().filename();
+    if (fs::exists(target, ec)) continue;
+    fs::rename(entry.path(), target, ec);
+    if (ec) {  // another file system: copy, and remove the old file only once the copy is whole
+      ec.clear();
+      fs::copy_file(entry.path(), target, ec);
+      if (ec) {
+        notes.push_back("warning: cannot move '" + entry.path().string() + "' to '" + target.string() + "': " + ec.message());
+        fs::remove(target, ec);
+        continue;
+      }
+      fs::remove(entry.path(), ec);
+    }
+    ++moved;
+  }
+  if (moved > 0) notes.push_back("moved " + std::to_string(moved) + " file(s) from the older data folder '" +
+                                 oldDir.string() + "' to '" + newDir.string() + "'");
+  // Only empty folders go; remove() refuses the others.
+  fs::remove(oldDir, ec);
+  fs::remove(oldDir.parent_path(), ec);
+}
+
+std::string DefaultDataDir(std::vector<std::string>& notes) {
+  std::string pref = TakeSdlString(SDL_GetPrefPath("", "thistledown"));
+  if (pref.empty()) return UsableDataDir("./userdata");
+  std::string dir = UsableDataDir(pref);
+  const std::filesystem::path fresh(dir);
+  // pref is BASE/thistledown/; the old folder sat at BASE/Thistledown/Thistledown/.
+  MoveOldDataFolder(fresh.parent_path().parent_path() / "Thistledown" / "Thistledown", fresh, notes);
+  return dir;
 }
 
 // Addresses end up in log lines; keep them on one line.
@@ -142,15 +197,11 @@ void Configure(const Options& options) {
     assets = WithSlash(options.assetsDir);
   }
 
-  std::string data;
-  if (!options.dataDir.empty()) {
-    data = UsableDataDir(options.dataDir);
-  } else {
-    std::string pref = TakeSdlString(SDL_GetPrefPath("Thistledown", "Thistledown"));
-    data = UsableDataDir(pref.empty() ? std::string("./userdata") : pref);
-  }
+  std::vector<std::string> notes;
+  std::string data = options.dataDir.empty() ? DefaultDataDir(notes) : UsableDataDir(options.dataDir);
 
   State& s = S();
+  s.notes.insert(s.notes.end(), notes.begin(), notes.end());
   s.assetsDir = std::move(assets);
   s.dataDir = std::move(data);
   s.device = options.device.value_or(BuildDevice());
@@ -163,7 +214,11 @@ std::string DataPath(std::string_view relative) { return S().dataDir + std::stri
 DeviceType Device() { return S().device; }
 void SetDevice(DeviceType type) { S().device = type; }
 
-void OpenLogFile() { td::Log::OpenFile(DataPath("thistledown.log")); }
+void OpenLogFile() {
+  td::Log::OpenFile(DataPath("thistledown.log"));
+  for (const std::string& note : S().notes) td::Log::Write(note);
+  S().notes.clear();
+}
 
 void RequestQuit() { quitRequested.store(true); }
 bool QuitRequested() { return quitRequested.load(); }

@@ -56,6 +56,18 @@ RenderSystem* RenderSystem::Install(Engine& engine, const RenderOptions& options
 
 RenderSystem::RenderSystem(Engine& engine, const RenderOptions& options) : engine_(engine), options_(options) {}
 
+// A missing icon is worth a warning, never a reason not to play.
+void RenderSystem::SetWindowIcon() {
+  if (options_.iconFile.empty()) return;
+  SDL_Surface* icon = IMG_Load(options_.iconFile.c_str());
+  if (!icon) {
+    Log::Warn("no window icon from '" + options_.iconFile + "': " + IMG_GetError());
+    return;
+  }
+  SDL_SetWindowIcon(window_, icon);
+  SDL_FreeSurface(icon);
+}
+
 bool RenderSystem::Open(std::string& error) {
   const int w = std::max(1, options_.width), h = std::max(1, options_.height);
   if (options_.window) {
@@ -71,6 +83,7 @@ bool RenderSystem::Open(std::string& error) {
       error = std::string("no window: ") + SDL_GetError();
       return false;
     }
+    SetWindowIcon();
     renderer_ = SDL_CreateRenderer(window_, -1, options_.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) {

@@ -21,6 +21,7 @@ struct RenderOptions {
   int width = 960;
   int height = 540;
   std::string title = "Thistledown";
+  std::string iconFile;  // a PNG for the window's icon; empty: the system's default
   // true: a resizable window (vsync renderer, software fallback). false: an offscreen
   // picture drawn by the software renderer; nothing is shown (screenshots, tests).
   bool window = true;
@@ -80,6 +81,7 @@ class RenderSystem : public EngineSystem {
  private:
   RenderSystem(Engine& engine, const RenderOptions& options);
   bool Open(std::string& error);
+  void SetWindowIcon();
   void UpdateScreen();
   void DrawWorld(const Camera& cam);
   void DrawSprite(const Camera& cam, SpriteRenderer& sr, const struct SpriteFrame& frame);

@@ -349,6 +349,19 @@ void GameCtrl::HidePausePanel() {
   Tween::AnchoredY(RectOf(ui.panelPause), 600, 0.7f);
 }
 
+// Leaving the game mid-level (focus lost, sent to the background) stops the level with the
+// pause panel up, so the player comes back to it still and resumes by choice.
+void GameCtrl::OnApplicationPause(bool paused) {
+  if (!paused || isPaused || levelCompleted || deathUnderWay) return;  // a death ends in a reload or game over
+  ShowPausePanel();
+  // In place at once: with the game stopped its slide would never run.
+  RectTransform* panel = RectOf(ui.panelPause);
+  Tween::Cancel(panel);
+  panel->anchoredPosition.y = 0;
+  CancelInvoke(pendingPause);
+  SetPause();
+}
+
 void GameCtrl::SetPause() {
   pendingPause = 0;
   isPaused = true;

@@ -66,6 +66,7 @@ class GameCtrl : public Behaviour {
   void Update() override;
   void OnEnable() override;
   void OnDisable() override;
+  void OnApplicationPause(bool paused) override;
 
   void RefreshUI();
   void UpdateTimer();

@@ -1,6 +1,7 @@
 #include "game/state/BinaryFormatter.h"
 
 #include <array>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <unordered_map>
@@ -87,11 +88,16 @@ constexpr std::array<std::string_view, 3> kLevelDataMembers = {"levelNumber", "i
 
 class Writer {
 public:
-    void U8(uint8_t v) { out_.push_back(v); }
+    // Bytes go straight into a buffer sized ahead; it grows only when the guess was short.
+    void U8(uint8_t v) {
+        if (n_ == out_.size()) out_.resize(out_.size() * 2 + 64);
+        out_[n_++] = v;
+    }
     void Bool(bool v) { U8(v ? 1 : 0); }
     void I32(int32_t v) {
         const auto u = static_cast<uint32_t>(v);
-        for (int shift = 0; shift < 32; shift += 8) U8(static_cast<uint8_t>(u >> shift));
+        uint8_t* p = Room(4);
+        for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(u >> (8 * i));
     }
     void String(std::string_view s) {
         auto n = static_cast<uint32_t>(s.size());
@@ -101,13 +107,63 @@ public:
             if (n) b |= 0x80;
             U8(b);
         } while (n);
-        out_.insert(out_.end(), s.begin(), s.end());
+        Bytes({reinterpret_cast<const uint8_t*>(s.data()), s.size()});
     }
-    std::vector<uint8_t> Take() { return std::move(out_); }
+    void Bytes(std::span<const uint8_t> b) {
+        if (!b.empty()) std::memcpy(Room(b.size()), b.data(), b.size());
+    }
+    void Reserve(size_t n) {
+        if (out_.size() < n) out_.resize(n);
+    }
+    std::vector<uint8_t> Take() {
+        out_.resize(n_);
+        n_ = 0;
+        return std::move(out_);
+    }
 
 private:
+    uint8_t* Room(size_t k) {
+        if (out_.size() - n_ < k) out_.resize(out_.size() * 2 + k + 64);
+        uint8_t* p = out_.data() + n_;
+        n_ += k;
+        return p;
+    }
     std::vector<uint8_t> out_;
+    size_t n_ = 0;
 };
+
+// Everything before the record's values: stream header, library, GameData's class description.
+void WriteHead(Writer& w) {
+    w.U8(kSerializedStreamHeader);
+    w.I32(kRootId);
+    w.I32(-1);
+    w.I32(1);
+    w.I32(0);
+
+    w.U8(kBinaryLibrary);
+    w.I32(kLibraryId);
+    w.String(BinaryFormatter::kLibraryName);
+
+    w.U8(kClassWithMembersAndTypes);
+    w.I32(kRootId);
+    w.String("GameData");
+    w.I32(static_cast<int32_t>(kGameDataMembers.size()));
+    for (std::string_view name : kGameDataMembers) w.String(name);
+    for (uint8_t t : {kTypePrimitive, kTypePrimitive, kTypePrimitive, kTypePrimitiveArray, kTypeClass, kTypePrimitive,
+                      kTypePrimitive, kTypePrimitive, kTypePrimitive})
+        w.U8(t);
+    w.U8(kInt32);
+    w.U8(kInt32);
+    w.U8(kInt32);
+    w.U8(kBoolean);
+    w.String("LevelData[]");
+    w.I32(kLibraryId);
+    w.U8(kBoolean);
+    w.U8(kInt32);
+    w.U8(kBoolean);
+    w.U8(kBoolean);
+    w.I32(kLibraryId);
+}
 
 void WriteNullRun(Writer& w, size_t run) {
     if (run == 1) {
@@ -729,35 +785,15 @@ std::vector<uint8_t> BinaryFormatter::Serialize(const GameData& data) {
     const int32_t tableId = data.levelData ? nextId++ : 0;
 
     Writer w;
-    w.U8(kSerializedStreamHeader);
-    w.I32(kRootId);
-    w.I32(-1);
-    w.I32(1);
-    w.I32(0);
-
-    w.U8(kBinaryLibrary);
-    w.I32(kLibraryId);
-    w.String(kLibraryName);
-
-    w.U8(kClassWithMembersAndTypes);
-    w.I32(kRootId);
-    w.String("GameData");
-    w.I32(static_cast<int32_t>(kGameDataMembers.size()));
-    for (std::string_view name : kGameDataMembers) w.String(name);
-    for (uint8_t t : {kTypePrimitive, kTypePrimitive, kTypePrimitive, kTypePrimitiveArray, kTypeClass, kTypePrimitive,
-                      kTypePrimitive, kTypePrimitive, kTypePrimitive})
-        w.U8(t);
-    w.U8(kInt32);
-    w.U8(kInt32);
-    w.U8(kInt32);
-    w.U8(kBoolean);
-    w.String("LevelData[]");
-    w.I32(kLibraryId);
-    w.U8(kBoolean);
-    w.U8(kInt32);
-    w.U8(kBoolean);
-    w.U8(kBoolean);
-    w.I32(kLibraryId);
+    // Header, library and the record's class description never change: written once, copied.
+    static const std::vector<uint8_t> head = [] {
+        Writer h;
+        WriteHead(h);
+        return h.Take();
+    }();
+    w.Reserve(head.size() + 64 + (data.keyFound ? data.keyFound->size() : 0) +
+              (data.levelData ? data.levelData->size() * 24 : 0));
+    w.Bytes(head);
 
     w.I32(data.coinCount);
     w.I32(data.lives);
@@ -840,6 +876,144 @@ std::vector<uint8_t> BinaryFormatter::Serialize(const GameData& data) {
     return w.Take();
 }
 
-GameData BinaryFormatter::Deserialize(std::span<const uint8_t> bytes) { return StreamReader(bytes).Read(); }
+namespace {
+
+// Reads a stream laid out exactly as Serialize lays it out, straight through, with no object
+// table. Only bounds are checked here: the result is taken only when writing it gives the
+// very same bytes, so this can never accept what the general reader would refuse or read
+// differently. Anything else (another writer, damage) is nullopt and goes to the general reader.
+class OwnLayoutReader {
+public:
+    explicit OwnLayoutReader(std::span<const uint8_t> b) : b_(b) {}
+
+    std::optional<GameData> Read() {
+        static const std::vector<uint8_t> head = [] {
+            Writer h;
+            WriteHead(h);
+            return h.Take();
+        }();
+        if (b_.size() < head.size() || std::memcmp(b_.data(), head.data(), head.size()) != 0) return std::nullopt;
+        p_ = head.size();
+        GameData d;
+        d.coinCount = I32();
+        d.lives = I32();
+        d.score = I32();
+        const bool keys = Member(), table = Member();
+        d.isFirstBoot = U8() != 0;
+        d.firstTimePlaying = I32();
+        d.playSound = U8() != 0;
+        d.playMusic = U8() != 0;
+        if (keys) {
+            Skip(5);  // record type, id
+            const size_t n = Length();
+            Skip(1);  // element type
+            if (!Has(n)) return std::nullopt;
+            d.keyFound.emplace(n);
+            for (size_t i = 0; i < n; ++i) (*d.keyFound)[i] = b_[p_ + i] != 0;
+            p_ += n;
+        }
+        if (table) {
+            Skip(10);  // record type, id, array kind, rank
+            const size_t n = Length();
+            Skip(1);  // element type, class name and library
+            SkipString();
+            Skip(4);
+            std::vector<bool> present(n, false);
+            for (size_t i = 0; i < n && ok_;) {
+                const uint8_t t = U8();
+                const size_t run = t == kMemberReference ? (Skip(4), 0)
+                                   : t == kObjectNull ? 1
+                                   : t == kObjectNullMultiple256 ? U8()
+                                   : t == kObjectNullMultiple ? static_cast<size_t>(static_cast<uint32_t>(I32()))
+                                                               : (ok_ = false, 0);
+                if (run == 0) {
+                    present[i++] = ok_;
+                } else if (run > n - i) {
+                    ok_ = false;
+                } else {
+                    i += run;
+                }
+            }
+            d.levelData.emplace(n);
+            for (size_t i = 0; i < n && ok_; ++i) {
+                if (!present[i]) continue;
+                if (U8() == kClassWithMembersAndTypes) {  // the first entry describes the class
+                    Skip(4);  // id
+                    SkipString();
+                    Skip(4);  // member count
+                    for (size_t k = 0; k < kLevelDataMembers.size(); ++k) SkipString();
+                    Skip(2 * kLevelDataMembers.size() + 4);  // member and primitive types, library
+                } else {
+                    Skip(8);  // id, metadata id
+                }
+                LevelData e;
+                e.levelNumber = I32();
+                e.isUnlocked = U8() != 0;
+                e.starsAwarded = I32();
+                (*d.levelData)[i] = e;
+            }
+        }
+        if (U8() != kMessageEnd || p_ != b_.size() || !ok_) return std::nullopt;
+        try {
+            const std::vector<uint8_t> again = BinaryFormatter::Serialize(d);
+            if (again.size() != b_.size() || std::memcmp(again.data(), b_.data(), b_.size()) != 0) return std::nullopt;
+        } catch (const std::length_error&) {
+            return std::nullopt;
+        }
+        return d;
+    }
+
+private:
+    bool Has(size_t n) const { return ok_ && n <= b_.size() - p_; }
+    void Skip(size_t n) {
+        if (Has(n)) p_ += n;
+        else ok_ = false;
+    }
+    uint8_t U8() {
+        if (!Has(1)) return ok_ = false, 0;
+        return b_[p_++];
+    }
+    int32_t I32() {
+        if (!Has(4)) return ok_ = false, 0;
+        uint32_t u = 0;
+        for (int i = 0; i < 4; ++i) u |= static_cast<uint32_t>(b_[p_ + i]) << (8 * i);
+        p_ += 4;
+        return static_cast<int32_t>(u);
+    }
+    // An array member: a reference (true) or null (false).
+    bool Member() {
+        const uint8_t t = U8();
+        if (t == kMemberReference) {
+            Skip(4);
+            return ok_;
+        }
+        if (t != kObjectNull) ok_ = false;
+        return false;
+    }
+    // A count Serialize could have written; anything else fails the read.
+    size_t Length() {
+        const int32_t n = I32();
+        if (n < 0 || static_cast<size_t>(n) > BinaryFormatter::kMaxArrayLength) return ok_ = false, 0;
+        return static_cast<size_t>(n);
+    }
+    void SkipString() {
+        const uint8_t n = U8();
+        if (n & 0x80) ok_ = false;  // names of our own are short
+        Skip(n);
+    }
+
+    std::span<const uint8_t> b_;
+    size_t p_ = 0;
+    bool ok_ = true;
+};
+
+}  // namespace
+
+GameData BinaryFormatter::Deserialize(std::span<const uint8_t> bytes) {
+    if (auto own = OwnLayoutReader(bytes).Read()) return std::move(*own);
+    return DeserializeAnyLayout(bytes);
+}
+
+GameData BinaryFormatter::DeserializeAnyLayout(std::span<const uint8_t> bytes) { return StreamReader(bytes).Read(); }
 
 }  // namespace td

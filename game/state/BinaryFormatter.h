@@ -33,7 +33,11 @@ struct BinaryFormatter {
     static constexpr size_t kMaxArrayLength = 65536;
 
     static std::vector<uint8_t> Serialize(const GameData& data);
+    // A stream in Serialize's own layout is read straight through; any other goes through
+    // DeserializeAnyLayout. Both give the same record or the same refusal.
     static GameData Deserialize(std::span<const uint8_t> bytes);
+    // The general reader: any object order, record kinds and ids another writer may use.
+    static GameData DeserializeAnyLayout(std::span<const uint8_t> bytes);
 };
 
 }  // namespace td

@@ -93,6 +93,10 @@ void DataCtrl::RefreshData() {
   Log::Write("Data Refreshed");
 }
 
+void DataCtrl::OnApplicationPause(bool paused) {
+  if (paused && data && instance == this) SaveData();
+}
+
 void DataCtrl::SaveData() {
   if (!data) throw std::runtime_error("no game record to save");
   SaveData(*data);

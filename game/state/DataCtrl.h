@@ -24,6 +24,8 @@ class DataCtrl : public Behaviour {
 
   void Awake() override;
   void OnEnable() override;
+  // The system may end a game in the background without another word: save on the way out.
+  void OnApplicationPause(bool paused) override;
 
   void RefreshData();
   void SaveData();

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "app/AppEvents.h"
 #include "app/Options.h"
 
 namespace td::app {
@@ -64,6 +65,9 @@ TEST(AppOptions, RefusesBadCommandLines) {
       {{"--device", "tablet"}, "tablet"},
       {{"--seed", "x1"}, "x1"},
       {{"--screenshot", "a.png"}, "--frames"},
+      {{"--headless=yes"}, "--headless takes no value"},
+      {{"--frames="}, "--frames needs a value"},
+      {{"--frames=ten"}, "ten"},
   };
   for (const auto& c : cases) {
     ParseResult r = ParseArgs(c.args);
@@ -77,6 +81,14 @@ TEST(AppOptions, RefusesBadCommandLines) {
   EXPECT_EQ(ok.options.scene, "Level1");
   EXPECT_EQ(ok.options.device, platform::DeviceType::Handheld);
   EXPECT_EQ(ok.options.seed, 42u);
+
+  // --name=value reads as --name value; a value may itself hold '='.
+  ParseResult attached = ParseArgs({"--frames=7", "--scene=Level1", "--report=a=b.json", "-v"});
+  ASSERT_TRUE(attached.error.empty()) << attached.error;
+  EXPECT_EQ(attached.options.frames, 7);
+  EXPECT_EQ(attached.options.scene, "Level1");
+  EXPECT_EQ(attached.options.reportFile, "a=b.json");
+  EXPECT_TRUE(attached.options.version);
 }
 
 TEST(AppRun, HeadlessBootRunReportsFramesAndGameTime) {
@@ -96,6 +108,44 @@ TEST(AppRun, HeadlessBootRunReportsFramesAndGameTime) {
   for (const char* k : {"mean", "p99", "max"}) EXPECT_TRUE(j["frameMs"][k].is_number()) << k;
   EXPECT_LE(j["frameMs"]["mean"].get<double>(), j["frameMs"]["max"].get<double>());
   EXPECT_TRUE(fs::exists(data.str() + "/thistledown.log"));
+}
+
+TEST(AppEvents, LeavingAndComingBackAreTold) {
+  const struct {
+    Uint32 type;
+    Uint8 window;
+    std::optional<bool> paused;
+  } cases[] = {
+      {SDL_APP_WILLENTERBACKGROUND, 0, true},    {SDL_APP_TERMINATING, 0, true},
+      {SDL_APP_DIDENTERFOREGROUND, 0, false},    {SDL_WINDOWEVENT, SDL_WINDOWEVENT_FOCUS_LOST, true},
+      {SDL_WINDOWEVENT, SDL_WINDOWEVENT_MINIMIZED, true}, {SDL_WINDOWEVENT, SDL_WINDOWEVENT_FOCUS_GAINED, false},
+      {SDL_WINDOWEVENT, SDL_WINDOWEVENT_MOVED, std::nullopt}, {SDL_KEYDOWN, 0, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SDL_Event e;
+    SDL_zero(e);
+    e.type = c.type;
+    e.window.event = c.window;
+    EXPECT_EQ(ApplicationPauseFor(e), c.paused) << "event " << c.type << "/" << int(c.window);
+  }
+}
+
+// Options never stop the game: damaged ones give a warning in the log, and a headless run
+// never writes the settings file.
+TEST(AppRun, DamagedSettingsFileWarnsAndPlayGoesOn) {
+  TempDir dir;
+  const std::string before = R"({"bindings": {"buttons": {"Jump": {"keys": ["Nope"]}}}, "zoom": 2})";
+  dir.Write("data/settings.json", before);
+  RunResult r = RunGame("--headless --frames 5 --data-dir " + dir.str() + "/data --report " + dir.str() + "/r.json");
+  ASSERT_EQ(r.code, 0) << r.out;
+  const auto report = nlohmann::json::parse(std::ifstream(dir.str() + "/r.json"));
+  std::string warnings;
+  for (const auto& line : report["log"])
+    if (line.get<std::string>().find("settings.json") != std::string::npos) warnings += line.get<std::string>() + "\n";
+  EXPECT_NE(warnings.find("unknown option \"zoom\""), std::string::npos) << warnings;
+  EXPECT_NE(warnings.find("Nope"), std::string::npos) << warnings;
+  std::ifstream kept(dir.str() + "/data/settings.json");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), before);
 }
 
 TEST(AppRun, UnknownSceneAndBadFlagsExitWithUsageErrors) {

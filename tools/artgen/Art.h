@@ -16,6 +16,8 @@ void DrawEnemies(Sheet& sheet);
 void DrawUi(Sheet& sheet);
 void DrawAds(Sheet& sheet);
 Image DrawBackground();
+// The application icon, square, at one of the sizes the desktop asks for.
+Image DrawIcon(int size);
 
 // Shared pictures: the HUD and menus show the same hearts, stars and coin as the level.
 Image DrawHeart(int size, bool full);

@@ -1,6 +1,6 @@
 // thistledown-artgen OUTDIR
 // Draws the game's sprite sheets, tileset, background, sounds and music into OUTDIR
-// (sprites/, maps/, sounds/, music/). Every run writes the same bytes.
+// (sprites/, maps/, sounds/, music/, icons/). Every run writes the same bytes.
 #include <SDL.h>
 
 #include <cstdio>
@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const fs::path out = argv[1];
-  for (const char* sub : {"sprites", "maps", "sounds", "music"}) {
+  for (const char* sub : {"sprites", "maps", "sounds", "music", "icons"}) {
     std::error_code ec;
     fs::create_directories(out / sub, ec);
     if (ec) return Fail((out / sub).string() + ": cannot create directory: " + ec.message());
@@ -82,6 +82,11 @@ int main(int argc, char** argv) {
         !err.empty())
       return Fail(err);
   }
+
+  for (int size : {16, 32, 48, 64, 128, 256})
+    if (std::string err = SavePng(DrawIcon(size), (out / "icons" / ("thistledown-" + std::to_string(size) + ".png")).string());
+        !err.empty())
+      return Fail(err);
 
   for (const Clip& c : MakeSounds())
     if (std::string err = WriteWav((out / "sounds" / (c.name + ".wav")).string(), c.samples); !err.empty())

@@ -47,11 +47,13 @@ class InputTest : public EngineTest {
     e.key.keysym.sym = key;
     input->HandleEvent(e);
   }
-  void FocusLost() {
+  void FocusLost() { Window(SDL_WINDOWEVENT_FOCUS_LOST); }
+  void FocusGained() { Window(SDL_WINDOWEVENT_FOCUS_GAINED); }
+  void Window(Uint8 event) {
     SDL_Event e;
     SDL_zero(e);
     e.type = SDL_WINDOWEVENT;
-    e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    e.window.event = event;
     input->HandleEvent(e);
   }
 

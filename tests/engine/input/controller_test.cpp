@@ -109,6 +109,35 @@ TEST_F(Controllers, ButtonsOfAPadDriveTheActions) {
   EXPECT_TRUE(s.fire);
 }
 
+// A window without focus takes no controller input (when asked, as windowed play does): held
+// buttons let go and presses wait until focus is back. Headless runs keep taking it.
+TEST_F(Controllers, UnfocusedWindowIgnoresThePadWhenAsked) {
+  SDL_Joystick* pad = Attach("Test Pad");
+  Pump();
+  for (bool ignore : {false, true}) {
+    SCOPED_TRACE(ignore ? "windowed" : "headless");
+    input->IgnoreControllersWithoutFocus(ignore);
+    Button(pad, SDL_CONTROLLER_BUTTON_A, true);
+    Axis(pad, SDL_CONTROLLER_AXIS_LEFTX, 1.0f);
+    EXPECT_TRUE(Step().jump);
+    FocusLost();
+    testing::Seen s = Step();
+    EXPECT_EQ(s.jump, !ignore);
+    EXPECT_EQ(s.h, ignore ? 0.0f : 1.0f);
+    Button(pad, SDL_CONTROLLER_BUTTON_X, true);
+    EXPECT_EQ(Step().fire, !ignore);
+    FocusGained();
+    Button(pad, SDL_CONTROLLER_BUTTON_A, false);
+    Button(pad, SDL_CONTROLLER_BUTTON_X, false);
+    Axis(pad, SDL_CONTROLLER_AXIS_LEFTX, 0.0f);
+    Steps(2);
+    Button(pad, SDL_CONTROLLER_BUTTON_A, true);
+    EXPECT_TRUE(Step().jumpDown) << "with focus back the pad counts again";
+    Button(pad, SDL_CONTROLLER_BUTTON_A, false);
+    Steps(2);
+  }
+}
+
 TEST_F(Controllers, StickHasADeadZoneAndTheDpadIsFull) {
   SDL_Joystick* pad = Attach("Test Pad");
   Pump();

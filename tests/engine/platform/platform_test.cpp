@@ -109,7 +109,7 @@ TEST_F(PlatformTest, ConfigureDefaults) {
 
   setenv("XDG_DATA_HOME", P("xdg").c_str(), 1);
   Configure({});
-  EXPECT_EQ(DataDir(), P("xdg") + "/Thistledown/Thistledown/");
+  EXPECT_EQ(DataDir(), P("xdg") + "/thistledown/");
   EXPECT_TRUE(fs::is_directory(DataDir()));
 
   unsetenv("XDG_DATA_HOME");
@@ -128,6 +128,50 @@ TEST_F(PlatformTest, ConfigureDefaults) {
   fs::create_directories(dir_ / "assets");
   WriteTextFileAtomic(P("assets/project.json"), "{}");
   EXPECT_TRUE(FileExists(AssetPath("project.json")));
+}
+
+// The data folder used to be Thistledown/Thistledown; what is found there moves over once and
+// never replaces a save already in the new folder.
+TEST_F(PlatformTest, OlderDataFolderMovesOverWithoutReplacingASave) {
+  struct EnvGuard {
+    std::optional<std::string> old;
+    EnvGuard() {
+      if (const char* v = std::getenv("XDG_DATA_HOME")) old = v;
+    }
+    ~EnvGuard() { old ? setenv("XDG_DATA_HOME", old->c_str(), 1) : unsetenv("XDG_DATA_HOME"); }
+  } guard;
+  struct Case {
+    const char* name;
+    bool newHasSave;
+    bool moved;
+  } cases[] = {{"fresh new folder", false, true}, {"new folder already has a save", true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path xdg = dir_ / c.name;
+    const fs::path oldDir = xdg / "Thistledown" / "Thistledown", newDir = xdg / "thistledown";
+    fs::create_directories(oldDir);
+    WriteTextFileAtomic(Str(oldDir / "game.dat"), "old save");
+    WriteTextFileAtomic(Str(oldDir / "gamecontrollerdb.txt"), "mappings");
+    if (c.newHasSave) {
+      fs::create_directories(newDir);
+      WriteTextFileAtomic(Str(newDir / "game.dat"), "new save");
+    }
+    setenv("XDG_DATA_HOME", Str(xdg).c_str(), 1);
+    td::Log::ClearLines();
+    Configure({});
+    OpenLogFile();
+    EXPECT_EQ(DataDir(), Str(newDir) + "/");
+    EXPECT_EQ(ReadTextFile(Str(newDir / "game.dat")), c.moved ? "old save" : "new save");
+    EXPECT_EQ(FileExists(Str(newDir / "gamecontrollerdb.txt")), c.moved);
+    EXPECT_EQ(fs::exists(oldDir), !c.moved);  // emptied folders go, a kept one stays whole
+    if (!c.moved) EXPECT_EQ(ReadTextFile(Str(oldDir / "game.dat")), "old save");
+    const auto& lines = td::Log::Lines();
+    const bool told = std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
+      return l.find(Str(oldDir)) != std::string::npos;
+    });
+    EXPECT_TRUE(told) << "the move or the kept folder is logged, naming the old folder";
+    td::Log::CloseFile();
+  }
 }
 
 TEST_F(PlatformTest, WriteThenReadRoundTrips) {

@@ -96,6 +96,37 @@ TEST_F(LevelPlayTest, OneDeathCostsOneLifeWhateverElseHappensMeanwhile) {
   EXPECT_EQ(Saved().lives, 2);
 }
 
+// Leaving the game mid-level (focus lost, the background): the pause panel is up at once, the
+// level stands still until the player resumes, and the record is saved for a system that may
+// end the game without another word. A finished level is left as it is.
+TEST_F(LevelPlayTest, LeavingTheGameMidLevelPausesAtOnceAndSaves) {
+  gc->UpdateCoinCount();
+  gc->UpdateCoinCount();
+  engine->SendApplicationPause(true);
+  Frames(2);
+  EXPECT_TRUE(gc->IsPaused());
+  EXPECT_EQ(engine->timeScale(), 0);
+  GameObject* panel = engine->Find("HUD/PanelPause");
+  ASSERT_NE(panel, nullptr);
+  EXPECT_TRUE(panel->activeInHierarchy());
+  EXPECT_EQ(panel->GetComponent<RectTransform>()->anchoredPosition.y, 0) << "shown whole, not stuck mid-slide";
+  EXPECT_EQ(Saved().coinCount, gc->data->coinCount);
+  EXPECT_EQ(Saved().coinCount, 2);
+
+  engine->SendApplicationPause(false);
+  Frames(60);
+  EXPECT_TRUE(gc->IsPaused()) << "coming back leaves the choice to resume to the player";
+  gc->HidePausePanel();
+  Frames(2);
+  EXPECT_EQ(engine->timeScale(), 1);
+
+  gc->LevelComplete();
+  Frames(2);
+  engine->SendApplicationPause(true);
+  Frames(2);
+  EXPECT_FALSE(gc->IsPaused());
+}
+
 TEST_F(LevelPlayTest, UnlockAndLockFollowTheTableIndexes) {
   auto& t = *gc->data->levelData;
   gc->UnlockLevel(12);

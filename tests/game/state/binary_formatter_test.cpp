@@ -190,7 +190,39 @@ TEST(SaveStreamRoundTrip, EveryFieldReadsBackEqual) {
         const auto bytes = BinaryFormatter::Serialize(c.data);
         const GameData back = BinaryFormatter::Deserialize(bytes);
         EXPECT_EQ(back, c.data);
+        EXPECT_EQ(BinaryFormatter::DeserializeAnyLayout(bytes), c.data);
         EXPECT_EQ(BinaryFormatter::Serialize(back), bytes);
+    }
+}
+
+// The quick reader of our own layout must never take what the general reader refuses or reads
+// otherwise: every byte of our streams changed in turn gives both the same answer.
+TEST(SaveStreamRoundTrip, QuickAndGeneralReadersAgreeOnEveryChangedByte) {
+    GameData runs = MakeFreshGameData();
+    runs.levelData->resize(300);
+    (*runs.levelData)[299] = LevelData{299, true, 3};
+    for (const GameData& d : {MakeFreshGameData(), runs, Unusual()}) {
+        const auto original = BinaryFormatter::Serialize(d);
+        for (size_t i = 0; i < original.size(); ++i) {
+            for (uint8_t delta : {1, 0x80, 0xFF}) {
+                auto bytes = original;
+                bytes[i] = static_cast<uint8_t>(bytes[i] + delta);
+                std::optional<GameData> quick, general;
+                std::string quickFault, generalFault;
+                try {
+                    quick = BinaryFormatter::Deserialize(bytes);
+                } catch (const SaveFormatError& e) {
+                    quickFault = e.what();
+                }
+                try {
+                    general = BinaryFormatter::DeserializeAnyLayout(bytes);
+                } catch (const SaveFormatError& e) {
+                    generalFault = e.what();
+                }
+                ASSERT_EQ(quick, general) << "byte " << i << " + " << int(delta);
+                ASSERT_EQ(quickFault, generalFault) << "byte " << i << " + " << int(delta);
+            }
+        }
     }
 }
 

@@ -1,0 +1,13 @@
+#pragma once
+#include <SDL.h>
+
+#include <optional>
+
+namespace td::app {
+
+// Whether a window or application event means the player left the game (true) or came back
+// (false); nothing for every other event. Phones end apps in the background without notice,
+// so leaving is what saves.
+std::optional<bool> ApplicationPauseFor(const SDL_Event& e);
+
+}  // namespace td::app

@@ -1,0 +1,26 @@
+#pragma once
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace td::app {
+
+// The player's options, kept in "settings.json" in the data folder, apart from the save
+// record (whose format is fixed): full screen, the window's size, and key and controller
+// bindings in the project's input form (only the actions the player changed).
+struct UserSettings {
+  bool fullscreen = false;
+  int windowWidth = 0, windowHeight = 0;  // 0: the game's own choice
+  nlohmann::json bindings = nlohmann::json::object();
+
+  bool operator==(const UserSettings&) const = default;
+};
+
+// A missing file gives the defaults quietly. A damaged file, unknown fields or values out of
+// range give the defaults for what cannot be used and a warning line each, naming the file;
+// this never throws, so options can never stop the game from starting.
+UserSettings LoadSettings(const std::string& path, std::vector<std::string>& warnings);
+// Written whole or not at all (platform::WriteTextFileAtomic); throws platform::FileError.
+void SaveSettings(const std::string& path, const UserSettings& settings);
+
+}  // namespace td::app

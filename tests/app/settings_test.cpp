@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/UserSettings.h"
+#include "engine/platform/Platform.h"
+
+namespace td::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SettingsFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("td-settings-" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+    path_ = (dir_ / "settings.json").string();
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  void Write(const std::string& text) { std::ofstream(path_) << text; }
+
+  fs::path dir_;
+  std::string path_;
+};
+
+TEST_F(SettingsFile, MissingGivesDefaultsQuietlyAndSavedOptionsComeBack) {
+  std::vector<std::string> warnings;
+  EXPECT_EQ(LoadSettings(path_, warnings), UserSettings{});
+  EXPECT_TRUE(warnings.empty());
+
+  UserSettings s;
+  s.fullscreen = true;
+  s.windowWidth = 1280;
+  s.windowHeight = 720;
+  s.bindings = nlohmann::json::parse(R"({"buttons": {"Jump": {"keys": ["K"], "controller": ["a"]}}})");
+  SaveSettings(path_, s);
+  EXPECT_EQ(LoadSettings(path_, warnings), s);
+  EXPECT_TRUE(warnings.empty());
+}
+
+TEST_F(SettingsFile, DamagedOrUnknownContentGivesDefaultsAndAWarningNamingTheFile) {
+  const struct {
+    const char* name;
+    const char* text;
+    const char* says;
+    bool keepsFullscreen;
+  } cases[] = {
+      {"not JSON", "{\"fullscreen\": tr", "unreadable", false},
+      {"empty file", "", "unreadable", false},
+      {"a list", "[1, 2]", "not an object", false},
+      {"unknown option", R"({"fullscreen": true, "volume": 3})", "unknown option \"volume\"", true},
+      {"wrong type", R"({"fullscreen": "yes"})", "\"fullscreen\" must be true or false", false},
+      {"window too big", R"({"fullscreen": true, "window": {"width": 99999, "height": 10}})", "\"window\"", true},
+      {"window negative", R"({"window": {"width": -5, "height": 10}})", "\"window\"", false},
+      {"bindings not an object", R"({"bindings": 3})", "\"bindings\"", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write(c.text);
+    std::vector<std::string> warnings;
+    const UserSettings s = LoadSettings(path_, warnings);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find(path_), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[0].find(c.says), std::string::npos) << warnings[0];
+    EXPECT_EQ(s.fullscreen, c.keepsFullscreen) << "what can be used is kept";
+    EXPECT_EQ(s.windowWidth, 0);
+    EXPECT_EQ(s.bindings, nlohmann::json::object());
+  }
+}
+
+}  // namespace
+}  // namespace td::app

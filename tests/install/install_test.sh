@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary prefix, plays the installed program from another folder,
+# and validates what the desktop reads: the desktop entry, the metainfo, icons and man page.
+# Usage: install_test.sh BUILD_DIR
+set -euo pipefail
+build=$(cd "$1" && pwd)
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+prefix="$tmp/prefix"
+
+cmake --install "$build" --prefix "$prefix" >"$tmp/install.txt"
+
+fail() { echo "install test: $*" >&2; exit 1; }
+
+mkdir "$tmp/elsewhere"
+cd "$tmp/elsewhere"
+"$prefix/bin/thistledown" -v | grep -q '^thistledown [0-9]' || fail "-v printed no version"
+if ! SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$prefix/bin/thistledown" --headless --scene=Level1 --frames 30 \
+    --data-dir "$tmp/data" --report "$tmp/r.json" >"$tmp/run.txt" 2>&1; then
+  cat "$tmp/run.txt" >&2
+  fail "the installed program did not run from another folder"
+fi
+grep -q '"scene": "Level1"' "$tmp/r.json" || fail "the installed program did not reach Level1"
+[ -f "$tmp/data/game.dat" ] || fail "no save file in the data folder"
+[ -z "$(ls -A "$tmp/elsewhere")" ] || fail "the run wrote into the folder it was started from"
+
+share="$prefix/share"
+desktop-file-validate "$share/applications/thistledown.desktop" || fail "desktop entry refused"
+appstreamcli validate --no-net "$share/metainfo/"*.metainfo.xml || fail "metainfo refused"
+for size in 16 32 48 64 128 256; do
+  [ -s "$share/icons/hicolor/${size}x${size}/apps/thistledown.png" ] || fail "no ${size}x${size} icon"
+done
+man="$share/man/man6/thistledown.6"
+grep -q '^\.SH OPTIONS' "$man" && grep -q '\\-\\-data\\-dir' "$man" || fail "the man page lacks the options"
+echo "install test: passed"
