@@ -164,7 +164,9 @@ TEST_F(PlatformTest, OlderDataFolderMovesOverWithoutReplacingASave) {
     EXPECT_EQ(ReadTextFile(Str(newDir / "game.dat")), c.moved ? "old save" : "new save");
     EXPECT_EQ(FileExists(Str(newDir / "gamecontrollerdb.txt")), c.moved);
     EXPECT_EQ(fs::exists(oldDir), !c.moved);  // emptied folders go, a kept one stays whole
-    if (!c.moved) EXPECT_EQ(ReadTextFile(Str(oldDir / "game.dat")), "old save");
+    if (!c.moved) {
+      EXPECT_EQ(ReadTextFile(Str(oldDir / "game.dat")), "old save");
+    }
     const auto& lines = td::Log::Lines();
     const bool told = std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
       return l.find(Str(oldDir)) != std::string::npos;

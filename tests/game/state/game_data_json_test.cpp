@@ -42,10 +42,13 @@ TEST(GameDataJson, RoundTripsThroughText) {
     noArrays.keyFound.reset();
     noArrays.levelData.reset();
     GameData emptyArrays = unusual;
-    emptyArrays.keyFound->clear();
-    emptyArrays.levelData->clear();
+    emptyArrays.keyFound.emplace();
+    emptyArrays.levelData.emplace();
 
-    for (const GameData& d : {MakeFreshGameData(), unusual, noArrays, emptyArrays}) {
+    const GameData fresh = MakeFreshGameData();
+    const GameData* const cases[] = {&fresh, &unusual, &noArrays, &emptyArrays};  // no copies: GCC 12 warns on them
+    for (const GameData* p : cases) {
+        const GameData& d = *p;
         const std::string text = GameDataToJson(d).dump(2);
         SCOPED_TRACE(text);
         EXPECT_EQ(GameDataFromJson(ordered_json::parse(text)), d);
