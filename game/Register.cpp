@@ -7,7 +7,11 @@
 #include "game/enemies/EnemyHeadCtrl.h"
 #include "game/enemies/EnemyPatrol.h"
 #include "game/enemies/SimpleMovement.h"
-#include "game/menus/SceneLink.h"
+#include "game/menus/BtnCtrl.h"
+#include "game/menus/LevelCompleteCtrl.h"
+#include "game/menus/Navigation.h"
+#include "game/menus/Screens.h"
+#include "game/menus/Settings.h"
 #include "game/objects/Collectibles.h"
 #include "game/objects/Debris.h"
 #include "game/objects/Platforms.h"
@@ -20,6 +24,7 @@
 #include "game/presentation/SFXCtrl.h"
 #include "game/state/DataCtrl.h"
 #include "game/state/GameDataJson.h"
+#include "game/state/isFirstTimePlaying.h"
 
 namespace td::game {
 
@@ -34,7 +39,6 @@ void register_all() {
   RegisterComponent<MobileUICtrl>();
   RegisterComponent<PlayerBulletCtrl>();
   RegisterComponent<TouchControls>();
-  RegisterComponent<SceneLink>();
   RegisterComponent<FeetCtrl>();
   RegisterComponent<HeadCtrl>();
   RegisterComponent<PlayerStuck>();
@@ -59,6 +63,19 @@ void register_all() {
   RegisterComponent<EnemyPatrol>();
   RegisterComponent<SimpleMovement>();
   RegisterComponent<EnemyHeadCtrl>();
+  RegisterComponent<isFirstTimePlaying>();
+  RegisterComponent<MenuCtrl>();
+  RegisterComponent<SceneChanger>();
+  RegisterComponent<LoadingCtrl>();
+  RegisterComponent<Router>();
+  RegisterComponent<AppClose>();
+  RegisterComponent<SettingsCtrl>();
+  RegisterComponent<SettingsToggle>();
+  RegisterComponent<BtnCtrl>();
+  RegisterComponent<LevelCompleteCtrl>();
+  RegisterComponent<MenuPanel>();
+  RegisterComponent<PauseInput>();
+  RegisterComponent<AutoLoadScene>();
 }
 
 void InstallReportSections(Engine& engine) {

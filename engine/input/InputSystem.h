@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -69,6 +70,12 @@ class InputSystem : public EngineSystem {
   void StopRecording();
   bool Recording() const;
   std::string RecordedScript() const;
+
+  // Pointer lines of a script are handed to the sink (the UI, which presses buttons with them)
+  // when their frame comes. Real pointers are written to a recording through RecordPointer.
+  using PointerSink = std::function<void(const ScriptedChange&)>;
+  void SetPointerSink(PointerSink sink);
+  void RecordPointer(const ScriptedChange& pointerChange);
 
   // ---- controllers ----------------------------------------------------------------------
   // The directory of "gamecontrollerdb.txt", read before the next controller is opened.
