@@ -55,6 +55,7 @@ struct InputSystem::State {
   bool scriptActive = false;
 
   PointerSink pointerSink;
+  std::function<void()> afterRead;
 
   bool recording = false;
   long long recordFrame = 0;
@@ -332,6 +333,7 @@ void InputSystem::ReadInput() {
     }
     ++s.recordFrame;
   }
+  if (s.afterRead) s.afterRead();
 }
 
 // ---- queries and sources ---------------------------------------------------------------------
@@ -402,6 +404,7 @@ bool InputSystem::Recording() const { return s_->recording; }
 std::string InputSystem::RecordedScript() const { return s_->recorded; }
 
 void InputSystem::SetPointerSink(PointerSink sink) { s_->pointerSink = std::move(sink); }
+void InputSystem::SetAfterRead(std::function<void()> fn) { s_->afterRead = std::move(fn); }
 
 void InputSystem::RecordPointer(const ScriptedChange& c) {
   State& s = *s_;

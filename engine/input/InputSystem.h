@@ -76,6 +76,9 @@ class InputSystem : public EngineSystem {
   using PointerSink = std::function<void(const ScriptedChange&)>;
   void SetPointerSink(PointerSink sink);
   void RecordPointer(const ScriptedChange& pointerChange);
+  // Runs at the end of every ReadInput, once this frame's values are fixed (menu navigation),
+  // whichever order the systems were installed in.
+  void SetAfterRead(std::function<void()> fn);
 
   // ---- controllers ----------------------------------------------------------------------
   // The directory of "gamecontrollerdb.txt", read before the next controller is opened.

@@ -68,19 +68,26 @@ UIRect RectOfObject(const GameObject* go) {
 
 UISystem* UISystem::Install(Engine& engine) {
   UISystem* ui = engine.AddSystem(std::make_unique<UISystem>(engine));
-  // Pointer lines of an input script press buttons the way real fingers do.
-  if (auto* input = engine.GetSystem<InputSystem>())
-    input->SetPointerSink([ui](const ScriptedChange& c) {
-      const long long id = c.pointer == 0 ? -1 : c.pointer;
-      const long long device = id < 0 ? kMouseDevice : kScriptDevice;
-      if (c.kind == ScriptedChange::Kind::Touch) {
-        ui->InjectFinger(ui->FindFinger(device, id) ? FingerPhase::Move : FingerPhase::Down, id, {c.x, c.y});
-      } else if (const Tracked* f = ui->FindFinger(device, id)) {
-        ui->Finger(FingerPhase::Up, id, f->pos);
-      }
-    });
+  ui->ConnectInput();
   engine.AddReportSection("ui", [ui]() { return ui->Describe(); });
   return ui;
+}
+
+void UISystem::ConnectInput() {
+  auto* input = engine_.GetSystem<InputSystem>();
+  if (!input || inputConnected_) return;
+  inputConnected_ = true;
+  // Pointer lines of an input script press buttons the way real fingers do.
+  input->SetPointerSink([this](const ScriptedChange& c) {
+    const long long id = c.pointer == 0 ? -1 : c.pointer;
+    const long long device = id < 0 ? kMouseDevice : kScriptDevice;
+    if (c.kind == ScriptedChange::Kind::Touch) {
+      InjectFinger(FindFinger(device, id) ? FingerPhase::Move : FingerPhase::Down, id, {c.x, c.y});
+    } else if (const Tracked* f = FindFinger(device, id)) {
+      Finger(FingerPhase::Up, id, f->pos);
+    }
+  });
+  input->SetAfterRead([this] { Navigate(); });
 }
 
 // ---- layout -------------------------------------------------------------------------------
@@ -478,6 +485,7 @@ void UISystem::ReleaseAll() {
 }
 
 void UISystem::ReadInput() {
+  ConnectInput();  // input installed after the UI
   // Buttons that went away, were switched off or slid from under a still finger let go.
   for (size_t i = 0; i < fingers_.size(); ++i) {
     Tracked& f = fingers_[i];
@@ -488,7 +496,6 @@ void UISystem::ReadInput() {
     }
     if (!b->interactable || !b->IsActiveAndEnabled() || ButtonAt(f.pos) != b) LetGo(f, false);
   }
-  Navigate();
 }
 
 void UISystem::HandleEvent(const SDL_Event& e) {

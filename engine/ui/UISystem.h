@@ -99,6 +99,7 @@ class UISystem : public EngineSystem {
   void ReleaseWhere(const std::function<bool(const Tracked&)>& which);
   std::vector<Canvas*> RootCanvases() const;
   void Navigate();
+  void ConnectInput();
   Vec2 CentreOf(const Button& b) const;
   void RecordPointer(FingerPhase phase, long long device, long long id, Vec2 screenPoint);
 
@@ -106,6 +107,7 @@ class UISystem : public EngineSystem {
   std::vector<Tracked> fingers_;
   bool touchSeen_ = false;
   bool tookPress_ = false;
+  bool inputConnected_ = false;
   int navX_ = 0, navY_ = 0;  // the direction held last frame
   double navRepeatAt_ = 0;
   std::vector<std::pair<long long, long long>> recordedIds_;  // (device, finger) -> script id - 1

@@ -89,8 +89,9 @@ TEST(AppRun, HeadlessBootRunReportsFramesAndGameTime) {
   nlohmann::json j = nlohmann::json::parse(in);
   EXPECT_EQ(j["frames"], 120);
   EXPECT_DOUBLE_EQ(j["gameTime"].get<double>(), 2.0);
-  EXPECT_EQ(j["scene"], "Boot");
-  EXPECT_EQ(j["buildIndex"], 0);
+  // The boot scene goes on to the main menu by itself.
+  EXPECT_EQ(j["scene"], "MainMenu");
+  EXPECT_EQ(j["buildIndex"], 1);
   EXPECT_GE(j["objects"].get<int>(), 1);
   EXPECT_TRUE(j["log"].is_array());
   for (const char* k : {"mean", "p99", "max"}) EXPECT_TRUE(j["frameMs"][k].is_number()) << k;

@@ -131,6 +131,7 @@ def map_level(name, map_file, max_time, camera, game_fields=None, number=None):
 # ---- the menus -------------------------------------------------------------------------------
 
 WHITE = "#ffffff"
+INK = "#2a1e2f"  # text on parchment and on the light sky
 # Placeholder pages of this game; the real addresses go here before release.
 PAGES = {"facebookURL": "https://thistledown.example/like", "twitterURL": "https://thistledown.example/follow",
          "googlePlusURL": "https://thistledown.example/community", "ratingURL": "https://thistledown.example/rate"}
@@ -170,11 +171,11 @@ def wide_button(name, label, x, y, actions, w=220, h=52):
             "children": [text("Label", label, 0, 2, w - 16, h - 8, 24)]}
 
 
-def icon_button(name, sprite, x, y, actions, label=None, size=56):
+def icon_button(name, sprite, x, y, actions, label=None, size=56, color=INK):
     b = {"name": name, "components": [rect(x, y, size, size), {"type": "Image", "fields": {"sprite": sprite}},
                                       {"type": "Button", "fields": {"onClick": actions}}]}
     if label:
-        b["children"] = [text("Label", label, 0, -size / 2 - 12, 120, 22, 16)]
+        b["children"] = [text("Label", label, 0, -size / 2 - 12, 120, 22, 16, color=color)]
     return b
 
 
@@ -214,7 +215,7 @@ def main_menu():
     pages_x, pages_y = 190, -120
     pages = [("btn_FB", "btn_share", "FacebookLike", -55), ("btn_T", "btn_chat", "TwitterFollow", 5),
              ("btn_G", "btn_web", "GooglePlus", 65), ("btn_R", "btn_rate", "Rating", 125)]
-    window = [text("Title", "Settings", -60, 150, 300, 44, 32)]
+    window = [text("Title", "Settings", -60, 150, 300, 44, 32, color=INK)]
     window += [icon_button("btn_Sound", "btn_sound_on", -200, 70, [action(nav + ":Router", "ToggleSound"), save], "Sound", 64),
                icon_button("btn_Music", "btn_music_on", -100, 70, [action(nav + ":Router", "ToggleMusic"), save], "Music", 64),
                wide_button("btn_Reset", "Reset progress", -130, -30, [action("ConfirmSwitch:MenuPanel", "Open")], 240),
@@ -228,8 +229,8 @@ def main_menu():
     C = "Canvas/PanelConfirm/Window/"
     confirm = dim("PanelConfirm", [{"name": "Window", "components": [
         rect(0, 0, 460, 240), {"type": "Image", "fields": {"sprite": "panel"}}], "children": [
-        text("Question", "Reset all progress?", 0, 70, 420, 40, 28),
-        text("Detail", "Stars and unlocked levels will be lost.", 0, 28, 420, 30, 18),
+        text("Question", "Reset all progress?", 0, 70, 420, 40, 28, color=INK),
+        text("Detail", "Stars and unlocked levels will be lost.", 0, 28, 420, 30, 18, color=INK),
         wide_button("btn_Yes", "Reset", -105, -60, [action(nav + ":SceneChanger", "ResetProgress")], 180),
         wide_button("btn_No", "Keep", 105, -60, [action("ConfirmSwitch:MenuPanel", "Close")], 180)]}],
         group={"firstSelected": C + "btn_No:Button", "cancelButton": C + "btn_No:Button"})
