@@ -179,7 +179,8 @@ TEST(AppRun, ScriptedInputIsPlayedAndRecordedInTheSameFormat) {
   EXPECT_EQ(ss.str(), "0 Horizontal 1\n30 Jump 1\n31 Jump 0\n");
 
   data.Write("bad.txt", "5 Jmp 1\n");
-  r = RunGame("--headless --frames 5 --input " + data.str() + "/bad.txt --data-dir " + data.str());
+  // Handheld: on a desktop the store would copy the save the first run left over the shipped seed.
+  r = RunGame("--headless --device handheld --frames 5 --input " + data.str() + "/bad.txt --data-dir " + data.str());
   EXPECT_EQ(r.code, 2);
   EXPECT_NE(r.out.find("bad.txt:1"), std::string::npos) << r.out;
 }
