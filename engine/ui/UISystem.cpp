@@ -52,6 +52,25 @@ bool IsTarget(const GameObject* go) {
   return false;
 }
 
+// A frame drawn in nine pieces: the corners keep their shape (`border` texels of the frame, shown
+// `corner` pixels wide), the edges and the middle stretch.
+void DrawNineSlice(Painter& painter, const SpriteFrame& f, const SDL_FRect& dst, int border, float corner, Color tint) {
+  corner = std::min({corner, dst.w / 2, dst.h / 2});
+  const int sx[] = {0, border, f.w - border, f.w};
+  const int sy[] = {0, border, f.h - border, f.h};
+  const float dx[] = {dst.x, dst.x + corner, dst.x + dst.w - corner, dst.x + dst.w};
+  const float dy[] = {dst.y, dst.y + corner, dst.y + dst.h - corner, dst.y + dst.h};
+  for (int j = 0; j < 3; ++j)
+    for (int i = 0; i < 3; ++i) {
+      SpriteFrame piece = f;
+      piece.x = f.x + sx[i];
+      piece.y = f.y + sy[j];
+      piece.w = sx[i + 1] - sx[i];
+      piece.h = sy[j + 1] - sy[j];
+      if (piece.w > 0 && piece.h > 0) painter.DrawFrame(piece, {dx[i], dy[j], dx[i + 1] - dx[i], dy[j + 1] - dy[j]}, tint);
+    }
+}
+
 Painter::Align Horizontal(TextAnchor a) { return static_cast<Painter::Align>(static_cast<int>(a) % 3); }
 Painter::Align Vertical(TextAnchor a) { return static_cast<Painter::Align>(static_cast<int>(a) / 3); }
 
@@ -200,7 +219,7 @@ void UISystem::Draw(Painter& painter) {
     r = {r.x - m, r.y - m, r.w + 2 * m, r.h + 2 * m};
     const SDL_FRect dst = ToScreen(r, s);
     if (const SpriteFrame* f = lib ? lib->Find("focus_frame") : nullptr) {
-      painter.DrawFrame(*f, dst, kWhite);
+      DrawNineSlice(painter, *f, dst, f->w / 4, 22 * s, kWhite);
     } else {
       const Color gold{1.0f, 0.85f, 0.2f, 1.0f};
       const float t = 3 * s;
