@@ -14,7 +14,8 @@ CLIPS = ["playerJump", "coinPickup", "fireBullets", "enemyExplosion", "breakCrat
 
 # The level-complete panel of each numbered level: stars from coins (three from `three`, two
 # from `two`, one up to `one`), the next level opens from a score of `next_score`.
-# Level k keeps its stars in entry k - 1 of the record's level table.
+# Level k keeps its stars in entry k - 1 of the record's level table. A new level adds its row
+# here and passes number=k to map_level; without one a scene gets the practice panel.
 LEVEL_COMPLETE = {
     # Level1 has 28 coins: three stars for all but three of them.
     1: {"three": 25, "two": 18, "one": 17, "next_score": 100},
