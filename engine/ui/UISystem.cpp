@@ -385,12 +385,20 @@ void UISystem::RecordPointer(FingerPhase phase, long long device, long long id, 
   auto* input = engine_.GetSystem<InputSystem>();
   if (!input || !input->Recording()) return;
   if (phase != FingerPhase::Down && !FindFinger(device, id)) return;  // moves of a pointer that is up
+  // Fingers down get the smallest free script id from 1 up, so ids stay small however many
+  // touches a recording holds; the mouse is 0.
   long long scriptId = 0;
   if (device != kMouseDevice) {
-    const auto key = std::make_pair(device, id);
-    auto it = std::find(recordedIds_.begin(), recordedIds_.end(), key);
-    if (it == recordedIds_.end()) it = recordedIds_.insert(recordedIds_.end(), key);
-    scriptId = (it - recordedIds_.begin()) + 1;
+    auto it = std::find_if(recordedIds_.begin(), recordedIds_.end(),
+                           [&](const RecordedId& r) { return r.device == device && r.finger == id; });
+    if (it == recordedIds_.end()) {
+      long long free = 1;
+      while (std::any_of(recordedIds_.begin(), recordedIds_.end(), [&](const RecordedId& r) { return r.script == free; })) ++free;
+      recordedIds_.push_back({device, id, free});
+      it = recordedIds_.end() - 1;
+    }
+    scriptId = it->script;
+    if (phase == FingerPhase::Up) recordedIds_.erase(it);
   }
   ScriptedChange c;
   c.pointer = scriptId;

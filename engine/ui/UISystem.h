@@ -110,7 +110,10 @@ class UISystem : public EngineSystem {
   bool inputConnected_ = false;
   int navX_ = 0, navY_ = 0;  // the direction held last frame
   double navRepeatAt_ = 0;
-  std::vector<std::pair<long long, long long>> recordedIds_;  // (device, finger) -> script id - 1
+  struct RecordedId {
+    long long device, finger, script;
+  };
+  std::vector<RecordedId> recordedIds_;  // fingers down in a recording and their script ids
 };
 
 }  // namespace td

@@ -153,6 +153,26 @@ TEST_F(FocusNavigation, RealPointersAreRecordedInCanvasUnits) {
   EXPECT_EQ(rec()->log, "press:A release:A click:A");
 }
 
+TEST_F(FocusNavigation, RecordedFingersTakeTheSmallestFreeId) {
+  input->StartRecording();
+  auto finger = [&](Uint32 type, SDL_FingerID id, float x) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.touchId = 7;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = x / 800.0f;
+    e.tfinger.y = 0.5f;
+    engine->HandleEvent(e);
+  };
+  finger(SDL_FINGERDOWN, 1000, 200);
+  finger(SDL_FINGERDOWN, 1001, 600);
+  Frames(1);
+  finger(SDL_FINGERUP, 1000, 200);
+  finger(SDL_FINGERDOWN, 1005, 400);
+  Frames(1);
+  EXPECT_EQ(input->RecordedScript(), "0 Touch 1 200 240\n0 Touch 2 600 240\n1 Release 1\n1 Touch 1 400 240\n");
+}
+
 TEST(PointerScriptLines, BadLinesNameTheFaultAndLine) {
   const InputActions actions = InputActions::FromJson(Json::parse(R"({"buttons": {"Jump": {"keys": ["Space"]}}})"));
   const struct {
