@@ -95,6 +95,52 @@ TEST_F(Menus, ResetProgressFromTheMenuAndFromALevel) {
   }
 }
 
+// The main menu's own buttons: Settings opens its panel, Reset progress asks first (the focus on
+// Keep), Keep closes the question and changes nothing, Reset clears and opens the level select.
+TEST_F(Menus, MainMenuResetAsksFirst) {
+  engine->LoadSceneNow("MainMenu");
+  Frames(1);
+  Entry(Record(), 0).starsAwarded = 3;
+  Entry(Record(), 2).isUnlocked = true;
+  UISystem& ui = *engine->GetSystem<UISystem>();
+  auto click = [&](const std::string& path) {
+    Button* b = Find<Button>(path);
+    ASSERT_NE(b, nullptr) << path;
+    b->Click();
+    Frames(1);
+  };
+  EXPECT_EQ(ui.Focused()->gameObject()->name, "btn_Play");
+  click("Canvas/Menu/btn_Settings");
+  EXPECT_EQ(ui.Focused()->gameObject()->name, "btn_Sound");
+  click("Canvas/PanelSettings/Window/btn_Reset");
+  EXPECT_EQ(ui.Focused()->gameObject()->name, "btn_No");
+  click("Canvas/PanelConfirm/Window/btn_No");
+  EXPECT_FALSE(engine->Find("Canvas/PanelConfirm"));
+  EXPECT_EQ(Entry(Saved(), 0).starsAwarded, 0) << "the first run's setup saved a clean record";
+  EXPECT_EQ(Entry(Record(), 0).starsAwarded, 3) << "Keep changes nothing";
+  click("Canvas/PanelSettings/Window/btn_Reset");
+  click("Canvas/PanelConfirm/Window/btn_Yes");
+  EXPECT_EQ(engine->activeScene().name, "World_1");
+  const GameData saved = Saved();
+  EXPECT_EQ(Entry(saved, 0).starsAwarded, 0);
+  EXPECT_FALSE(Entry(saved, 2).isUnlocked);
+}
+
+// Sound and music switches of the menu are kept at once: a player who quits from the menu
+// keeps them.
+TEST_F(Menus, MenuSwitchesAreSavedAtOnce) {
+  engine->LoadSceneNow("MainMenu");
+  Frames(1);
+  Find<Button>("Canvas/Menu/btn_Settings")->Click();
+  Frames(1);
+  Find<Button>("Canvas/PanelSettings/Window/btn_Music")->Click();
+  EXPECT_FALSE(Saved().playMusic);
+  EXPECT_FALSE(engine->Find("BGMusic"));
+  Find<Button>("Canvas/PanelSettings/Window/btn_Sound")->Click();
+  EXPECT_FALSE(Saved().playSound);
+  EXPECT_EQ(Find<Image>("Canvas/PanelSettings/Window/btn_Sound")->sprite.name, "btn_sound_off");
+}
+
 // ---- the level-complete panel ------------------------------------------------------------------
 
 struct StarCase {
