@@ -17,8 +17,9 @@ CLIPS = ["playerJump", "coinPickup", "fireBullets", "enemyExplosion", "breakCrat
 # Level k keeps its stars in entry k - 1 of the record's level table. A new level adds its row
 # here and passes number=k to map_level; without one a scene gets the practice panel.
 LEVEL_COMPLETE = {
-    # Level1 has 28 coins: three stars for all but three of them.
-    1: {"three": 25, "two": 18, "one": 17, "next_score": 100},
+    # Level1 has 28 coins (10 points each) and one stinger (100): three stars for all but three
+    # coins; Level2 opens from 150 points, about half of what the level holds.
+    1: {"three": 25, "two": 18, "one": 17, "next_score": 150},
 }
 
 
