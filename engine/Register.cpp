@@ -18,6 +18,7 @@ void register_engine_components() {
   RegisterComponent<Text>();
   RegisterComponent<Slider>();
   RegisterComponent<Button>();
+  RegisterComponent<FocusGroup>();
   RegisterComponent<AudioSource>();
   RegisterComponent<Rigidbody2D>();
   RegisterComponent<BoxCollider2D>();

@@ -8,7 +8,11 @@
 #include "game/enemies/EnemyHeadCtrl.h"
 #include "game/enemies/EnemyPatrol.h"
 #include "game/enemies/SimpleMovement.h"
-#include "game/menus/SceneLink.h"
+#include "game/menus/BtnCtrl.h"
+#include "game/menus/LevelCompleteCtrl.h"
+#include "game/menus/Navigation.h"
+#include "game/menus/Screens.h"
+#include "game/menus/Settings.h"
 #include "game/objects/Collectibles.h"
 #include "game/objects/Debris.h"
 #include "game/objects/Platforms.h"
@@ -21,6 +25,7 @@
 #include "game/presentation/SFXCtrl.h"
 #include "game/state/DataCtrl.h"
 #include "game/state/GameDataJson.h"
+#include "game/state/isFirstTimePlaying.h"
 
 namespace td::game {
 
@@ -35,7 +40,6 @@ void register_all() {
   RegisterComponent<MobileUICtrl>();
   RegisterComponent<PlayerBulletCtrl>();
   RegisterComponent<TouchControls>();
-  RegisterComponent<SceneLink>();
   RegisterComponent<FeetCtrl>();
   RegisterComponent<HeadCtrl>();
   RegisterComponent<PlayerStuck>();
@@ -63,6 +67,19 @@ void register_all() {
   RegisterComponent<AdsCtrl>();
   RegisterComponent<Monetizer>();
   RegisterComponent<SceneBanner>();
+  RegisterComponent<isFirstTimePlaying>();
+  RegisterComponent<MenuCtrl>();
+  RegisterComponent<SceneChanger>();
+  RegisterComponent<LoadingCtrl>();
+  RegisterComponent<Router>();
+  RegisterComponent<AppClose>();
+  RegisterComponent<SettingsCtrl>();
+  RegisterComponent<SettingsToggle>();
+  RegisterComponent<BtnCtrl>();
+  RegisterComponent<LevelCompleteCtrl>();
+  RegisterComponent<MenuPanel>();
+  RegisterComponent<PauseInput>();
+  RegisterComponent<AutoLoadScene>();
 }
 
 void InstallReportSections(Engine& engine) {

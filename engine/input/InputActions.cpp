@@ -73,7 +73,8 @@ InputActions InputActions::FromJson(const nlohmann::json& j) {
 
   std::set<std::string> seen;
   for (const auto& [name, def] : Section(j, "axes").items()) {
-    OnlyFields(def, name, {"negative", "positive", "controllerAxis", "controllerNegative", "controllerPositive"});
+    OnlyFields(def, name, {"negative", "positive", "controllerAxis", "controllerAxisInverted", "controllerNegative",
+                     "controllerPositive"});
     InputAction a;
     a.name = name;
     a.kind = ActionKind::Axis;
@@ -84,6 +85,10 @@ InputActions InputActions::FromJson(const nlohmann::json& j) {
       const std::string axis = it->get<std::string>();
       a.controllerAxis = SDL_GameControllerGetAxisFromString(axis.c_str());
       if (a.controllerAxis == SDL_CONTROLLER_AXIS_INVALID) Fail(name, "unknown controller axis '" + axis + "'");
+    }
+    if (auto it = def.find("controllerAxisInverted"); it != def.end()) {
+      if (!it->is_boolean()) Fail(name, "\"controllerAxisInverted\" must be true or false");
+      a.controllerAxisInverted = it->get<bool>();
     }
     a.controllerNegative = Buttons(def, name, "controllerNegative");
     a.controllerPositive = Buttons(def, name, "controllerPositive");

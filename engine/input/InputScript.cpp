@@ -57,12 +57,27 @@ ScriptedInput ParseScript(const InputActions& actions, std::string_view text, co
     };
     const auto words = Words(line);
     if (words.empty()) continue;
-    if (words.size() != 3) fail("expected FRAME ACTION VALUE, got '" + std::string(line) + "'");
+    const bool pointer = words.size() >= 2 && (words[1] == "Touch" || words[1] == "Release");
+    if (!pointer && words.size() != 3) fail("expected FRAME ACTION VALUE, got '" + std::string(line) + "'");
 
     ScriptedChange c;
     if (!ParseFrame(words[0], c.frame)) fail("bad frame number '" + std::string(words[0]) + "'");
     if (c.frame < lastFrame)
       fail("frame " + std::to_string(c.frame) + " comes after frame " + std::to_string(lastFrame));
+    if (pointer) {
+      const bool touch = words[1] == "Touch";
+      if (words.size() != (touch ? 5u : 3u))
+        fail(touch ? "expected FRAME Touch ID X Y, got '" + std::string(line) + "'"
+                   : "expected FRAME Release ID, got '" + std::string(line) + "'");
+      c.kind = touch ? ScriptedChange::Kind::Touch : ScriptedChange::Kind::Release;
+      c.action = std::string(words[1]);
+      if (!ParseFrame(words[2], c.pointer)) fail("bad pointer id '" + std::string(words[2]) + "'");
+      if (touch && (!ParseValue(words[3], c.x) || !ParseValue(words[4], c.y)))
+        fail("bad point '" + std::string(words[3]) + " " + std::string(words[4]) + "'");
+      lastFrame = c.frame;
+      script.changes.push_back(std::move(c));
+      continue;
+    }
     c.action = std::string(words[1]);
     const InputAction* action = actions.Find(c.action);
     if (!action) fail("unknown action '" + c.action + "'");
@@ -76,6 +91,15 @@ ScriptedInput ParseScript(const InputActions& actions, std::string_view text, co
     script.changes.push_back(std::move(c));
   }
   return script;
+}
+
+std::string TouchLine(long long frame, long long pointer, float x, float y) {
+  return std::to_string(frame) + " Touch " + std::to_string(pointer) + " " + Shortest(x == 0 ? 0.0f : x) + " " +
+         Shortest(y == 0 ? 0.0f : y) + "\n";
+}
+
+std::string ReleaseLine(long long frame, long long pointer) {
+  return std::to_string(frame) + " Release " + std::to_string(pointer) + "\n";
 }
 
 std::string ScriptLine(long long frame, const std::string& action, float value) {

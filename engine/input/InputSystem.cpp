@@ -55,6 +55,9 @@ struct InputSystem::State {
   long long scriptFrame = 0;
   bool scriptActive = false;
 
+  PointerSink pointerSink;
+  std::function<void()> afterRead;
+
   bool recording = false;
   long long recordFrame = 0;
   std::string recorded;
@@ -103,7 +106,8 @@ struct InputSystem::State {
     take(static_cast<float>(AnyKey(def.positiveKeys)) - static_cast<float>(AnyKey(def.negativeKeys)));
     for (const auto& c : controllers) {
       if (def.controllerAxis >= 0) {
-        const float v = c.axes[static_cast<size_t>(def.controllerAxis)];
+        const float raw = c.axes[static_cast<size_t>(def.controllerAxis)];
+        const float v = def.controllerAxisInverted ? -raw : raw;
         take(std::fabs(v) < kDeadZone ? 0.0f : v);
       }
       take(static_cast<float>(AnyButton(c, def.controllerPositive)) -
@@ -340,6 +344,12 @@ void InputSystem::ReadInput() {
     const auto& changes = s.script.changes;
     while (s.scriptNext < changes.size() && changes[s.scriptNext].frame <= s.scriptFrame) {
       const auto& c = changes[s.scriptNext++];
+      if (c.kind != ScriptedChange::Kind::Action) {
+        if (s.pointerSink) s.pointerSink(c);
+        if (s.recording) s.recorded += c.kind == ScriptedChange::Kind::Touch ? TouchLine(s.recordFrame, c.pointer, c.x, c.y)
+                                                                            : ReleaseLine(s.recordFrame, c.pointer);
+        continue;
+      }
       s.SetScripted(s.Index(c.action), c.value);
     }
     ++s.scriptFrame;
@@ -367,6 +377,7 @@ void InputSystem::ReadInput() {
     }
     ++s.recordFrame;
   }
+  if (s.afterRead) s.afterRead();
 }
 
 // ---- queries and sources ---------------------------------------------------------------------
@@ -413,7 +424,8 @@ ScriptedInput InputSystem::LoadScript(const std::string& path) const {
 void InputSystem::PlayScript(ScriptedInput script) {
   State& s = *s_;
   // Checked here too: a script built in code has not been through the parser.
-  for (const auto& c : script.changes) s.CheckedScripted(c.action, c.value);
+  for (const auto& c : script.changes)
+    if (c.kind == ScriptedChange::Kind::Action) s.CheckedScripted(c.action, c.value);
   for (auto& a : s.state) a.scripted = 0;
   s.Refresh();
   s.script = std::move(script);
@@ -434,6 +446,16 @@ void InputSystem::StartRecording() {
 void InputSystem::StopRecording() { s_->recording = false; }
 bool InputSystem::Recording() const { return s_->recording; }
 std::string InputSystem::RecordedScript() const { return s_->recorded; }
+
+void InputSystem::SetPointerSink(PointerSink sink) { s_->pointerSink = std::move(sink); }
+void InputSystem::SetAfterRead(std::function<void()> fn) { s_->afterRead = std::move(fn); }
+
+void InputSystem::RecordPointer(const ScriptedChange& c) {
+  State& s = *s_;
+  if (!s.recording) return;
+  s.recorded += c.kind == ScriptedChange::Kind::Touch ? TouchLine(s.recordFrame, c.pointer, c.x, c.y)
+                                                      : ReleaseLine(s.recordFrame, c.pointer);
+}
 
 InputSystem& Input::System() {
   auto* s = Engine::Current().GetSystem<InputSystem>();

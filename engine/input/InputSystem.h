@@ -72,6 +72,15 @@ class InputSystem : public EngineSystem {
   bool Recording() const;
   std::string RecordedScript() const;
 
+  // Pointer lines of a script are handed to the sink (the UI, which presses buttons with them)
+  // when their frame comes. Real pointers are written to a recording through RecordPointer.
+  using PointerSink = std::function<void(const ScriptedChange&)>;
+  void SetPointerSink(PointerSink sink);
+  void RecordPointer(const ScriptedChange& pointerChange);
+  // Runs at the end of every ReadInput, once this frame's values are fixed (menu navigation),
+  // whichever order the systems were installed in.
+  void SetAfterRead(std::function<void()> fn);
+
   // ---- controllers ----------------------------------------------------------------------
   // The directory of "gamecontrollerdb.txt", read before the next controller is opened.
   void SetMappingsDir(std::string dir);

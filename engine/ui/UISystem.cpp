@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/input/InputSystem.h"
 #include "engine/render/Painter.h"
 #include "engine/render/Roster.h"
 #include "engine/render/Screen.h"
@@ -51,6 +52,25 @@ bool IsTarget(const GameObject* go) {
   return false;
 }
 
+// A frame drawn in nine pieces: the corners keep their shape (`border` texels of the frame, shown
+// `corner` pixels wide), the edges and the middle stretch.
+void DrawNineSlice(Painter& painter, const SpriteFrame& f, const SDL_FRect& dst, int border, float corner, Color tint) {
+  corner = std::min({corner, dst.w / 2, dst.h / 2});
+  const int sx[] = {0, border, f.w - border, f.w};
+  const int sy[] = {0, border, f.h - border, f.h};
+  const float dx[] = {dst.x, dst.x + corner, dst.x + dst.w - corner, dst.x + dst.w};
+  const float dy[] = {dst.y, dst.y + corner, dst.y + dst.h - corner, dst.y + dst.h};
+  for (int j = 0; j < 3; ++j)
+    for (int i = 0; i < 3; ++i) {
+      SpriteFrame piece = f;
+      piece.x = f.x + sx[i];
+      piece.y = f.y + sy[j];
+      piece.w = sx[i + 1] - sx[i];
+      piece.h = sy[j + 1] - sy[j];
+      if (piece.w > 0 && piece.h > 0) painter.DrawFrame(piece, {dx[i], dy[j], dx[i + 1] - dx[i], dy[j + 1] - dy[j]}, tint);
+    }
+}
+
 Painter::Align Horizontal(TextAnchor a) { return static_cast<Painter::Align>(static_cast<int>(a) % 3); }
 Painter::Align Vertical(TextAnchor a) { return static_cast<Painter::Align>(static_cast<int>(a) / 3); }
 
@@ -65,7 +85,29 @@ UIRect RectOfObject(const GameObject* go) {
 
 }  // namespace
 
-UISystem* UISystem::Install(Engine& engine) { return engine.AddSystem(std::make_unique<UISystem>(engine)); }
+UISystem* UISystem::Install(Engine& engine) {
+  UISystem* ui = engine.AddSystem(std::make_unique<UISystem>(engine));
+  ui->ConnectInput();
+  engine.AddReportSection("ui", [ui]() { return ui->Describe(); });
+  return ui;
+}
+
+void UISystem::ConnectInput() {
+  auto* input = engine_.GetSystem<InputSystem>();
+  if (!input || inputConnected_) return;
+  inputConnected_ = true;
+  // Pointer lines of an input script press buttons the way real fingers do.
+  input->SetPointerSink([this](const ScriptedChange& c) {
+    const long long id = c.pointer == 0 ? -1 : c.pointer;
+    const long long device = id < 0 ? kMouseDevice : kScriptDevice;
+    if (c.kind == ScriptedChange::Kind::Touch) {
+      InjectFinger(FindFinger(device, id) ? FingerPhase::Move : FingerPhase::Down, id, {c.x, c.y});
+    } else if (const Tracked* f = FindFinger(device, id)) {
+      Finger(FingerPhase::Up, id, f->pos);
+    }
+  });
+  input->SetAfterRead([this] { Navigate(); });
+}
 
 // ---- layout -------------------------------------------------------------------------------
 
@@ -168,6 +210,209 @@ void UISystem::Draw(Painter& painter) {
                        Multiply(txt->color, e.tint));
     }
   });
+  // The focus frame, over the focused button and a little beyond it.
+  if (Button* focused = Focused()) {
+    const Canvas* c = RootCanvasOf(focused->gameObject());
+    const float s = c ? ScaleFactor(*c) : 1.0f;
+    UIRect r = RectOfObject(focused->gameObject());
+    const float m = 6;
+    r = {r.x - m, r.y - m, r.w + 2 * m, r.h + 2 * m};
+    const SDL_FRect dst = ToScreen(r, s);
+    if (const SpriteFrame* f = lib ? lib->Find("focus_frame") : nullptr) {
+      DrawNineSlice(painter, *f, dst, f->w / 4, 22 * s, kWhite);
+    } else {
+      const Color gold{1.0f, 0.85f, 0.2f, 1.0f};
+      const float t = 3 * s;
+      painter.FillRect({dst.x, dst.y, dst.w, t}, gold);
+      painter.FillRect({dst.x, dst.y + dst.h - t, dst.w, t}, gold);
+      painter.FillRect({dst.x, dst.y, t, dst.h}, gold);
+      painter.FillRect({dst.x + dst.w - t, dst.y, t, dst.h}, gold);
+    }
+  }
+}
+
+// ---- focus navigation -----------------------------------------------------------------------
+
+namespace {
+bool IsUnder(const GameObject* go, const GameObject* ancestor) {
+  for (const GameObject* g = go; g; g = g->parentObject())
+    if (g == ancestor) return true;
+  return false;
+}
+std::string LabelOf(const GameObject* go) {
+  for (auto& c : go->components())
+    if (auto* t = dynamic_cast<const Text*>(c.get()); t && t->IsEnabled()) return t->text;
+  for (Transform* k : go->transform()->children()) {
+    const GameObject* kid = k->gameObject();
+    if (!kid->activeSelf()) continue;
+    if (kid->GetComponent<Button>()) continue;  // another button's label is not this one's
+    std::string s = LabelOf(kid);
+    if (!s.empty()) return s;
+  }
+  return "";
+}
+}  // namespace
+
+FocusGroup* UISystem::CurrentGroup() const {
+  std::vector<FocusGroup*> groups;
+  Roster<FocusGroup>::Collect(&engine_, groups);
+  std::vector<FocusGroup*> shown;
+  for (FocusGroup* g : groups) {
+    const Canvas* c = RootCanvasOf(g->gameObject());
+    if (!c) continue;
+    const UIRect r = RectOfObject(g->gameObject()), canvas = CanvasRect(*c);
+    if (canvas.Contains({r.x + r.w / 2, r.y + r.h / 2})) shown.push_back(g);
+  }
+  if (shown.size() <= 1) return shown.empty() ? nullptr : shown.front();
+  FocusGroup* top = nullptr;  // the one drawn last
+  Walk([&](const Element& e) {
+    if (auto* g = e.object->GetComponent<FocusGroup>(); g && std::find(shown.begin(), shown.end(), g) != shown.end()) top = g;
+  });
+  return top;
+}
+
+Vec2 UISystem::CentreOf(const Button& b) const {
+  const UIRect r = RectOfObject(b.gameObject());
+  return {r.x + r.w / 2, r.y + r.h / 2};
+}
+
+std::vector<Button*> UISystem::Focusable(const FocusGroup& group) const {
+  std::vector<Button*> out;
+  Walk([&](const Element& e) {
+    Button* b = e.object->GetComponent<Button>();
+    if (!b || b != e.button || !b->interactable || !IsUnder(e.object, group.gameObject())) return;
+    // Covered at its centre (a panel over it, or a button stacked on it): not on this screen.
+    if (ButtonAt({e.screen.x + e.screen.w / 2, e.screen.y + e.screen.h / 2}) == b) out.push_back(b);
+  });
+  return out;
+}
+
+Button* UISystem::Focused() {
+  FocusGroup* g = CurrentGroup();
+  if (!g) return nullptr;
+  const std::vector<Button*> can = Focusable(*g);
+  auto ok = [&](Button* b) { return b && std::find(can.begin(), can.end(), b) != can.end(); };
+  if (Button* cur = g->selected.Get(); ok(cur)) return cur;
+  Button* first = g->firstSelected.Get();
+  Button* pick = ok(first) ? first : can.empty() ? nullptr : can.front();
+  g->selected = pick;
+  return pick;
+}
+
+void UISystem::Navigate() {
+  tookPress_ = false;
+  if (engine_.Held()) return;  // the press that closes an interstitial is not the menu's
+  auto* input = engine_.GetSystem<InputSystem>();
+  if (!input) return;
+  const InputActions& acts = input->actions();
+  auto axis = [&](const char* n) {
+    const InputAction* a = acts.Find(n);
+    return a && a->kind == ActionKind::Axis ? input->GetAxisRaw(n) : 0.0f;
+  };
+  auto down = [&](const char* n) {
+    const InputAction* a = acts.Find(n);
+    return a && a->kind == ActionKind::Button && input->GetButtonDown(n);
+  };
+  // One step when a direction is pushed, then repeats while it is held (real time: menus
+  // move while the game is paused).
+  const float h = axis("Horizontal"), v = axis("Vertical");
+  int dx = 0, dy = 0;
+  if (std::fabs(h) >= 0.5f || std::fabs(v) >= 0.5f) {
+    if (std::fabs(h) >= std::fabs(v)) dx = h > 0 ? 1 : -1;
+    else dy = v > 0 ? 1 : -1;
+  }
+  const double now = engine_.unscaledTime();
+  bool step = false;
+  if (dx != navX_ || dy != navY_) {
+    step = dx != 0 || dy != 0;
+    navRepeatAt_ = now + 0.4;
+  } else if ((dx != 0 || dy != 0) && now + 1e-9 >= navRepeatAt_) {
+    step = true;
+    navRepeatAt_ = now + 0.12;
+  }
+  navX_ = dx;
+  navY_ = dy;
+
+  const bool submit = down("Submit"), cancel = down("Cancel");
+  if (!step && !submit && !cancel) return;
+  FocusGroup* g = CurrentGroup();
+  if (!g) return;
+  Button* cur = Focused();
+  if (step && cur) {
+    const Vec2 from = CentreOf(*cur);
+    Button* best = nullptr;
+    float bestScore = 0;
+    for (Button* b : Focusable(*g)) {
+      if (b == cur) continue;
+      const Vec2 to = CentreOf(*b);
+      const float along = (to.x - from.x) * static_cast<float>(dx) + (to.y - from.y) * static_cast<float>(dy);
+      const float across = std::fabs((to.x - from.x) * static_cast<float>(dy) - (to.y - from.y) * static_cast<float>(dx));
+      if (along < 1) continue;  // not in that direction
+      const float score = along + 2 * across;
+      if (!best || score < bestScore) {
+        best = b;
+        bestScore = score;
+      }
+    }
+    if (best) g->selected = cur = best;
+  }
+  if (submit && cur) {
+    tookPress_ = true;
+    cur->Click();
+  } else if (cancel) {
+    if (Button* back = g->cancelButton.Get()) {
+      tookPress_ = true;
+      back->Click();
+    }
+  }
+}
+
+nlohmann::ordered_json UISystem::Describe() {
+  FocusGroup* g = CurrentGroup();
+  Button* focused = Focused();
+  nlohmann::ordered_json buttons = nlohmann::ordered_json::array();
+  Walk([&](const Element& e) {
+    Button* b = e.object->GetComponent<Button>();
+    if (!b || b != e.button || (g && !IsUnder(e.object, g->gameObject()))) return;
+    buttons.push_back({{"path", e.object->Path()}, {"label", LabelOf(e.object)}, {"interactable", b->interactable},
+                       {"focused", b == focused}});
+  });
+  return {{"screen", g ? nlohmann::ordered_json(g->gameObject()->Path()) : nlohmann::ordered_json()}, {"buttons", buttons}};
+}
+
+// ---- recording real pointers ------------------------------------------------------------------
+
+void UISystem::RecordPointer(FingerPhase phase, long long device, long long id, Vec2 p) {
+  auto* input = engine_.GetSystem<InputSystem>();
+  if (!input || !input->Recording()) return;
+  if (phase != FingerPhase::Down && !FindFinger(device, id)) return;  // moves of a pointer that is up
+  // Fingers down get the smallest free script id from 1 up, so ids stay small however many
+  // touches a recording holds; the mouse is 0.
+  long long scriptId = 0;
+  if (device != kMouseDevice) {
+    auto it = std::find_if(recordedIds_.begin(), recordedIds_.end(),
+                           [&](const RecordedId& r) { return r.device == device && r.finger == id; });
+    if (it == recordedIds_.end()) {
+      long long free = 1;
+      while (std::any_of(recordedIds_.begin(), recordedIds_.end(), [&](const RecordedId& r) { return r.script == free; })) ++free;
+      recordedIds_.push_back({device, id, free});
+      it = recordedIds_.end() - 1;
+    }
+    scriptId = it->script;
+    if (phase == FingerPhase::Up) recordedIds_.erase(it);
+  }
+  ScriptedChange c;
+  c.pointer = scriptId;
+  if (phase == FingerPhase::Up) {
+    c.kind = ScriptedChange::Kind::Release;
+  } else {
+    const std::vector<Canvas*> roots = RootCanvases();
+    const Vec2 q = roots.empty() ? p : ScreenToCanvas(*roots.front(), p);
+    c.kind = ScriptedChange::Kind::Touch;
+    c.x = std::round(q.x * 10) / 10;  // a tenth of a unit is finer than any button
+    c.y = std::round(q.y * 10) / 10;
+  }
+  input->RecordPointer(c);
 }
 
 // ---- input --------------------------------------------------------------------------------
@@ -268,6 +513,7 @@ void UISystem::ReleaseAll() {
 }
 
 void UISystem::ReadInput() {
+  ConnectInput();  // input installed after the UI
   // Buttons that went away, were switched off or slid from under a still finger let go.
   for (size_t i = 0; i < fingers_.size(); ++i) {
     Tracked& f = fingers_[i];
@@ -292,11 +538,15 @@ void UISystem::HandleEvent(const SDL_Event& e) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
       if (e.button.button != SDL_BUTTON_LEFT || mouseIgnored(e.button.which)) return;
+      RecordPointer(e.type == SDL_MOUSEBUTTONDOWN ? FingerPhase::Down : FingerPhase::Up, kMouseDevice, -1,
+                    {static_cast<float>(e.button.x) * ppp, static_cast<float>(e.button.y) * ppp});
       FingerEvent(e.type == SDL_MOUSEBUTTONDOWN ? FingerPhase::Down : FingerPhase::Up, kMouseDevice, -1,
                   {static_cast<float>(e.button.x) * ppp, static_cast<float>(e.button.y) * ppp});
       return;
     case SDL_MOUSEMOTION:
       if (mouseIgnored(e.motion.which) || !FindFinger(kMouseDevice, -1)) return;
+      RecordPointer(FingerPhase::Move, kMouseDevice, -1,
+                    {static_cast<float>(e.motion.x) * ppp, static_cast<float>(e.motion.y) * ppp});
       FingerEvent(FingerPhase::Move, kMouseDevice, -1,
                   {static_cast<float>(e.motion.x) * ppp, static_cast<float>(e.motion.y) * ppp});
       return;
@@ -307,8 +557,9 @@ void UISystem::HandleEvent(const SDL_Event& e) {
                                 : e.type == SDL_FINGERUP ? FingerPhase::Up
                                                          : FingerPhase::Move;
       if (phase == FingerPhase::Down) touchSeen_ = true;
-      FingerEvent(phase, static_cast<long long>(e.tfinger.touchId), static_cast<long long>(e.tfinger.fingerId),
-                  {e.tfinger.x * static_cast<float>(Screen::width()), e.tfinger.y * static_cast<float>(Screen::height())});
+      const Vec2 at{e.tfinger.x * static_cast<float>(Screen::width()), e.tfinger.y * static_cast<float>(Screen::height())};
+      RecordPointer(phase, static_cast<long long>(e.tfinger.touchId), static_cast<long long>(e.tfinger.fingerId), at);
+      FingerEvent(phase, static_cast<long long>(e.tfinger.touchId), static_cast<long long>(e.tfinger.fingerId), at);
       return;
     }
     case SDL_WINDOWEVENT:

@@ -2,6 +2,7 @@
 #include <SDL.h>
 
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -60,6 +61,19 @@ class UISystem : public EngineSystem {
   bool TouchSeen() const { return touchSeen_; }
   void SetTouchSeen(bool seen) { touchSeen_ = seen; }
 
+  // ---- focus navigation --------------------------------------------------------------------
+  // The current screen's group (nullptr for none) and the buttons that can take its focus, in
+  // drawing order.
+  FocusGroup* CurrentGroup() const;
+  std::vector<Button*> Focusable(const FocusGroup& group) const;
+  // The focused button of the current screen, settled as navigation sees it; nullptr for none.
+  Button* Focused();
+  // True when this frame's Cancel or Submit press was taken by a screen, so other handlers of
+  // the same key (pausing) leave it alone.
+  bool NavigationTookPress() const { return tookPress_; }
+  // The report's view: the current screen's buttons (all active buttons when no group shows).
+  nlohmann::ordered_json Describe();
+
   struct Element {
     GameObject* object;
     SDL_FRect screen;  // pixels
@@ -87,10 +101,22 @@ class UISystem : public EngineSystem {
   bool HeldByAny(const Button* b) const;
   void ReleaseWhere(const std::function<bool(const Tracked&)>& which);
   std::vector<Canvas*> RootCanvases() const;
+  void Navigate();
+  void ConnectInput();
+  Vec2 CentreOf(const Button& b) const;
+  void RecordPointer(FingerPhase phase, long long device, long long id, Vec2 screenPoint);
 
   Engine& engine_;
   std::vector<Tracked> fingers_;
   bool touchSeen_ = false;
+  bool tookPress_ = false;
+  bool inputConnected_ = false;
+  int navX_ = 0, navY_ = 0;  // the direction held last frame
+  double navRepeatAt_ = 0;
+  struct RecordedId {
+    long long device, finger, script;
+  };
+  std::vector<RecordedId> recordedIds_;  // fingers down in a recording and their script ids
 };
 
 }  // namespace td

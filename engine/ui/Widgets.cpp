@@ -7,6 +7,8 @@ namespace td {
 
 void Canvas::OnEnable() { Roster<Canvas>::Add(this); }
 void Canvas::OnDisable() { Roster<Canvas>::Remove(this); }
+void FocusGroup::OnEnable() { Roster<FocusGroup>::Add(this); }
+void FocusGroup::OnDisable() { Roster<FocusGroup>::Remove(this); }
 
 void Button::RunActions(Button* from, const std::vector<ButtonAction>& actions) {
   Engine& engine = *from->gameObject()->engine();

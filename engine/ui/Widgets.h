@@ -111,4 +111,26 @@ class Button : public Behaviour {
   static void RunActions(Button* from, const std::vector<ButtonAction>& actions);
 };
 
+// A screen's set of buttons that arrows, d-pad and stick move a visible focus between (Submit
+// clicks the focused one, Cancel clicks `cancelButton`). Of the groups that are active with
+// their centre on the canvas, the topmost one drawn is the current screen; only its buttons
+// that are interactable and not covered at their centre can take the focus.
+class FocusGroup : public Behaviour {
+  TD_COMPONENT(FocusGroup)
+  Ref<Button> firstSelected;  // where the focus starts; else the first button drawn
+  Ref<Button> cancelButton;   // clicked by Cancel; none: Cancel does nothing here
+  static void Describe(Fields<FocusGroup>& f) {
+    f.field("firstSelected", &FocusGroup::firstSelected).field("cancelButton", &FocusGroup::cancelButton);
+  }
+  // Moves the focus there (taken when the button can hold it).
+  void Select(Button* b) { selected = b; }
+  Button* Selected() const { return selected.Get(); }
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  friend class UISystem;
+  Ref<Button> selected;
+};
+
 }  // namespace td

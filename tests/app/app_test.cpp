@@ -101,8 +101,9 @@ TEST(AppRun, HeadlessBootRunReportsFramesAndGameTime) {
   nlohmann::json j = nlohmann::json::parse(in);
   EXPECT_EQ(j["frames"], 120);
   EXPECT_DOUBLE_EQ(j["gameTime"].get<double>(), 2.0);
-  EXPECT_EQ(j["scene"], "Boot");
-  EXPECT_EQ(j["buildIndex"], 0);
+  // The boot scene goes on to the main menu by itself.
+  EXPECT_EQ(j["scene"], "MainMenu");
+  EXPECT_EQ(j["buildIndex"], 1);
   EXPECT_GE(j["objects"].get<int>(), 1);
   EXPECT_TRUE(j["log"].is_array());
   for (const char* k : {"mean", "p99", "max"}) EXPECT_TRUE(j["frameMs"][k].is_number()) << k;
@@ -228,7 +229,8 @@ TEST(AppRun, ScriptedInputIsPlayedAndRecordedInTheSameFormat) {
   EXPECT_EQ(ss.str(), "0 Horizontal 1\n30 Jump 1\n31 Jump 0\n");
 
   data.Write("bad.txt", "5 Jmp 1\n");
-  r = RunGame("--headless --frames 5 --input " + data.str() + "/bad.txt --data-dir " + data.str());
+  // Handheld: on a desktop the store would copy the save the first run left over the shipped seed.
+  r = RunGame("--headless --device handheld --frames 5 --input " + data.str() + "/bad.txt --data-dir " + data.str());
   EXPECT_EQ(r.code, 2);
   EXPECT_NE(r.out.find("bad.txt:1"), std::string::npos) << r.out;
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 
 namespace {
@@ -13,7 +14,10 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 // Plays a scene headless with a committed input file in a fresh data folder; returns the report.
-json Play(const std::string& scene, int frames, const std::string& input, const std::string& window = "") {
+// No scene: the game starts at its front door. With `saved`, the save file as the save tool
+// shows it is put there.
+json Play(const std::string& scene, int frames, const std::string& input, const std::string& window = "",
+          json* saved = nullptr) {
   static int n = 0;
   const fs::path dir = fs::temp_directory_path() / ("thistledown-scene-" + std::to_string(::getpid()) + "-" + std::to_string(++n));
   fs::remove_all(dir);
@@ -24,12 +28,20 @@ json Play(const std::string& scene, int frames, const std::string& input, const 
                                          "/thistledown --headless"
                                    : std::string("env -u SDL_VIDEODRIVER -u SDL_RENDER_DRIVER SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 xvfb-run -a ") +
                                          THISTLEDOWN_BINARY_DIR + "/thistledown --screenshot " + window;
-  cmd += " --scene " + scene + " --frames " + std::to_string(frames) + " --data-dir " + dir.string() + " --report " + report;
+  if (!scene.empty()) cmd += " --scene " + scene;
+  cmd += " --frames " + std::to_string(frames) + " --data-dir " + dir.string() + " --report " + report;
   if (!input.empty()) cmd += std::string(" --input ") + THISTLEDOWN_SOURCE_DIR + "/tests/scenes/inputs/" + input;
   cmd += " > " + (dir / "out.txt").string() + " 2>&1";
   const int status = std::system(cmd.c_str());
   json r;
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) r = json::parse(std::ifstream(report));
+  if (saved) {
+    const std::string shown = (dir / "save.json").string();
+    const std::string show = std::string(THISTLEDOWN_BINARY_DIR) + "/tools/save/thistledown-save show " + (dir / "game.dat").string() +
+                             " > " + shown + " 2>&1";
+    const int st = std::system(show.c_str());
+    *saved = WIFEXITED(st) && WEXITSTATUS(st) == 0 ? json::parse(std::ifstream(shown)) : json();
+  }
   fs::remove_all(dir);
   return r;
 }
@@ -100,5 +112,45 @@ TEST(SceneRuns, SandboxInAWindowLooksLikeTheHeadlessRun) {
   EXPECT_GT(fs::file_size(shot), 20000u);  // a real picture, not a blank one
   fs::remove(shot);
 }
+
+// The front door: no scene named, an empty data folder. The menu, the level select, Level1 to its
+// exit, the stars and back, by touch and by keyboard alone.
+class FirstLevel : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(FirstLevel, FromTheMainMenuThroughLevel1AndBackToTheLevelSelect) {
+  json saved;
+  json r = Play("", 1960, GetParam(), "", &saved);
+  ASSERT_TRUE(r.is_object()) << "the run failed";
+  EXPECT_EQ(r["scene"], "World_1");
+  EXPECT_EQ(r["deaths"], 0);
+  int rated = 0;
+  for (const auto& line : r["log"]) rated += line == "Number of Stars Awarded = 3" ? 1 : 0;
+  EXPECT_EQ(rated, 1) << "Level1 rated once, with three stars";
+  // Level1 keeps its stars in entry 0; the level after it is unlocked in entry 2.
+  const json& table = r["record"]["levelData"];
+  ASSERT_TRUE(table.is_array());
+  EXPECT_EQ(table[0]["starsAwarded"], 3);
+  EXPECT_TRUE(table[2]["isUnlocked"].get<bool>());
+  EXPECT_FALSE(table[3]["isUnlocked"].get<bool>());
+  EXPECT_EQ(saved["levelData"], table) << "the save file agrees with the record";
+  EXPECT_EQ(saved["firstTimePlaying"], 7);
+  // The level select: Level1 open and focused; Level2 has no scene yet, so it shows locked.
+  EXPECT_EQ(r["ui"]["screen"], "Canvas/Levels");
+  std::map<std::string, json> buttons;
+  for (const auto& b : r["ui"]["buttons"]) buttons[b["path"]] = b;
+  EXPECT_EQ(buttons["Canvas/Levels/1"]["label"], "1");
+  EXPECT_TRUE(buttons["Canvas/Levels/1"]["focused"].get<bool>());
+  EXPECT_EQ(buttons["Canvas/Levels/2"]["label"], "");
+  EXPECT_EQ(buttons["Canvas/Levels/btn_Back"]["label"], "Back");
+  // The banner shows in the menus only; leaving the finished level shows one interstitial.
+  const json& ads = r["ads"];
+  EXPECT_EQ(ads["bannerSeenIn"], json::array({"MainMenu", "World_1"}));
+  EXPECT_TRUE(ads["bannerVisible"].get<bool>());
+  EXPECT_EQ(ads["interstitialsShown"], 1);
+  EXPECT_EQ(ads["interstitialsClosed"], 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(ByTouchAndByKeys, FirstLevel,
+                         ::testing::Values("Game-first-level.input", "Game-first-level-keys.input"));
 
 }  // namespace

@@ -15,6 +15,7 @@ void DrawEffects(Sheet& sheet);
 void DrawEnemies(Sheet& sheet);
 void DrawUi(Sheet& sheet);
 void DrawAds(Sheet& sheet);
+void DrawMenus(Sheet& sheet);
 Image DrawBackground();
 // The application icon, square, at one of the sizes the desktop asks for.
 Image DrawIcon(int size);

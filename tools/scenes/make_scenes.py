@@ -12,7 +12,38 @@ CLIPS = ["playerJump", "coinPickup", "fireBullets", "enemyExplosion", "breakCrat
          "waterSplash", "powerUp", "keyFound", "enemyHit", "playerDied"]
 
 
-def level_objects(player_pos, max_time=150, game_fields=None, camera=(0, 2)):
+# The level-complete panel of each numbered level: stars from coins (three from `three`, two
+# from `two`, one up to `one`), the next level opens from a score of `next_score`.
+# Level k keeps its stars in entry k - 1 of the record's level table. A new level adds its row
+# here and passes number=k to map_level; without one a scene gets the practice panel.
+LEVEL_COMPLETE = {
+    # Level1 has 28 coins (10 points each) and one stinger (100): three stars for all but three
+    # coins; Level2 opens from 150 points, about half of what the level holds.
+    1: {"three": 25, "two": 18, "one": 17, "next_score": 150},
+}
+
+
+# Between levels, never during one: the level-complete panel's next and menu buttons.
+INTERSTITIAL = {"target": "AdsCtrl:AdsCtrl", "method": "ShowInterstitial"}
+
+
+def complete_panel(number, three, two, one, next_score, start_delay=0.6, delay=0.5):
+    """Overrides of the HUD's level-complete panel for level `number` (None: a practice scene)."""
+    fields = {"levelNumber": 13 if number is None else number - 1, "ScoreForThreeStars": three,
+              "ScoreForTwoStars": two, "ScoreForOneStar": one, "ScoreForNextLevel": next_score,
+              "animStartDelay": start_delay, "animDelay": delay}
+    nxt = "World_1" if number is None or number >= 13 else "Level%d" % (number + 1)
+    return [{"object": "PanelLevelComplete", "component": "LevelCompleteCtrl", "fields": fields},
+            {"object": "PanelLevelComplete/btn_Next", "component": "Button", "fields": {"onClick": [
+                INTERSTITIAL, {"target": ".:SceneChanger", "method": "LoadScene", "argument": nxt}]}}]
+
+
+def practice_panel():
+    # Practice scenes record nothing a level button shows and open nothing.
+    return complete_panel(None, 3, 2, 1, 1 << 30)
+
+
+def level_objects(player_pos, max_time=150, game_fields=None, camera=(0, 2), panel=None):
     ui = {"txtCoinCount": "HUD/txt_CoinCount:Text", "txtScore": "HUD/txt_Score:Text", "txtTimer": "HUD/txt_Timer:Text",
           "key0": "HUD/key0:Image", "key1": "HUD/key1:Image", "key2": "HUD/key2:Image", "pause": "HUD/btn_Pause:Image",
           "key0Full": "key_slot_full", "key1Full": "key_slot_full", "key2Full": "key_slot_full",
@@ -30,7 +61,8 @@ def level_objects(player_pos, max_time=150, game_fields=None, camera=(0, 2)):
             {"component": "CameraVertical", "fields": {"player": "Player:Transform"}},
             {"object": "Background", "component": "Parallax", "fields": {"player": "Player"}}]},
         {"template": "HUD", "overrides": [
-            {"object": "PanelMobileUI", "component": "MobileUICtrl", "fields": {"player": "Player"}}]},
+            {"object": "PanelMobileUI", "component": "MobileUICtrl", "fields": {"player": "Player"}}] +
+            (panel or practice_panel())},
         {"name": "SFX", "components": [{"type": "SFXCtrl", "fields": {"sfx": {
             "sfx_coin_pickup": "SFX_CoinPickup", "sfx_bullet_pickup": "SFX_BulletPickup",
             "sfx_playerLandsp": "SFX_PlayerLands", "sfx_fragment_1": "SFX_Fragment1", "sfx_fragment_2": "SFX_Fragment2",
@@ -97,10 +129,188 @@ def sandbox():
     write("Sandbox", {"objects": objects})
 
 
-def map_level(name, map_file, max_time, camera, game_fields=None):
+def map_level(name, map_file, max_time, camera, game_fields=None, number=None):
     """A level laid out in Tiled: the map places the player and everything else."""
-    objects = level_objects(None, max_time, game_fields, camera)
+    panel = complete_panel(number, **LEVEL_COMPLETE[number]) if number else None
+    objects = level_objects(None, max_time, game_fields, camera, panel)
     write(name, {"map": map_file, "objects": objects})
+
+
+# ---- the menus -------------------------------------------------------------------------------
+
+WHITE = "#ffffff"
+INK = "#2a1e2f"  # text on parchment and on the light sky
+# Placeholder pages of this game; the real addresses go here before release.
+PAGES = {"facebookURL": "https://thistledown.example/like", "twitterURL": "https://thistledown.example/follow",
+         "googlePlusURL": "https://thistledown.example/community", "ratingURL": "https://thistledown.example/rate"}
+
+
+def rect(x, y, w, h, anchor=(0.5, 0.5)):
+    return {"type": "RectTransform", "fields": {"anchorMin": list(anchor), "anchorMax": list(anchor), "pivot": [0.5, 0.5],
+                                                 "anchoredPosition": [x, y], "sizeDelta": [w, h]}}
+
+
+def stretch():
+    return {"type": "RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}}
+
+
+def text(name, s, x, y, w, h, size=24, align=4, color=WHITE):
+    return {"name": name, "components": [rect(x, y, w, h), {"type": "Text", "fields": {
+        "text": s, "fontSize": size, "alignment": align, "color": color}}]}
+
+
+def image(name, sprite, x, y, w, h, **fields):
+    f = {"sprite": sprite}
+    f.update(fields)
+    return {"name": name, "components": [rect(x, y, w, h), {"type": "Image", "fields": f}]}
+
+
+def action(target, method, argument=None):
+    a = {"target": target, "method": method}
+    if argument is not None:
+        a["argument"] = argument
+    return a
+
+
+def wide_button(name, label, x, y, actions, w=220, h=52):
+    """A text button on the shared button face."""
+    return {"name": name, "components": [rect(x, y, w, h), {"type": "Image", "fields": {"sprite": "button_bg"}},
+                                         {"type": "Button", "fields": {"onClick": actions}}],
+            "children": [text("Label", label, 0, 2, w - 16, h - 8, 24)]}
+
+
+def icon_button(name, sprite, x, y, actions, label=None, size=56, color=INK):
+    b = {"name": name, "components": [rect(x, y, size, size), {"type": "Image", "fields": {"sprite": sprite}},
+                                      {"type": "Button", "fields": {"onClick": actions}}]}
+    if label:
+        b["children"] = [text("Label", label, 0, -size / 2 - 12, 120, 22, 16, color=color)]
+    return b
+
+
+def camera():
+    return {"name": "Main Camera", "tag": "MainCamera", "position": [0, 0, -10], "components": [
+        {"type": "Camera", "fields": {"orthographicSize": 5.5, "backgroundColor": "#8ec4de"}}]}
+
+
+def canvas(children):
+    return {"name": "Canvas", "components": [{"type": "Canvas", "fields": {"referenceResolution": [800, 480]}},
+                                             stretch()], "children": children}
+
+
+def backdrop():
+    return {"name": "Background", "components": [stretch(), {"type": "Image", "fields": {
+        "sprite": "background", "raycastTarget": False}}]}
+
+
+def dim(name, children, active=False, group=None):
+    """A full-screen shade that shields what is under it, with its own focus group."""
+    comps = [stretch(), {"type": "Image", "fields": {"color": "#10182ab0"}}]
+    if group:
+        comps.append({"type": "FocusGroup", "fields": group})
+    return {"name": name, "active": active, "components": comps, "children": children}
+
+
+def boot():
+    write("Boot", {"objects": [
+        {"name": "DataCtrl", "components": [{"type": "DataCtrl", "fields": {"devMode": False}}]},
+        {"name": "AdsCtrl", "components": [
+            {"type": "AdsCtrl", "fields": {
+                "Android_Admob_Banner_ID": "thistledown-house-banner",
+                "Android_Admob_Interstitial_ID": "thistledown-house-interstitial",
+                "testMode": True, "showBanner": True, "showInterstitial": True}},
+            {"type": "Monetizer", "fields": {"timedBanner": False, "bannerDuration": 5}}]},
+        {"name": "Start", "components": [{"type": "AutoLoadScene", "fields": {"sceneName": "MainMenu"}}]}]})
+
+
+# The menus show the banner at the top of the screen; levels hide it (level_objects).
+BANNER = {"name": "Ads", "components": [{"type": "SceneBanner", "fields": {"show": True}}]}
+
+
+def main_menu():
+    S = "Canvas/PanelSettings/Window/"
+    nav = "Navigation"
+    save = action(nav + ":BtnSaveCtrl", "SaveData")  # the switches are kept at once
+    pages_x, pages_y = 190, -120
+    pages = [("btn_FB", "btn_share", "FacebookLike", -55), ("btn_T", "btn_chat", "TwitterFollow", 5),
+             ("btn_G", "btn_web", "GooglePlus", 65), ("btn_R", "btn_rate", "Rating", 125)]
+    window = [text("Title", "Settings", -60, 150, 300, 44, 32, color=INK)]
+    window += [icon_button("btn_Sound", "btn_sound_on", -200, 70, [action(nav + ":Router", "ToggleSound"), save], "Sound", 64),
+               icon_button("btn_Music", "btn_music_on", -100, 70, [action(nav + ":Router", "ToggleMusic"), save], "Music", 64),
+               wide_button("btn_Reset", "Reset progress", -130, -30, [action("ConfirmSwitch:MenuPanel", "Open")], 240),
+               wide_button("btn_Close", "Back", -130, -110, [action("SettingsSwitch:MenuPanel", "Close")], 240)]
+    # The page buttons wait behind the toggle (drawn after them) until it slides them out.
+    window += [icon_button(n, sp, pages_x, pages_y, [action(nav + ":SettingsCtrl", m)], None, 52) for n, sp, m, _ in pages]
+    window += [icon_button("btn_Pages", "btn_pages", pages_x, pages_y, [action(nav + ":SettingsToggle", "Toggle")], "Pages", 56)]
+    settings = dim("PanelSettings", [{"name": "Window", "components": [
+        rect(0, 0, 580, 390), {"type": "Image", "fields": {"sprite": "panel"}}], "children": window}],
+        group={"firstSelected": S + "btn_Sound:Button", "cancelButton": S + "btn_Close:Button"})
+    C = "Canvas/PanelConfirm/Window/"
+    confirm = dim("PanelConfirm", [{"name": "Window", "components": [
+        rect(0, 0, 460, 240), {"type": "Image", "fields": {"sprite": "panel"}}], "children": [
+        text("Question", "Reset all progress?", 0, 70, 420, 40, 28, color=INK),
+        text("Detail", "Stars and unlocked levels will be lost.", 0, 28, 420, 30, 18, color=INK),
+        wide_button("btn_Yes", "Reset", -105, -60, [action(nav + ":SceneChanger", "ResetProgress")], 180),
+        wide_button("btn_No", "Keep", 105, -60, [action("ConfirmSwitch:MenuPanel", "Close")], 180)]}],
+        group={"firstSelected": C + "btn_No:Button", "cancelButton": C + "btn_No:Button"})
+    menu = {"name": "Menu", "components": [stretch(), {"type": "FocusGroup", "fields": {
+        "firstSelected": "Canvas/Menu/btn_Play:Button"}}], "children": [
+        wide_button("btn_Play", "Play", 0, 10, [action(nav + ":SceneChanger", "LoadScene", "World_1")]),
+        wide_button("btn_Settings", "Settings", 0, -56, [action("SettingsSwitch:MenuPanel", "Open")]),
+        wide_button("btn_Quit", "Quit", 0, -122, [action(nav + ":AppClose", "CloseApp")])]}
+    # Below the banner's strip at the top of the screen.
+    title = {"name": "Title", "components": [rect(0, 118, 500, 112), {"type": "Image", "fields": {
+        "sprite": "menu_title", "raycastTarget": False}}], "children": [
+        text("Label", "Thistledown", 0, 4, 460, 80, 52)]}
+    toggle = {"btnFB": S + "btn_FB:RectTransform", "btnT": S + "btn_T:RectTransform", "btnG": S + "btn_G:RectTransform",
+              "btnR": S + "btn_R:RectTransform", "defaultPosY": pages_y, "defaultPosX": pages_x, "speed": 0.35}
+    for n, _, _, y in pages:
+        toggle["move" + n[4:]] = y
+    write("MainMenu", {"objects": [
+        camera(),
+        canvas([backdrop(), title, menu, settings, confirm]),
+        {"name": nav, "components": [
+            {"type": "SceneChanger"}, {"type": "MenuCtrl"}, {"type": "Router"}, {"type": "AppClose"},
+            {"type": "BtnSaveCtrl"}, {"type": "SettingsCtrl", "fields": PAGES},
+            {"type": "SettingsToggle", "fields": toggle}]},
+        {"name": "SettingsSwitch", "components": [{"type": "MenuPanel", "fields": {"panel": "Canvas/PanelSettings"}}]},
+        {"name": "ConfirmSwitch", "components": [{"type": "MenuPanel", "fields": {"panel": "Canvas/PanelConfirm"}}]},
+        {"name": "FirstRun", "components": [{"type": "isFirstTimePlaying"}]},
+        BANNER,
+        {"name": "BGMusic", "components": [{"type": "AudioSource", "fields": {
+            "clip": "theme", "loop": True, "playOnAwake": True, "isMusic": True, "volume": 0.6}}]},
+        {"name": "Audio", "components": [{"type": "AudioCtrl", "fields": {
+            "playerAudio": {c: c for c in CLIPS}, "BGMusic": "BGMusic",
+            "btnSound": S + "btn_Sound", "btnMusic": S + "btn_Music",
+            "imgSoundOn": "btn_sound_on", "imgSoundOff": "btn_sound_off",
+            "imgMusicOn": "btn_music_on", "imgMusicOff": "btn_music_off"}}]},
+    ]})
+
+
+def level_button(n, x, y):
+    stars = [image("Star%d" % i, "star_small_full", -24 + 24 * (i - 1), -46, 22, 22, raycastTarget=False)
+             for i in (1, 2, 3)]
+    return {"name": str(n), "components": [
+        rect(x, y, 72, 72), {"type": "Image", "fields": {"sprite": "level_button"}}, {"type": "Button"},
+        {"type": "BtnCtrl", "fields": {"lockedBtn": "level_button_locked", "unlockedBtn": "level_button",
+                                       "sceneName": "Level%d" % n}}],
+        "children": [text("Label", str(n), 0, 2, 64, 48, 30)] + stars}
+
+
+def world_1():
+    buttons = [level_button(n, -270 + 90 * (n - 1), 90) for n in range(1, 8)]
+    buttons += [level_button(n, -225 + 90 * (n - 8), -40) for n in range(8, 14)]
+    back = icon_button("btn_Back", "btn_home", -340, 180, [action("Navigation:SceneChanger", "LoadScene", "MainMenu")], "Back")
+    levels = {"name": "Levels", "components": [stretch(), {"type": "FocusGroup", "fields": {
+        "firstSelected": "Canvas/Levels/1:Button", "cancelButton": "Canvas/Levels/btn_Back:Button"}}],
+        "children": buttons + [back]}
+    loading = dim("PanelLoading", [text("Label", "Loading...", 0, 0, 400, 60, 36)])
+    write("World_1", {"objects": [
+        camera(),
+        canvas([backdrop(), text("Title", "World 1", 0, 160, 400, 44, 34), levels, loading]),
+        {"name": "Navigation", "components": [{"type": "SceneChanger"}]},
+        {"name": "Loading", "components": [{"type": "LoadingCtrl", "fields": {"panelLoading": "Canvas/PanelLoading"}}]},
+        BANNER,
+    ]})
 
 
 if __name__ == "__main__":
@@ -108,4 +318,7 @@ if __name__ == "__main__":
     if os.path.exists("assets/maps/TestLevel.tmj"):
         map_level("TestLevel", "maps/TestLevel.tmj", 300, (3.5, 8))
     if os.path.exists("assets/maps/Level1.tmj"):
-        map_level("Level1", "maps/Level1.tmj", 150, (3, 9))
+        map_level("Level1", "maps/Level1.tmj", 150, (3, 9), number=1)
+    boot()
+    main_menu()
+    world_1()

@@ -13,7 +13,9 @@ namespace td::testing {
 inline nlohmann::json GameActions() {
   return nlohmann::json::parse(R"({
     "axes": {"Horizontal": {"negative": ["Left", "A"], "positive": ["Right", "D"], "controllerAxis": "leftx",
-                            "controllerNegative": ["dpleft"], "controllerPositive": ["dpright"]}},
+                            "controllerNegative": ["dpleft"], "controllerPositive": ["dpright"]},
+             "Vertical": {"negative": ["Down", "S"], "positive": ["Up", "W"], "controllerAxis": "lefty",
+                          "controllerAxisInverted": true, "controllerNegative": ["dpdown"], "controllerPositive": ["dpup"]}},
     "buttons": {"Jump": {"keys": ["Space", "W", "Up"], "controller": ["a"]},
                 "Fire1": {"keys": ["Left Ctrl", "Right Ctrl", "J"], "controller": ["x", "b"]}}})");
 }

@@ -164,6 +164,20 @@ TEST_F(Controllers, StickHasADeadZoneAndTheDpadIsFull) {
   EXPECT_EQ(Step().h, -1);
 }
 
+// A stick's y grows downwards; the menus' Vertical axis is up-positive like the keys.
+TEST_F(Controllers, InvertedAxisTurnsTheStickUpsideDown) {
+  SDL_Joystick* pad = Attach("Test Pad");
+  Pump();
+  ASSERT_EQ(input->ControllerCount(), 1);
+  Axis(pad, SDL_CONTROLLER_AXIS_LEFTY, -0.8f);  // pushed up
+  Step();
+  EXPECT_NEAR(input->GetAxisRaw("Vertical"), 0.8f, 1.0 / 32767);
+  Axis(pad, SDL_CONTROLLER_AXIS_LEFTY, 0);
+  Button(pad, SDL_CONTROLLER_BUTTON_DPAD_DOWN, true);
+  Step();
+  EXPECT_EQ(input->GetAxisRaw("Vertical"), -1);
+}
+
 TEST_F(Controllers, PadsComeAndGo) {
   EXPECT_EQ(input->ControllerCount(), 0);
   SDL_Joystick* first = Attach("First Pad");

@@ -184,7 +184,7 @@ class Reader : public Behaviour {
 };
 
 TEST_F(InputEdges, UnknownActionsAreRefusedByName) {
-  EXPECT_THROW(Input::GetAxisRaw("Vertical"), std::invalid_argument);
+  EXPECT_THROW(Input::GetAxisRaw("Diagonal"), std::invalid_argument);
   EXPECT_THROW(Input::SetVirtualButton("Jmup", true), std::invalid_argument);
   EXPECT_THROW(input->SetScripted("Fire2", 1), std::invalid_argument);
   try {

@@ -125,11 +125,12 @@ TEST(InputActionsSettings, RefusesBadActionsNamingActionAndKey) {
 
 TEST(InputActionsSettings, ReadsKeysAndControlsByTheirSdlNames) {
   const auto actions = InputActions::FromJson(GameActions());
-  ASSERT_EQ(actions.all().size(), 3u);
+  ASSERT_EQ(actions.all().size(), 4u);
   // Axes first, then buttons by name: the order of lines within a recorded frame.
   EXPECT_EQ(actions.all()[0].name, "Horizontal");
-  EXPECT_EQ(actions.all()[1].name, "Fire1");
-  EXPECT_EQ(actions.all()[2].name, "Jump");
+  EXPECT_EQ(actions.all()[1].name, "Vertical");
+  EXPECT_EQ(actions.all()[2].name, "Fire1");
+  EXPECT_EQ(actions.all()[3].name, "Jump");
   const auto* h = actions.Find("Horizontal");
   ASSERT_NE(h, nullptr);
   EXPECT_EQ(h->kind, ActionKind::Axis);
@@ -141,7 +142,9 @@ TEST(InputActionsSettings, ReadsKeysAndControlsByTheirSdlNames) {
   ASSERT_NE(fire, nullptr);
   EXPECT_EQ(fire->keys, (std::vector<int32_t>{SDLK_LCTRL, SDLK_RCTRL, SDLK_j}));
   EXPECT_EQ(fire->controllerButtons, (std::vector<int>{SDL_CONTROLLER_BUTTON_X, SDL_CONTROLLER_BUTTON_B}));
-  EXPECT_EQ(actions.Find("Vertical"), nullptr);
+  EXPECT_TRUE(actions.Find("Vertical")->controllerAxisInverted);
+  EXPECT_FALSE(h->controllerAxisInverted);
+  EXPECT_EQ(actions.Find("Diagonal"), nullptr);
   EXPECT_TRUE(InputActions::FromJson(nlohmann::json()).all().empty());
 }
 

@@ -59,6 +59,25 @@ TEST_F(UIDrawTest, ImagesFillTheirRectanglesWithSpriteOrColour) {
   EXPECT_TRUE(Is(p, 120, 79, kBlack) && Is(p, 120, 100, kBlack));
 }
 
+// The focused button of the current screen gets a frame 6 units around it (gold, without the
+// game's frame sprite); buttons of no focus group get none.
+TEST_F(UIDrawTest, FocusedButtonIsFramed) {
+  Canvas(R"({"name": "Group", "components": [)" + Rect({0, 0}, {200, 120}) + R"(, {"type": "FocusGroup"}], "children": [
+              {"name": "B", "components": [)" + Rect({60, 40}, {40, 30}) + R"(, {"type": "Image", "fields": {"color": [0, 0, 1, 1]}},
+                {"type": "Button"}]}]})");
+  Picture p = render->Capture();
+  // B spans x 60..99, rows 50..79; the frame's left edge runs down x 54..56 from row 44.
+  const SDL_Color edge = p.At(55, 64);
+  EXPECT_GT(edge.r, 200);
+  EXPECT_GT(edge.g, 150);
+  EXPECT_LT(edge.b, 100);
+  EXPECT_TRUE(Is(p, 50, 64, kBlack)) << "nothing beyond the frame";
+  EXPECT_TRUE(Is(p, 80, 64, kBlue)) << "the button itself is not covered";
+  engine->Find("Canvas0/Group")->GetComponent<FocusGroup>()->SetEnabled(false);
+  p = render->Capture();
+  EXPECT_TRUE(Is(p, 55, 64, kBlack));
+}
+
 TEST_F(UIDrawTest, NonInteractableButtonIsGreyedWithItsChildren) {
   Canvas(R"({"name": "B", "components": [)" + Rect({10, 10}, {40, 40}) + R"(, {"type": "Image"},
                {"type": "Button", "fields": {"disabledColor": [0.5, 0.5, 0.5, 1]}}],

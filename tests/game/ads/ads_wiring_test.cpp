@@ -4,6 +4,7 @@
 #include "engine/ui/UISystem.h"
 #include "game/GameFixture.h"
 #include "game/ads/AdsCtrl.h"
+#include "game/menus/Navigation.h"
 
 namespace td::testing {
 namespace {
@@ -27,8 +28,8 @@ class AdsWiring : public GameTest {
           {"type": "Image"},
           {"type": "Button", "fields": {"onClick": [
             {"target": "AdsCtrl:AdsCtrl", "method": "ShowInterstitial"},
-            {"target": "Next:SceneLink", "method": "Load"}]}}]}]},
-      {"name": "Next", "components": [{"type": "SceneLink", "fields": {"scene": "C"}}]}]})";
+            {"target": "Next:SceneChanger", "method": "LoadScene", "argument": "C"}]}}]}]},
+      {"name": "Next", "components": [{"type": "SceneChanger"}]}]})";
     files["scenes/C.json"] = R"({"objects": []})";
     engine->LoadSceneJson(Json::parse(R"({"objects": [{"name": "AdsCtrl", "components": [{"type": "AdsCtrl", "fields": {
       "Android_Admob_Banner_ID": "b", "Android_Admob_Interstitial_ID": "i", "testMode": true,

@@ -1,0 +1,431 @@
+#include <gtest/gtest.h>
+
+#include "engine/ui/UISystem.h"
+#include "game/LevelFixture.h"
+#include "game/menus/BtnCtrl.h"
+#include "game/menus/LevelCompleteCtrl.h"
+#include "game/menus/Navigation.h"
+#include "game/menus/Settings.h"
+
+namespace td {
+namespace {
+
+class Menus : public testing::LevelTest {
+ protected:
+  GameData& Record() { return *DataCtrl::instance->data; }
+  static LevelData& Entry(GameData& d, int i) { return *(*d.levelData)[static_cast<size_t>(i)]; }
+  static const LevelData& Entry(const GameData& d, int i) { return *(*d.levelData)[static_cast<size_t>(i)]; }
+  GameData Saved() { return BinaryFormatter::Deserialize(ReadBytes(SavePath())); }
+  std::vector<std::string> LogFrom(size_t first) {
+    const auto& l = Log::Lines();
+    return {l.begin() + static_cast<long>(std::min(first, l.size())), l.end()};
+  }
+  template <class T>
+  T* Find(const std::string& path) {
+    GameObject* go = engine->Find(path);
+    return go ? go->GetComponent<T>() : nullptr;
+  }
+};
+
+// ---- first run and reset ---------------------------------------------------------------------
+
+TEST_F(Menus, FirstRunSetsUpTheRecordAndLaterRunsOnlyMarkAndSave) {
+  Record().firstTimePlaying = 0;
+  Entry(Record(), 3).isUnlocked = true;
+  Entry(Record(), 4).starsAwarded = 2;
+  Entry(Record(), 13).starsAwarded = 2;
+  Record().lives = 1;
+  size_t mark = Log::Lines().size();
+  engine->LoadSceneNow("MainMenu");
+  Frames(1);
+  std::vector<std::string> expected(13, "Number of Stars Awarded = 0");
+  expected.push_back("Data Saved");
+  expected.push_back("Data Refreshed");
+  EXPECT_EQ(LogFrom(mark), expected);
+  GameData saved = Saved();
+  EXPECT_EQ(saved.firstTimePlaying, 7);
+  EXPECT_EQ(saved.lives, 9);
+  EXPECT_TRUE(Entry(saved, 1).isUnlocked);
+  for (int k = 2; k <= 13; ++k) EXPECT_FALSE(Entry(saved, k).isUnlocked) << k;
+  for (int k = 0; k <= 12; ++k) EXPECT_EQ(Entry(saved, k).starsAwarded, 0) << k;
+  EXPECT_EQ(Entry(saved, 13).starsAwarded, 2) << "entry 13's stars are not the setup's";
+  EXPECT_EQ(Record(), saved) << "the store holds the record read back";
+
+  // A later start: marked 12, saved and re-read; stars and flags stay.
+  Entry(Record(), 0).starsAwarded = 3;
+  Entry(Record(), 2).isUnlocked = true;
+  mark = Log::Lines().size();
+  engine->LoadSceneNow("MainMenu");
+  Frames(1);
+  EXPECT_EQ(LogFrom(mark), (std::vector<std::string>{"Data Saved", "Data Refreshed"}));
+  saved = Saved();
+  EXPECT_EQ(saved.firstTimePlaying, 12);
+  EXPECT_EQ(Entry(saved, 0).starsAwarded, 3);
+  EXPECT_TRUE(Entry(saved, 2).isUnlocked);
+}
+
+// Entries 0 and 1 keep their flags, 2 to 13 are locked, the stars of 0 to 12 cleared; then the
+// level select opens. From a level the controller's save on leaving writes it; from the menu
+// the store's record is written at once.
+TEST_F(Menus, ResetProgressFromTheMenuAndFromALevel) {
+  for (const char* from : {"MainMenu", "Sandbox"}) {
+    SCOPED_TRACE(from);
+    engine->LoadSceneNow(from);
+    Frames(1);
+    GameData& rec = GameCtrl::instance ? *GameCtrl::instance->data : Record();
+    for (int k = 0; k <= 13; ++k) {
+      Entry(rec, k).isUnlocked = true;
+      Entry(rec, k).starsAwarded = 3;
+    }
+    GameObject* holder = engine->CreateObject("Reset");
+    auto* changer = holder->AddComponent<SceneChanger>();
+    changer->ResetProgress();
+    if (std::string(from) == "MainMenu") {
+      const GameData now = Saved();
+      EXPECT_EQ(Entry(now, 5).starsAwarded, 0) << "saved before the scene changes";
+    }
+    Frames(1);
+    EXPECT_EQ(engine->activeScene().name, "World_1");
+    const GameData saved = Saved();
+    EXPECT_TRUE(Entry(saved, 0).isUnlocked);
+    EXPECT_TRUE(Entry(saved, 1).isUnlocked);
+    for (int k = 2; k <= 13; ++k) EXPECT_FALSE(Entry(saved, k).isUnlocked) << k;
+    for (int k = 0; k <= 12; ++k) EXPECT_EQ(Entry(saved, k).starsAwarded, 0) << k;
+    EXPECT_EQ(Entry(saved, 13).starsAwarded, 3);
+  }
+}
+
+// The main menu's own buttons: Settings opens its panel, Reset progress asks first (the focus on
+// Keep), Keep closes the question and changes nothing, Reset clears and opens the level select.
+TEST_F(Menus, MainMenuResetAsksFirst) {
+  engine->LoadSceneNow("MainMenu");
+  Frames(1);
+  Entry(Record(), 0).starsAwarded = 3;
+  Entry(Record(), 2).isUnlocked = true;
+  UISystem& ui = *engine->GetSystem<UISystem>();
+  auto click = [&](const std::string& path) {
+    Button* b = Find<Button>(path);
+    ASSERT_NE(b, nullptr) << path;
+    b->Click();
+    Frames(1);
+  };
+  EXPECT_EQ(ui.Focused()->gameObject()->name, "btn_Play");
+  click("Canvas/Menu/btn_Settings");
+  EXPECT_EQ(ui.Focused()->gameObject()->name, "btn_Sound");
+  click("Canvas/PanelSettings/Window/btn_Reset");
+  EXPECT_EQ(ui.Focused()->gameObject()->name, "btn_No");
+  click("Canvas/PanelConfirm/Window/btn_No");
+  EXPECT_FALSE(engine->Find("Canvas/PanelConfirm"));
+  EXPECT_EQ(Entry(Saved(), 0).starsAwarded, 0) << "the first run's setup saved a clean record";
+  EXPECT_EQ(Entry(Record(), 0).starsAwarded, 3) << "Keep changes nothing";
+  click("Canvas/PanelSettings/Window/btn_Reset");
+  click("Canvas/PanelConfirm/Window/btn_Yes");
+  EXPECT_EQ(engine->activeScene().name, "World_1");
+  const GameData saved = Saved();
+  EXPECT_EQ(Entry(saved, 0).starsAwarded, 0);
+  EXPECT_FALSE(Entry(saved, 2).isUnlocked);
+}
+
+// Sound and music switches of the menu are kept at once: a player who quits from the menu
+// keeps them.
+TEST_F(Menus, MenuSwitchesAreSavedAtOnce) {
+  engine->LoadSceneNow("MainMenu");
+  Frames(1);
+  Find<Button>("Canvas/Menu/btn_Settings")->Click();
+  Frames(1);
+  Find<Button>("Canvas/PanelSettings/Window/btn_Music")->Click();
+  EXPECT_FALSE(Saved().playMusic);
+  EXPECT_FALSE(engine->Find("BGMusic"));
+  Find<Button>("Canvas/PanelSettings/Window/btn_Sound")->Click();
+  EXPECT_FALSE(Saved().playSound);
+  EXPECT_EQ(Find<Image>("Canvas/PanelSettings/Window/btn_Sound")->sprite.name, "btn_sound_off");
+}
+
+// ---- the level-complete panel ------------------------------------------------------------------
+
+struct StarCase {
+  const char* name;
+  int coins, three, two, one;
+  int stars;        // stored afterwards (-1: left as it was)
+  int golden;       // star slots turned golden
+  bool checks;      // CheckLevelStatus runs
+};
+
+class LevelComplete : public Menus, public ::testing::WithParamInterface<StarCase> {
+ protected:
+  void SetUp() override {
+    Menus::SetUp();
+    engine->LoadSceneNow("Sandbox");
+    Frames(1);
+    panel = GameCtrl::instance->ui.levelCompleteMenu->GetComponent<LevelCompleteCtrl>();
+    panel->levelNumber = 4;
+    panel->animStartDelay = 0.5f;  // 30 frames
+    panel->animDelay = 0.25f;      // 15 frames
+    panel->ScoreForNextLevel = 100;
+    Entry(level(), 4).starsAwarded = 3;  // an earlier, better visit
+    Entry(level(), 6).isUnlocked = false;
+  }
+  GameData& level() { return *GameCtrl::instance->data; }
+  std::string Slot(int i) {
+    const Image* img = (i == 1 ? panel->Star1 : i == 2 ? panel->Star2 : panel->Star3).Get();
+    return img->sprite.name;
+  }
+  int Golden() {
+    int n = 0;
+    for (int i = 1; i <= 3; ++i) n += Slot(i) == "star_full" ? 1 : 0;
+    return n;
+  }
+  LevelCompleteCtrl* panel = nullptr;
+};
+
+TEST_P(LevelComplete, StarsFromTheCoinCountAndTheTimeline) {
+  const StarCase& c = GetParam();
+  panel->ScoreForThreeStars = c.three;
+  panel->ScoreForTwoStars = c.two;
+  panel->ScoreForOneStar = c.one;
+  level().coinCount = c.coins;
+  level().score = 100;  // exactly enough for the next level
+  panel->btnNext->interactable = false;
+  GameCtrl::instance->LevelComplete();
+  Frames(1);  // the panel starts
+  EXPECT_EQ(panel->txtScore->text, std::to_string(c.coins));
+  EXPECT_EQ(Entry(level(), 4).starsAwarded, c.stars < 0 ? 3 : c.stars);
+  // T = 0.5 s, D = 0.25 s: slot k turns golden at T + (k-1)D; the check 1.2 s after the last.
+  const int T = 30, D = 15;
+  int elapsed = 1;
+  auto until = [&](int frame) {
+    Frames(frame - elapsed);
+    elapsed = frame;
+  };
+  until(T - 1);
+  EXPECT_EQ(Golden(), 0);
+  for (int k = 1; k <= c.golden; ++k) {
+    until(T + (k - 1) * D + 1);
+    EXPECT_EQ(Golden(), k) << "at T + " << (k - 1) << "D";
+  }
+  const int check = T + c.golden * D + 72;
+  until(check - 1);
+  EXPECT_FALSE(panel->btnNext->interactable);
+  until(check + 1);
+  EXPECT_EQ(Golden(), c.golden);
+  EXPECT_EQ(panel->btnNext->interactable, c.checks);
+  EXPECT_EQ(Entry(level(), 6).isUnlocked, c.checks) << "the entry after the next one opens";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Thresholds, LevelComplete,
+    ::testing::Values(StarCase{"NoCoins", 0, 10, 6, 5, -1, 0, false},
+                      StarCase{"BetweenOneAndTwo", 4, 10, 6, 3, -1, 0, false},
+                      StarCase{"ExactlyOne", 3, 10, 6, 3, 1, 1, true},
+                      StarCase{"ExactlyTwo", 6, 10, 6, 5, 2, 2, true},
+                      StarCase{"BelowThree", 9, 10, 6, 5, 2, 2, true},
+                      StarCase{"ExactlyThree", 10, 10, 6, 5, 3, 3, true},
+                      // One-star bound over the three-star one: both rules hold, the record ends
+                      // with 1 and the animation is started twice over the three-star flags.
+                      StarCase{"OverlappingSettings", 10, 10, 6, 12, 1, 3, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LevelComplete, ScoreBelowTheNextLevelsKeepsItShutAndTestModeKeepsTheEditorScore) {
+  panel->ScoreForThreeStars = 3;
+  panel->ScoreForTwoStars = 2;
+  panel->ScoreForOneStar = 1;
+  panel->testMode = true;
+  panel->score = 99;
+  level().score = 5000;
+  level().coinCount = 1;
+  panel->btnNext->interactable = true;
+  GameCtrl::instance->LevelComplete();
+  Frames(30 + 15 + 73);
+  EXPECT_EQ(panel->score, 99);
+  EXPECT_EQ(Entry(level(), 4).starsAwarded, 1);
+  EXPECT_FALSE(panel->btnNext->interactable);
+  EXPECT_FALSE(Entry(level(), 6).isUnlocked);
+}
+
+// ---- the level select -----------------------------------------------------------------------
+
+TEST_F(Menus, LevelButtonsShowEntryNMinusOnesStarsAndEntryNsFlag) {
+  // Button N shows the stars of entry N-1 and the flag of entry N. Level2 has no scene file.
+  for (int k = 0; k <= 13; ++k) Entry(Record(), k) = LevelData{k, false, 0};
+  Record().firstTimePlaying = 12;
+  Entry(Record(), 1).isUnlocked = true;
+  Entry(Record(), 0).starsAwarded = 2;
+  Entry(Record(), 2).isUnlocked = true;   // button 2: unlocked, but no scene
+  Entry(Record(), 1).starsAwarded = 3;
+  Entry(Record(), 3).starsAwarded = 3;    // button 4: stars stored but locked
+  engine->LoadSceneNow("World_1");
+  Frames(1);
+  auto stars = [&](const std::string& b) {
+    std::string s;
+    for (int i = 1; i <= 3; ++i) s += engine->Find("Canvas/Levels/" + b + "/Star" + std::to_string(i)) ? "*" : ".";
+    return s;
+  };
+  auto image = [&](const std::string& b) { return Find<Image>("Canvas/Levels/" + b)->overrideSprite.name; };
+  auto label = [&](const std::string& b) { return Find<Text>("Canvas/Levels/" + b + "/Label")->text; };
+  EXPECT_EQ(stars("1"), "**.");
+  EXPECT_EQ(image("1"), "");
+  EXPECT_EQ(label("1"), "1");
+  for (const char* b : {"2", "4"}) {
+    SCOPED_TRACE(b);
+    EXPECT_EQ(stars(b), "...");
+    EXPECT_EQ(image(b), "level_button_locked");
+    EXPECT_EQ(label(b), "");
+  }
+  EXPECT_EQ(engine->GetSystem<UISystem>()->Focused()->gameObject()->name, "1") << "the highest level that can be played";
+
+  // A locked button takes the focus and clicks, and does nothing; an open one shows the
+  // loading panel before its level loads.
+  Find<Button>("Canvas/Levels/4")->Click();
+  Frames(1);
+  EXPECT_EQ(engine->activeScene().name, "World_1");
+  EXPECT_FALSE(engine->Find("Canvas/PanelLoading"));
+  Find<Button>("Canvas/Levels/1")->Click();
+  EXPECT_TRUE(engine->Find("Canvas/PanelLoading")) << "shown before the scene change";
+  EXPECT_TRUE(engine->SceneLoadPending());
+}
+
+TEST_F(Menus, StarCountsOutsideZeroToThreeLeaveTheStarsAsTheSceneHasThem) {
+  Entry(Record(), 0).starsAwarded = 7;
+  Entry(Record(), 1).isUnlocked = true;
+  engine->LoadSceneNow("World_1");
+  Frames(1);
+  for (int i = 1; i <= 3; ++i) EXPECT_TRUE(engine->Find("Canvas/Levels/1/Star" + std::to_string(i))) << i;
+  Find<Button>("Canvas/Levels/1")->Click();
+  EXPECT_TRUE(engine->SceneLoadPending()) << "still clickable";
+}
+
+// ---- navigation and settings ----------------------------------------------------------------
+
+// Escape is both Pause and Cancel: it pauses a level, and on the pause panel it resumes once
+// (the panel's Cancel), not resumes and pauses again.
+TEST_F(Menus, EscapePausesAndResumesALevel) {
+  engine->LoadSceneNow("Sandbox");
+  Frames(1);
+  GameCtrl& level = *GameCtrl::instance;
+  auto escape = [&](bool down) {
+    input->SetScripted("Pause", down ? 1.0f : 0.0f);
+    input->SetScripted("Cancel", down ? 1.0f : 0.0f);
+    Frames(1);
+  };
+  escape(true);
+  escape(false);
+  EXPECT_FALSE(level.ui.pause->gameObject()->activeSelf()) << "the pause panel is on its way in";
+  Frames(70);
+  EXPECT_TRUE(level.IsPaused());
+  EXPECT_EQ(engine->GetSystem<UISystem>()->Focused()->gameObject()->name, "btn_Resume");
+  escape(true);
+  escape(false);
+  Frames(2);
+  EXPECT_FALSE(level.IsPaused());
+  EXPECT_TRUE(level.ui.pause->gameObject()->activeSelf());
+  EXPECT_EQ(engine->timeScale(), 1.0f);
+  // Nothing pauses once the level is finished.
+  level.LevelComplete();
+  escape(true);
+  escape(false);
+  EXPECT_TRUE(level.ui.pause->gameObject()->activeSelf());
+}
+
+TEST_F(Menus, ALoadOfAListedSceneWithNoFileIsLoggedOnceAndTheScreenStays) {
+  engine->LoadSceneNow("World_1");
+  Frames(1);
+  GameObject* holder = engine->CreateObject("Nav");
+  auto* changer = holder->AddComponent<SceneChanger>();
+  const size_t mark = Log::Lines().size();
+  changer->LoadScene("Level2");
+  Frames(2);
+  const auto lines = LogFrom(mark);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("scenes/Level2.json"), std::string::npos) << lines[0];
+  EXPECT_EQ(engine->activeScene().name, "World_1");
+  EXPECT_FALSE(engine->SceneLoadPending());
+  changer->LoadScene("Sandbox");  // the same button works for a scene that is there
+  Frames(1);
+  EXPECT_EQ(engine->activeScene().name, "Sandbox");
+}
+
+TEST_F(Menus, LoadCurrentSceneRestartsTheLevelFromItsStart) {
+  engine->LoadSceneNow("Sandbox");
+  Frames(1);
+  GameObject* player = engine->FindWithTag("Player");
+  const Vec3 start = player->transform()->position();
+  player->transform()->SetPosition({12, 5, 0});
+  GameCtrl::instance->data->coinCount = 4;
+  engine->CreateObject("Nav")->AddComponent<SceneChanger>()->LoadCurrentScene();
+  Frames(1);
+  EXPECT_EQ(engine->activeScene().name, "Sandbox");
+  EXPECT_EQ(engine->FindWithTag("Player")->transform()->position().x, start.x);
+  EXPECT_FALSE(engine->Find("Nav")) << "the old scene's objects are gone";
+}
+
+TEST_F(Menus, ASecondLoadingCtrlNeverBecomesTheSharedOne) {
+  auto roots = Load(R"({"name": "PanelA", "active": false}, {"name": "PanelB", "active": false},
+      {"name": "First", "components": [{"type": "LoadingCtrl", "fields": {"panelLoading": "PanelA"}}]},
+      {"name": "Second", "components": [{"type": "LoadingCtrl", "fields": {"panelLoading": "PanelB"}}]})");
+  Frames(1);
+  ASSERT_TRUE(LoadingCtrl::instance);
+  EXPECT_EQ(LoadingCtrl::instance->gameObject()->name, "First");
+  LoadingCtrl::instance->ShowLoading();
+  EXPECT_TRUE(roots[0]->activeSelf());
+  EXPECT_FALSE(roots[1]->activeSelf());
+}
+
+TEST_F(Menus, ToggleTwiceSlidesThePageButtonsBackFromWhereverTheyAre) {
+  engine->LoadSceneNow("MainMenu");
+  Frames(1);
+  auto* toggle = engine->Find("Navigation")->GetComponent<SettingsToggle>();
+  RectTransform* rects[] = {toggle->btnFB.Get(), toggle->btnT.Get(), toggle->btnG.Get(), toggle->btnR.Get()};
+  for (RectTransform* r : rects) EXPECT_EQ(r->anchoredPosition.y, toggle->defaultPosY) << "collapsed: one height";
+  toggle->Toggle();
+  EXPECT_TRUE(toggle->Expanded());
+  Frames(6);  // part of the way out
+  const float partway = rects[3]->anchoredPosition.y;
+  EXPECT_GT(partway, toggle->defaultPosY);
+  EXPECT_LT(partway, toggle->moveR);
+  toggle->Toggle();
+  EXPECT_FALSE(toggle->Expanded());
+  Frames(1);
+  EXPECT_LE(rects[3]->anchoredPosition.y, partway) << "back from where it was";
+  Frames(60);
+  for (RectTransform* r : rects) EXPECT_FLOAT_EQ(r->anchoredPosition.y, toggle->defaultPosY);
+  toggle->Toggle();
+  Frames(60);
+  const float out[] = {toggle->moveFB, toggle->moveT, toggle->moveG, toggle->moveR};
+  for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(rects[i]->anchoredPosition.y, out[i]) << i;
+}
+
+TEST_F(Menus, PagesOpenOnlyAbsoluteWebAddressesAndFailuresAreLogged) {
+  std::vector<std::string> opened;
+  int result = 0;
+  platform::SetUrlOpenerForTests([&](const char* u) {
+    opened.push_back(u);
+    return result;
+  });
+  auto* s = engine->CreateObject("Settings")->AddComponent<SettingsCtrl>();
+  const struct {
+    std::string url;
+    bool opens;
+  } cases[] = {{"https://thistledown.example/like", true}, {"http://thistledown.example/rate?x=1", true},
+               {"", false}, {"javascript:alert(1)", false}, {"file:///etc/passwd", false},
+               {"thistledown.example", false}, {"https://", false}, {"http:///etc/passwd", false},
+               {"https://a.example/x; rm -rf ~", false}, {"ftp://thistledown.example", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url);
+    opened.clear();
+    const size_t mark = Log::Lines().size();
+    s->ratingURL = c.url;
+    s->Rating();
+    EXPECT_EQ(opened.size(), c.opens ? 1u : 0u);
+    EXPECT_EQ(LogFrom(mark).size(), c.opens ? 0u : 1u) << "a refusal is logged";
+  }
+  result = -1;  // the system cannot open it
+  const size_t mark = Log::Lines().size();
+  s->facebookURL = "https://thistledown.example/like";
+  s->FacebookLike();
+  ASSERT_EQ(LogFrom(mark).size(), 1u);
+  EXPECT_NE(LogFrom(mark)[0].find("cannot open"), std::string::npos);
+  platform::SetUrlOpenerForTests({});
+}
+
+}  // namespace
+}  // namespace td
