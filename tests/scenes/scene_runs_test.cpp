@@ -150,6 +150,20 @@ TEST_P(FirstLevel, FromTheMainMenuThroughLevel1AndBackToTheLevelSelect) {
   EXPECT_EQ(ads["interstitialsClosed"], 1);
 }
 
+// Ads come between levels only: the banner in the menus, none while Level1 is played, and one
+// interstitial when the finished level's Next button is pressed, closed by Cancel.
+TEST(SceneRuns, TheNextButtonShowsOneInterstitialBetweenLevels) {
+  json r = Play("", 1960, "Game-first-level-next.input");
+  ASSERT_TRUE(r.is_object()) << "the run failed";
+  EXPECT_TRUE(r["levelCompleted"].get<bool>());
+  EXPECT_EQ(r["deaths"], 0);
+  const json& ads = r["ads"];
+  EXPECT_EQ(ads["bannerSeenIn"], json::array({"MainMenu", "World_1"}));
+  EXPECT_EQ(ads["interstitialsShown"], 1);
+  EXPECT_EQ(ads["interstitialsClosed"], 1);
+  EXPECT_FALSE(ads["interstitialShowing"].get<bool>());
+}
+
 INSTANTIATE_TEST_SUITE_P(ByTouchAndByKeys, FirstLevel,
                          ::testing::Values("Game-first-level.input", "Game-first-level-keys.input"));
 
