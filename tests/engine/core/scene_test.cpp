@@ -179,6 +179,27 @@ TEST_F(SceneTest, SceneLoadsHappenAtFrameEndAndKeepPersistentObjects) {
   EXPECT_EQ(engine->ObjectCount(), 3u);
 }
 
+// A persistent object's delayed destroy outlives a scene load and falls due on time.
+TEST_F(SceneTest, DelayedDestroyOfAPersistentObjectSurvivesASceneLoad) {
+  files["scenes/A.json"] = R"({"objects": [{"name": "InA"}]})";
+  files["scenes/B.json"] = R"({"objects": [{"name": "InB"}]})";
+  engine->LoadSceneNow("A");
+  GameObject* keeper = engine->CreateObject("Keeper");
+  engine->DontDestroyOnLoad(keeper);
+  Ref<GameObject> kept = keeper;
+  engine->Destroy(keeper, 0.5f);
+  Ref<GameObject> inA = engine->Find("InA");
+  engine->Destroy(inA.Get(), 0.5f);
+  engine->LoadScene("B");
+  Frames(1);
+  EXPECT_FALSE(inA);
+  EXPECT_TRUE(kept);
+  Frames(28);  // game time 29/60
+  EXPECT_TRUE(kept);
+  Frames(1);  // 0.5 s
+  EXPECT_FALSE(kept);
+}
+
 TEST_F(SceneTest, MethodsBindByName) {
   auto* l = engine->CreateObject("x")->AddComponent<Linker>();
   const TypeInfo& t = l->Type();
