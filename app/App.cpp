@@ -165,7 +165,7 @@ int Main(int argc, char** argv) {
     if (Camera* cam = Camera::MainOf(engine)) audio->SetListener(cam->transform()->position());
     const auto t0 = Clock::now();
     engine.Frame(dt);
-    stats.frameMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    stats.frameMs.Add(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
     ++stats.frames;
   }
 
