@@ -189,6 +189,15 @@ TEST(AppRun, BrokenSceneGivesOneLineAndExitCodeThree) {
   EXPECT_NE(line.find("NoSuchThing"), std::string::npos) << line;
   EXPECT_EQ(r.out.find("thistledown: ", at + 1), std::string::npos) << r.out;
 
+  // A number that would break the physics world is refused the same way.
+  assets.Write("project.json", R"({"scenes": ["Boot"]})");
+  assets.Write("scenes/Boot.json", R"({"objects": [{"name": "Far", "position": [1e300, 0], "components": [
+      {"type": "Rigidbody2D"}, {"type": "BoxCollider2D"}]}]})");
+  r = RunGame("--headless --frames 1 --assets " + assets.str() + " --data-dir " + data.str());
+  EXPECT_EQ(r.code, 3) << r.out;
+  EXPECT_NE(r.out.find("'Far'"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("position"), std::string::npos) << r.out;
+
   assets.Write("project.json", "{ not json");
   r = RunGame("--headless --frames 1 --assets " + assets.str() + " --data-dir " + data.str());
   EXPECT_EQ(r.code, 3) << r.out;
