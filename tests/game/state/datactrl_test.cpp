@@ -68,8 +68,11 @@ TEST_F(SaveStoreTest, AFreshDataFolderStartsFromTheSeedAfterAnotherPlayersRun) {
   DataCtrl* store = LoadStore();
   store->data->lives = 2;
   store->SaveData();
-  engine->Destroy(store->gameObject());
-  Frames(1);
+  for (int start = 0; start < 2; ++start) {  // this run's end, then the player's next start
+    engine->Destroy(store->gameObject());
+    Frames(1);
+    if (start == 0) store = LoadStore();
+  }
   std::filesystem::remove_all(root / "data");
   std::filesystem::create_directories(root / "data");
   store = LoadStore();
