@@ -31,7 +31,8 @@ for ((i = 1; i <= KILLS; i++)); do
   if kill -KILL "$pid" 2>/dev/null; then landed=$((landed + 1)); fi
   wait "$pid" 2>/dev/null || true
 
-  interrupted=$((interrupted + $(find "$DATA" -name 'game.dat.*.tmp' 2>/dev/null | wc -l)))
+  # (a kill before the store started leaves no data folder yet)
+  if [ -d "$DATA" ]; then interrupted=$((interrupted + $(find "$DATA" -name 'game.dat.*.tmp' | wc -l))); fi
   if [ -e "$DATA/game.dat" ]; then
     "$SAVE_TOOL" show "$DATA/game.dat" >/dev/null 2>"$WORK/why" || fail "$i" "the save does not read: $(cat "$WORK/why")"
   fi

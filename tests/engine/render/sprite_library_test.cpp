@@ -183,7 +183,9 @@ TEST_F(SpriteLibraryTest, SceneErrorsNameTheBrokenSheetAndItsFault) {
       for (const char* part : c.parts) EXPECT_NE(m.find(part), std::string::npos) << m;
       EXPECT_EQ(m.find('\n'), std::string::npos) << m;
       const size_t first = m.find("expected");
-      if (first != std::string::npos) EXPECT_EQ(m.find("expected", first + 1), std::string::npos) << m;
+      if (first != std::string::npos) {
+        EXPECT_EQ(m.find("expected", first + 1), std::string::npos) << m;
+      }
     }
   }
 }
