@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 
@@ -65,6 +66,23 @@ void SaveSettingsOrWarn(const std::string& path, const UserSettings& settings) {
   }
 }
 
+// SIGTERM and SIGINT end the run like closing the window: the frame loop stops at the next
+// frame and the scene unloads. A second signal ends the process at once.
+extern "C" void OnQuitSignal(int sig) {
+  if (platform::QuitRequested()) {
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+    return;
+  }
+  platform::RequestQuit();
+}
+
+void InstallQuitSignals() {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // ours, not SDL's, in windowed and headless runs
+  std::signal(SIGTERM, OnQuitSignal);
+  std::signal(SIGINT, OnQuitSignal);
+}
+
 }  // namespace
 
 int Main(int argc, char** argv) {
@@ -90,6 +108,7 @@ int Main(int argc, char** argv) {
     return Fail(2, e.what());
   }
   platform::OpenLogFile();
+  InstallQuitSignals();
   Random::Seed(opt.seed);
 
   Engine engine;
@@ -197,7 +216,7 @@ int Main(int argc, char** argv) {
     if (Camera* cam = Camera::MainOf(engine)) audio->SetListener(cam->transform()->position());
     const auto t0 = Clock::now();
     engine.Frame(dt);
-    stats.frameMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    stats.frameMs.Add(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
     ++stats.frames;
   }
 
@@ -207,8 +226,14 @@ int Main(int argc, char** argv) {
     if (settings != loadedSettings) SaveSettingsOrWarn(settingsPath, settings);
   }
 
-  if (!opt.screenshotFile.empty() && !presentation.render->SaveScreenshot(opt.screenshotFile))
-    return Fail(1, "screenshot not written: " + opt.screenshotFile);
+  // The report shows the scene as it was at the last frame; then the scene unloads as on a
+  // scene change, so everything that saves on leaving saves, whatever ended the run.
+  const bool screenshotOk = opt.screenshotFile.empty() || presentation.render->SaveScreenshot(opt.screenshotFile);
+  std::string report;
+  if (!opt.reportFile.empty()) report = BuildReport(engine, stats).dump(2) + "\n";
+  engine.UnloadAll();
+
+  if (!screenshotOk) return Fail(1, "screenshot not written: " + opt.screenshotFile);
   if (!opt.recordFile.empty()) {
     try {
       platform::WriteTextFileAtomic(opt.recordFile, input->RecordedScript());
@@ -218,7 +243,7 @@ int Main(int argc, char** argv) {
   }
   if (!opt.reportFile.empty()) {
     try {
-      platform::WriteTextFileAtomic(opt.reportFile, BuildReport(engine, stats).dump(2) + "\n");
+      platform::WriteTextFileAtomic(opt.reportFile, report);
     } catch (const std::exception& e) {
       return Fail(1, e.what());
     }

@@ -132,6 +132,9 @@ class Engine {
   void LoadSceneNow(const std::string& name);
   // Builds objects from an in-memory scene document into the active scene (tests, tools).
   std::vector<GameObject*> LoadSceneJson(const nlohmann::json& doc, const std::string& file);
+  // Quitting: the scene's objects are disabled and destroyed as on a scene change (so what
+  // saves on leaving saves), then those kept across loads. Call-backs run as usual.
+  void UnloadAll();
   const SceneInfo& activeScene() const { return active_; }
   bool SceneLoadPending() const { return !pendingScene_.empty(); }
 
@@ -242,7 +245,8 @@ class Engine {
   std::vector<std::unique_ptr<RoutineEntry>> routines_;
   unsigned long long timerSeq_ = 0;
   RoutineId routineSeq_ = 0;
-  std::set<std::tuple<uint32_t, std::string, std::string>> reportedFaults_;
+  // (slot, generation, call-back, message): one line per live component; dead ones are dropped.
+  std::set<std::tuple<uint32_t, uint32_t, std::string, std::string>> reportedFaults_;
 
   float deltaTime_ = 0, unscaledDeltaTime_ = 0, timeScale_ = 1;
   double time_ = 0, unscaledTime_ = 0, physicsAccumulator_ = 0;

@@ -212,7 +212,9 @@ class Builder {
         fd->read(info.self(comp), it.value(), scope);
       } catch (const FieldError& fe) {
         if (!fe.field().empty()) scope.field_ += "." + fe.field();
-        Fail(scope, std::string(fe.what()) + " (expected " + fd->typeName + ")");
+        const std::string what = fe.what();
+        // Say what the field takes once: "expected number, got string" already does.
+        Fail(scope, what.rfind("expected ", 0) == 0 ? what : what + " (expected " + fd->typeName + ")");
       }
     }
     scope.field_.clear();

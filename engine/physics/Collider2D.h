@@ -81,7 +81,7 @@ class BoxCollider2D : public Collider2D {
   Vec2 size{1, 1};
   static void Describe(Fields<BoxCollider2D>& f) {
     DescribeCommon(f);
-    f.field("size", &BoxCollider2D::size);
+    f.field("size", &BoxCollider2D::size).range(0, 1e4);
   }
   Shape shape() const override { return Shape{false, size, 0}; }
 };
@@ -91,7 +91,7 @@ class CircleCollider2D : public Collider2D {
   float radius = 0.5f;
   static void Describe(Fields<CircleCollider2D>& f) {
     DescribeCommon(f);
-    f.field("radius", &CircleCollider2D::radius);
+    f.field("radius", &CircleCollider2D::radius).range(0, 1e4);
   }
   Shape shape() const override { return Shape{true, {}, radius}; }
 };

@@ -65,6 +65,7 @@ void PlayerCtrl::Start() {
 }
 
 void PlayerCtrl::Update() {
+  if (Stopped()) return;  // presses made while paused must not pile up for the resume
   const Vec3 f = feet->position();
   isGrounded = Physics2D::OverlapBox({f.x, f.y}, {boxWidth, boxHeight}, 360.0f, whatIsGround.value) != nullptr;
 
@@ -127,8 +128,13 @@ void PlayerCtrl::MobileStop() {
   rightPressed = false;
   StopMoving();
 }
-void PlayerCtrl::MobileFireBullets() { FireBullets(); }
-void PlayerCtrl::MobileJump() { Jump(); }
+void PlayerCtrl::MobileFireBullets() {
+  if (!Stopped()) FireBullets();
+}
+void PlayerCtrl::MobileJump() {
+  if (!Stopped()) Jump();
+}
+bool PlayerCtrl::Stopped() const { return gameObject()->engine()->timeScale() == 0; }
 
 bool PlayerCtrl::FacingLeft() const {
   const SpriteRenderer* s = sr.Get() ? sr.Get() : GetComponent<SpriteRenderer>();
@@ -232,7 +238,7 @@ void MobileUICtrl::MobileStop() {
   playerCtrl->rightPressed = false;
   playerCtrl->StopMoving();
 }
-void MobileUICtrl::MobileFireBullets() { playerCtrl->FireBullets(); }
-void MobileUICtrl::MobileJump() { playerCtrl->Jump(); }
+void MobileUICtrl::MobileFireBullets() { playerCtrl->MobileFireBullets(); }
+void MobileUICtrl::MobileJump() { playerCtrl->MobileJump(); }
 
 }  // namespace td

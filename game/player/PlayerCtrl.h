@@ -66,6 +66,8 @@ class PlayerCtrl : public Behaviour {
 
   bool CanDoubleJump() const { return canDoubleJump; }
   bool FacingLeft() const;
+  // The game stands still (paused): presses are not taken.
+  bool Stopped() const;
   int State() const;
 
  private:

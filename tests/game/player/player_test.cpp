@@ -104,6 +104,32 @@ TEST_F(PlayerTest, OnScreenButtonsWinAndBothTogetherMoveRight) {
   EXPECT_FLOAT_EQ(rb->velocity().x, -static_cast<float>(pc->speedBoost));  // the keyboard again
 }
 
+// Presses while the game stands still (time scale 0) never reach the moves: nothing piles up
+// to act at once on resume, from the keys or the on-screen buttons.
+TEST_F(PlayerTest, PressesWhileStoppedAreIgnoredAndNothingActsOnResume) {
+  pc->canFire = true;
+  const float y0 = Y();
+  audio->ClearPlayed();
+  engine->SetTimeScale(0);
+  for (int i = 0; i < 3; ++i) {
+    Press("Jump");
+    Press("Fire1");
+    pc->MobileJump();
+    pc->MobileFireBullets();
+    Frames(1);
+  }
+  EXPECT_EQ(PlayedCount("playerJump"), 0);
+  EXPECT_EQ(PlayedCount("fireBullets"), 0);
+  EXPECT_EQ(CountNamed("Bullet_Left") + CountNamed("Bullet_Right"), 0);
+  engine->SetTimeScale(1);
+  Frames(30);
+  EXPECT_TRUE(pc->isGrounded);
+  EXPECT_NEAR(Y(), y0, 0.05f);
+  // And play goes on as before.
+  Press("Jump");
+  EXPECT_EQ(PlayedCount("playerJump"), 1);
+}
+
 TEST_F(PlayerTest, FireNeedsThePowerUpAndFollowsFacing) {
   audio->ClearPlayed();
   Press("Fire1");
