@@ -7,15 +7,37 @@ namespace td {
 
 class SpriteRenderer;
 
-// What the three camera rules share: whom they follow, and how far above (CameraVertical).
+// What the three camera rules share: whom they follow, how far above (CameraVertical), and the
+// feel settings, whose 0 or false give the plain rule.
 class CameraFollow : public Behaviour {
  public:
   Ref<Transform> player;
   float yOffset = 0;
+  float deadZoneX = 0;        // half-width of the box the player moves in before the camera follows sideways
+  float deadZoneY = 0;        // half-height of that box, for up and down
+  float lookAhead = 0;        // how far the camera looks ahead of the player in the running direction
+  float lookAheadSpeed = 0;   // units a second the look-ahead point moves by when the direction turns; 0: at once
+  bool followY = false;       // CameraCtrl also follows up and down
+  bool keepInBounds = false;  // the view stays inside the level's map
   template <class T>
   static void DescribeFollow(Fields<T>& f) {
-    f.field("player", &T::player).field("yOffset", &T::yOffset);
+    f.field("player", &T::player)
+        .field("yOffset", &T::yOffset)
+        .field("deadZoneX", &T::deadZoneX)
+        .field("deadZoneY", &T::deadZoneY)
+        .field("lookAhead", &T::lookAhead)
+        .field("lookAheadSpeed", &T::lookAheadSpeed)
+        .field("followY", &T::followY)
+        .field("keepInBounds", &T::keepInBounds);
   }
+  float LookAheadOffset() const { return lookOffset; }
+
+ protected:
+  // Moves the camera after the player on the axes asked for; the other axes stay as they are.
+  void Follow(bool x, bool y, float aboveBy);
+
+ private:
+  float lookOffset = 0;
 };
 
 // Follows the player sideways; height and depth stay as placed.
