@@ -48,7 +48,7 @@ void CameraFollow::Follow(bool x, bool y, float aboveBy) {
   transform()->SetPosition(c);
 }
 
-void CameraCtrl::Update() { Follow(true, followY, 0); }
+void CameraCtrl::Update() { Follow(true, followY, yOffset); }
 
 void CameraCtrl1::Update() { Follow(false, true, 0); }
 

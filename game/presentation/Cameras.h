@@ -17,7 +17,7 @@ class CameraFollow : public Behaviour {
   float deadZoneY = 0;        // half-height of that box, for up and down
   float lookAhead = 0;        // how far the camera looks ahead of the player in the running direction
   float lookAheadSpeed = 0;   // units a second the look-ahead point moves by when the direction turns; 0: at once
-  bool followY = false;       // CameraCtrl also follows up and down
+  bool followY = false;       // CameraCtrl also follows up and down, `yOffset` above the player
   bool keepInBounds = false;  // the view stays inside the level's map
   template <class T>
   static void DescribeFollow(Fields<T>& f) {
