@@ -35,7 +35,15 @@ void CameraFollow::Follow(bool x, bool y, float aboveBy) {
     lookOffset += std::clamp(want - lookOffset, -step, step);
   }
   if (x) c.x = IntoZone(c.x, p.x + (lookAhead != 0 ? lookOffset : 0), deadZoneX);
-  if (y) c.y = IntoZone(c.y, p.y + aboveBy, deadZoneY);
+  if (y) {
+    c.y = IntoZone(c.y, p.y + aboveBy, deadZoneY);
+    // Jumps leave the height alone; standing on a new level brings the camera round to it.
+    const auto* pc = player->gameObject()->GetComponent<PlayerCtrl>();
+    if (settleSpeedY > 0 && pc && pc->isGrounded) {
+      const float step = settleSpeedY * Time::deltaTime();
+      c.y += std::clamp(p.y + aboveBy - c.y, -step, step);
+    }
+  }
   if (keepInBounds) {
     const auto& bounds = gameObject()->engine()->levelBounds();
     const auto* cam = GetComponent<Camera>();

@@ -18,6 +18,7 @@ class CameraFollow : public Behaviour {
   float lookAhead = 0;        // how far the camera looks ahead of the player in the running direction
   float lookAheadSpeed = 0;   // units a second the look-ahead point moves by when the direction turns; 0: at once
   bool followY = false;       // CameraCtrl also follows up and down, `yOffset` above the player
+  float settleSpeedY = 0;     // units a second the height returns to the player's inside the dead zone while the player stands on ground
   bool keepInBounds = false;  // the view stays inside the level's map
   template <class T>
   static void DescribeFollow(Fields<T>& f) {
@@ -28,6 +29,7 @@ class CameraFollow : public Behaviour {
         .field("lookAhead", &T::lookAhead)
         .field("lookAheadSpeed", &T::lookAheadSpeed)
         .field("followY", &T::followY)
+        .field("settleSpeedY", &T::settleSpeedY)
         .field("keepInBounds", &T::keepInBounds);
   }
   float LookAheadOffset() const { return lookOffset; }

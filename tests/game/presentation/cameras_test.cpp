@@ -77,7 +77,8 @@ class CameraFeelTest : public testing::LevelTest {
   void SetUp() override {
     LevelTest::SetUp();
     Screen::Set(800, 500);
-    Load(R"({"name": "Target", "position": [20, 10, 0], "components": [{"type": "Rigidbody2D", "fields": {"bodyType": 1}}]},
+    Load(R"({"name": "Target", "position": [20, 10, 0], "components": [{"type": "Rigidbody2D", "fields": {"bodyType": 1}},
+        {"type": "PlayerCtrl", "enabled": false}]},
       {"name": "Cam", "position": [20, 10, -10], "components": [{"type": "Camera", "fields": {"orthographicSize": 5}},
         {"type": "CameraCtrl", "enabled": false, "fields": {"player": "Target:Transform", "yOffset": 1}},
         {"type": "CameraCtrl1", "enabled": false, "fields": {"player": "Target:Transform", "yOffset": 1}},
@@ -142,6 +143,30 @@ TEST_F(CameraFeelTest, DeadZonesLetThePlayerMoveBeforeTheCameraFollows) {
     EXPECT_FLOAT_EQ(back.y, c.movesY ? 5 + c.aboveBy + 1.5f : out.y);
     f->deadZoneX = f->deadZoneY = 0;
     f->followY = false;
+  }
+}
+
+TEST_F(CameraFeelTest, StandingOnGroundSettlesTheHeightInsideTheDeadZone) {
+  auto* pc = target->GetComponent<PlayerCtrl>();
+  for (const char* rule : {"CameraCtrl", "CameraCtrl1", "CameraVertical"}) {
+    SCOPED_TRACE(rule);
+    CameraFollow* f = Only(rule);
+    f->followY = true;
+    f->deadZoneY = 3;
+    f->settleSpeedY = 6;  // a tenth of a unit a frame
+    const float above = std::string(rule) == "CameraCtrl1" ? 0 : 1;
+    cam->transform()->SetPosition({20, 12 + above, -10});
+    pc->isGrounded = false;  // in the air: the dead zone alone
+    EXPECT_FLOAT_EQ(After({20, 10}).y, 12 + above);
+    pc->isGrounded = true;
+    EXPECT_NEAR(After({20, 10}).y, 11.9f + above, 1e-4);
+    Frames(30);
+    EXPECT_FLOAT_EQ(cam->transform()->position().y, 10 + above);
+    f->settleSpeedY = 0;  // off: the camera stays where the dead zone left it
+    cam->transform()->SetPosition({20, 12 + above, -10});
+    EXPECT_FLOAT_EQ(After({20, 10}).y, 12 + above);
+    f->followY = false;
+    f->deadZoneY = 0;
   }
 }
 
