@@ -293,7 +293,8 @@ void MobileUICtrl::Describe(Fields<MobileUICtrl>& f) {
       .method("MobileMoveRight", &MobileUICtrl::MobileMoveRight)
       .method("MobileStop", &MobileUICtrl::MobileStop)
       .method("MobileFireBullets", &MobileUICtrl::MobileFireBullets)
-      .method("MobileJump", &MobileUICtrl::MobileJump);
+      .method("MobileJump", &MobileUICtrl::MobileJump)
+      .method("MobileJumpReleased", &MobileUICtrl::MobileJumpReleased);
 }
 
 void MobileUICtrl::Start() {
@@ -309,5 +310,6 @@ void MobileUICtrl::MobileStop() {
 }
 void MobileUICtrl::MobileFireBullets() { playerCtrl->FireBullets(); }
 void MobileUICtrl::MobileJump() { playerCtrl->Jump(); }
+void MobileUICtrl::MobileJumpReleased() { playerCtrl->MobileJumpReleased(); }
 
 }  // namespace td

@@ -125,6 +125,7 @@ class MobileUICtrl : public Behaviour {
   void MobileStop();
   void MobileFireBullets();
   void MobileJump();
+  void MobileJumpReleased();
 
  private:
   Ref<PlayerCtrl> playerCtrl;

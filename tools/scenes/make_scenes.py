@@ -23,6 +23,7 @@ def level_objects(player_pos, max_time=150, game_fields=None, camera=(0, 2)):
         ui["heart%d" % i] = "HUD/heart%d:Image" % i
     fields = {"restartDelay": 2, "maxTime": max_time, "coinValue": 10, "bigCoinValue": 50, "enemyValue": 100,
               "bigCoin": "BigCoin", "player": "Player", "ui": ui}
+    fields.update({"timeUpCue": "HUD/txt_TimeUp", "endPanelsOwnScreen": True})
     fields.update(game_fields or {})
     objects = [
         {"template": "LevelCamera", "position": [player_pos[0] if player_pos else camera[0], camera[1], -10], "overrides": [
