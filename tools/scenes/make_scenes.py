@@ -39,9 +39,9 @@ def level_objects(player_pos, max_time=150, game_fields=None, camera=(0, 2)):
             "key0": "Main Camera/Key0Pos:Transform", "key1": "Main Camera/Key1Pos:Transform",
             "key2": "Main Camera/Key2Pos:Transform"}}]},
         {"name": "BGMusic", "components": [{"type": "AudioSource", "fields": {
-            "clip": "theme", "loop": True, "playOnAwake": True, "isMusic": True, "volume": 0.6}}]},
+            "clip": "theme", "loop": True, "playOnAwake": True, "isMusic": True, "volume": 0.4}}]},
         {"name": "Audio", "components": [{"type": "AudioCtrl", "fields": {
-            "playerAudio": {c: c for c in CLIPS}, "player": "Player:Transform", "BGMusic": "BGMusic",
+            "effectsVolume": 0.5, "playerAudio": {c: c for c in CLIPS}, "player": "Player:Transform", "BGMusic": "BGMusic",
             "btnSound": "HUD/PanelPause/btn_Sound", "btnMusic": "HUD/PanelPause/btn_Music",
             "imgSoundOn": "btn_sound_on", "imgSoundOff": "btn_sound_off",
             "imgMusicOn": "btn_music_on", "imgMusicOff": "btn_music_off"}}]},
