@@ -100,11 +100,16 @@ int Main(int argc, char** argv) {
   std::optional<RenderOptions> drawing;
   if (!opt.headless) {
     drawing = RenderOptions{};
+    drawing->fitToDisplay = opt.windowWidth == 0;
   } else if (!opt.screenshotFile.empty()) {
     RenderOptions offscreen;
     offscreen.window = false;
     offscreen.drawEachFrame = false;  // only the last frame is wanted
     drawing = offscreen;
+  }
+  if (drawing && opt.windowWidth > 0) {
+    drawing->width = opt.windowWidth;
+    drawing->height = opt.windowHeight;
   }
   Presentation presentation = InstallPresentation(engine, drawing);
   if (drawing && !presentation.render)
