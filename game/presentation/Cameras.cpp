@@ -70,11 +70,21 @@ void Parallax::Start() {
 }
 
 void Parallax::Update() {
+  if (fillView) FillView();
   if (playerCtrl->isStuck) return;
   offSetX += Input::GetAxisRaw("Horizontal") * speed;
   if (playerCtrl->leftPressed) offSetX -= speed;
   else if (playerCtrl->rightPressed) offSetX += speed;
   renderer->material().SetTextureOffset("_MainTex", {offSetX, 0});
+}
+
+void Parallax::FillView() {
+  const Camera* cam = Camera::main();
+  const Vec3 scale = transform()->lossyScale();
+  if (!cam || scale.x == 0) return;
+  // Wider screens show more sideways only (the view's height is fixed), so only the width grows,
+  // with one unit to spare on each side so a camera step never shows the edge.
+  renderer->size.x = std::max(renderer->size.x, (cam->ViewSize().x + 2) / std::abs(scale.x));
 }
 
 }  // namespace td

@@ -68,12 +68,16 @@ class Parallax : public Behaviour {
   TD_COMPONENT(Parallax)
   Ref<GameObject> player;
   float speed = 0.002f;
-  static void Describe(Fields<Parallax>& f) { f.field("player", &Parallax::player).field("speed", &Parallax::speed); }
+  bool fillView = false;  // a tiled background widens to cover the main camera's view, for any screen shape
+  static void Describe(Fields<Parallax>& f) {
+    f.field("player", &Parallax::player).field("speed", &Parallax::speed).field("fillView", &Parallax::fillView);
+  }
   void Start() override;
   void Update() override;
   float OffSetX() const { return offSetX; }
 
  private:
+  void FillView();
   float offSetX = 0;
   Ref<SpriteRenderer> renderer;
   Ref<PlayerCtrl> playerCtrl;

@@ -14,6 +14,7 @@ void DrawItems(Sheet& sheet);
 void DrawEffects(Sheet& sheet);
 void DrawEnemies(Sheet& sheet);
 void DrawUi(Sheet& sheet);
+void DrawScenery(Sheet& sheet);
 Image DrawBackground();
 
 // Shared pictures: the HUD and menus show the same hearts, stars and coin as the level.

@@ -96,9 +96,27 @@ def sandbox():
     write("Sandbox", {"objects": objects})
 
 
+def pit_shade(map_file):
+    """A dark fall-off behind the ground from the level's lowest ground top down, seen only in pits."""
+    with open(os.path.join("assets", map_file)) as f:
+        m = json.load(f)
+    w, h = m["width"], m["height"]
+    ground = next(l for l in m["layers"] if l["type"] == "tilelayer" and l["name"] == "Ground")
+    tops = []
+    for c in range(1, w - 1):  # the side walls stand on no ground
+        rows = [r for r in range(h) if ground["data"][r * w + c]]
+        if rows:
+            tops.append(h - rows[0])
+    top = min(tops) - 0.25
+    return {"name": "PitShade", "position": [w / 2, top, 15], "components": [
+        {"type": "SpriteRenderer", "fields": {"sprite": "pit_shade", "drawMode": 1, "size": [w, 8],
+                                              "sortingOrder": -50}}]}
+
+
 def map_level(name, map_file, max_time, camera, game_fields=None):
     """A level laid out in Tiled: the map places the player and everything else."""
     objects = level_objects(None, max_time, game_fields, camera)
+    objects.append(pit_shade(map_file))
     write(name, {"map": map_file, "objects": objects})
 
 

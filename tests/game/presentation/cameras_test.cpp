@@ -253,6 +253,32 @@ TEST_F(CameraFeelTest, TheMapGivesTheBoundsAndASceneWithoutOneClearsThem) {
   EXPECT_FALSE(engine->levelBounds());
 }
 
+TEST_F(CameraFeelTest, TheBackgroundWidensToCoverWideScreens) {
+  Load(R"({"name": "Sky", "components": [{"type": "SpriteRenderer", "fields": {"sprite": "background", "drawMode": 1,
+      "size": [16, 8]}}, {"type": "Parallax"}], "scale": [1.4, 1.4]})");
+  auto* sky = engine->Find("Sky")->GetComponent<SpriteRenderer>();
+  auto* parallax = engine->Find("Sky")->GetComponent<Parallax>();
+  parallax->player = target;
+  struct Case {
+    int w, h;
+    bool fill;
+    float width;  // of the background, in world units
+  } cases[] = {
+      {640, 480, true, 22.4f},             // 4:3 is covered as it is
+      {1260, 540, false, 22.4f},           // off: 21:9 shows past the picture
+      {1260, 540, true, 10 * 21 / 9.0f + 2},  // on: the view (10 high) and a unit each side
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + (c.fill ? " filling" : ""));
+    Screen::Set(c.w, c.h);
+    sky->size = {16, 8};
+    parallax->fillView = c.fill;
+    Frames(1);
+    EXPECT_NEAR(sky->size.x * 1.4f, c.width, 1e-3);
+    EXPECT_EQ(sky->size.y, 8);
+  }
+}
+
 // The level camera as shipped, over a level of 160 x 20 like Level1, the player starting at x = 3.
 TEST_F(CameraFeelTest, TheLevelCameraLeadsTheRunFollowsHighJumpsAndStaysInTheLevel) {
   Screen::Set(960, 540);
