@@ -165,6 +165,8 @@ int Main(int argc, char** argv) {
     drawing = RenderOptions{};
     drawing->iconFile = platform::AssetPath("icons/thistledown-64.png");
     drawing->fullscreen = settings.fullscreen;
+    // The player's last window size, else one fitted to the display; --window overrides both.
+    drawing->fitToDisplay = opt.windowWidth == 0 && settings.windowWidth == 0;
     if (settings.windowWidth > 0) {
       drawing->width = settings.windowWidth;
       drawing->height = settings.windowHeight;
@@ -174,6 +176,10 @@ int Main(int argc, char** argv) {
     offscreen.window = false;
     offscreen.drawEachFrame = false;  // only the last frame is wanted
     drawing = offscreen;
+  }
+  if (drawing && opt.windowWidth > 0) {
+    drawing->width = opt.windowWidth;
+    drawing->height = opt.windowHeight;
   }
   Presentation presentation = InstallPresentation(engine, drawing);
   if (drawing && !presentation.render)

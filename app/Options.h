@@ -23,6 +23,8 @@ struct Options {
   std::string screenshotFile;
   uint64_t seed = 1;
   bool seedGiven = false;
+  int windowWidth = 0;  // 0: the first window is fitted to the display
+  int windowHeight = 0;
 };
 
 struct ParseResult {

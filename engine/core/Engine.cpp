@@ -632,12 +632,15 @@ void Engine::LoadSceneNow(const std::string& name) {
   // Build the new scene dormant first: a broken file leaves the running scene as it was.
   const int newId = ++sceneIdSeq_;
   const SceneInfo previous = active_;
+  const std::optional<Bounds> previousBounds = levelBounds_;
   active_ = SceneInfo{name, project_.SceneIndex(name), newId};
+  levelBounds_.reset();  // a map in the new scene sets its own
   std::vector<GameObject*> roots;
   try {
     roots = SceneLoader::BuildScene(*this, doc, file);
   } catch (...) {
     active_ = previous;
+    levelBounds_ = previousBounds;
     throw;
   }
   for (GameObject* r : RootObjects())

@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -136,6 +137,12 @@ class Engine {
   // saves on leaving saves), then those kept across loads. Call-backs run as usual.
   void UnloadAll();
   const SceneInfo& activeScene() const { return active_; }
+  // The level's extent in world units, set by its map; none for a scene without a map.
+  struct Bounds {
+    float minX = 0, minY = 0, maxX = 0, maxY = 0;
+  };
+  const std::optional<Bounds>& levelBounds() const { return levelBounds_; }
+  void SetLevelBounds(std::optional<Bounds> b) { levelBounds_ = b; }
   bool SceneLoadPending() const { return !pendingScene_.empty(); }
 
   // ---- systems and reports --------------------------------------------------------------
@@ -261,6 +268,7 @@ class Engine {
   std::set<const void*> holders_;
   std::map<std::string, std::function<nlohmann::ordered_json()>> report_;
   Engine* previous_ = nullptr;
+  std::optional<Bounds> levelBounds_;
 };
 
 // Unity-style static access to the current engine's clock.

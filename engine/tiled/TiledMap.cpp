@@ -145,6 +145,7 @@ class Importer {
 
   Json Run() {
     Load();
+    engine_.SetLevelBounds(Engine::Bounds{0, 0, static_cast<float>(map_["width"].get<long long>()), static_cast<float>(heightTiles_)});
     LoadTilesets();
     Walk(map_["layers"], 0, 0);
     Json out = Json::array();

@@ -25,6 +25,7 @@ class Engine;
 //   a rectangle with "trigger" true becomes a trigger volume (static body, trigger box of its
 //   size); a tile object without a class becomes a sprite. "tag", "active", "layer", "z" and
 //   "trigger" are reserved property names.
+// - The map's extent, (0, 0) to (width, height), becomes the engine's level bounds.
 // - Root names stay unique: a later object (or layer) whose name is taken gets "_<id>" added.
 //
 // `mapRelPath` is under the assets folder ("maps/Level1.tmj"). Throws SceneError naming the

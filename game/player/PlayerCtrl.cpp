@@ -48,11 +48,17 @@ void PlayerCtrl::Describe(Fields<PlayerCtrl>& f) {
       .field("isStuck", &PlayerCtrl::isStuck)
       .field("leftPressed", &PlayerCtrl::leftPressed)
       .field("rightPressed", &PlayerCtrl::rightPressed)
+      .field("coyoteTime", &PlayerCtrl::coyoteTime)
+      .field("jumpBufferTime", &PlayerCtrl::jumpBufferTime)
+      .field("jumpReleaseCut", &PlayerCtrl::jumpReleaseCut)
+      .field("keepEarlyDoubleJump", &PlayerCtrl::keepEarlyDoubleJump)
+      .field("airPoses", &PlayerCtrl::airPoses)
       .method("MobileMoveLeft", &PlayerCtrl::MobileMoveLeft)
       .method("MobileMoveRight", &PlayerCtrl::MobileMoveRight)
       .method("MobileStop", &PlayerCtrl::MobileStop)
       .method("MobileFireBullets", &PlayerCtrl::MobileFireBullets)
-      .method("MobileJump", &PlayerCtrl::MobileJump);
+      .method("MobileJump", &PlayerCtrl::MobileJump)
+      .method("MobileJumpReleased", &PlayerCtrl::MobileJumpReleased);
 }
 
 void PlayerCtrl::Start() {
@@ -68,15 +74,19 @@ void PlayerCtrl::Update() {
   if (Stopped()) return;  // presses made while paused must not pile up for the resume
   const Vec3 f = feet->position();
   isGrounded = Physics2D::OverlapBox({f.x, f.y}, {boxWidth, boxHeight}, 360.0f, whatIsGround.value) != nullptr;
+  TrackGround();
 
   const float v = Input::GetAxisRaw("Horizontal") * static_cast<float>(speedBoost);
   if (v != 0) MoveHorizontal(v);
   else StopMoving();
   if (Input::GetButtonDown("Jump")) Jump();
+  else TakeBufferedJump();
+  if (Input::GetButtonUp("Jump")) ReleaseJump();
   if (Input::GetButtonDown("Fire1")) FireBullets();
   ShowFalling();
   if (leftPressed) MoveHorizontal(static_cast<float>(-speedBoost));
   if (rightPressed) MoveHorizontal(static_cast<float>(speedBoost));
+  ShowAirPose();
 }
 
 void PlayerCtrl::MoveHorizontal(float playerSpeed) {
@@ -96,23 +106,87 @@ void PlayerCtrl::ShowFalling() {
 }
 
 void PlayerCtrl::Jump() {
-  if (isGrounded) {
+  const bool fromGround = isGrounded || CoyoteJumpAllowed();
+  if (fromGround) {
     isJumping = true;
+    if (!isGrounded) rb->SetVelocity({rb->velocity().x, 0});  // a late jump starts from rest, like one from the edge
     rb->AddForce({0, jumpSpeed});
     anim->SetInteger("State", 2);
     AudioCtrl::instance->PlayerJump(transform()->position());
     Invoke(&PlayerCtrl::EnableDoubleJump, delayForDoubleJump);
+    JumpStarted(true);
   }
-  if (canDoubleJump && !isGrounded) {
+  if (canDoubleJump && !fromGround) {
     rb->SetVelocity({0, 0});
     rb->AddForce({0, jumpSpeed});
     anim->SetInteger("State", 2);
     AudioCtrl::instance->PlayerJump(transform()->position());
     canDoubleJump = false;
+    JumpStarted(false);
+    return;
   }
+  if (!fromGround) KeepPress();
 }
 
-void PlayerCtrl::EnableDoubleJump() { canDoubleJump = true; }
+void PlayerCtrl::EnableDoubleJump() {
+  canDoubleJump = true;
+  if (!earlyDoubleJumpPress) return;
+  earlyDoubleJumpPress = false;
+  if (!isGrounded) Jump();
+}
+
+// ---- feel -----------------------------------------------------------------------------------
+
+void PlayerCtrl::TrackGround() {
+  if (isGrounded) {
+    if (!wasGrounded) leftGroundByJump = false;  // landed
+    lastGroundedTime = Time::time();
+  }
+  wasGrounded = isGrounded;
+}
+
+bool PlayerCtrl::CoyoteJumpAllowed() const {
+  return coyoteTime > 0 && !isGrounded && !leftGroundByJump && Time::time() - lastGroundedTime <= coyoteTime + kTimeEpsilon;
+}
+
+void PlayerCtrl::JumpStarted(bool fromGround) {
+  pressKept = false;
+  earlyDoubleJumpPress = false;
+  riseCuttable = true;
+  if (!fromGround) return;
+  leftGroundByJump = true;
+  lastGroundJumpTime = Time::time();
+}
+
+// A press that did nothing: kept for the landing, or for the moment the double jump is ready.
+void PlayerCtrl::KeepPress() {
+  const double now = Time::time();
+  if (jumpBufferTime > 0) {
+    pressKept = true;
+    pressTime = now;
+  }
+  if (keepEarlyDoubleJump && leftGroundByJump && !canDoubleJump && now - lastGroundJumpTime < delayForDoubleJump)
+    earlyDoubleJumpPress = true;
+}
+
+void PlayerCtrl::TakeBufferedJump() {
+  if (!pressKept) return;
+  if (Time::time() - pressTime > jumpBufferTime + kTimeEpsilon) pressKept = false;
+  else if (isGrounded) Jump();
+}
+
+void PlayerCtrl::ReleaseJump() {
+  if (jumpReleaseCut <= 0 || !riseCuttable) return;
+  riseCuttable = false;
+  const Vec2 v = rb->velocity();
+  if (v.y > 0) rb->SetVelocity({v.x, v.y * (1 - std::min(jumpReleaseCut, 1.0f))});
+}
+
+void PlayerCtrl::ShowAirPose() {
+  if (!airPoses || isGrounded) return;
+  const int state = anim->GetInteger("State");
+  if (state == 0 || state == 1) anim->SetInteger("State", rb->velocity().y > 0 ? 2 : 3);
+}
 
 void PlayerCtrl::FireBullets() {
   if (!canFire) return;
@@ -135,6 +209,9 @@ void PlayerCtrl::MobileJump() {
   if (!Stopped()) Jump();
 }
 bool PlayerCtrl::Stopped() const { return gameObject()->engine()->timeScale() == 0; }
+void PlayerCtrl::MobileJumpReleased() {
+  if (!Stopped()) ReleaseJump();
+}
 
 bool PlayerCtrl::FacingLeft() const {
   const SpriteRenderer* s = sr.Get() ? sr.Get() : GetComponent<SpriteRenderer>();
@@ -224,7 +301,8 @@ void MobileUICtrl::Describe(Fields<MobileUICtrl>& f) {
       .method("MobileMoveRight", &MobileUICtrl::MobileMoveRight)
       .method("MobileStop", &MobileUICtrl::MobileStop)
       .method("MobileFireBullets", &MobileUICtrl::MobileFireBullets)
-      .method("MobileJump", &MobileUICtrl::MobileJump);
+      .method("MobileJump", &MobileUICtrl::MobileJump)
+      .method("MobileJumpReleased", &MobileUICtrl::MobileJumpReleased);
 }
 
 void MobileUICtrl::Start() {
@@ -240,5 +318,6 @@ void MobileUICtrl::MobileStop() {
 }
 void MobileUICtrl::MobileFireBullets() { playerCtrl->MobileFireBullets(); }
 void MobileUICtrl::MobileJump() { playerCtrl->MobileJump(); }
+void MobileUICtrl::MobileJumpReleased() { playerCtrl->MobileJumpReleased(); }
 
 }  // namespace td

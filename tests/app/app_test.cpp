@@ -70,19 +70,24 @@ TEST(AppOptions, RefusesBadCommandLines) {
       {{"--headless=yes"}, "--headless takes no value"},
       {{"--frames="}, "--frames needs a value"},
       {{"--frames=ten"}, "ten"},
+      {{"--window", "1280"}, "1280"},
+      {{"--window", "100x100"}, "100x100"},
+      {{"--window", "1280x-720"}, "1280x-720"},
   };
   for (const auto& c : cases) {
     ParseResult r = ParseArgs(c.args);
     EXPECT_NE(r.error.find(c.mentions), std::string::npos) << r.error;
   }
   ParseResult ok = ParseArgs({"--headless", "--frames", "5", "--scene", "Level1", "--device", "handheld", "--seed",
-                              "42", "--report", "r.json", "--data-dir", "d", "--assets", "a"});
+                              "42", "--report", "r.json", "--data-dir", "d", "--assets", "a", "--window", "1024x768"});
   ASSERT_TRUE(ok.error.empty()) << ok.error;
   EXPECT_TRUE(ok.options.headless);
   EXPECT_EQ(ok.options.frames, 5);
   EXPECT_EQ(ok.options.scene, "Level1");
   EXPECT_EQ(ok.options.device, platform::DeviceType::Handheld);
   EXPECT_EQ(ok.options.seed, 42u);
+  EXPECT_EQ(ok.options.windowWidth, 1024);
+  EXPECT_EQ(ok.options.windowHeight, 768);
 
   // --name=value reads as --name value; a value may itself hold '='.
   ParseResult attached = ParseArgs({"--frames=7", "--scene=Level1", "--report=a=b.json", "-v"});

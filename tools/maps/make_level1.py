@@ -53,7 +53,7 @@ for c in range(W):
     for side, nb in ((-1, c - 1), (1, c + 1)):
         nh = heights.get(nb)
         if nh is not None and nh > h:
-            for r in range(h + 1, nh + 1):
+            for r in range(h + 1, nh):  # only above the neighbour's surface: below it the dirt runs on
                 put(ground, c, r, "left" if side < 0 else "right")
 
 # Water pool: a dip two tiles deep between 44 and 49.
