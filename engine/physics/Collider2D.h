@@ -18,6 +18,8 @@ class Collider2D : public Component {
   bool isTrigger = false;
   float friction = 0.4f;
   float bounciness = 0;
+  // Solid only from above: bodies pass up (and sideways) through it and land on its top.
+  bool oneWay = false;
 
   ~Collider2D() override;
 
@@ -42,7 +44,8 @@ class Collider2D : public Component {
     f.field("offset", &Collider2D::offset)
         .field("isTrigger", &Collider2D::isTrigger)
         .field("friction", &Collider2D::friction)
-        .field("bounciness", &Collider2D::bounciness);
+        .field("bounciness", &Collider2D::bounciness)
+        .field("oneWay", &Collider2D::oneWay);
   }
 
  private:

@@ -107,6 +107,23 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
   void BeginContact(b2Contact* contact) override { Record(contact, true); }
   void EndContact(b2Contact* contact) override { Record(contact, false); }
 
+  // A one-way collider holds a body only while the body comes down onto its top.
+  void PreSolve(b2Contact* contact, const b2Manifold*) override {
+    b2Fixture* fa = contact->GetFixtureA();
+    b2Fixture* fb = contact->GetFixtureB();
+    const Collider2D* a = ColliderOf(fa);
+    const Collider2D* b = ColliderOf(fb);
+    if (!a || !b || a->oneWay == b->oneWay) return;
+    b2Fixture* platform = a->oneWay ? fa : fb;
+    b2Fixture* other = a->oneWay ? fb : fa;
+    b2AABB top, bottom;
+    platform->GetShape()->ComputeAABB(&top, platform->GetBody()->GetTransform(), 0);
+    other->GetShape()->ComputeAABB(&bottom, other->GetBody()->GetTransform(), 0);
+    const float rising = other->GetBody()->GetLinearVelocity().y - platform->GetBody()->GetLinearVelocity().y;
+    constexpr float kTolerance = 0.1f;  // how far a landing body may sink in within one step
+    if (rising > 0.01f || bottom.lowerBound.y < top.upperBound.y - kTolerance) contact->SetEnabled(false);
+  }
+
   bool ShouldCollide(b2Fixture* fa, b2Fixture* fb) override {
     const Collider2D* a = ColliderOf(fa);
     const Collider2D* b = ColliderOf(fb);

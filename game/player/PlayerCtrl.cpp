@@ -66,7 +66,9 @@ void PlayerCtrl::Start() {
 
 void PlayerCtrl::Update() {
   const Vec3 f = feet->position();
-  isGrounded = Physics2D::OverlapBox({f.x, f.y}, {boxWidth, boxHeight}, 360.0f, whatIsGround.value) != nullptr;
+  const Collider2D* under = Physics2D::OverlapBox({f.x, f.y}, {boxWidth, boxHeight}, 360.0f, whatIsGround.value);
+  // Rising through a one-way platform is not standing on it.
+  isGrounded = under && !(under->oneWay && rb->velocity().y > 0.01f);
 
   const float v = Input::GetAxisRaw("Horizontal") * static_cast<float>(speedBoost);
   if (v != 0) MoveHorizontal(v);

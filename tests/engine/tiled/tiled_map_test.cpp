@@ -370,9 +370,9 @@ TEST_F(TiledMapTest, BrokenMapsAreRefusedNamingMapObjectAndProperty) {
   isometric["orientation"] = "isometric";
   Json infinite = Map(Json::array());
   infinite["infinite"] = true;
-  Json zlib = Map(Json::array({Tiles("Ground", 2, 1, {})}));
+  Json zlib = Map(Json::array({Tiles("Ground", 2, 1, {})}), 2, 1);
   zlib["layers"][0]["encoding"] = "base64";
-  zlib["layers"][0]["compression"] = "zlib";
+  zlib["layers"][0]["compression"] = "lz4";
   zlib["layers"][0]["data"] = "eJxjYGBgAAAABAAB";
   Json escaping = Map(Json::array());
   escaping["tilesets"][0]["source"] = "../../../etc/t.tsj";
@@ -420,7 +420,7 @@ TEST_F(TiledMapTest, BrokenMapsAreRefusedNamingMapObjectAndProperty) {
       {"Tiled object template", one({{"template", "coin.tj"}}), {"object 12", "object template 'coin.tj'", "detach"}},
       {"non-orthogonal", isometric, {"maps/t.tmj", "isometric"}},
       {"infinite", infinite, {"maps/t.tmj", "infinite"}},
-      {"compressed data", zlib, {"maps/t.tmj", "layer 'Ground'", "zlib"}},
+      {"unknown compression", zlib, {"maps/t.tmj", "layer 'Ground'", "'lz4'"}},
       {"tileset outside the assets", escaping, {"maps/t.tmj", "../../../etc/t.tsj", "outside the assets folder"}},
       {"map outside the assets", Map(Json::array()), {"../../t.tmj", "leaves the assets folder"}, "../../t.tmj"},
       {"XML tileset", xml, {"maps/t.tmj", "t.tsx", "JSON"}},
