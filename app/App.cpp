@@ -7,6 +7,9 @@
 #include <cstdio>
 #include <iostream>
 
+#include <filesystem>
+
+#include "app/Check.h"
 #include "app/Options.h"
 #include "app/Report.h"
 #include "engine/Register.h"
@@ -84,9 +87,9 @@ int Main(int argc, char** argv) {
   } catch (const std::exception& e) {
     return Fail(3, engine.AssetsDir() + "project.json: " + e.what());
   }
-  if (!opt.headless) InputSystem::InitControllers(true);
+  if (!opt.headless && !opt.check) InputSystem::InitControllers(true);
   register_engine_components();
-  AudioSystem* audio = AudioSystem::Install(engine, {platform::AssetsDir(), opt.headless});
+  AudioSystem* audio = AudioSystem::Install(engine, {platform::AssetsDir(), opt.headless || opt.check});
   game::register_all();
   game::InstallReportSections(engine);
 
@@ -97,8 +100,12 @@ int Main(int argc, char** argv) {
     return Fail(2, "unknown scene '" + opt.scene + "' (scenes: " + known + ")");
   }
 
+  for (const std::string& s : opt.checkScenes)
+    if (project.SceneIndex(s) < 0) return Fail(2, "--check: unknown scene '" + s + "'");
+
   std::optional<RenderOptions> drawing;
-  if (!opt.headless) {
+  if (opt.check) {
+  } else if (!opt.headless) {
     drawing = RenderOptions{};
   } else if (!opt.screenshotFile.empty()) {
     RenderOptions offscreen;
@@ -110,6 +117,22 @@ int Main(int argc, char** argv) {
   if (drawing && !presentation.render)
     return Fail(1, "cannot draw (" + RenderSystem::LastError() + ")" +
                        (opt.headless ? "" : "; use --headless where there is no display"));
+
+  if (opt.check) {
+    std::string replays = opt.replaysDir;
+    if (replays.empty()) {
+      std::error_code ec;
+      const auto beside = std::filesystem::weakly_canonical(std::filesystem::path(engine.AssetsDir()) / ".." / "tests" / "scenes" / "inputs", ec);
+      if (!ec && std::filesystem::is_directory(beside)) replays = beside.string();
+    }
+    try {
+      engine.LoadSceneNow(project.scenes.front());  // the save store the levels rely on
+    } catch (const std::exception& e) {
+      std::cout << e.what() << "\n";
+      return 3;
+    }
+    return CheckScenes(engine, opt.checkScenes, replays, std::cout, std::cerr) == 0 ? 0 : 3;
+  }
 
   // The boot scene always runs first: it creates the save store the other scenes rely on.
   try {

@@ -18,7 +18,9 @@ std::string UsageText() {
          "  --record FILE          record the input of this session to FILE\n"
          "  --report FILE          write a JSON report of the run to FILE\n"
          "  --screenshot FILE      save the last frame as a PNG (with --frames)\n"
-         "  --seed N               seed for the random numbers (default 1)\n";
+         "  --seed N               seed for the random numbers (default 1)\n"
+         "  --check [SCENE...]     check the scenes (default: all) without playing them; exit 3 on findings\n"
+         "  --replays DIR          completion replays for --check (default: tests/scenes/inputs beside the assets)\n";
 }
 
 namespace {
@@ -52,6 +54,11 @@ ParseResult ParseArgs(const std::vector<std::string>& args) {
       o.help = true;
     } else if (a == "--version") {
       o.version = true;
+    } else if (a == "--check") {
+      o.check = true;
+      while (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) o.checkScenes.push_back(args[++i]);
+    } else if (a == "--replays") {
+      if (!value(o.replaysDir)) return r;
     } else if (a == "--headless") {
       o.headless = true;
     } else if (a == "--assets") {

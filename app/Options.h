@@ -23,6 +23,9 @@ struct Options {
   std::string screenshotFile;
   uint64_t seed = 1;
   bool seedGiven = false;
+  bool check = false;               // --check: check scenes instead of playing
+  std::vector<std::string> checkScenes;  // empty: every scene
+  std::string replaysDir;           // completion replays for --check
 };
 
 struct ParseResult {

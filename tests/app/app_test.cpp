@@ -185,3 +185,50 @@ TEST(AppRun, ScriptedInputIsPlayedAndRecordedInTheSameFormat) {
 
 }  // namespace
 }  // namespace td::app
+
+namespace td::app {
+namespace {
+
+// The level checker on the shipped scenes, and on a copy of TestLevel whose clean-up volumes
+// were taken out (so its pits and its left edge are endless falls) and whose player is doubled.
+TEST(AppCheck, ShippedScenesPassAndAPitWithoutAKillVolumeIsNamed) {
+  TempDir data;
+  RunResult r = RunGame("--check --device handheld --data-dir " + data.str());
+  EXPECT_EQ(r.code, 0) << r.out;
+
+  TempDir assets;
+  fs::copy(THISTLEDOWN_ASSETS_DIR, assets.str(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  auto read = [](const fs::path& p) {
+    std::ifstream f(p);
+    return nlohmann::json::parse(f);
+  };
+  nlohmann::json project = read(fs::path(assets.str()) / "project.json");
+  project["scenes"].push_back("Pit");
+  assets.Write("project.json", project.dump());
+  nlohmann::json map = read(fs::path(assets.str()) / "maps/TestLevel.tmj");
+  for (auto& layer : map["layers"]) {
+    if (!layer.contains("objects")) continue;
+    nlohmann::json kept = nlohmann::json::array();
+    for (auto& o : layer["objects"])
+      if (o.value("type", "") != "KillZone") kept.push_back(o);
+    nlohmann::json twin = layer["objects"][0];  // the player
+    twin["id"] = 99;
+    kept.push_back(twin);
+    layer["objects"] = kept;
+  }
+  assets.Write("maps/Pit.tmj", map.dump());
+  nlohmann::json scene = read(fs::path(assets.str()) / "scenes/TestLevel.json");
+  scene["map"] = "maps/Pit.tmj";
+  scene.erase("generated");
+  assets.Write("scenes/Pit.json", scene.dump());
+
+  r = RunGame("--check Pit --device handheld --assets " + assets.str() + " --data-dir " + data.str());
+  EXPECT_EQ(r.code, 3) << r.out;
+  for (const char* m : {"scenes/Pit.json: a body falls forever at map columns -1 to -1", "map columns 38 to 40",
+                        "map columns 53 to 58", "map columns 80 to 87", "has 2 player (Player, Player_99)"})
+    EXPECT_NE(r.out.find(m), std::string::npos) << "'" << m << "' not in:\n" << r.out;
+  EXPECT_EQ(r.out.find("TestLevel.json"), std::string::npos) << "only the named scene is checked";
+}
+
+}  // namespace
+}  // namespace td::app

@@ -606,6 +606,7 @@ TEST_F(TiledMapTest, TestLevelImportsAsAMeadowWithItsObjects) {
   engine->LoadProject();
   for (const char* t : {"Player", "Crate", "Platform"})
     files[std::string("templates/") + t + ".json"] = std::string(R"({"name": ")") + t + R"("})";
+  files["templates/KillZone.json"] = R"({"name": "KillZone", "components": [{"type": "BoxCollider2D", "fields": {"isTrigger": true}}]})";
 
   auto roots = engine->LoadSceneJson(Json::parse(R"({"map": "maps/TestLevel.tmj"})"), "scenes/TestLevel.json");
   for (const char* n : {"Deco", "Ground", "Player", "Crate", "Platform", "BoundLeft", "BoundRight"})
