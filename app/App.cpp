@@ -11,6 +11,7 @@
 
 #include "app/Check.h"
 #include "app/Options.h"
+#include "app/TiledTypes.h"
 #include "app/Report.h"
 #include "engine/Register.h"
 #include "engine/audio/AudioSystem.h"
@@ -89,7 +90,7 @@ int Main(int argc, char** argv) {
   }
   if (!opt.headless && !opt.check) InputSystem::InitControllers(true);
   register_engine_components();
-  AudioSystem* audio = AudioSystem::Install(engine, {platform::AssetsDir(), opt.headless || opt.check});
+  AudioSystem* audio = AudioSystem::Install(engine, {platform::AssetsDir(), opt.headless || opt.check || !opt.tiledTypesFile.empty()});
   game::register_all();
   game::InstallReportSections(engine);
 
@@ -100,6 +101,14 @@ int Main(int argc, char** argv) {
     return Fail(2, "unknown scene '" + opt.scene + "' (scenes: " + known + ")");
   }
 
+  if (!opt.tiledTypesFile.empty()) {
+    try {
+      WriteTiledTypes(engine, opt.tiledTypesFile);
+    } catch (const std::exception& e) {
+      return Fail(3, e.what());
+    }
+    return 0;
+  }
   for (const std::string& s : opt.checkScenes)
     if (project.SceneIndex(s) < 0) return Fail(2, "--check: unknown scene '" + s + "'");
 

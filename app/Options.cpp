@@ -20,7 +20,8 @@ std::string UsageText() {
          "  --screenshot FILE      save the last frame as a PNG (with --frames)\n"
          "  --seed N               seed for the random numbers (default 1)\n"
          "  --check [SCENE...]     check the scenes (default: all) without playing them; exit 3 on findings\n"
-         "  --replays DIR          completion replays for --check (default: tests/scenes/inputs beside the assets)\n";
+         "  --replays DIR          completion replays for --check (default: tests/scenes/inputs beside the assets)\n"
+         "  --tiled-types FILE     write the Tiled project file (the game's classes) to FILE and its object types beside it\n";
 }
 
 namespace {
@@ -57,6 +58,8 @@ ParseResult ParseArgs(const std::vector<std::string>& args) {
     } else if (a == "--check") {
       o.check = true;
       while (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) o.checkScenes.push_back(args[++i]);
+    } else if (a == "--tiled-types") {
+      if (!value(o.tiledTypesFile)) return r;
     } else if (a == "--replays") {
       if (!value(o.replaysDir)) return r;
     } else if (a == "--headless") {

@@ -26,6 +26,7 @@ struct Options {
   bool check = false;               // --check: check scenes instead of playing
   std::vector<std::string> checkScenes;  // empty: every scene
   std::string replaysDir;           // completion replays for --check
+  std::string tiledTypesFile;       // --tiled-types: write the Tiled project file and stop
 };
 
 struct ParseResult {
