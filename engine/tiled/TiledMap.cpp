@@ -33,6 +33,8 @@ constexpr int kMaxTemplateDepth = 16;
 // Pixel coordinates and sizes beyond this are no level a player could cross, and overflow
 // what Box2D handles soundly once turned into world units.
 constexpr double kMaxPixels = 1e7;
+constexpr long long kMaxLayerCells = 1LL << 21;
+constexpr size_t kMaxTiles = 100000;
 
 // Folds `relative` onto the folder of `fromFile`; nothing when it is absolute or climbs out of
 // the assets folder.
@@ -590,7 +592,10 @@ class Importer {
     const Json& l = *it.layer;
     const std::string where = "layer '" + String(l, "name", "") + "'";
     const long long w = Int(l, "width", 0, where + ": "), h = Int(l, "height", 0, where + ": ");
-    if (w <= 0 || h <= 0 || w * h > 1 << 24) Fail(where + ": 'width' and 'height' must be positive and sensible");
+    if (w <= 0 || h <= 0) Fail(where + ": 'width' and 'height' must be positive");
+    if (w * h > kMaxLayerCells)
+      Fail(where + ": " + std::to_string(w) + " x " + std::to_string(h) + " cells is more than a level can hold (at most " +
+           std::to_string(kMaxLayerCells) + " cells a layer); make the map smaller");
     for (const auto& [key, mine] : {std::pair{"width", w}, std::pair{"height", h}}) {
       const long long theirs = map_[key].get<long long>();
       if (mine != theirs)
@@ -598,6 +603,11 @@ class Importer {
              "; resize the map (Map > Resize Map) so they agree");
     }
     const std::vector<uint32_t> gids = TileData(l, static_cast<size_t>(w * h), where);
+    // Every filled cell becomes an object of its own; past this a level no longer fits in memory.
+    filledTiles_ += static_cast<size_t>(std::count_if(gids.begin(), gids.end(), [](uint32_t g) { return (g & kGidMask) != 0; }));
+    if (filledTiles_ > kMaxTiles)
+      Fail(where + ": the map's tile layers fill " + std::to_string(filledTiles_) + " cells so far, more than the " +
+           std::to_string(kMaxTiles) + " tiles a level can hold; make the level smaller or leave more cells empty");
 
     int sortingOrder = 0;
     bool collision = true;
@@ -965,6 +975,7 @@ class Importer {
   std::set<std::string> names_;
   std::map<long long, std::string> objectNames_;
   std::vector<Item> items_;
+  mutable size_t filledTiles_ = 0;
 };
 
 }  // namespace

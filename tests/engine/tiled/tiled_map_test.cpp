@@ -560,6 +560,9 @@ TEST_F(TiledMapTest, NumbersOutOfRangeAndSizesThatDisagreeAreRefused) {
   Json wider = Map(Json::array({Tiles("Ground", 10, 5, std::vector<long long>(50, 1))}), 9, 5);
   Json shifted = Map(Json::array({Objects(Json::array({{{"id", 1}, {"name", "p"}, {"point", true}}}), {{"offsetx", 1e300}})}));
   Json kill = one({{"class", "Hero"}, {"x", 0}, {"y", 0}, {"width", -64}, {"height", 32}});
+  // Filled layers past what fits: refused before anything is built, not after gigabytes.
+  Json filled = Map(Json::array({Tiles("Ground", 400, 300, std::vector<long long>(120000, 5))}), 400, 300);
+  Json vast = Map(Json::array({Tiles("Ground", 4096, 4096, {})}), 4096, 4096);
   struct Case {
     const char* name;
     Json map;
@@ -574,6 +577,8 @@ TEST_F(TiledMapTest, NumbersOutOfRangeAndSizesThatDisagreeAreRefused) {
       {"layer offset far away", shifted, {"layer 'Objects'", "'offsetx'"}},
       {"map taller than its layer", taller, {"maps/t.tmj", "layer 'Ground'", "'height' is 5", "map's 'height' is 6"}},
       {"map narrower than its layer", wider, {"layer 'Ground'", "'width' is 10", "map's 'width' is 9"}},
+      {"too many filled cells", filled, {"maps/t.tmj", "layer 'Ground'", "120000 cells", "100000 tiles"}},
+      {"a vast layer", vast, {"maps/t.tmj", "layer 'Ground'", "4096 x 4096"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
