@@ -1,4 +1,6 @@
 #pragma once
+#include <vector>
+
 #include "engine/core/Fields.h"
 
 class b2Body;
@@ -31,6 +33,8 @@ class Collider2D : public Component {
     bool circle = false;
     Vec2 size;  // box
     float radius = 0;  // circle
+    std::vector<Vec2> points;  // edges: a chain of points, closed when `loop`
+    bool loop = false;
     bool operator==(const Shape&) const = default;
   };
   virtual Shape shape() const = 0;
@@ -56,6 +60,8 @@ class Collider2D : public Component {
   struct Built {
     bool circle = false;
     float hx = 0, hy = 0, radius = 0;
+    std::vector<Vec2> points;  // a chain in the body's space; empty for boxes and circles
+    bool loop = false;
     Vec2 centre;
     float angle = 0;
     bool trigger = false;
@@ -97,6 +103,24 @@ class CircleCollider2D : public Collider2D {
     f.field("radius", &CircleCollider2D::radius);
   }
   Shape shape() const override { return Shape{true, {}, radius}; }
+};
+
+// Ground of any outline (slopes): a chain of edges through `points` (local space). A loop is
+// solid from outside, an open chain from above (whichever way the points were drawn).
+class EdgeCollider2D : public Collider2D {
+  TD_COMPONENT(EdgeCollider2D)
+  std::vector<Vec2> points{{-0.5f, 0}, {0.5f, 0}};
+  bool loop = false;
+  static void Describe(Fields<EdgeCollider2D>& f) {
+    DescribeCommon(f);
+    f.field("points", &EdgeCollider2D::points).field("loop", &EdgeCollider2D::loop);
+  }
+  Shape shape() const override {
+    Shape s;
+    s.points = points;
+    s.loop = loop;
+    return s;
+  }
 };
 
 }  // namespace td

@@ -887,8 +887,6 @@ class Importer {
     const bool isRect = !isTile && !isPoint && !isEllipse && !o.contains("text");
     // Shapes that would mean nothing in the game are refused rather than dropped.
     if (cls.empty()) {
-      if (o.contains("polygon") || o.contains("polyline"))
-        Fail(where + ": polygon and polyline objects are not supported; draw ground as tiles, or give it a class");
       if (o.contains("text")) Fail(where + ": text objects are not supported; use a template with a text component");
       if (isEllipse) Fail(where + ": ellipse objects are not supported; use a point, a rectangle or a class");
     }
@@ -949,6 +947,24 @@ class Importer {
     if (!rest.empty())
       Fail(where + ": property '" + rest[0].name + "' means nothing on an object without a class (give it a class to place a template)");
     Json comps = Json::array();
+    if (o.contains("polygon") || o.contains("polyline")) {
+      // Ground of any outline (slopes): static edges through the points, closed for a polygon.
+      const bool loop = o.contains("polygon");
+      const char* key = loop ? "polygon" : "polyline";
+      if (!o[key].is_array() || o[key].size() < (loop ? 3u : 2u))
+        Fail(where + ": a " + key + " needs at least " + (loop ? "3" : "2") + " points");
+      Json points = Json::array();
+      for (const Json& p : o[key]) {
+        if (!p.is_object()) Fail(where + ": a " + key + " point must be an object with x and y");
+        points.push_back({Number(p, "x", 0, where + ": " + key + " point "), -Number(p, "y", 0, where + ": " + key + " point ")});
+        points.back()[0] = points.back()[0].get<double>() / tw_;
+        points.back()[1] = points.back()[1].get<double>() / th_;
+      }
+      if (!entry.contains("tag")) entry["tag"] = "Ground";
+      if (!entry.contains("layer")) entry["layer"] = "Ground";
+      comps.push_back({{"type", "Rigidbody2D"}, {"fields", {{"bodyType", 2}}}});
+      comps.push_back({{"type", "EdgeCollider2D"}, {"fields", {{"points", points}, {"loop", loop}}}});
+    }
     if (trigger) {
       comps.push_back({{"type", "Rigidbody2D"}, {"fields", {{"bodyType", 2}}}});
       comps.push_back({{"type", "BoxCollider2D"}, {"fields", {{"size", Json::array({w / tw_, h / th_})}, {"isTrigger", true}}}});

@@ -40,6 +40,13 @@ class BoxCollider2D : public Component {
   }
 };
 
+class EdgeCollider2D : public Component {
+  TD_COMPONENT(EdgeCollider2D)
+  std::vector<Vec2> points;
+  bool loop = false;
+  static void Describe(Fields<EdgeCollider2D>& f) { f.field("points", &EdgeCollider2D::points).field("loop", &EdgeCollider2D::loop); }
+};
+
 class SpriteRenderer : public Component {
   TD_COMPONENT(SpriteRenderer)
   std::string sprite;
@@ -103,9 +110,10 @@ class TiledMapTest : public testing::EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     // The real types may be registered under these names; put them back afterwards.
-    for (const char* n : {"Rigidbody2D", "BoxCollider2D", "SpriteRenderer"}) saved_.push_back(TypeRegistry::Find(n));
+    for (const char* n : {"Rigidbody2D", "BoxCollider2D", "EdgeCollider2D", "SpriteRenderer"}) saved_.push_back(TypeRegistry::Find(n));
     RegisterComponent<Rigidbody2D>();
     RegisterComponent<BoxCollider2D>();
+    RegisterComponent<EdgeCollider2D>();
     RegisterComponent<SpriteRenderer>();
     RegisterComponent<Mover>();
     RegisterComponent<Jumper>();
@@ -526,8 +534,24 @@ TEST_F(TiledMapTest, TiledWrittenMapsLoadAsDrawnOrAreRefusedClearly) {
        }},
       {"typo.tmj", {"maps/typo.tsj", "tile 0", "'Solid'", "known: frame, solid"}},
       {"anim.tmj", {"maps/anim.tsj", "tile 0", "animation"}},
-      {"polygon.tmj", {"maps/t.tmj", "object 1 ('Slope')", "polygon"}},
-      {"polyline.tmj", {"maps/t.tmj", "object 1 ('Line')", "polyline"}},
+      // Polygons and polylines are ground: static edges through their points, in world units.
+      {"polygon.tmj", {}, [&](const std::vector<GameObject*>& r) {
+         GameObject* s = Root(r, "Slope");
+         auto* e = s->GetComponent<EdgeCollider2D>();
+         ASSERT_NE(e, nullptr);
+         EXPECT_EQ(e->points, (std::vector<Vec2>{{0, 0}, {4, 0}, {4, 2}}));
+         EXPECT_TRUE(e->loop);
+         EXPECT_EQ(s->transform()->position(), Vec3(0, 0, 0));
+         EXPECT_EQ(s->GetComponent<Rigidbody2D>()->bodyType, 2);
+         EXPECT_EQ(s->tag, "Ground");
+         EXPECT_EQ(s->layer, 8);
+       }},
+      {"polyline.tmj", {}, [&](const std::vector<GameObject*>& r) {
+         auto* e = Root(r, "Line")->GetComponent<EdgeCollider2D>();
+         ASSERT_NE(e, nullptr);
+         EXPECT_EQ(e->points, (std::vector<Vec2>{{0, 0}, {4, 2}}));
+         EXPECT_FALSE(e->loop);
+       }},
       {"text.tmj", {"maps/t.tmj", "object 1 ('Note')", "text"}},
       {"ellipse.tmj", {"maps/t.tmj", "object 1 ('Round')", "ellipse"}},
       {"parallax.tmj", {"maps/t.tmj", "layer 'Ground'", "parallax"}},
