@@ -92,7 +92,7 @@ class BoxCollider2D : public Collider2D {
     DescribeCommon(f);
     f.field("size", &BoxCollider2D::size);
   }
-  Shape shape() const override { return Shape{false, size, 0}; }
+  Shape shape() const override { return Shape{false, size, 0, {}, false}; }
 };
 
 class CircleCollider2D : public Collider2D {
@@ -102,7 +102,7 @@ class CircleCollider2D : public Collider2D {
     DescribeCommon(f);
     f.field("radius", &CircleCollider2D::radius);
   }
-  Shape shape() const override { return Shape{true, {}, radius}; }
+  Shape shape() const override { return Shape{true, {}, radius, {}, false}; }
 };
 
 // Ground of any outline (slopes): a chain of edges through `points` (local space). A loop is
