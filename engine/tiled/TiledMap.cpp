@@ -34,7 +34,7 @@ constexpr int kMaxTemplateDepth = 16;
 // what Box2D handles soundly once turned into world units.
 constexpr double kMaxPixels = 1e7;
 constexpr long long kMaxLayerCells = 1LL << 21;
-constexpr size_t kMaxTiles = 100000;
+constexpr size_t kMaxTiles = 65536;  // about 2.4 KB each once built: some 160 MB
 
 // Folds `relative` onto the folder of `fromFile`; nothing when it is absolute or climbs out of
 // the assets folder.

@@ -601,7 +601,7 @@ TEST_F(TiledMapTest, NumbersOutOfRangeAndSizesThatDisagreeAreRefused) {
       {"layer offset far away", shifted, {"layer 'Objects'", "'offsetx'"}},
       {"map taller than its layer", taller, {"maps/t.tmj", "layer 'Ground'", "'height' is 5", "map's 'height' is 6"}},
       {"map narrower than its layer", wider, {"layer 'Ground'", "'width' is 10", "map's 'width' is 9"}},
-      {"too many filled cells", filled, {"maps/t.tmj", "layer 'Ground'", "120000 cells", "100000 tiles"}},
+      {"too many filled cells", filled, {"maps/t.tmj", "layer 'Ground'", "120000 cells", "65536 tiles"}},
       {"a vast layer", vast, {"maps/t.tmj", "layer 'Ground'", "4096 x 4096"}},
   };
   for (const auto& c : cases) {
