@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -228,6 +229,21 @@ TEST(AppCheck, ShippedScenesPassAndAPitWithoutAKillVolumeIsNamed) {
                         "map columns 53 to 58", "map columns 80 to 87", "has 2 player (Player, Player_99)"})
     EXPECT_NE(r.out.find(m), std::string::npos) << "'" << m << "' not in:\n" << r.out;
   EXPECT_EQ(r.out.find("TestLevel.json"), std::string::npos) << "only the named scene is checked";
+
+  // A countdown shorter than the completion replay with its margin.
+  nlohmann::json level = read(fs::path(assets.str()) / "scenes/Level1.json");
+  std::function<void(nlohmann::json&)> shorten = [&](nlohmann::json& j) {
+    if (j.is_object() && j.contains("maxTime")) j["maxTime"] = 20;
+    if (j.is_object() || j.is_array())
+      for (auto& v : j) shorten(v);
+  };
+  shorten(level);
+  assets.Write("scenes/Level1.json", level.dump());
+  const std::string replays = std::string(THISTLEDOWN_SOURCE_DIR) + "/tests/scenes/inputs";
+  r = RunGame("--check Level1 --replays " + replays + " --device handheld --assets " + assets.str() + " --data-dir " + data.str());
+  EXPECT_EQ(r.code, 3) << r.out;
+  EXPECT_NE(r.out.find("scenes/Level1.json: 'GameCtrl': GameCtrl.maxTime is 20 s, but the completion replay"), std::string::npos)
+      << r.out;
 }
 
 }  // namespace
