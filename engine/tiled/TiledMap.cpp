@@ -119,6 +119,7 @@ std::optional<std::vector<uint8_t>> Unzstd(const std::vector<uint8_t>& in, size_
 // A collision rectangle drawn in Tiled's collision editor, in the tile's pixels (y down).
 struct TileShape {
   double x, y, w, h;
+  std::vector<std::pair<double, double>> polygon;  // a polygon's points instead of a rectangle
   bool operator==(const TileShape&) const = default;
 };
 
@@ -382,16 +383,31 @@ class Importer {
     for (const Json& o : group["objects"]) {
       if (!o.is_object()) Fail(where + ": a collision shape must be a JSON object");
       const std::string sw = where + ": collision shape " + std::to_string(Int(o, "id", 0, where + ": ")) + ": ";
-      if (o.contains("polygon") || o.contains("polyline") || Bool(o, "ellipse", false, sw) || Bool(o, "point", false, sw))
-        Fail(sw + "only rectangles are supported as tile collision shapes; draw it as a rectangle");
-      if (Number(o, "rotation", 0, sw, -360, 360) != 0) Fail(sw + "a turned rectangle is not supported; draw it unturned");
+      if (o.contains("polyline") || Bool(o, "ellipse", false, sw) || Bool(o, "point", false, sw))
+        Fail(sw + "only rectangles and polygons are supported as tile collision shapes");
+      if (Number(o, "rotation", 0, sw, -360, 360) != 0) Fail(sw + "a turned shape is not supported; draw it unturned");
+      if (o.contains("polygon")) {
+        // Slope tiles and other outlines: the polygon's points inside the tile.
+        const Json& pts = o["polygon"];
+        if (!pts.is_array() || pts.size() < 3) Fail(sw + "a polygon needs at least 3 points");
+        const double ox = Number(o, "x", 0, sw, 0, tw_), oy = Number(o, "y", 0, sw, 0, th_);
+        TileShape poly{0, 0, 0, 0, {}};
+        for (const Json& p : pts) {
+          if (!p.is_object()) Fail(sw + "a polygon point must be an object with x and y");
+          const double px = ox + Number(p, "x", 0, sw + "point ", -tw_, tw_), py = oy + Number(p, "y", 0, sw + "point ", -th_, th_);
+          if (px < -1e-6 || py < -1e-6 || px > tw_ + 1e-6 || py > th_ + 1e-6) Fail(sw + "the polygon reaches outside the tile");
+          poly.polygon.push_back({px, py});
+        }
+        tile.shapes.push_back(std::move(poly));
+        continue;
+      }
       TileShape r{Number(o, "x", 0, sw, 0, tw_), Number(o, "y", 0, sw, 0, th_), Number(o, "width", 0, sw, 0, tw_),
-                  Number(o, "height", 0, sw, 0, th_)};
+                  Number(o, "height", 0, sw, 0, th_), {}};
       if (r.w <= 0 || r.h <= 0) Fail(sw + "a collision rectangle needs a size");
       if (r.x + r.w > tw_ + 1e-6 || r.y + r.h > th_ + 1e-6) Fail(sw + "the rectangle reaches outside the tile");
       tile.shapes.push_back(r);
     }
-    if (tile.shapes.size() == 1 && tile.shapes[0] == TileShape{0, 0, tw_, th_}) tile.shapes.clear();
+    if (tile.shapes.size() == 1 && tile.shapes[0] == TileShape{0, 0, tw_, th_, {}}) tile.shapes.clear();
     if (!tile.shapes.empty() && !tile.solid) Fail(where + ": has collision shapes but 'solid' is not true");
   }
 
@@ -569,9 +585,14 @@ class Importer {
   std::vector<TileShape> CellShapes(const Tile& tile, uint32_t raw) const {
     std::vector<TileShape> out = tile.shapes;
     for (TileShape& r : out) {
-      if (raw & kFlipD) r = {r.y, r.x, r.h, r.w};
+      if (raw & kFlipD) r = {r.y, r.x, r.h, r.w, r.polygon};
       if (raw & kFlipH) r.x = tw_ - r.x - r.w;
       if (raw & kFlipV) r.y = th_ - r.y - r.h;
+      for (auto& [px, py] : r.polygon) {
+        if (raw & kFlipD) std::swap(px, py);
+        if (raw & kFlipH) px = tw_ - px;
+        if (raw & kFlipV) py = th_ - py;
+      }
     }
     return out;
   }
@@ -663,13 +684,26 @@ class Importer {
     for (size_t k = 0; k < shaped.size();) {
       const Shaped& first = shaped[k];
       const bool spans = std::all_of(first.shapes.begin(), first.shapes.end(),
-                                     [&](const TileShape& s) { return s.x == 0 && s.w == tw_; });
+                                     [&](const TileShape& s) { return s.polygon.empty() && s.x == 0 && s.w == tw_; });
       size_t end = k + 1;
       while (spans && end < shaped.size() && shaped[end].r == first.r && shaped[end].c == first.c + static_cast<long long>(end - k) &&
              shaped[end].shapes == first.shapes && shaped[end].tag == first.tag && shaped[end].oneWay == first.oneWay)
         ++end;
       const double cells = static_cast<double>(end - k);
       for (const TileShape& sh : first.shapes) {
+        if (!sh.polygon.empty()) {
+          // A closed outline about the cell's centre, in world units (y up).
+          const double cx = (double(first.c) + 0.5) * tw_, cy = (double(first.r) + 0.5) * th_;
+          Json points = Json::array();
+          for (const auto& [px, py] : sh.polygon)
+            points.push_back({(double(first.c) * tw_ + px - cx) / tw_, -(double(first.r) * th_ + py - cy) / th_});
+          Json c = TileCollider(n++, first.tag, first.oneWay, physicsLayer, cx, cy, 0, 0);
+          c["components"][1] = {{"type", "EdgeCollider2D"}, {"fields", {{"points", points}, {"loop", true}}}};
+          if (first.oneWay) c["components"][1]["fields"]["oneWay"] = true;
+          if (IsHazard(first.tag)) c["components"][1]["fields"]["isTrigger"] = true;
+          children.push_back(std::move(c));
+          continue;
+        }
         const double x0 = double(first.c) * tw_ + sh.x, y0 = double(first.r) * th_ + sh.y;
         const double pw = spans ? cells * tw_ : sh.w;
         children.push_back(TileCollider(n++, first.tag, first.oneWay, physicsLayer, x0 + pw / 2, y0 + sh.h / 2, pw / tw_, sh.h / th_));

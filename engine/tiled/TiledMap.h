@@ -16,7 +16,7 @@ class Engine;
 //   (SpriteRenderer of the tile's "frame", coloured by the layers' tint and opacity) per filled
 //   cell and a child "c_<n>" per collision rectangle: solid tiles, and hazard tiles ("Water",
 //   "Enemy") as triggers, merged into few rectangles per tile "tag" (one-way tiles apart);
-//   rectangles drawn in Tiled's collision editor replace a tile's full box. Layer properties:
+//   rectangles and polygons drawn in Tiled's collision editor replace a tile's full box. Layer properties:
 //   "sortingOrder" (int), "collision" (bool), "physicsLayer" (layer name, default "Ground").
 //   Tile properties: "frame", "solid", "tag", "oneWay". Layer data: CSV, or Base64 plain, zlib,
 //   gzip or zstd.

@@ -492,7 +492,7 @@ std::string ReadFile(const std::string& path) {
 // the tile's lower half, 4 a crate.
 TEST_F(TiledMapTest, TiledWrittenMapsLoadAsDrawnOrAreRefusedClearly) {
   const std::string dir = std::string(THISTLEDOWN_SOURCE_DIR) + "/tests/engine/tiled/maps/";
-  for (const char* f : {"ts.tsj", "typo.tsj", "anim.tsj"}) files[std::string("maps/") + f] = ReadFile(dir + f);
+  for (const char* f : {"ts.tsj", "typo.tsj", "anim.tsj", "slopes.tsj"}) files[std::string("maps/") + f] = ReadFile(dir + f);
   files["templates/Flag.json"] = R"({"name": "Flag", "components": [{"type": "SpriteRenderer"}]})";
   auto colliders = [](const std::vector<GameObject*>& roots) {
     std::vector<Box> got;
@@ -531,6 +531,20 @@ TEST_F(TiledMapTest, TiledWrittenMapsLoadAsDrawnOrAreRefusedClearly) {
          auto* sr = Root(r, "Flag")->GetComponent<SpriteRenderer>();
          EXPECT_TRUE(sr->flipX);
          EXPECT_FALSE(sr->flipY);
+       }},
+      // slopes.tsj: one tile whose collision shape is a triangle rising to the right; the second
+      // cell is mirrored.
+      {"slopetile.tmj", {}, [&](const std::vector<GameObject*>& r) {
+         std::vector<std::pair<Vec3, std::vector<Vec2>>> got;
+         for (Transform* t : r[0]->transform()->children())
+           if (auto* e = t->gameObject()->GetComponent<EdgeCollider2D>()) {
+             EXPECT_TRUE(e->loop);
+             got.push_back({t->position(), e->points});
+           }
+         const std::vector<std::pair<Vec3, std::vector<Vec2>>> want = {
+             {{0.5f, 0.5f, 0}, {{-0.5f, -0.5f}, {0.5f, 0.5f}, {0.5f, -0.5f}}},
+             {{1.5f, 0.5f, 0}, {{0.5f, -0.5f}, {-0.5f, 0.5f}, {-0.5f, -0.5f}}}};
+         EXPECT_EQ(got, want);
        }},
       {"typo.tmj", {"maps/typo.tsj", "tile 0", "'Solid'", "known: frame, solid"}},
       {"anim.tmj", {"maps/anim.tsj", "tile 0", "animation"}},
