@@ -212,13 +212,13 @@ int CheckScenes(Engine& engine, const std::vector<std::string>& named, const std
                             "): no ground and no kill or clean-up volume below; put a KillZone under it");
     const std::string gameObject = PathOf(f.game->gameObject());
     if (f.levelComplete) {
+      // Stars count the coins picked up (a big coin counts one), whatever the threshold is called.
       const auto three = NumberField(f.levelComplete, "ScoreForThreeStars");
-      const double coinScore = f.coins * NumberField(f.game, "coinValue").value_or(0) +
-                               f.bigCoins * NumberField(f.game, "bigCoinValue").value_or(0);
-      if (three && coinScore < *three) {
+      const int coins = f.coins + f.bigCoins;
+      if (three && coins < *three) {
         std::ostringstream m;
-        m << "LevelCompleteCtrl.ScoreForThreeStars is " << *three << " but the level's " << f.coins << " coins and "
-          << f.bigCoins << " big coins are worth " << coinScore;
+        m << "LevelCompleteCtrl.ScoreForThreeStars is " << *three << " coins, but the level holds only " << coins << " ("
+          << f.coins << " coins and " << f.bigCoins << " big coins); lower it or add coins";
         finding(file, PathOf(f.levelComplete->gameObject()), m.str());
       }
     } else {
