@@ -302,6 +302,10 @@ class Importer {
       Fail("infinite maps are not supported; untick 'Infinite' in the map properties");
     for (const char* k : {"width", "height", "tilewidth", "tileheight"})
       if (Int(map_, k, 0, "") <= 0) Fail(std::string("'") + k + "' must be a positive whole number");
+    for (const auto& [count, size] : {std::pair{"width", "tilewidth"}, std::pair{"height", "tileheight"}})
+      if (static_cast<double>(map_[count].get<long long>()) * static_cast<double>(map_[size].get<long long>()) > kMaxPixels)
+        Fail(std::string("'") + count + "' times '" + size + "' is more than " + std::to_string(static_cast<long long>(kMaxPixels)) +
+             " pixels; make the map smaller");
     heightTiles_ = static_cast<int>(map_["height"].get<long long>());
     tw_ = static_cast<double>(map_["tilewidth"].get<long long>());
     th_ = static_cast<double>(map_["tileheight"].get<long long>());

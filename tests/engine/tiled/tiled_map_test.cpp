@@ -601,6 +601,8 @@ TEST_F(TiledMapTest, NumbersOutOfRangeAndSizesThatDisagreeAreRefused) {
   // Filled layers past what fits: refused before anything is built, not after gigabytes.
   Json filled = Map(Json::array({Tiles("Ground", 400, 300, std::vector<long long>(120000, 5))}), 400, 300);
   Json vast = Map(Json::array({Tiles("Ground", 4096, 4096, {})}), 4096, 4096);
+  Json tall = Map(Json::array(), 10, 5);
+  tall["height"] = 1000000000000LL;
   struct Case {
     const char* name;
     Json map;
@@ -617,6 +619,7 @@ TEST_F(TiledMapTest, NumbersOutOfRangeAndSizesThatDisagreeAreRefused) {
       {"map narrower than its layer", wider, {"layer 'Ground'", "'width' is 10", "map's 'width' is 9"}},
       {"too many filled cells", filled, {"maps/t.tmj", "layer 'Ground'", "120000 cells", "65536 tiles"}},
       {"a vast layer", vast, {"maps/t.tmj", "layer 'Ground'", "4096 x 4096"}},
+      {"a map a trillion tiles high", tall, {"maps/t.tmj", "'height' times 'tileheight'"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
