@@ -6,10 +6,13 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 
 #include "app/AppEvents.h"
+#include "app/Check.h"
 #include "app/Options.h"
+#include "app/TiledTypes.h"
 #include "app/Report.h"
 #include "app/UserSettings.h"
 #include "engine/Register.h"
@@ -127,7 +130,7 @@ int Main(int argc, char** argv) {
   } catch (const std::exception& e) {
     return Fail(3, engine.AssetsDir() + "project.json: " + e.what());
   }
-  if (!opt.headless) {
+  if (!opt.headless && !opt.check) {
     InputSystem::InitControllers(true);
     // A controller steers this game only while its window has focus.
     input->IgnoreControllersWithoutFocus(true);
@@ -149,7 +152,7 @@ int Main(int argc, char** argv) {
     });
   }
   register_engine_components();
-  AudioSystem* audio = AudioSystem::Install(engine, {platform::AssetsDir(), opt.headless});
+  AudioSystem* audio = AudioSystem::Install(engine, {platform::AssetsDir(), opt.headless || opt.check || !opt.tiledTypesFile.empty()});
   game::register_all();
   game::InstallReportSections(engine);
 
@@ -160,8 +163,20 @@ int Main(int argc, char** argv) {
     return Fail(2, "unknown scene '" + opt.scene + "' (scenes: " + known + ")");
   }
 
+  if (!opt.tiledTypesFile.empty()) {
+    try {
+      WriteTiledTypes(engine, opt.tiledTypesFile);
+    } catch (const std::exception& e) {
+      return Fail(3, e.what());
+    }
+    return 0;
+  }
+  for (const std::string& s : opt.checkScenes)
+    if (project.SceneIndex(s) < 0) return Fail(2, "--check: unknown scene '" + s + "'");
+
   std::optional<RenderOptions> drawing;
-  if (!opt.headless) {
+  if (opt.check) {
+  } else if (!opt.headless) {
     drawing = RenderOptions{};
     drawing->iconFile = platform::AssetPath("icons/thistledown-64.png");
     drawing->fullscreen = settings.fullscreen;
@@ -186,6 +201,22 @@ int Main(int argc, char** argv) {
     return Fail(1, "cannot draw (" + RenderSystem::LastError() + ")" +
                        (opt.headless ? "" : "; use --headless where there is no display"));
   ads::HouseAds::Install(engine, presentation.render);  // the stand-in ad network
+
+  if (opt.check) {
+    std::string replays = opt.replaysDir;
+    if (replays.empty()) {
+      std::error_code ec;
+      const auto beside = std::filesystem::weakly_canonical(std::filesystem::path(engine.AssetsDir()) / ".." / "tests" / "scenes" / "inputs", ec);
+      if (!ec && std::filesystem::is_directory(beside)) replays = beside.string();
+    }
+    try {
+      engine.LoadSceneNow(project.scenes.front());  // the save store the levels rely on
+    } catch (const std::exception& e) {
+      std::cout << e.what() << "\n";
+      return 3;
+    }
+    return CheckScenes(engine, opt.checkScenes, replays, std::cout, std::cerr) == 0 ? 0 : 3;
+  }
 
   // The boot scene always runs first: it creates the save store the other scenes rely on.
   try {

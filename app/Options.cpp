@@ -21,6 +21,9 @@ std::string UsageText() {
          "  --screenshot FILE      save the last frame as a PNG (with --frames)\n"
          "  --seed N               seed for the random numbers (default 1)\n"
          "  --window WxH           window (or screenshot) size in pixels (default: 80% of the display, 16:9)\n"
+         "  --check [SCENE...]     check the scenes (default: all) without playing them; exit 3 on findings\n"
+         "  --replays DIR          completion replays for --check (default: tests/scenes/inputs beside the assets)\n"
+         "  --tiled-types FILE     write the Tiled project file (the game's classes) to FILE and its object types beside it\n"
          "\n"
          "exit status: 0 done, 1 a run-time failure (no window, report not written), 2 a bad command line, "
          "3 a broken project or scene file (the message names the file, object, component and field)\n"
@@ -82,6 +85,13 @@ ParseResult ParseArgs(const std::vector<std::string>& args) {
       o.help = true;
     } else if (a == "--version" || a == "-v") {
       o.version = true;
+    } else if (a == "--check") {
+      o.check = true;
+      while (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) o.checkScenes.push_back(args[++i]);
+    } else if (a == "--tiled-types") {
+      if (!value(o.tiledTypesFile)) return r;
+    } else if (a == "--replays") {
+      if (!value(o.replaysDir)) return r;
     } else if (a == "--headless") {
       o.headless = true;
     } else if (a == "--assets") {

@@ -337,7 +337,9 @@ std::vector<GameObject*> SceneLoader::BuildScene(Engine& engine, const Json& doc
   try {
     if (!doc.is_object()) b.Fail(scope, "a scene must be a JSON object with an \"objects\" list");
     for (auto it = doc.begin(); it != doc.end(); ++it)
-      if (it.key() != "objects" && it.key() != "map") b.Fail(scope, "unknown key '" + it.key() + "'");
+      if (it.key() != "objects" && it.key() != "map" && it.key() != "generated") b.Fail(scope, "unknown key '" + it.key() + "'");
+    // "generated" is the scene generator's note that a person should edit the generator instead.
+    if (doc.contains("generated") && !doc["generated"].is_string()) b.Fail(scope, "\"generated\" must be a string");
     if (doc.contains("objects") ? !doc["objects"].is_array() : !doc.contains("map"))
       b.Fail(scope, "a scene needs an \"objects\" list");
     // The map's objects come first; references between them and the scene's resolve at the end.

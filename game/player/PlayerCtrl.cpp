@@ -4,6 +4,7 @@
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Collision2D.h"
 #include "engine/physics/Physics2D.h"
+#include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/Animator.h"
 #include "engine/render/Gizmos.h"
@@ -73,7 +74,19 @@ void PlayerCtrl::Start() {
 void PlayerCtrl::Update() {
   if (Stopped()) return;  // presses made while paused must not pile up for the resume
   const Vec3 f = feet->position();
-  isGrounded = Physics2D::OverlapBox({f.x, f.y}, {boxWidth, boxHeight}, 360.0f, whatIsGround.value) != nullptr;
+  const Collider2D* under = Physics2D::OverlapBox({f.x, f.y}, {boxWidth, boxHeight}, 360.0f, whatIsGround.value);
+  // Rising through a one-way platform is not standing on it.
+  isGrounded = under && !(under->oneWay && rb->velocity().y > 0.01f);
+  // On a slope the feet box can miss the ground under the body's corner: look straight down.
+  const bool wasOnSlope = onSlope_;
+  constexpr float kAbove = 0.1f, kReach = 0.6f;
+  const PhysicsSystem::RayHit ground = Physics2D::Raycast({f.x, f.y + kAbove}, {0, -1}, kReach, whatIsGround.value);
+  onSlope_ = !isJumping && (isGrounded || wasOnSlope) && ground.collider && ground.normal.y >= 0.5f &&
+             std::fabs(ground.normal.x) >= 0.01f;
+  groundNormal_ = ground.normal;
+  groundGap_ = ground.collider ? ground.distance - kAbove : -1;
+  // Leaving a slope its body corner hovers over the ground it is being pulled down onto.
+  if (onSlope_ || (wasOnSlope && !isJumping && groundGap_ >= 0 && groundGap_ < 0.3f)) isGrounded = true;
   TrackGround();
 
   const float v = Input::GetAxisRaw("Horizontal") * static_cast<float>(speedBoost);
@@ -87,6 +100,25 @@ void PlayerCtrl::Update() {
   if (leftPressed) MoveHorizontal(static_cast<float>(-speedBoost));
   if (rightPressed) MoveHorizontal(static_cast<float>(speedBoost));
   ShowAirPose();
+  if (!isJumping) FollowSlope(wasOnSlope);
+}
+
+// On a slope the run goes along the surface and standing is still: the velocity follows the
+// slope, with this step's gravity taken back out, so the player neither slides nor hops.
+void PlayerCtrl::FollowSlope(bool wasOnSlope) {
+  if (onSlope_) {
+    const PhysicsSystem* physics = PhysicsSystem::Of(*gameObject()->engine());
+    const float gravityStep = physics ? -physics->gravity().y * rb->gravityScale * Engine::kFixedStep : 0;
+    const float slope = -groundNormal_.x / groundNormal_.y;
+    // A box stands on a slope on its uphill corner: its middle is this far above the surface.
+    const float rest = 0.5f * boxWidth * std::fabs(slope);
+    const float gap = groundGap_ - rest > 0.05f ? groundGap_ - rest : 0.0f;  // beyond the contact skin
+    const float vx = rb->velocity().x;
+    rb->SetVelocity({vx, vx * slope + gravityStep - gap / Engine::kFixedStep});
+  } else if (wasOnSlope && groundGap_ >= 0) {
+    // Off a slope onto flat ground: no climb carried over its top, down onto the flat at once.
+    rb->SetVelocity({rb->velocity().x, std::min(rb->velocity().y, 0.0f) - groundGap_ / Engine::kFixedStep});
+  }
 }
 
 void PlayerCtrl::MoveHorizontal(float playerSpeed) {

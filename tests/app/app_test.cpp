@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -331,6 +332,62 @@ TEST(AppRun, TheBootScenesAdsLiveOnIntoALevelWithTheBannerHiddenThere) {
   EXPECT_EQ(ads["interstitialLoaded"], true) << ads;
   EXPECT_EQ(ads["interstitialsShown"], 0) << ads;
   EXPECT_EQ(ads["interstitialsClosed"], 0) << ads;
+}
+
+// The level checker on the shipped scenes, and on a copy of TestLevel whose clean-up volumes
+// were taken out (so its pits and its left edge are endless falls) and whose player is doubled.
+TEST(AppCheck, ShippedScenesPassAndAPitWithoutAKillVolumeIsNamed) {
+  TempDir data;
+  RunResult r = RunGame("--check --device handheld --data-dir " + data.str());
+  EXPECT_EQ(r.code, 0) << r.out;
+
+  TempDir assets;
+  fs::copy(THISTLEDOWN_ASSETS_DIR, assets.str(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  auto read = [](const fs::path& p) {
+    std::ifstream f(p);
+    return nlohmann::json::parse(f);
+  };
+  nlohmann::json project = read(fs::path(assets.str()) / "project.json");
+  project["scenes"].push_back("Pit");
+  assets.Write("project.json", project.dump());
+  nlohmann::json map = read(fs::path(assets.str()) / "maps/TestLevel.tmj");
+  for (auto& layer : map["layers"]) {
+    if (!layer.contains("objects")) continue;
+    nlohmann::json kept = nlohmann::json::array();
+    for (auto& o : layer["objects"])
+      if (o.value("type", "") != "KillZone") kept.push_back(o);
+    nlohmann::json twin = layer["objects"][0];  // the player
+    twin["id"] = 99;
+    kept.push_back(twin);
+    layer["objects"] = kept;
+  }
+  assets.Write("maps/Pit.tmj", map.dump());
+  nlohmann::json scene = read(fs::path(assets.str()) / "scenes/TestLevel.json");
+  scene["map"] = "maps/Pit.tmj";
+  scene.erase("generated");
+  assets.Write("scenes/Pit.json", scene.dump());
+
+  r = RunGame("--check Pit --device handheld --assets " + assets.str() + " --data-dir " + data.str());
+  EXPECT_EQ(r.code, 3) << r.out;
+  for (const char* m : {"scenes/Pit.json: a body falls forever at map columns -1 to -1", "map columns 38 to 40",
+                        "map columns 53 to 58", "map columns 80 to 87", "has 2 player (Player, Player_99)"})
+    EXPECT_NE(r.out.find(m), std::string::npos) << "'" << m << "' not in:\n" << r.out;
+  EXPECT_EQ(r.out.find("TestLevel.json"), std::string::npos) << "only the named scene is checked";
+
+  // A countdown shorter than the completion replay with its margin.
+  nlohmann::json level = read(fs::path(assets.str()) / "scenes/Level1.json");
+  std::function<void(nlohmann::json&)> shorten = [&](nlohmann::json& j) {
+    if (j.is_object() && j.contains("maxTime")) j["maxTime"] = 20;
+    if (j.is_object() || j.is_array())
+      for (auto& v : j) shorten(v);
+  };
+  shorten(level);
+  assets.Write("scenes/Level1.json", level.dump());
+  const std::string replays = std::string(THISTLEDOWN_SOURCE_DIR) + "/tests/scenes/inputs";
+  r = RunGame("--check Level1 --replays " + replays + " --device handheld --assets " + assets.str() + " --data-dir " + data.str());
+  EXPECT_EQ(r.code, 3) << r.out;
+  EXPECT_NE(r.out.find("scenes/Level1.json: 'GameCtrl': GameCtrl.maxTime is 20 s, but the completion replay"), std::string::npos)
+      << r.out;
 }
 
 }  // namespace

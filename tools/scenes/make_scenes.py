@@ -7,6 +7,13 @@ writes the scene around it. Run it from the project root after changing the shar
 """
 import json
 import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import generated  # noqa: E402
+
+TOOL = "tools/scenes/make_scenes.py"
+ARGS = None
 
 CLIPS = ["playerJump", "coinPickup", "fireBullets", "enemyExplosion", "breakCrates",
          "waterSplash", "powerUp", "keyFound", "enemyHit", "playerDied"]
@@ -87,10 +94,11 @@ def level_objects(player_pos, max_time=150, game_fields=None, camera=(0, 2), pan
 
 
 def write(name, doc):
-    path = os.path.join("assets", "scenes", name + ".json")
-    with open(path, "w") as f:
-        json.dump(doc, f, indent=1)
-        f.write("\n")
+    def read_mark(old):
+        rest = {k: v for k, v in old.items() if k != "generated"} if isinstance(old, dict) else old
+        return (old.get("generated") if isinstance(old, dict) else None), rest
+    generated.write(os.path.join(ARGS.out, "assets", "scenes", name + ".json"), doc, TOOL, ARGS.force, read_mark,
+                    lambda d, mark: dict({"generated": mark}, **d))
 
 
 def tile(name, frame, x, y, order=0):
@@ -333,6 +341,7 @@ def world_1():
 
 
 if __name__ == "__main__":
+    ARGS = generated.options("Writes the level scenes' shared layout.")
     sandbox()
     if os.path.exists("assets/maps/TestLevel.tmj"):
         map_level("TestLevel", "maps/TestLevel.tmj", 300, (3.5, 8))
