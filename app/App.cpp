@@ -4,11 +4,15 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 
 #include "app/AppEvents.h"
+#include "app/Check.h"
 #include "app/Options.h"
+#include "app/TiledTypes.h"
 #include "app/Report.h"
 #include "app/UserSettings.h"
 #include "engine/Register.h"
@@ -65,6 +69,23 @@ void SaveSettingsOrWarn(const std::string& path, const UserSettings& settings) {
   }
 }
 
+// SIGTERM and SIGINT end the run like closing the window: the frame loop stops at the next
+// frame and the scene unloads. A second signal ends the process at once.
+extern "C" void OnQuitSignal(int sig) {
+  if (platform::QuitRequested()) {
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+    return;
+  }
+  platform::RequestQuit();
+}
+
+void InstallQuitSignals() {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // ours, not SDL's, in windowed and headless runs
+  std::signal(SIGTERM, OnQuitSignal);
+  std::signal(SIGINT, OnQuitSignal);
+}
+
 }  // namespace
 
 int Main(int argc, char** argv) {
@@ -90,6 +111,7 @@ int Main(int argc, char** argv) {
     return Fail(2, e.what());
   }
   platform::OpenLogFile();
+  InstallQuitSignals();
   Random::Seed(opt.seed);
 
   Engine engine;
@@ -108,7 +130,7 @@ int Main(int argc, char** argv) {
   } catch (const std::exception& e) {
     return Fail(3, engine.AssetsDir() + "project.json: " + e.what());
   }
-  if (!opt.headless) {
+  if (!opt.headless && !opt.check) {
     InputSystem::InitControllers(true);
     // A controller steers this game only while its window has focus.
     input->IgnoreControllersWithoutFocus(true);
@@ -130,7 +152,7 @@ int Main(int argc, char** argv) {
     });
   }
   register_engine_components();
-  AudioSystem* audio = AudioSystem::Install(engine, {platform::AssetsDir(), opt.headless});
+  AudioSystem* audio = AudioSystem::Install(engine, {platform::AssetsDir(), opt.headless || opt.check || !opt.tiledTypesFile.empty()});
   game::register_all();
   game::InstallReportSections(engine);
 
@@ -141,11 +163,25 @@ int Main(int argc, char** argv) {
     return Fail(2, "unknown scene '" + opt.scene + "' (scenes: " + known + ")");
   }
 
+  if (!opt.tiledTypesFile.empty()) {
+    try {
+      WriteTiledTypes(engine, opt.tiledTypesFile);
+    } catch (const std::exception& e) {
+      return Fail(3, e.what());
+    }
+    return 0;
+  }
+  for (const std::string& s : opt.checkScenes)
+    if (project.SceneIndex(s) < 0) return Fail(2, "--check: unknown scene '" + s + "'");
+
   std::optional<RenderOptions> drawing;
-  if (!opt.headless) {
+  if (opt.check) {
+  } else if (!opt.headless) {
     drawing = RenderOptions{};
     drawing->iconFile = platform::AssetPath("icons/thistledown-64.png");
     drawing->fullscreen = settings.fullscreen;
+    // The player's last window size, else one fitted to the display; --window overrides both.
+    drawing->fitToDisplay = opt.windowWidth == 0 && settings.windowWidth == 0;
     if (settings.windowWidth > 0) {
       drawing->width = settings.windowWidth;
       drawing->height = settings.windowHeight;
@@ -156,11 +192,31 @@ int Main(int argc, char** argv) {
     offscreen.drawEachFrame = false;  // only the last frame is wanted
     drawing = offscreen;
   }
+  if (drawing && opt.windowWidth > 0) {
+    drawing->width = opt.windowWidth;
+    drawing->height = opt.windowHeight;
+  }
   Presentation presentation = InstallPresentation(engine, drawing);
   if (drawing && !presentation.render)
     return Fail(1, "cannot draw (" + RenderSystem::LastError() + ")" +
                        (opt.headless ? "" : "; use --headless where there is no display"));
   ads::HouseAds::Install(engine, presentation.render);  // the stand-in ad network
+
+  if (opt.check) {
+    std::string replays = opt.replaysDir;
+    if (replays.empty()) {
+      std::error_code ec;
+      const auto beside = std::filesystem::weakly_canonical(std::filesystem::path(engine.AssetsDir()) / ".." / "tests" / "scenes" / "inputs", ec);
+      if (!ec && std::filesystem::is_directory(beside)) replays = beside.string();
+    }
+    try {
+      engine.LoadSceneNow(project.scenes.front());  // the save store the levels rely on
+    } catch (const std::exception& e) {
+      std::cout << e.what() << "\n";
+      return 3;
+    }
+    return CheckScenes(engine, opt.checkScenes, replays, std::cout, std::cerr) == 0 ? 0 : 3;
+  }
 
   // The boot scene always runs first: it creates the save store the other scenes rely on.
   try {
@@ -197,7 +253,7 @@ int Main(int argc, char** argv) {
     if (Camera* cam = Camera::MainOf(engine)) audio->SetListener(cam->transform()->position());
     const auto t0 = Clock::now();
     engine.Frame(dt);
-    stats.frameMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    stats.frameMs.Add(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
     ++stats.frames;
   }
 
@@ -207,8 +263,14 @@ int Main(int argc, char** argv) {
     if (settings != loadedSettings) SaveSettingsOrWarn(settingsPath, settings);
   }
 
-  if (!opt.screenshotFile.empty() && !presentation.render->SaveScreenshot(opt.screenshotFile))
-    return Fail(1, "screenshot not written: " + opt.screenshotFile);
+  // The report shows the scene as it was at the last frame; then the scene unloads as on a
+  // scene change, so everything that saves on leaving saves, whatever ended the run.
+  const bool screenshotOk = opt.screenshotFile.empty() || presentation.render->SaveScreenshot(opt.screenshotFile);
+  std::string report;
+  if (!opt.reportFile.empty()) report = BuildReport(engine, stats).dump(2) + "\n";
+  engine.UnloadAll();
+
+  if (!screenshotOk) return Fail(1, "screenshot not written: " + opt.screenshotFile);
   if (!opt.recordFile.empty()) {
     try {
       platform::WriteTextFileAtomic(opt.recordFile, input->RecordedScript());
@@ -218,7 +280,7 @@ int Main(int argc, char** argv) {
   }
   if (!opt.reportFile.empty()) {
     try {
-      platform::WriteTextFileAtomic(opt.reportFile, BuildReport(engine, stats).dump(2) + "\n");
+      platform::WriteTextFileAtomic(opt.reportFile, report);
     } catch (const std::exception& e) {
       return Fail(1, e.what());
     }

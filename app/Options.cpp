@@ -20,6 +20,10 @@ std::string UsageText() {
          "  --report FILE          write a JSON report of the run to FILE\n"
          "  --screenshot FILE      save the last frame as a PNG (with --frames)\n"
          "  --seed N               seed for the random numbers (default 1)\n"
+         "  --window WxH           window (or screenshot) size in pixels (default: 80% of the display, 16:9)\n"
+         "  --check [SCENE...]     check the scenes (default: all) without playing them; exit 3 on findings\n"
+         "  --replays DIR          completion replays for --check (default: tests/scenes/inputs beside the assets)\n"
+         "  --tiled-types FILE     write the Tiled project file (the game's classes) to FILE and its object types beside it\n"
          "\n"
          "exit status: 0 done, 1 a run-time failure (no window, report not written), 2 a bad command line, "
          "3 a broken project or scene file (the message names the file, object, component and field)\n"
@@ -32,6 +36,17 @@ bool ParseCount(const std::string& s, long long& out) {
   if (s.empty()) return false;
   auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
   return ec == std::errc() && p == s.data() + s.size() && out >= 0;
+}
+// "1280x720": each side 160 to 8192 pixels.
+bool ParseSize(const std::string& s, int& w, int& h) {
+  const size_t x = s.find('x');
+  if (x == std::string::npos) return false;
+  long long a = 0, b = 0;
+  if (!ParseCount(s.substr(0, x), a) || !ParseCount(s.substr(x + 1), b)) return false;
+  if (a < 160 || b < 160 || a > 8192 || b > 8192) return false;
+  w = static_cast<int>(a);
+  h = static_cast<int>(b);
+  return true;
 }
 bool ParseSeed(const std::string& s, uint64_t& out) {
   if (s.empty() || s[0] == '-') return false;
@@ -70,6 +85,13 @@ ParseResult ParseArgs(const std::vector<std::string>& args) {
       o.help = true;
     } else if (a == "--version" || a == "-v") {
       o.version = true;
+    } else if (a == "--check") {
+      o.check = true;
+      while (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) o.checkScenes.push_back(args[++i]);
+    } else if (a == "--tiled-types") {
+      if (!value(o.tiledTypesFile)) return r;
+    } else if (a == "--replays") {
+      if (!value(o.replaysDir)) return r;
     } else if (a == "--headless") {
       o.headless = true;
     } else if (a == "--assets") {
@@ -106,6 +128,12 @@ ParseResult ParseArgs(const std::vector<std::string>& args) {
         return r;
       }
       o.seedGiven = true;
+    } else if (a == "--window") {
+      if (!value(v)) return r;
+      if (!ParseSize(v, o.windowWidth, o.windowHeight)) {
+        r.error = "--window needs a size like 1280x720 (each side 160 to 8192), not '" + v + "'";
+        return r;
+      }
     } else {
       r.error = "unknown option '" + a + "'";
       return r;

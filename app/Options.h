@@ -23,6 +23,12 @@ struct Options {
   std::string screenshotFile;
   uint64_t seed = 1;
   bool seedGiven = false;
+  int windowWidth = 0;  // 0: the first window is fitted to the display
+  int windowHeight = 0;
+  bool check = false;               // --check: check scenes instead of playing
+  std::vector<std::string> checkScenes;  // empty: every scene
+  std::string replaysDir;           // completion replays for --check
+  std::string tiledTypesFile;       // --tiled-types: write the Tiled project file and stop
 };
 
 struct ParseResult {

@@ -1,8 +1,5 @@
 #include "app/Report.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 
@@ -16,17 +13,7 @@ nlohmann::ordered_json BuildReport(const Engine& engine, const RunStats& stats) 
   r["gameTime"] = engine.time();
   r["objects"] = engine.ObjectCount();
   r["log"] = Log::Lines();
-  double mean = 0, p99 = 0, max = 0;
-  if (!stats.frameMs.empty()) {
-    std::vector<double> sorted = stats.frameMs;
-    std::sort(sorted.begin(), sorted.end());
-    for (double v : sorted) mean += v;
-    mean /= static_cast<double>(sorted.size());
-    const size_t idx = static_cast<size_t>(std::ceil(0.99 * static_cast<double>(sorted.size()))) - 1;
-    p99 = sorted[std::min(idx, sorted.size() - 1)];
-    max = sorted.back();
-  }
-  r["frameMs"] = {{"mean", mean}, {"p99", p99}, {"max", max}};
+  r["frameMs"] = {{"mean", stats.frameMs.Mean()}, {"p99", stats.frameMs.Quantile(0.99)}, {"max", stats.frameMs.Max()}};
   r["timeScale"] = engine.timeScale();
   for (const auto& [key, fn] : engine.ReportSections()) {
     try {

@@ -2,6 +2,8 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "app/FrameStats.h"
+
 namespace td {
 class Engine;
 }
@@ -10,7 +12,7 @@ namespace td::app {
 
 struct RunStats {
   long long frames = 0;
-  std::vector<double> frameMs;  // time spent in each frame's engine work
+  FrameStats frameMs;  // time spent in each frame's engine work
 };
 
 // frames, scene, buildIndex, gameTime, objects, log, frameMs, timeScale, then the sections the

@@ -23,6 +23,7 @@ void register_engine_components() {
   RegisterComponent<Rigidbody2D>();
   RegisterComponent<BoxCollider2D>();
   RegisterComponent<CircleCollider2D>();
+  RegisterComponent<EdgeCollider2D>();
   RegisterComponent<Camera>();
   RegisterComponent<SpriteRenderer>();
   RegisterComponent<Animator>();

@@ -157,11 +157,39 @@ bool AudioSystem::OpenDevice() {
   }
   const int n = Mix_AllocateChannels(std::max(1, options_.channels));
   channelVoice_.assign(static_cast<size_t>(std::max(n, 0)), 0);
+  if (options_.limitLevel > 0) {
+    int freq = 0, channels = 0;
+    Uint16 format = 0;
+    Mix_QuerySpec(&freq, &format, &channels);
+    limiterRelease_ = std::exp(-1.0f / (0.08f * static_cast<float>(std::max(freq, 1))));  // 80 ms
+    limiterEnvelope_ = 0;
+    if (format == AUDIO_S16SYS && channels == 2) Mix_SetPostMix(&AudioSystem::Limit, this);
+    else Log::Warn("audio: the output limiter needs 16-bit stereo; running without it");
+  }
   return true;
+}
+
+// Runs on the audio thread on the finished mix; touches only the limiter's own two numbers.
+void AudioSystem::Limit(void* self, Uint8* stream, int len) {
+  auto* a = static_cast<AudioSystem*>(self);
+  const float ceiling = std::min(a->options_.limitLevel, 1.0f) * 32767.0f;
+  auto* s = reinterpret_cast<Sint16*>(stream);
+  const int frames = len / 4;
+  float env = a->limiterEnvelope_;
+  for (int i = 0; i < frames; ++i) {
+    const float peak = static_cast<float>(std::max(std::abs(s[2 * i]), std::abs(s[2 * i + 1])));
+    env = std::max(peak, env * a->limiterRelease_);
+    if (env <= ceiling) continue;
+    const float gain = ceiling / env;  // env >= peak, so both samples end at or below the ceiling
+    s[2 * i] = static_cast<Sint16>(std::lround(s[2 * i] * gain));
+    s[2 * i + 1] = static_cast<Sint16>(std::lround(s[2 * i + 1] * gain));
+  }
+  a->limiterEnvelope_ = env;
 }
 
 void AudioSystem::CloseDevice() {
   if (!silent_) {
+    Mix_SetPostMix(nullptr, nullptr);
     Mix_HaltChannel(-1);
     Mix_HaltMusic();
     for (auto& [name, d] : clips_) {

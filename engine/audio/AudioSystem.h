@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <SDL_stdinc.h>
+
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Math.h"
@@ -18,6 +20,9 @@ struct AudioOptions {
   int channels = 16;        // mixing channels for sound effects
   int frequency = 44100;    // 22050 is tried next when the device refuses this one
   float panHalfWidth = 10;  // world units beside the listener where a sound is fully left or right
+  // Above 0: the mixed output is held at or below this share of full scale (a peak limiter with
+  // instant attack and a short release), so loud moments never reach full scale. 0.89: -1 dBFS.
+  float limitLevel = 0.89f;
 };
 
 // One sound started by PlayClipAtPoint, as tests and run reports see it.
@@ -97,6 +102,7 @@ class AudioSystem : public EngineSystem {
   bool Ready(ClipData& d, const std::string& name, bool asMusic);
   void WarnOnce(ClipData& d, const std::string& message);
   int TakeChannel(int group);
+  static void Limit(void* self, Uint8* stream, int len);
   int Level(float volume, bool mute) const;
   nlohmann::json Report() const;
 
@@ -117,6 +123,8 @@ class AudioSystem : public EngineSystem {
   VoiceId nextVoice_ = 0;
   VoiceId musicVoice_ = 0;
   std::vector<VoiceId> channelVoice_;  // which voice a device channel last started
+  float limiterEnvelope_ = 0;          // the limiter's peak follower, in sample units
+  float limiterRelease_ = 1;           // its fall per sample frame
 };
 
 }  // namespace td

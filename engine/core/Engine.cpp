@@ -317,8 +317,8 @@ std::map<std::string, int> Engine::ObjectsByTag() const {
 // ---- the call-back boundary -------------------------------------------------------------
 
 void Engine::ReportFault(Component* c, const char* what, const std::string& message) {
-  const uint32_t slot = c ? c->SlotIndex() : 0;
-  if (!reportedFaults_.emplace(slot, what, message).second) return;
+  const uint32_t slot = c ? c->SlotIndex() : 0, generation = c ? c->SlotGeneration() : 0;
+  if (!reportedFaults_.emplace(slot, generation, what, message).second) return;
   std::string where = active_.name.empty() ? "(no scene)" : active_.name;
   if (c && c->gameObject()) where += ", object '" + c->gameObject()->Path() + "', component " + c->Type().name;
   Log::Error(where + "." + what + ": " + message);
@@ -532,6 +532,10 @@ void Engine::RunDestructions() {
   std::erase_if(delayedDestroy_, [](const auto& d) { return !d.first; });
   DrainDestroyQueue();
   std::erase_if(updateOrder_, [](const Ref<Component>& r) { return !r; });
+  // A slot reused by another component starts with a clean record.
+  std::erase_if(reportedFaults_, [](const auto& f) {
+    return std::get<1>(f) != 0 && !SlotTable::Lookup(std::get<0>(f), std::get<1>(f));
+  });
 }
 
 void Engine::Hold(const void* holder) {
@@ -628,21 +632,35 @@ void Engine::LoadSceneNow(const std::string& name) {
   // Build the new scene dormant first: a broken file leaves the running scene as it was.
   const int newId = ++sceneIdSeq_;
   const SceneInfo previous = active_;
+  const std::optional<Bounds> previousBounds = levelBounds_;
   active_ = SceneInfo{name, project_.SceneIndex(name), newId};
+  levelBounds_.reset();  // a map in the new scene sets its own
   std::vector<GameObject*> roots;
   try {
     roots = SceneLoader::BuildScene(*this, doc, file);
   } catch (...) {
     active_ = previous;
+    levelBounds_ = previousBounds;
     throw;
   }
   for (GameObject* r : RootObjects())
     if (r->sceneId != kPersistentScene && r->sceneId != newId) Destroy(r);
   DrainDestroyQueue();
-  delayedDestroy_.clear();
+  // Delayed destroys of objects that outlive the load still fall due.
+  std::erase_if(delayedDestroy_, [](const auto& d) { return !d.first; });
   std::erase_if(updateOrder_, [](const Ref<Component>& r) { return !r; });
   BringToLife(roots);
   for (auto& s : systems_) s->AfterSceneLoad();
+}
+
+void Engine::UnloadAll() {
+  for (bool persistent : {false, true}) {
+    for (GameObject* r : RootObjects())
+      if ((r->sceneId == kPersistentScene) == persistent) Destroy(r);
+    DrainDestroyQueue();
+  }
+  delayedDestroy_.clear();
+  std::erase_if(updateOrder_, [](const Ref<Component>& r) { return !r; });
 }
 
 void Engine::PerformSceneLoad(const std::string& name) {

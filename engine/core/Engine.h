@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -132,7 +133,16 @@ class Engine {
   void LoadSceneNow(const std::string& name);
   // Builds objects from an in-memory scene document into the active scene (tests, tools).
   std::vector<GameObject*> LoadSceneJson(const nlohmann::json& doc, const std::string& file);
+  // Quitting: the scene's objects are disabled and destroyed as on a scene change (so what
+  // saves on leaving saves), then those kept across loads. Call-backs run as usual.
+  void UnloadAll();
   const SceneInfo& activeScene() const { return active_; }
+  // The level's extent in world units, set by its map; none for a scene without a map.
+  struct Bounds {
+    float minX = 0, minY = 0, maxX = 0, maxY = 0;
+  };
+  const std::optional<Bounds>& levelBounds() const { return levelBounds_; }
+  void SetLevelBounds(std::optional<Bounds> b) { levelBounds_ = b; }
   bool SceneLoadPending() const { return !pendingScene_.empty(); }
 
   // ---- systems and reports --------------------------------------------------------------
@@ -242,7 +252,8 @@ class Engine {
   std::vector<std::unique_ptr<RoutineEntry>> routines_;
   unsigned long long timerSeq_ = 0;
   RoutineId routineSeq_ = 0;
-  std::set<std::tuple<uint32_t, std::string, std::string>> reportedFaults_;
+  // (slot, generation, call-back, message): one line per live component; dead ones are dropped.
+  std::set<std::tuple<uint32_t, uint32_t, std::string, std::string>> reportedFaults_;
 
   float deltaTime_ = 0, unscaledDeltaTime_ = 0, timeScale_ = 1;
   double time_ = 0, unscaledTime_ = 0, physicsAccumulator_ = 0;
@@ -257,6 +268,7 @@ class Engine {
   std::set<const void*> holders_;
   std::map<std::string, std::function<nlohmann::ordered_json()>> report_;
   Engine* previous_ = nullptr;
+  std::optional<Bounds> levelBounds_;
 };
 
 // Unity-style static access to the current engine's clock.

@@ -1,6 +1,9 @@
 #include "engine/core/Fields.h"
 
 #include <cmath>
+#include <sstream>
+
+#include <cmath>
 #include <limits>
 #include <map>
 
@@ -41,11 +44,33 @@ void FieldTraits<int>::Read(int& v, const Json& j, LoadContext&) {
 }
 
 namespace {
+std::string Shown(double d) {
+  std::ostringstream s;
+  s << d;
+  return s.str();
+}
+
 float Number(const Json& j, const char* what) {
   if (!j.is_number()) throw FieldError(std::string("expected ") + what + ", got a list holding " + JsonKindName(j));
-  return j.get<float>();
+  return static_cast<float>(CheckedNumber(j));
 }
 }  // namespace
+
+double CheckedNumber(const Json& j, double lo, double hi) {
+  const double d = j.get<double>();
+  if (!std::isfinite(d)) throw FieldError("number " + Shown(d) + " is not finite");
+  if (d < lo || d > hi) throw FieldError("number " + Shown(d) + " is out of range (" + Shown(lo) + " to " + Shown(hi) + ")");
+  return d;
+}
+
+void CheckRange(const Json& j, double lo, double hi) {
+  if (j.is_number()) {
+    CheckedNumber(j, lo, hi);
+  } else if (j.is_array()) {
+    for (const Json& e : j)
+      if (e.is_number()) CheckedNumber(e, lo, hi);
+  }
+}
 
 void FieldTraits<Vec2>::Read(Vec2& v, const Json& j, LoadContext&) {
   if (!j.is_array() || j.size() != 2) throw FieldError("expected [x, y]");

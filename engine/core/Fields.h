@@ -70,6 +70,14 @@ struct MethodDesc {
 
 const char* JsonKindName(const Json& j);
 
+// Every number a scene, template or map sets must be finite and no larger than this: beyond
+// it the physics world breaks (Box2D asserts on overflowing bounds).
+constexpr double kMaxSceneNumber = 1e6;
+// The number j holds, refused (FieldError) when not finite or outside [lo, hi].
+double CheckedNumber(const Json& j, double lo = -kMaxSceneNumber, double hi = kMaxSceneNumber);
+// Checks a number, or every number of a list, against [lo, hi]; other values pass.
+void CheckRange(const Json& j, double lo, double hi);
+
 template <class Owner>
 class Fields {
  public:
@@ -87,6 +95,16 @@ class Fields {
         {}});
     if constexpr (requires(V v) { v.SetLabel(name); })
       fields.back().label = [member, name](void* o) { (static_cast<Owner*>(o)->*member).SetLabel(name); };
+    return *this;
+  }
+
+  // Narrows the last field's numbers (each element of [x, y]) to [lo, hi].
+  Fields& range(double lo, double hi) {
+    auto inner = fields.back().read;
+    fields.back().read = [inner, lo, hi](void* o, const Json& j, LoadContext& ctx) {
+      CheckRange(j, lo, hi);
+      inner(o, j, ctx);
+    };
     return *this;
   }
 
@@ -191,7 +209,7 @@ struct FieldTraits<float> {
   static std::string Name() { return "number"; }
   static void Read(float& v, const Json& j, LoadContext&) {
     if (!j.is_number()) throw FieldError(std::string("expected number, got ") + JsonKindName(j));
-    v = j.get<float>();
+    v = static_cast<float>(CheckedNumber(j));
   }
   static Json Write(float v) { return v; }
 };
@@ -201,7 +219,7 @@ struct FieldTraits<double> {
   static std::string Name() { return "number"; }
   static void Read(double& v, const Json& j, LoadContext&) {
     if (!j.is_number()) throw FieldError(std::string("expected number, got ") + JsonKindName(j));
-    v = j.get<double>();
+    v = CheckedNumber(j);
   }
   static Json Write(double v) { return v; }
 };

@@ -8,6 +8,7 @@ namespace td {
 namespace {
 struct LogState {
   std::vector<std::string> lines;
+  long long dropped = 0;
   std::ofstream file;
   bool echo = true;
 };
@@ -19,6 +20,10 @@ LogState& State() {
 
 void Log::Write(std::string_view line) {
   auto& s = State();
+  if (s.lines.size() >= 2 * kKeptLines) {  // drop the older half at once: amortised constant
+    s.lines.erase(s.lines.begin(), s.lines.begin() + static_cast<std::ptrdiff_t>(s.lines.size() - kKeptLines));
+    s.dropped += static_cast<long long>(kKeptLines);
+  }
   s.lines.emplace_back(line);
   if (s.echo) {
     std::cout << line << '\n';
@@ -46,6 +51,10 @@ void Log::OpenFile(const std::string& path) {
 void Log::CloseFile() { State().file.close(); }
 void Log::SetEcho(bool toStdout) { State().echo = toStdout; }
 const std::vector<std::string>& Log::Lines() { return State().lines; }
-void Log::ClearLines() { State().lines.clear(); }
+void Log::ClearLines() {
+  State().lines.clear();
+  State().dropped = 0;
+}
+long long Log::DroppedLines() { return State().dropped; }
 
 }  // namespace td

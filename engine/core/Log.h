@@ -6,7 +6,8 @@
 namespace td {
 
 // The game's log: every line goes to stdout, the log file (when one is open) and the
-// in-memory list that run reports show. Lines are kept exactly as written.
+// in-memory list that run reports show. Lines are kept exactly as written; the in-memory list
+// keeps the latest lines only (between kKeptLines and twice that), so a long run stays small.
 class Log {
  public:
   static void Write(std::string_view line);
@@ -20,6 +21,9 @@ class Log {
   static void SetEcho(bool toStdout);
   static const std::vector<std::string>& Lines();
   static void ClearLines();
+  // Lines dropped from the front of the in-memory list since the last ClearLines.
+  static long long DroppedLines();
+  static constexpr size_t kKeptLines = 2000;
 };
 
 }  // namespace td

@@ -212,7 +212,9 @@ class Builder {
         fd->read(info.self(comp), it.value(), scope);
       } catch (const FieldError& fe) {
         if (!fe.field().empty()) scope.field_ += "." + fe.field();
-        Fail(scope, std::string(fe.what()) + " (expected " + fd->typeName + ")");
+        const std::string what = fe.what();
+        // Say what the field takes once: "expected number, got string" already does.
+        Fail(scope, what.rfind("expected ", 0) == 0 ? what : what + " (expected " + fd->typeName + ")");
       }
     }
     scope.field_.clear();
@@ -335,7 +337,9 @@ std::vector<GameObject*> SceneLoader::BuildScene(Engine& engine, const Json& doc
   try {
     if (!doc.is_object()) b.Fail(scope, "a scene must be a JSON object with an \"objects\" list");
     for (auto it = doc.begin(); it != doc.end(); ++it)
-      if (it.key() != "objects" && it.key() != "map") b.Fail(scope, "unknown key '" + it.key() + "'");
+      if (it.key() != "objects" && it.key() != "map" && it.key() != "generated") b.Fail(scope, "unknown key '" + it.key() + "'");
+    // "generated" is the scene generator's note that a person should edit the generator instead.
+    if (doc.contains("generated") && !doc["generated"].is_string()) b.Fail(scope, "\"generated\" must be a string");
     if (doc.contains("objects") ? !doc["objects"].is_array() : !doc.contains("map"))
       b.Fail(scope, "a scene needs an \"objects\" list");
     // The map's objects come first; references between them and the scene's resolve at the end.

@@ -1,4 +1,6 @@
 #pragma once
+#include <vector>
+
 #include "engine/core/Fields.h"
 
 class b2Body;
@@ -18,6 +20,8 @@ class Collider2D : public Component {
   bool isTrigger = false;
   float friction = 0.4f;
   float bounciness = 0;
+  // Solid only from above: bodies pass up (and sideways) through it and land on its top.
+  bool oneWay = false;
 
   ~Collider2D() override;
 
@@ -29,6 +33,8 @@ class Collider2D : public Component {
     bool circle = false;
     Vec2 size;  // box
     float radius = 0;  // circle
+    std::vector<Vec2> points;  // edges: a chain of points, closed when `loop`
+    bool loop = false;
     bool operator==(const Shape&) const = default;
   };
   virtual Shape shape() const = 0;
@@ -42,7 +48,8 @@ class Collider2D : public Component {
     f.field("offset", &Collider2D::offset)
         .field("isTrigger", &Collider2D::isTrigger)
         .field("friction", &Collider2D::friction)
-        .field("bounciness", &Collider2D::bounciness);
+        .field("bounciness", &Collider2D::bounciness)
+        .field("oneWay", &Collider2D::oneWay);
   }
 
  private:
@@ -53,6 +60,8 @@ class Collider2D : public Component {
   struct Built {
     bool circle = false;
     float hx = 0, hy = 0, radius = 0;
+    std::vector<Vec2> points;  // a chain in the body's space; empty for boxes and circles
+    bool loop = false;
     Vec2 centre;
     float angle = 0;
     bool trigger = false;
@@ -81,9 +90,9 @@ class BoxCollider2D : public Collider2D {
   Vec2 size{1, 1};
   static void Describe(Fields<BoxCollider2D>& f) {
     DescribeCommon(f);
-    f.field("size", &BoxCollider2D::size);
+    f.field("size", &BoxCollider2D::size).range(0, 1e4);
   }
-  Shape shape() const override { return Shape{false, size, 0}; }
+  Shape shape() const override { return Shape{false, size, 0, {}, false}; }
 };
 
 class CircleCollider2D : public Collider2D {
@@ -91,9 +100,27 @@ class CircleCollider2D : public Collider2D {
   float radius = 0.5f;
   static void Describe(Fields<CircleCollider2D>& f) {
     DescribeCommon(f);
-    f.field("radius", &CircleCollider2D::radius);
+    f.field("radius", &CircleCollider2D::radius).range(0, 1e4);
   }
-  Shape shape() const override { return Shape{true, {}, radius}; }
+  Shape shape() const override { return Shape{true, {}, radius, {}, false}; }
+};
+
+// Ground of any outline (slopes): a chain of edges through `points` (local space). A loop is
+// solid from outside, an open chain from above (whichever way the points were drawn).
+class EdgeCollider2D : public Collider2D {
+  TD_COMPONENT(EdgeCollider2D)
+  std::vector<Vec2> points{{-0.5f, 0}, {0.5f, 0}};
+  bool loop = false;
+  static void Describe(Fields<EdgeCollider2D>& f) {
+    DescribeCommon(f);
+    f.field("points", &EdgeCollider2D::points).field("loop", &EdgeCollider2D::loop);
+  }
+  Shape shape() const override {
+    Shape s;
+    s.points = points;
+    s.loop = loop;
+    return s;
+  }
 };
 
 }  // namespace td

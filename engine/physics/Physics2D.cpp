@@ -12,6 +12,11 @@ std::vector<Collider2D*> Physics2D::OverlapBoxAll(Vec2 centre, Vec2 size, float 
   return s ? s->OverlapBoxAll(centre, size, angleDeg, layerMask) : std::vector<Collider2D*>{};
 }
 
+PhysicsSystem::RayHit Physics2D::Raycast(Vec2 origin, Vec2 direction, float distance, int layerMask) {
+  PhysicsSystem* s = PhysicsSystem::Of(Engine::Current());
+  return s ? s->Raycast(origin, direction, distance, layerMask) : PhysicsSystem::RayHit{};
+}
+
 int LayerMask::GetMask(std::initializer_list<std::string> names) {
   return GetMask(std::vector<std::string>(names));
 }

@@ -11,6 +11,7 @@ namespace td {
 struct Physics2D {
   static Collider2D* OverlapBox(Vec2 centre, Vec2 size, float angleDeg, int layerMask = kAllLayers);
   static std::vector<Collider2D*> OverlapBoxAll(Vec2 centre, Vec2 size, float angleDeg, int layerMask = kAllLayers);
+  static PhysicsSystem::RayHit Raycast(Vec2 origin, Vec2 direction, float distance, int layerMask = kAllLayers);
 };
 
 // Layer names from the current engine's project settings.

@@ -16,6 +16,7 @@ constexpr float kDegToRad = kPi / 180.0f;
 constexpr float kRadToDeg = 180.0f / kPi;
 // Box2D cannot work with shapes of no area; tiny or broken sizes are raised to this.
 constexpr float kMinExtent = 0.001f;
+constexpr float kMinEdge = 0.02f;  // closer chain points than this are one point (Box2D needs more than its slop)
 constexpr float kMinMass = 0.0001f;
 constexpr int kVelocityIterations = 8;
 constexpr int kPositionIterations = 3;
@@ -106,6 +107,26 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
 
   void BeginContact(b2Contact* contact) override { Record(contact, true); }
   void EndContact(b2Contact* contact) override { Record(contact, false); }
+
+  // A one-way collider holds a body only while the body comes down onto its top.
+  void PreSolve(b2Contact* contact, const b2Manifold*) override {
+    b2Fixture* fa = contact->GetFixtureA();
+    b2Fixture* fb = contact->GetFixtureB();
+    const Collider2D* a = ColliderOf(fa);
+    const Collider2D* b = ColliderOf(fb);
+    if (!a || !b || a->oneWay == b->oneWay) return;
+    b2Fixture* platform = a->oneWay ? fa : fb;
+    b2Fixture* other = a->oneWay ? fb : fa;
+    const bool platformIsA = platform == fa;
+    b2AABB top, bottom;
+    platform->GetShape()->ComputeAABB(&top, platform->GetBody()->GetTransform(),
+                                      platformIsA ? contact->GetChildIndexA() : contact->GetChildIndexB());
+    other->GetShape()->ComputeAABB(&bottom, other->GetBody()->GetTransform(),
+                                   platformIsA ? contact->GetChildIndexB() : contact->GetChildIndexA());
+    const float rising = other->GetBody()->GetLinearVelocity().y - platform->GetBody()->GetLinearVelocity().y;
+    constexpr float kTolerance = 0.1f;  // how far a landing body may sink in within one step
+    if (rising > 0.01f || bottom.lowerBound.y < top.upperBound.y - kTolerance) contact->SetEnabled(false);
+  }
 
   bool ShouldCollide(b2Fixture* fa, b2Fixture* fb) override {
     const Collider2D* a = ColliderOf(fa);
@@ -312,15 +333,18 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
   // a body moving does not change the result by a rounding error and rebuild the fixture.
   static Collider2D::Built Build(const Collider2D* c, const Transform* hostTr) {
     const Collider2D::Shape s = c->shape();
-    Vec2 q = c->offset;
-    float angle = 0;
-    for (const Transform* t = c->transform(); t && t != hostTr; t = t->parent()) {
-      const Vec3 ls = t->localScale();
-      q = Rotate({q.x * ls.x, q.y * ls.y}, t->localRotation()) + t->localPosition().xy();
-      angle += t->localRotation();
-    }
     const Vec3 hs = hostTr->lossyScale();
-    q = {q.x * hs.x, q.y * hs.y};
+    float angle = 0;
+    auto toHost = [&](Vec2 q) {
+      angle = 0;
+      for (const Transform* t = c->transform(); t && t != hostTr; t = t->parent()) {
+        const Vec3 ls = t->localScale();
+        q = Rotate({q.x * ls.x, q.y * ls.y}, t->localRotation()) + t->localPosition().xy();
+        angle += t->localRotation();
+      }
+      return Vec2{q.x * hs.x, q.y * hs.y};
+    };
+    const Vec2 q = toHost(c->offset);
     const Vec3 cs = c->transform()->lossyScale();
     const float sx = std::fabs(cs.x), sy = std::fabs(cs.y);
     Collider2D::Built b;
@@ -328,7 +352,30 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     b.centre = q;
     b.angle = angle;
     b.trigger = c->isTrigger;
-    if (s.circle) {
+    if (!s.points.empty()) {
+      // Box2D refuses points closer than its slop and non-finite ones; those are left out.
+      for (const Vec2& p : s.points) {
+        const Vec2 h = toHost(c->offset + p);
+        if (!std::isfinite(h.x) || !std::isfinite(h.y)) continue;
+        if (!b.points.empty() && (h - b.points.back()).Length() < kMinEdge) continue;
+        b.points.push_back(h);
+      }
+      if (s.loop && b.points.size() > 2 && (b.points.front() - b.points.back()).Length() < kMinEdge) b.points.pop_back();
+      b.loop = s.loop;
+      // Box2D's chain edges hold only what is on their right: wind a loop anticlockwise so its
+      // outside is solid, and run an open chain right to left so it is solid from above.
+      if (b.points.size() >= 2) {
+        double area = 0;
+        for (size_t i = 0; i < b.points.size(); ++i) {
+          const Vec2 p = b.points[i], q = b.points[(i + 1) % b.points.size()];
+          area += double(p.x) * q.y - double(q.x) * p.y;
+        }
+        if (s.loop ? area < 0 : b.points.front().x < b.points.back().x) std::reverse(b.points.begin(), b.points.end());
+      }
+      if (b.points.size() >= (s.loop ? 3u : 2u)) return b;
+      b.points.clear();  // too few points left: a speck of a box, so the collider still exists
+      b.hx = b.hy = kMinExtent;
+    } else if (s.circle) {
       b.radius = AtLeast(std::fabs(s.radius) * std::max(sx, sy), kMinExtent);
     } else {
       b.hx = AtLeast(std::fabs(s.size.x) * sx * 0.5f, kMinExtent);
@@ -365,8 +412,19 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     }
     b2PolygonShape box;
     b2CircleShape circle;
+    b2ChainShape chain;
     b2FixtureDef fd;
-    if (built.circle) {
+    if (!built.points.empty()) {
+      std::vector<b2Vec2> v;
+      for (const Vec2& p : built.points) v.push_back(B(p));
+      if (built.loop) {
+        chain.CreateLoop(v.data(), static_cast<int32>(v.size()));
+      } else {
+        const b2Vec2 before = v[0] + (v[0] - v[1]), after = v.back() + (v.back() - v[v.size() - 2]);
+        chain.CreateChain(v.data(), static_cast<int32>(v.size()), before, after);
+      }
+      fd.shape = &chain;
+    } else if (built.circle) {
       circle.m_p = B(built.centre);
       circle.m_radius = built.radius;
       fd.shape = &circle;
@@ -542,7 +600,10 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
       if (!c || c->life().destroyed || !c->IsActiveAndEnabled()) continue;
       if (!(mask & Bit(LayerOf(c->gameObject())))) continue;
       // The padded boxes of the tree overlap more than the shapes do.
-      if (!b2TestOverlap(&box, 0, f->GetShape(), 0, identity, f->GetBody()->GetTransform())) continue;
+      bool touches = false;
+      for (int32 child = 0; child < f->GetShape()->GetChildCount() && !touches; ++child)
+        touches = b2TestOverlap(&box, 0, f->GetShape(), child, identity, f->GetBody()->GetTransform());
+      if (!touches) continue;
       out.push_back(c);
     }
     std::sort(out.begin(), out.end(), [](const Collider2D* a, const Collider2D* b) { return a->seq_ < b->seq_; });
@@ -647,6 +708,32 @@ std::vector<Collider2D*> PhysicsSystem::OverlapBoxAll(Vec2 centre, Vec2 size, fl
   return impl_->Overlap(centre, size, angleDeg, layerMask);
 }
 
+PhysicsSystem::RayHit PhysicsSystem::Raycast(Vec2 origin, Vec2 direction, float distance, int layerMask) const {
+  RayHit hit;
+  const float len = direction.Length();
+  if (len <= 0 || !(distance > 0) || layerMask == 0) return hit;
+  const Vec2 to = origin + Vec2{direction.x / len * distance, direction.y / len * distance};
+  struct Nearest : b2RayCastCallback {
+    uint32_t mask = 0;
+    RayHit* hit = nullptr;
+    float ReportFixture(b2Fixture* f, const b2Vec2& point, const b2Vec2& normal, float fraction) override {
+      Collider2D* c = ColliderOf(f);
+      if (f->IsSensor() || !c || c->life().destroyed || !c->IsActiveAndEnabled() || !(mask & Bit(LayerOf(c->gameObject()))))
+        return -1;  // not this one; go on
+      hit->collider = c;
+      hit->point = V(point);
+      hit->normal = V(normal);
+      hit->distance = fraction;
+      return fraction;  // only nearer ones from here on
+    }
+  } cb;
+  cb.mask = static_cast<uint32_t>(layerMask);
+  cb.hit = &hit;
+  impl_->world.RayCast(&cb, B(origin), B(to));
+  hit.distance *= distance;
+  return hit;
+}
+
 void PhysicsSystem::ForEachShape(const std::function<void(const Collider2D&, const std::vector<Vec2>&)>& fn) const {
   std::vector<Vec2> pts;
   const std::vector<Collider2D*> all = impl_->colliders;  // the call-back may add or remove colliders
@@ -660,6 +747,9 @@ void PhysicsSystem::ForEachShape(const std::function<void(const Collider2D&, con
       const b2Vec2 centre = b2Mul(xf, cs->m_p);
       pts.push_back(V(centre));
       pts.push_back(V(centre + b2Mul(xf.q, b2Vec2(cs->m_radius, 0))));
+    } else if (s->GetType() == b2Shape::e_chain) {
+      const auto* cs = static_cast<const b2ChainShape*>(s);
+      for (int i = 0; i < cs->m_count; ++i) pts.push_back(V(b2Mul(xf, cs->m_vertices[i])));
     } else if (s->GetType() == b2Shape::e_polygon) {
       const auto* ps = static_cast<const b2PolygonShape*>(s);
       for (int i = 0; i < ps->m_count; ++i) pts.push_back(V(b2Mul(xf, ps->m_vertices[i])));

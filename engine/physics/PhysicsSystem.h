@@ -57,6 +57,13 @@ class PhysicsSystem : public EngineSystem {
   // world as of the last step. The first hit is the earliest collider to have joined.
   Collider2D* OverlapBox(Vec2 centre, Vec2 size, float angleDeg, int layerMask = kAllLayers) const;
   std::vector<Collider2D*> OverlapBoxAll(Vec2 centre, Vec2 size, float angleDeg, int layerMask = kAllLayers) const;
+  // The nearest solid (not trigger) collider along the ray, with the surface normal there.
+  struct RayHit {
+    Collider2D* collider = nullptr;
+    Vec2 point, normal;
+    float distance = 0;
+  };
+  RayHit Raycast(Vec2 origin, Vec2 direction, float distance, int layerMask = kAllLayers) const;
 
   // Every collider in the world with its outline in world space: a polygon's corners
   // (three or more points), or for a circle exactly two points: the centre and a point on the

@@ -1,6 +1,8 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <chrono>
+#include <optional>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -14,6 +16,7 @@
 #include <process.h>
 #else
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 #endif
 
@@ -62,11 +65,35 @@ void SyncDirectoryOf(const std::string& path) {
 #endif
 }
 
+bool ProcessAlive(int pid) {
+#if defined(_WIN32)
+  (void)pid;
+  return true;  // no cheap test: only age frees a file there
+#else
+  if (pid <= 0) return false;
+  return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+#endif
+}
+
+// "<name>.<pid>.<serial>.tmp" for the file called <name>: the pid, or nullopt for other names.
+std::optional<int> WriterOf(const std::string& fileName, const std::string& name) {
+  const std::string suffix = ".tmp";
+  if (fileName.size() <= name.size() + 1 + suffix.size() || fileName.compare(0, name.size(), name) != 0 ||
+      fileName[name.size()] != '.' || !fileName.ends_with(suffix))
+    return std::nullopt;
+  const std::string middle = fileName.substr(name.size() + 1, fileName.size() - name.size() - 1 - suffix.size());
+  const size_t dot = middle.find('.');
+  if (dot == std::string::npos || dot == 0 || dot + 1 == middle.size() || dot > 9) return std::nullopt;
+  for (size_t i = 0; i < middle.size(); ++i)
+    if (i != dot && (middle[i] < '0' || middle[i] > '9')) return std::nullopt;
+  return std::stoi(middle.substr(0, dot));
+}
+
 // Creates a temp file nobody else is using: another writer of the same path gets its own.
 std::FILE* CreateTemp(const std::string& path, std::string& tempPath) {
   static std::atomic<unsigned> counter{0};
   for (int attempt = 0; attempt < 100; ++attempt) {
-    tempPath = path + "." + std::to_string(ProcessId()) + "." + std::to_string(counter++) + ".tmp";
+    tempPath = TemporaryNameFor(path, ProcessId(), counter++);
     errno = 0;
     if (std::FILE* f = std::fopen(tempPath.c_str(), "wbx")) return f;
     if (errno != EEXIST) throw FileError(path, "cannot write", ErrnoText(errno));
@@ -175,6 +202,35 @@ bool DeleteFile(const std::string& path) {
     return false;
   }
   return true;
+}
+
+std::string TemporaryNameFor(const std::string& path, int processId, unsigned serial) {
+  return path + "." + std::to_string(processId) + "." + std::to_string(serial) + ".tmp";
+}
+
+int RemoveStaleTemporaries(const std::string& path, double maxAgeSeconds) {
+  const fs::path target(path);
+  const std::string name = target.filename().string();
+  fs::path dir = target.parent_path();
+  if (dir.empty()) dir = ".";
+  std::error_code ec;
+  fs::directory_iterator it(dir, ec);
+  if (ec) return 0;
+  int removed = 0;
+  const auto now = fs::file_time_type::clock::now();
+  for (; it != fs::directory_iterator(); it.increment(ec)) {
+    if (ec) break;
+    const std::optional<int> pid = WriterOf(it->path().filename().string(), name);
+    if (!pid || !it->is_regular_file(ec)) continue;
+    const auto written = fs::last_write_time(it->path(), ec);
+    if (ec) continue;
+    const double age = std::chrono::duration<double>(now - written).count();
+    if (ProcessAlive(*pid) && age < maxAgeSeconds) continue;
+    std::error_code removeError;
+    if (fs::remove(it->path(), removeError)) ++removed;
+  }
+  if (removed > 0) td::Log::Write("removed " + std::to_string(removed) + " unfinished temporary file(s) beside " + path);
+  return removed;
 }
 
 bool RenameFile(const std::string& from, const std::string& to) {

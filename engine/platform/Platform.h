@@ -55,6 +55,12 @@ bool FileExists(const std::string& path);  // false for directories
 void CopyFile(const std::string& from, const std::string& to);
 bool DeleteFile(const std::string& path);  // true when deleted or absent
 bool RenameFile(const std::string& from, const std::string& to);
+// The temporary name WriteFileAtomic uses for `path` in this process.
+std::string TemporaryNameFor(const std::string& path, int processId, unsigned serial);
+// Removes temporary files that WriteFileAtomic left beside `path` when its writer died: those
+// whose writing process is gone, or that are older than `maxAgeSeconds` (no write takes that
+// long, so the pid has been reused). A live writer's file is left alone. Returns how many went.
+int RemoveStaleTemporaries(const std::string& path, double maxAgeSeconds = 3600);
 
 void RequestQuit();
 bool QuitRequested();

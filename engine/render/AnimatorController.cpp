@@ -96,7 +96,7 @@ std::shared_ptr<AnimatorController> AnimatorController::Parse(const Json& doc, c
       r.Fail(where, "\"frames\" must be a list of sprite names");
     for (const Json& f : cj["frames"]) {
       if (!f.is_string() || f.get<std::string>().empty()) r.Fail(where, "\"frames\" must be a list of sprite names");
-      if (!SpriteNameKnown(f.get<std::string>())) r.Fail(where, "no sprite named '" + f.get<std::string>() + "'");
+      if (!SpriteNameKnown(f.get<std::string>())) r.Fail(where, UnknownSpriteText(f.get<std::string>()));
       clip.frames.push_back(f.get<std::string>());
     }
     if (cj.contains("fps")) {

@@ -208,7 +208,7 @@ TTF_Font* Painter::Font(const std::string& name, int pixelSize) {
 }
 
 bool Painter::DrawText(const std::string& font, int pixelSize, const std::string& text, const SDL_FRect& rect,
-                       Align horizontal, Align vertical, Color color) {
+                       Align horizontal, Align vertical, Color color, Color outline, int outlinePx) {
   if (text.empty() || pixelSize <= 0) return true;
   const SDL_Color c = ToSDL(color);
   if (c.a == 0) return true;
@@ -245,6 +245,19 @@ bool Painter::DrawText(const std::string& font, int pixelSize, const std::string
   const SDL_FRect dst{std::round(place(horizontal, rect.x, rect.w, static_cast<float>(e.w))),
                       std::round(place(vertical, rect.y, rect.h, static_cast<float>(e.h))), static_cast<float>(e.w),
                       static_cast<float>(e.h)};
+  const SDL_Color o = ToSDL(outline);
+  if (outlinePx > 0 && o.a > 0) {
+    // The same picture in the outline colour, shifted round a ring of that width.
+    SDL_SetTextureColorMod(e.texture, o.r, o.g, o.b);
+    SDL_SetTextureAlphaMod(e.texture, static_cast<Uint8>(o.a * c.a / 255));
+    const int r = std::min(outlinePx, 8);
+    for (int dy = -r; dy <= r; ++dy)
+      for (int dx = -r; dx <= r; ++dx) {
+        if ((dx == 0 && dy == 0) || dx * dx + dy * dy > r * r + r) continue;
+        const SDL_FRect at{dst.x + static_cast<float>(dx), dst.y + static_cast<float>(dy), dst.w, dst.h};
+        SDL_RenderCopyF(renderer_, e.texture, nullptr, &at);
+      }
+  }
   SDL_SetTextureColorMod(e.texture, c.r, c.g, c.b);
   SDL_SetTextureAlphaMod(e.texture, c.a);
   SDL_RenderCopyF(renderer_, e.texture, nullptr, &dst);

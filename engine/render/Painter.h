@@ -50,9 +50,10 @@ class Painter {
   void FillRect(const SDL_FRect& r, Color c);
   void DrawLine(Vec2 a, Vec2 b, Color c);
   // Text in a font by name ("DejaVuSans-Bold"), `pixelSize` high, wrapped to the rectangle's
-  // width and placed in it by the alignments. Returns false when the font is missing.
+  // width and placed in it by the alignments, with an outline `outlinePx` wide behind it when
+  // that is above 0. Returns false when the font is missing.
   bool DrawText(const std::string& font, int pixelSize, const std::string& text, const SDL_FRect& rect, Align horizontal,
-                Align vertical, Color color);
+                Align vertical, Color color, Color outline = {0, 0, 0, 0}, int outlinePx = 0);
 
   // Drops rendered texts not drawn for a while; call once per frame.
   void EndFrame();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
@@ -68,14 +69,25 @@ void RenderSystem::SetWindowIcon() {
   SDL_FreeSurface(icon);
 }
 
+std::pair<int, int> RenderSystem::WindowSizeFor(int displayWidth, int displayHeight) {
+  int w = displayWidth * 4 / 5, h = w * 9 / 16;
+  if (h > displayHeight * 4 / 5) {
+    h = displayHeight * 4 / 5;
+    w = h * 16 / 9;
+  }
+  return {std::max(w, 320), std::max(h, 180)};
+}
+
 bool RenderSystem::Open(std::string& error) {
-  const int w = std::max(1, options_.width), h = std::max(1, options_.height);
+  int w = std::max(1, options_.width), h = std::max(1, options_.height);
   if (options_.window) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
       error = std::string("no video: ") + SDL_GetError();
       return false;
     }
     ownsVideo_ = true;
+    SDL_DisplayMode mode;
+    if (options_.fitToDisplay && SDL_GetDesktopDisplayMode(0, &mode) == 0) std::tie(w, h) = WindowSizeFor(mode.w, mode.h);
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);

@@ -25,6 +25,7 @@ struct RenderOptions {
   // true: a resizable window (vsync renderer, software fallback). false: an offscreen
   // picture drawn by the software renderer; nothing is shown (screenshots, tests).
   bool window = true;
+  bool fitToDisplay = false;  // a window sized by WindowSizeFor the display instead of width x height
   bool fullscreen = false;
   bool vsync = true;
   bool linearFiltering = false;  // smooth scaling of sprites instead of nearest pixels
@@ -52,6 +53,8 @@ class RenderSystem : public EngineSystem {
  public:
   // nullptr when no window or renderer can be made; the reason is logged and in LastError().
   static RenderSystem* Install(Engine& engine, const RenderOptions& options);
+  // About 80% of a display of that size, 16:9.
+  static std::pair<int, int> WindowSizeFor(int displayWidth, int displayHeight);
   static const std::string& LastError();
 
   ~RenderSystem() override;

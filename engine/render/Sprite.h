@@ -16,6 +16,11 @@ struct Sprite {
 using SpriteNameCheck = bool (*)(const std::string&);
 void SetSpriteNameCheck(SpriteNameCheck check);
 bool SpriteNameKnown(const std::string& name);
+// Why a name is unknown: "no sprite named 'x'", naming the broken sheet and its fault when a
+// refused sprite sheet would have held it. Set by the drawing layer with the check.
+using SpriteNameExplainer = std::string (*)(const std::string&);
+void SetSpriteNameExplainer(SpriteNameExplainer explain);
+std::string UnknownSpriteText(const std::string& name);
 
 template <>
 struct FieldTraits<Sprite> {
@@ -27,7 +32,7 @@ struct FieldTraits<Sprite> {
     }
     if (!j.is_string()) throw FieldError(std::string("expected a sprite name, got ") + JsonKindName(j));
     const std::string name = j.get<std::string>();
-    if (!name.empty() && !SpriteNameKnown(name)) throw FieldError("no sprite named '" + name + "'");
+    if (!name.empty() && !SpriteNameKnown(name)) throw FieldError(UnknownSpriteText(name));
     v.name = name;
   }
   static Json Write(const Sprite& v) { return v.name.empty() ? Json() : Json(v.name); }

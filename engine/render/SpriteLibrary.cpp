@@ -25,6 +25,22 @@ SpriteLibrary* g_active = nullptr;
 std::atomic<uint64_t> g_sheetIds{0};
 
 bool KnownToActive(const std::string& name) { return g_active && g_active->Find(name) != nullptr; }
+std::string ExplainToActive(const std::string& name) {
+  return g_active ? g_active->ExplainUnknown(name) : "no sprite named '" + name + "'";
+}
+
+// The frame names a sheet's JSON lists, as far as it can be read.
+std::vector<std::string> ListedFrames(const std::string& jsonPath) {
+  std::vector<std::string> out;
+  try {
+    const std::vector<uint8_t> bytes = platform::ReadFile(jsonPath);
+    const Json doc = Json::parse(bytes.begin(), bytes.end());
+    if (doc.is_object() && doc.contains("frames") && doc["frames"].is_object())
+      for (auto it = doc["frames"].begin(); it != doc["frames"].end(); ++it) out.push_back(it.key());
+  } catch (const std::exception&) {
+  }
+  return out;
+}
 
 std::string FileName(const std::string& path) { return fs::path(path).filename().string(); }
 
@@ -63,6 +79,7 @@ SpriteLibrary::~SpriteLibrary() {
   if (g_active == this) {
     g_active = nullptr;
     SetSpriteNameCheck(nullptr);
+    SetSpriteNameExplainer(nullptr);
   }
   for (auto& s : sheets_)
     if (s.image) SDL_FreeSurface(s.image);
@@ -71,6 +88,16 @@ SpriteLibrary::~SpriteLibrary() {
 void SpriteLibrary::InstallNameCheck() {
   g_active = this;
   SetSpriteNameCheck(&KnownToActive);
+  SetSpriteNameExplainer(&ExplainToActive);
+}
+
+std::string SpriteLibrary::ExplainUnknown(const std::string& name) const {
+  for (const Refused& r : refused_)
+    if (std::find(r.frames.begin(), r.frames.end(), name) != r.frames.end())
+      return "sprite '" + name + "' is in a sprite sheet that was refused: " + r.fault;
+  std::string text = "no sprite named '" + name + "'";
+  if (!refused_.empty()) text += " (sprite sheet refused: " + refused_.front().fault + (refused_.size() > 1 ? ", and more" : "") + ")";
+  return text;
 }
 
 const SpriteFrame* SpriteLibrary::Find(const std::string& frameName) const {
@@ -94,6 +121,7 @@ std::vector<std::string> SpriteLibrary::LoadFolder(const std::string& folder) {
         LoadSheet(f);
       } catch (const SpriteSheetError& e) {
         faults.push_back(e.what());
+        refused_.push_back({e.what(), ListedFrames(f)});
       }
     }
   }

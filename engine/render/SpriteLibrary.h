@@ -81,6 +81,8 @@ class SpriteLibrary : public EngineSystem {
   size_t SheetCount() const { return sheets_.size(); }
   size_t FrameCount() const { return frames_.size(); }
   const std::vector<std::string>& errors() const { return errors_; }
+  // "no sprite named 'x'", or the refused sheet that lists x and its fault.
+  std::string ExplainUnknown(const std::string& name) const;
 
   // Makes this library the one scene loading asks about sprite names (Install does this).
   void InstallNameCheck();
@@ -98,6 +100,12 @@ class SpriteLibrary : public EngineSystem {
   std::vector<SpriteSheet> sheets_;
   std::unordered_map<std::string, SpriteFrame> frames_;
   std::vector<std::string> errors_;
+  // Refused sheets: the fault, and the frame names their JSON lists (when it could be read).
+  struct Refused {
+    std::string fault;
+    std::vector<std::string> frames;
+  };
+  std::vector<Refused> refused_;
   std::map<std::string, std::shared_ptr<const AnimatorController>> controllers_;
 };
 

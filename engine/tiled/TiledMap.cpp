@@ -1,14 +1,19 @@
 #include "engine/tiled/TiledMap.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <tuple>
 #include <vector>
+
+#include <zlib.h>
+#include <zstd.h>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Fields.h"
@@ -25,6 +30,11 @@ constexpr uint32_t kFlipD = 0x20000000u;
 constexpr uint32_t kRotHex = 0x10000000u;
 constexpr uint32_t kGidMask = ~(kFlipH | kFlipV | kFlipD | kRotHex);
 constexpr int kMaxTemplateDepth = 16;
+// Pixel coordinates and sizes beyond this are no level a player could cross, and overflow
+// what Box2D handles soundly once turned into world units.
+constexpr double kMaxPixels = 1e7;
+constexpr long long kMaxLayerCells = 1LL << 21;
+constexpr size_t kMaxTiles = 65536;  // about 2.4 KB each once built: some 160 MB
 
 // Folds `relative` onto the folder of `fromFile`; nothing when it is absolute or climbs out of
 // the assets folder.
@@ -81,9 +91,43 @@ std::optional<std::vector<uint8_t>> DecodeBase64(const std::string& s) {
   return out;
 }
 
+// Inflates zlib or gzip data (told apart by their headers) into exactly `expected` bytes.
+std::optional<std::vector<uint8_t>> Inflate(const std::vector<uint8_t>& in, size_t expected) {
+  std::vector<uint8_t> out(expected + 1);
+  z_stream z{};
+  if (inflateInit2(&z, 15 + 32) != Z_OK) return std::nullopt;
+  z.next_in = const_cast<Bytef*>(in.data());
+  z.avail_in = static_cast<uInt>(in.size());
+  z.next_out = out.data();
+  z.avail_out = static_cast<uInt>(out.size());
+  const int rc = inflate(&z, Z_FINISH);
+  const size_t got = out.size() - z.avail_out;
+  inflateEnd(&z);
+  if (rc != Z_STREAM_END || got != expected) return std::nullopt;
+  out.resize(got);
+  return out;
+}
+
+std::optional<std::vector<uint8_t>> Unzstd(const std::vector<uint8_t>& in, size_t expected) {
+  std::vector<uint8_t> out(expected + 1);
+  const size_t got = ZSTD_decompress(out.data(), out.size(), in.data(), in.size());
+  if (ZSTD_isError(got) || got != expected) return std::nullopt;
+  out.resize(got);
+  return out;
+}
+
+// A collision rectangle drawn in Tiled's collision editor, in the tile's pixels (y down).
+struct TileShape {
+  double x, y, w, h;
+  std::vector<std::pair<double, double>> polygon;  // a polygon's points instead of a rectangle
+  bool operator==(const TileShape&) const = default;
+};
+
 struct Tile {
   std::string frame;
   bool solid = false;
+  bool oneWay = false;
+  std::vector<TileShape> shapes;  // empty: the whole tile
   std::string tag;  // empty: "Ground"
   std::string className;
 };
@@ -145,8 +189,9 @@ class Importer {
 
   Json Run() {
     Load();
+    engine_.SetLevelBounds(Engine::Bounds{0, 0, static_cast<float>(map_["width"].get<long long>()), static_cast<float>(heightTiles_)});
     LoadTilesets();
-    Walk(map_["layers"], 0, 0);
+    Walk(map_["layers"], 0, 0, {1, 1, 1, 1});
     Json out = Json::array();
     for (const Item& it : items_) out.push_back(it.object ? ObjectEntry(it) : TileLayerEntry(it));
     return out;
@@ -158,16 +203,24 @@ class Importer {
     const Json* object = nullptr;  // null for a tile layer
     double ox = 0, oy = 0;         // pixel offset of the enclosing layers
     std::string name;              // unique root name
+    std::array<double, 4> tint{1, 1, 1, 1};  // layer tint times opacity, through the groups
   };
 
   [[noreturn]] void Fail(const std::string& msg) const { throw SceneError(file_ + ": " + msg); }
 
   // ---- small readers ---------------------------------------------------------------------
 
-  double Number(const Json& j, const char* key, double def, const std::string& where) const {
+  double Number(const Json& j, const char* key, double def, const std::string& where, double lo = -kMaxPixels,
+                double hi = kMaxPixels) const {
     if (!j.contains(key)) return def;
     if (!j[key].is_number()) Fail(where + "'" + key + "' must be a number");
-    return j[key].get<double>();
+    const double v = j[key].get<double>();
+    if (!std::isfinite(v) || v < lo || v > hi) {
+      std::ostringstream os;
+      os << where << "'" << key << "' is " << v << ", out of range (" << lo << " to " << hi << ")";
+      Fail(os.str());
+    }
+    return v;
   }
   long long Int(const Json& j, const char* key, long long def, const std::string& where) const {
     if (!j.contains(key)) return def;
@@ -250,6 +303,10 @@ class Importer {
       Fail("infinite maps are not supported; untick 'Infinite' in the map properties");
     for (const char* k : {"width", "height", "tilewidth", "tileheight"})
       if (Int(map_, k, 0, "") <= 0) Fail(std::string("'") + k + "' must be a positive whole number");
+    for (const auto& [count, size] : {std::pair{"width", "tilewidth"}, std::pair{"height", "tileheight"}})
+      if (static_cast<double>(map_[count].get<long long>()) * static_cast<double>(map_[size].get<long long>()) > kMaxPixels)
+        Fail(std::string("'") + count + "' times '" + size + "' is more than " + std::to_string(static_cast<long long>(kMaxPixels)) +
+             " pixels; make the map smaller");
     heightTiles_ = static_cast<int>(map_["height"].get<long long>());
     tw_ = static_cast<double>(map_["tilewidth"].get<long long>());
     th_ = static_cast<double>(map_["tileheight"].get<long long>());
@@ -306,7 +363,12 @@ class Importer {
           if (p.name == "frame") tile.frame = Typed(p, "string", where).get<std::string>();
           else if (p.name == "solid") tile.solid = Typed(p, "bool", where).get<bool>();
           else if (p.name == "tag") tile.tag = Typed(p, "string", where).get<std::string>();
+          else if (p.name == "oneWay") tile.oneWay = Typed(p, "bool", where).get<bool>();
+          else Fail(where + ": property '" + p.name + "' means nothing on a tile (known: frame, solid, tag, oneWay)");
         }
+        if (t.contains("animation"))
+          Fail(where + ": tile animations are not supported on map tiles; place an animated template instead");
+        if (t.contains("objectgroup")) ReadShapes(t["objectgroup"], tile, where);
         tile.className = String(t, "class", where + ": ");
         if (tile.className.empty()) tile.className = String(t, "type", where + ": ");
       } catch (const SceneError& e) {
@@ -317,6 +379,41 @@ class Importer {
       }
       ts.tiles[id] = std::move(tile);
     }
+  }
+
+  // Rectangles from the collision editor; a single one covering the tile is the plain full box.
+  void ReadShapes(const Json& group, Tile& tile, const std::string& where) const {
+    if (!group.is_object() || !group.contains("objects") || !group["objects"].is_array())
+      Fail(where + ": the collision shapes need an 'objects' list");
+    for (const Json& o : group["objects"]) {
+      if (!o.is_object()) Fail(where + ": a collision shape must be a JSON object");
+      const std::string sw = where + ": collision shape " + std::to_string(Int(o, "id", 0, where + ": ")) + ": ";
+      if (o.contains("polyline") || Bool(o, "ellipse", false, sw) || Bool(o, "point", false, sw))
+        Fail(sw + "only rectangles and polygons are supported as tile collision shapes");
+      if (Number(o, "rotation", 0, sw, -360, 360) != 0) Fail(sw + "a turned shape is not supported; draw it unturned");
+      if (o.contains("polygon")) {
+        // Slope tiles and other outlines: the polygon's points inside the tile.
+        const Json& pts = o["polygon"];
+        if (!pts.is_array() || pts.size() < 3) Fail(sw + "a polygon needs at least 3 points");
+        const double ox = Number(o, "x", 0, sw, 0, tw_), oy = Number(o, "y", 0, sw, 0, th_);
+        TileShape poly{0, 0, 0, 0, {}};
+        for (const Json& p : pts) {
+          if (!p.is_object()) Fail(sw + "a polygon point must be an object with x and y");
+          const double px = ox + Number(p, "x", 0, sw + "point ", -tw_, tw_), py = oy + Number(p, "y", 0, sw + "point ", -th_, th_);
+          if (px < -1e-6 || py < -1e-6 || px > tw_ + 1e-6 || py > th_ + 1e-6) Fail(sw + "the polygon reaches outside the tile");
+          poly.polygon.push_back({px, py});
+        }
+        tile.shapes.push_back(std::move(poly));
+        continue;
+      }
+      TileShape r{Number(o, "x", 0, sw, 0, tw_), Number(o, "y", 0, sw, 0, th_), Number(o, "width", 0, sw, 0, tw_),
+                  Number(o, "height", 0, sw, 0, th_), {}};
+      if (r.w <= 0 || r.h <= 0) Fail(sw + "a collision rectangle needs a size");
+      if (r.x + r.w > tw_ + 1e-6 || r.y + r.h > th_ + 1e-6) Fail(sw + "the rectangle reaches outside the tile");
+      tile.shapes.push_back(r);
+    }
+    if (tile.shapes.size() == 1 && tile.shapes[0] == TileShape{0, 0, tw_, th_, {}}) tile.shapes.clear();
+    if (!tile.shapes.empty() && !tile.solid) Fail(where + ": has collision shapes but 'solid' is not true");
   }
 
   // The tile a gid (flags removed) stands for, or null when no tileset holds it.
@@ -375,7 +472,16 @@ class Importer {
     return static_cast<uint32_t>(g.get<unsigned long long>());
   }
 
-  void Walk(const Json& layers, double ox, double oy) {
+  // Tiled writes a colour as #aarrggbb or #rrggbb.
+  std::array<double, 4> TiledColour(const std::string& s, const std::string& where) const {
+    const bool hex = s.size() > 1 && std::all_of(s.begin() + 1, s.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+    if (!hex || s[0] != '#' || (s.size() != 7 && s.size() != 9)) Fail(where + ": bad colour '" + s + "'");
+    auto at = [&](size_t i) { return std::stoi(s.substr(i, 2), nullptr, 16) / 255.0; };
+    const size_t o = s.size() == 9 ? 3 : 1;
+    return {at(o), at(o + 2), at(o + 4), s.size() == 9 ? at(1) : 1.0};
+  }
+
+  void Walk(const Json& layers, double ox, double oy, std::array<double, 4> tint) {
     for (const Json& l : layers) {
       if (!l.is_object()) Fail("a layer must be a JSON object");
       const std::string name = String(l, "name", "layer: ");
@@ -383,9 +489,17 @@ class Importer {
       if (!Bool(l, "visible", true, where + ": ")) continue;
       const double lx = ox + Number(l, "offsetx", 0, where + ": ");
       const double ly = oy + Number(l, "offsety", 0, where + ": ");
+      for (const char* k : {"parallaxx", "parallaxy"})
+        if (Number(l, k, 1, where + ": ") != 1)
+          Fail(where + ": a parallax factor is not supported on map layers (the scene's background scrolls); set it to 1");
+      const double opacity = Number(l, "opacity", 1, where + ": ", 0, 1);
+      const std::string tc = String(l, "tintcolor", where + ": ");
+      const std::array<double, 4> own = tc.empty() ? std::array<double, 4>{1, 1, 1, 1} : TiledColour(tc, where + ": 'tintcolor'");
+      for (size_t i = 0; i < 4; ++i) tint[i] *= own[i];
+      tint[3] *= opacity;
       const std::string type = String(l, "type", where + ": ");
       if (type == "tilelayer") {
-        items_.push_back({&l, nullptr, lx, ly, UniqueName(name.empty() ? "Layer" : name, Int(l, "id", 0, where + ": "), where)});
+        items_.push_back({&l, nullptr, lx, ly, UniqueName(name.empty() ? "Layer" : name, Int(l, "id", 0, where + ": "), where), tint});
       } else if (type == "objectgroup") {
         if (!l.contains("objects") || !l["objects"].is_array()) Fail(where + ": an object layer needs an 'objects' list");
         for (const Json& o : l["objects"]) {
@@ -398,11 +512,11 @@ class Importer {
           const std::string cls = ClassOf(o, ow);
           const std::string unique = UniqueName(!raw.empty() ? raw : !cls.empty() ? cls : "Object", id, ow);
           objectNames_[id] = unique;
-          items_.push_back({&l, &o, lx, ly, unique});
+          items_.push_back({&l, &o, lx, ly, unique, tint});
         }
       } else if (type == "group") {
         if (!l.contains("layers") || !l["layers"].is_array()) Fail(where + ": a group needs a 'layers' list");
-        Walk(l["layers"], lx, ly);
+        Walk(l["layers"], lx, ly, tint);
       } else if (type == "imagelayer") {
         Fail(where + ": image layers are not supported (the background belongs to the scene); hide or remove it");
       } else {
@@ -416,16 +530,20 @@ class Importer {
   std::vector<uint32_t> TileData(const Json& l, size_t n, const std::string& where) const {
     if (l.contains("chunks")) Fail(where + ": chunked tile data (from an infinite map) is not supported");
     const std::string compression = String(l, "compression", where + ": ");
-    if (!compression.empty())
-      Fail(where + ": compressed tile data (" + compression +
-           ") is not supported; set the layer format to CSV or Base64 (uncompressed)");
     const std::string encoding = String(l, "encoding", where + ": ");
+    if (!compression.empty() && encoding != "base64") Fail(where + ": compressed tile data must be Base64-encoded");
+    if (!compression.empty() && compression != "zlib" && compression != "gzip" && compression != "zstd")
+      Fail(where + ": unknown tile data compression '" + compression + "' (known: zlib, gzip, zstd)");
     if (!l.contains("data")) Fail(where + ": a tile layer needs 'data'");
     const Json& data = l["data"];
     std::vector<uint32_t> out;
     if (encoding == "base64") {
-      const auto bytes = data.is_string() ? DecodeBase64(data.get<std::string>()) : std::nullopt;
+      auto bytes = data.is_string() ? DecodeBase64(data.get<std::string>()) : std::nullopt;
       if (!bytes) Fail(where + ": 'data' is not valid Base64");
+      if (!compression.empty()) {
+        bytes = compression == "zstd" ? Unzstd(*bytes, n * 4) : Inflate(*bytes, n * 4);
+        if (!bytes) Fail(where + ": 'data' is not " + compression + " data of " + std::to_string(n) + " cells");
+      }
       if (bytes->size() != n * 4) Fail(where + ": 'data' holds " + std::to_string(bytes->size() / 4) + " cells, the layer has " + std::to_string(n));
       for (size_t i = 0; i < n; ++i)
         out.push_back(uint32_t((*bytes)[4 * i]) | uint32_t((*bytes)[4 * i + 1]) << 8 | uint32_t((*bytes)[4 * i + 2]) << 16 |
@@ -465,12 +583,57 @@ class Importer {
     if (engine_.project().LayerIndex(layer) < 0) Fail(where + ": no layer '" + layer + "' in project.json");
   }
 
+  static bool Tinted(const std::array<double, 4>& t) { return t != std::array<double, 4>{1, 1, 1, 1}; }
+  static Json ColourJson(const std::array<double, 4>& t) { return Json::array({t[0], t[1], t[2], t[3]}); }
+
+  // A tile's collision rectangles in its cell, flipped with the picture (pixels, y down).
+  std::vector<TileShape> CellShapes(const Tile& tile, uint32_t raw) const {
+    std::vector<TileShape> out = tile.shapes;
+    for (TileShape& r : out) {
+      if (raw & kFlipD) r = {r.y, r.x, r.h, r.w, r.polygon};
+      if (raw & kFlipH) r.x = tw_ - r.x - r.w;
+      if (raw & kFlipV) r.y = th_ - r.y - r.h;
+      for (auto& [px, py] : r.polygon) {
+        if (raw & kFlipD) std::swap(px, py);
+        if (raw & kFlipH) px = tw_ - px;
+        if (raw & kFlipV) py = th_ - py;
+      }
+    }
+    return out;
+  }
+
+  Json TileCollider(int n, const std::string& tag, bool oneWay, const std::string& physicsLayer, double cx, double cy,
+                    double w, double h) const {
+    Json box = {{"size", Json::array({w, h})}, {"isTrigger", IsHazard(tag)}};
+    if (oneWay) box["oneWay"] = true;
+    return {{"name", "c_" + std::to_string(n)},
+            {"tag", tag},
+            {"layer", physicsLayer},
+            {"position", World(cx, cy)},
+            {"components", Json::array({{{"type", "Rigidbody2D"}, {"fields", {{"bodyType", 2}}}},
+                                        {{"type", "BoxCollider2D"}, {"fields", box}}})}};
+  }
+
   Json TileLayerEntry(const Item& it) const {
     const Json& l = *it.layer;
     const std::string where = "layer '" + String(l, "name", "") + "'";
     const long long w = Int(l, "width", 0, where + ": "), h = Int(l, "height", 0, where + ": ");
-    if (w <= 0 || h <= 0 || w * h > 1 << 24) Fail(where + ": 'width' and 'height' must be positive and sensible");
+    if (w <= 0 || h <= 0) Fail(where + ": 'width' and 'height' must be positive");
+    if (w * h > kMaxLayerCells)
+      Fail(where + ": " + std::to_string(w) + " x " + std::to_string(h) + " cells is more than a level can hold (at most " +
+           std::to_string(kMaxLayerCells) + " cells a layer); make the map smaller");
+    for (const auto& [key, mine] : {std::pair{"width", w}, std::pair{"height", h}}) {
+      const long long theirs = map_[key].get<long long>();
+      if (mine != theirs)
+        Fail(where + ": '" + key + "' is " + std::to_string(mine) + " but the map's '" + key + "' is " + std::to_string(theirs) +
+             "; resize the map (Map > Resize Map) so they agree");
+    }
     const std::vector<uint32_t> gids = TileData(l, static_cast<size_t>(w * h), where);
+    // Every filled cell becomes an object of its own; past this a level no longer fits in memory.
+    filledTiles_ += static_cast<size_t>(std::count_if(gids.begin(), gids.end(), [](uint32_t g) { return (g & kGidMask) != 0; }));
+    if (filledTiles_ > kMaxTiles)
+      Fail(where + ": the map's tile layers fill " + std::to_string(filledTiles_) + " cells so far, more than the " +
+           std::to_string(kMaxTiles) + " tiles a level can hold; make the level smaller or leave more cells empty");
 
     int sortingOrder = 0;
     bool collision = true;
@@ -483,8 +646,18 @@ class Importer {
     }
     if (collision) CheckLayer(physicsLayer, where + ": property 'physicsLayer'");
 
+    // Whole-tile colliders merge per tag (one-way tiles apart); shaped tiles merge along a row
+    // when their rectangles span the whole tile width, else each keeps its own.
+    constexpr char kOneWayMark = '\x01';
     Json children = Json::array();
     std::vector<std::optional<std::string>> solid(gids.size());
+    struct Shaped {
+      long long c, r;
+      std::string tag;
+      bool oneWay;
+      std::vector<TileShape> shapes;
+    };
+    std::vector<Shaped> shaped;
     for (long long r = 0; r < h; ++r) {
       for (long long c = 0; c < w; ++c) {
         const size_t i = static_cast<size_t>(r * w + c);
@@ -492,6 +665,7 @@ class Importer {
         const std::string cellWhere = where + ", cell (" + std::to_string(c) + ", " + std::to_string(r) + ")";
         const Tile& tile = TileWithFrame(gids[i], cellWhere);
         Json fields = {{"sprite", tile.frame}, {"sortingOrder", sortingOrder}};
+        if (Tinted(it.tint)) fields["color"] = ColourJson(it.tint);
         Json child = {{"name", "t_" + std::to_string(c) + "_" + std::to_string(r)},
                       {"position", World((double(c) + 0.5) * tw_, (double(r) + 0.5) * th_)}};
         ApplyFlips(gids[i], child, fields);
@@ -500,19 +674,46 @@ class Importer {
         const std::string tag = tile.tag.empty() ? "Ground" : tile.tag;
         if (collision && (tile.solid || IsHazard(tag))) {
           CheckTag(tag, cellWhere);
-          solid[i] = tag;
+          if (!tile.shapes.empty()) shaped.push_back({c, r, tag, tile.oneWay, CellShapes(tile, gids[i])});
+          else solid[i] = tile.oneWay ? tag + kOneWayMark : tag;
         }
       }
     }
     int n = 0;
     for (const Rect& rc : MergeCells(static_cast<int>(w), static_cast<int>(h), solid)) {
-      Json box = {{"size", Json::array({rc.x1 - rc.x0, rc.y1 - rc.y0})}, {"isTrigger", IsHazard(rc.tag)}};
-      children.push_back({{"name", "c_" + std::to_string(n++)},
-                          {"tag", rc.tag},
-                          {"layer", physicsLayer},
-                          {"position", World((rc.x0 + rc.x1) * tw_ / 2, (rc.y0 + rc.y1) * th_ / 2)},
-                          {"components", Json::array({{{"type", "Rigidbody2D"}, {"fields", {{"bodyType", 2}}}},
-                                                      {{"type", "BoxCollider2D"}, {"fields", box}}})}});
+      const bool oneWay = !rc.tag.empty() && rc.tag.back() == kOneWayMark;
+      const std::string tag = oneWay ? rc.tag.substr(0, rc.tag.size() - 1) : rc.tag;
+      children.push_back(TileCollider(n++, tag, oneWay, physicsLayer, (rc.x0 + rc.x1) * tw_ / 2, (rc.y0 + rc.y1) * th_ / 2,
+                                      rc.x1 - rc.x0, rc.y1 - rc.y0));
+    }
+    for (size_t k = 0; k < shaped.size();) {
+      const Shaped& first = shaped[k];
+      const bool spans = std::all_of(first.shapes.begin(), first.shapes.end(),
+                                     [&](const TileShape& s) { return s.polygon.empty() && s.x == 0 && s.w == tw_; });
+      size_t end = k + 1;
+      while (spans && end < shaped.size() && shaped[end].r == first.r && shaped[end].c == first.c + static_cast<long long>(end - k) &&
+             shaped[end].shapes == first.shapes && shaped[end].tag == first.tag && shaped[end].oneWay == first.oneWay)
+        ++end;
+      const double cells = static_cast<double>(end - k);
+      for (const TileShape& sh : first.shapes) {
+        if (!sh.polygon.empty()) {
+          // A closed outline about the cell's centre, in world units (y up).
+          const double cx = (double(first.c) + 0.5) * tw_, cy = (double(first.r) + 0.5) * th_;
+          Json points = Json::array();
+          for (const auto& [px, py] : sh.polygon)
+            points.push_back({(double(first.c) * tw_ + px - cx) / tw_, -(double(first.r) * th_ + py - cy) / th_});
+          Json c = TileCollider(n++, first.tag, first.oneWay, physicsLayer, cx, cy, 0, 0);
+          c["components"][1] = {{"type", "EdgeCollider2D"}, {"fields", {{"points", points}, {"loop", true}}}};
+          if (first.oneWay) c["components"][1]["fields"]["oneWay"] = true;
+          if (IsHazard(first.tag)) c["components"][1]["fields"]["isTrigger"] = true;
+          children.push_back(std::move(c));
+          continue;
+        }
+        const double x0 = double(first.c) * tw_ + sh.x, y0 = double(first.r) * th_ + sh.y;
+        const double pw = spans ? cells * tw_ : sh.w;
+        children.push_back(TileCollider(n++, first.tag, first.oneWay, physicsLayer, x0 + pw / 2, y0 + sh.h / 2, pw / tw_, sh.h / th_));
+      }
+      k = end;
     }
     return {{"name", it.name}, {"position", Json::array({it.ox / tw_, -it.oy / th_, 0})}, {"children", children}};
   }
@@ -688,6 +889,26 @@ class Importer {
     *slot = value;
   }
 
+  // A flipped tile object placing a template flips the template's own picture.
+  void FlipTemplate(uint32_t raw, const std::string& cls, const std::string& where, Json& overrides) const {
+    if (!(raw & (kFlipH | kFlipV))) return;
+    const auto comps = ComponentsAt(cls, "", where);
+    if (std::find(comps->begin(), comps->end(), "SpriteRenderer") == comps->end())
+      Fail(where + ": is flipped, but template '" + cls + "' has no SpriteRenderer of its own to flip; unflip it");
+    Json* ov = nullptr;
+    for (Json& o : overrides)
+      if (!o.contains("object") && o["component"] == "SpriteRenderer") ov = &o;
+    if (!ov) {
+      overrides.push_back({{"component", "SpriteRenderer"}, {"fields", Json::object()}});
+      ov = &overrides.back();
+    }
+    for (const auto& [flag, field] : {std::pair{kFlipH, "flipX"}, std::pair{kFlipV, "flipY"}}) {
+      if (!(raw & flag)) continue;
+      if ((*ov)["fields"].contains(field)) Fail(where + ": property 'SpriteRenderer." + std::string(field) + "' clashes with the tile's flip");
+      (*ov)["fields"][field] = true;
+    }
+  }
+
   Json ObjectEntry(const Item& it) const {
     const Json& o = *it.object;
     const long long id = o["id"].get<long long>();
@@ -697,11 +918,19 @@ class Importer {
            "'; detach it (Detach Template) so its values are in the map");
     const std::string cls = ClassOf(o, where);
     const double x = Number(o, "x", 0, where + ": "), y = Number(o, "y", 0, where + ": ");
-    const double w = Number(o, "width", 0, where + ": "), h = Number(o, "height", 0, where + ": ");
-    const double rot = Number(o, "rotation", 0, where + ": ");
+    const double w = Number(o, "width", 0, where + ": ", 0), h = Number(o, "height", 0, where + ": ", 0);
+    const double rot = Number(o, "rotation", 0, where + ": ", -360, 360);
     const bool isTile = o.contains("gid");
     const bool isPoint = Bool(o, "point", false, where + ": ") || o.contains("polygon") || o.contains("polyline");
-    const bool isRect = !isTile && !isPoint && !Bool(o, "ellipse", false, where + ": ") && !o.contains("text");
+    const bool isEllipse = Bool(o, "ellipse", false, where + ": ");
+    const bool isRect = !isTile && !isPoint && !isEllipse && !o.contains("text");
+    // Shapes that would mean nothing in the game are refused rather than dropped.
+    if (cls.empty()) {
+      if (o.contains("text")) Fail(where + ": text objects are not supported; use a template with a text component");
+      if (isEllipse) Fail(where + ": ellipse objects are not supported; use a point, a rectangle or a class");
+    }
+    if (Tinted(it.tint) && !(isTile && cls.empty()))
+      Fail(where + ": its layer's opacity or tint reaches only tiles; set the colour on the template, or reset the layer");
 
     // Tiled turns an object clockwise about its origin: top-left, or bottom-left for tiles.
     double dx = 0, dy = 0;
@@ -750,12 +979,31 @@ class Importer {
       if (!validName || !engine_.AssetExists("templates/" + cls + ".json")) Fail(where + ": unknown template '" + cls + "'");
       Json overrides = Json::array();
       for (const Prop& p : rest) AddOverride(p, cls, where, overrides);
+      if (isTile) FlipTemplate(Gid(o, where), cls, where, overrides);
       if (!overrides.empty()) entry["overrides"] = std::move(overrides);
       return entry;
     }
     if (!rest.empty())
       Fail(where + ": property '" + rest[0].name + "' means nothing on an object without a class (give it a class to place a template)");
     Json comps = Json::array();
+    if (o.contains("polygon") || o.contains("polyline")) {
+      // Ground of any outline (slopes): static edges through the points, closed for a polygon.
+      const bool loop = o.contains("polygon");
+      const char* key = loop ? "polygon" : "polyline";
+      if (!o[key].is_array() || o[key].size() < (loop ? 3u : 2u))
+        Fail(where + ": a " + key + " needs at least " + (loop ? "3" : "2") + " points");
+      Json points = Json::array();
+      for (const Json& p : o[key]) {
+        if (!p.is_object()) Fail(where + ": a " + key + " point must be an object with x and y");
+        points.push_back({Number(p, "x", 0, where + ": " + key + " point "), -Number(p, "y", 0, where + ": " + key + " point ")});
+        points.back()[0] = points.back()[0].get<double>() / tw_;
+        points.back()[1] = points.back()[1].get<double>() / th_;
+      }
+      if (!entry.contains("tag")) entry["tag"] = "Ground";
+      if (!entry.contains("layer")) entry["layer"] = "Ground";
+      comps.push_back({{"type", "Rigidbody2D"}, {"fields", {{"bodyType", 2}}}});
+      comps.push_back({{"type", "EdgeCollider2D"}, {"fields", {{"points", points}, {"loop", loop}}}});
+    }
     if (trigger) {
       comps.push_back({{"type", "Rigidbody2D"}, {"fields", {{"bodyType", 2}}}});
       comps.push_back({{"type", "BoxCollider2D"}, {"fields", {{"size", Json::array({w / tw_, h / th_})}, {"isTrigger", true}}}});
@@ -763,6 +1011,7 @@ class Importer {
     if (isTile) {
       const uint32_t raw = Gid(o, where);
       Json fields = {{"sprite", TileWithFrame(raw, where).frame}, {"sortingOrder", sortingOrder}};
+      if (Tinted(it.tint)) fields["color"] = ColourJson(it.tint);
       if (raw & kFlipH) fields["flipX"] = true;
       if (raw & kFlipV) fields["flipY"] = true;
       comps.push_back({{"type", "SpriteRenderer"}, {"fields", fields}});
@@ -781,6 +1030,7 @@ class Importer {
   std::set<std::string> names_;
   std::map<long long, std::string> objectNames_;
   std::vector<Item> items_;
+  mutable size_t filledTiles_ = 0;
 };
 
 }  // namespace

@@ -13,18 +13,27 @@ class Engine;
 // - One tile is one world unit; y points up: a pixel point (x, y) lands at
 //   (x / tilewidth, (mapHeightPx - y) / tileheight).
 // - A tile layer becomes a root object named after the layer, with a child "t_<col>_<row>"
-//   (SpriteRenderer of the tile's "frame") per filled cell and a child "c_<n>" per collision
-//   rectangle: solid tiles, and hazard tiles ("Water", "Enemy") as triggers, merged into few
-//   rectangles per tile "tag". Layer properties: "sortingOrder" (int), "collision" (bool),
-//   "physicsLayer" (layer name, default "Ground").
-// - Objects sit at their centre (rectangles, ellipses, tile objects; Tiled's rotation kept),
-//   points and polygons at their point. A hidden object is built inactive.
+//   (SpriteRenderer of the tile's "frame", coloured by the layers' tint and opacity) per filled
+//   cell and a child "c_<n>" per collision rectangle: solid tiles, and hazard tiles ("Water",
+//   "Enemy") as triggers, merged into few rectangles per tile "tag" (one-way tiles apart);
+//   rectangles and polygons drawn in Tiled's collision editor replace a tile's full box. Layer properties:
+//   "sortingOrder" (int), "collision" (bool), "physicsLayer" (layer name, default "Ground").
+//   Tile properties: "frame", "solid", "tag", "oneWay". Layer data: CSV, or Base64 plain, zlib,
+//   gzip or zstd.
+// - Objects sit at their centre (rectangles, tile objects; Tiled's rotation kept), points and
+//   polygons at their point. A hidden object is built inactive.
 // - An object with a class (or 1.8 "type") places the template of that name; its custom
 //   properties override component fields ("field", "Component.field",
-//   "Child/Path:Component.field"). Points and plain rectangles become empty positioned objects;
-//   a rectangle with "trigger" true becomes a trigger volume (static body, trigger box of its
-//   size); a tile object without a class becomes a sprite. "tag", "active", "layer", "z" and
-//   "trigger" are reserved property names.
+//   "Child/Path:Component.field"); a flipped tile object flips the template's SpriteRenderer.
+//   Points and plain rectangles become empty positioned objects; a rectangle with "trigger"
+//   true becomes a trigger volume (static body, trigger box of its size); a polygon or
+//   polyline without a class becomes ground (static EdgeCollider2D, tag and layer "Ground"
+//   unless set); a tile object without a class becomes a sprite. "tag", "active", "layer", "z"
+//   and "trigger" are reserved property names.
+// - Refused, with the map, layer or object named: what the game cannot honour (ellipses and
+//   text without a class, image layers, parallax factors, tile animations, infinite or
+//   non-orthogonal maps), numbers out of range, layers that disagree with the map's size.
+// - The map's extent, (0, 0) to (width, height), becomes the engine's level bounds.
 // - Root names stay unique: a later object (or layer) whose name is taken gets "_<id>" added.
 //
 // `mapRelPath` is under the assets folder ("maps/Level1.tmj"). Throws SceneError naming the

@@ -206,8 +206,9 @@ void UISystem::Draw(Painter& painter) {
       auto* txt = dynamic_cast<Text*>(comp.get());
       if (!txt || !txt->IsEnabled()) continue;
       const int px = static_cast<int>(std::lround(static_cast<float>(txt->fontSize) * e.scale));
+      const int outline = txt->outlineWidth > 0 ? std::max(1, static_cast<int>(std::lround(txt->outlineWidth * e.scale))) : 0;
       painter.DrawText(txt->font, px, txt->text, e.screen, Horizontal(txt->alignment), Vertical(txt->alignment),
-                       Multiply(txt->color, e.tint));
+                       Multiply(txt->color, e.tint), Multiply(txt->outlineColor, e.tint), outline);
     }
   });
   // The focus frame, over the focused button and a little beyond it.

@@ -50,13 +50,17 @@ class Text : public Behaviour {
   Color color;
   TextAnchor alignment = TextAnchor::MiddleLeft;
   bool raycastTarget = false;  // labels let fingers through unless asked otherwise
+  Color outlineColor{0, 0, 0, 1};
+  float outlineWidth = 0;  // reference-resolution pixels; 0: no outline
   static void Describe(Fields<Text>& f) {
     f.field("text", &Text::text)
         .field("font", &Text::font)
         .field("fontSize", &Text::fontSize)
         .field("color", &Text::color)
         .field("alignment", &Text::alignment)
-        .field("raycastTarget", &Text::raycastTarget);
+        .field("raycastTarget", &Text::raycastTarget)
+        .field("outlineColor", &Text::outlineColor)
+        .field("outlineWidth", &Text::outlineWidth);
   }
 };
 

@@ -72,6 +72,8 @@ void GameCtrl::Describe(Fields<GameCtrl>& f) {
       .field("bigCoinValue", &GameCtrl::bigCoinValue)
       .field("enemyValue", &GameCtrl::enemyValue)
       .field("maxTime", &GameCtrl::maxTime)
+      .field("timeUpCue", &GameCtrl::timeUpCue)
+      .field("endPanelsOwnScreen", &GameCtrl::endPanelsOwnScreen)
       .method("UpdateCoinCount", &GameCtrl::UpdateCoinCount)
       .method("UpdateCoinCountToZero", &GameCtrl::UpdateCoinCountToZero)
       .method("UpdateKeyCount", &GameCtrl::UpdateKeyCount)
@@ -134,6 +136,7 @@ void GameCtrl::UpdateTimer() {
   ui.txtTimer->text = "Timer: " + std::to_string(static_cast<int>(timeLeft));
   if (timeLeft <= 0) {
     ui.txtTimer->text = "Timer: 0";
+    if (timeUpCue) timeUpCue->SetActive(true);
     if (GameObject* p = gameObject()->engine()->FindWithTag("Player")) PlayerDied(p);
   }
 }
@@ -255,6 +258,7 @@ void GameCtrl::RestartLevel() { gameObject()->engine()->LoadScene(gameObject()->
 void GameCtrl::GameOver() {
   if (timerOn) timerOn = false;
   Tween::AnchoredY(RectOf(ui.panelGameOver), 0, 0.7f);
+  if (endPanelsOwnScreen) ClearPauseForEndPanel();
 }
 
 void GameCtrl::StopVerticalCamera(GameObject*) {
@@ -266,6 +270,17 @@ void GameCtrl::LevelComplete() {
   ui.panelMobileUI->SetActive(false);
   ui.levelCompleteMenu->SetActive(true);
   levelCompleted = true;
+  if (endPanelsOwnScreen) ClearPauseForEndPanel();
+}
+
+// An end panel owns the screen: the pause button goes, and a pause panel on its way is called off.
+void GameCtrl::ClearPauseForEndPanel() {
+  endPanelShown = true;
+  ui.pause->gameObject()->SetActive(false);
+  CancelInvoke(pendingPause);
+  pendingPause = 0;
+  isPaused = false;
+  ui.panelPause->SetActive(false);
 }
 
 void GameCtrl::SetStarsAwarded(int levelNumber, int numOfStars) {
@@ -332,6 +347,7 @@ void GameCtrl::PlayerStompsEnemy(GameObject* enemy) {
 }
 
 void GameCtrl::ShowPausePanel() {
+  if (endPanelShown) return;
   ui.pause->gameObject()->SetActive(false);
   if (ui.panelMobileUI->activeInHierarchy()) ui.panelMobileUI->SetActive(false);
   ui.panelPause->SetActive(true);
@@ -340,6 +356,7 @@ void GameCtrl::ShowPausePanel() {
 }
 
 void GameCtrl::HidePausePanel() {
+  if (endPanelShown) return;
   isPaused = false;
   // Resuming calls off a pause still on its way, or the game would freeze with the panel gone.
   CancelInvoke(pendingPause);

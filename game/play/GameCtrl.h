@@ -58,6 +58,9 @@ class GameCtrl : public Behaviour {
   int bigCoinValue = 0;
   int enemyValue = 0;
   float maxTime = 0;
+  // Screen settings; empty or false gives the plain panels.
+  Ref<GameObject> timeUpCue;          // shown when the countdown reaches 0
+  bool endPanelsOwnScreen = false;    // no pause button or pause panel while game over or level complete shows
 
   static void Describe(Fields<GameCtrl>& f);
 
@@ -120,6 +123,8 @@ class GameCtrl : public Behaviour {
   int deaths = 0;
   static inline int runDeaths = 0;
   bool levelCompleted = false;
+  bool endPanelShown = false;
+  void ClearPauseForEndPanel();
   unsigned long long pendingPause = 0;
   std::string dataFilePath;
   float timeLeft = 0;

@@ -4,6 +4,7 @@
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Collision2D.h"
 #include "engine/physics/Physics2D.h"
+#include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/Animator.h"
 #include "engine/render/Gizmos.h"
@@ -48,11 +49,17 @@ void PlayerCtrl::Describe(Fields<PlayerCtrl>& f) {
       .field("isStuck", &PlayerCtrl::isStuck)
       .field("leftPressed", &PlayerCtrl::leftPressed)
       .field("rightPressed", &PlayerCtrl::rightPressed)
+      .field("coyoteTime", &PlayerCtrl::coyoteTime)
+      .field("jumpBufferTime", &PlayerCtrl::jumpBufferTime)
+      .field("jumpReleaseCut", &PlayerCtrl::jumpReleaseCut)
+      .field("keepEarlyDoubleJump", &PlayerCtrl::keepEarlyDoubleJump)
+      .field("airPoses", &PlayerCtrl::airPoses)
       .method("MobileMoveLeft", &PlayerCtrl::MobileMoveLeft)
       .method("MobileMoveRight", &PlayerCtrl::MobileMoveRight)
       .method("MobileStop", &PlayerCtrl::MobileStop)
       .method("MobileFireBullets", &PlayerCtrl::MobileFireBullets)
-      .method("MobileJump", &PlayerCtrl::MobileJump);
+      .method("MobileJump", &PlayerCtrl::MobileJump)
+      .method("MobileJumpReleased", &PlayerCtrl::MobileJumpReleased);
 }
 
 void PlayerCtrl::Start() {
@@ -65,17 +72,53 @@ void PlayerCtrl::Start() {
 }
 
 void PlayerCtrl::Update() {
+  if (Stopped()) return;  // presses made while paused must not pile up for the resume
   const Vec3 f = feet->position();
-  isGrounded = Physics2D::OverlapBox({f.x, f.y}, {boxWidth, boxHeight}, 360.0f, whatIsGround.value) != nullptr;
+  const Collider2D* under = Physics2D::OverlapBox({f.x, f.y}, {boxWidth, boxHeight}, 360.0f, whatIsGround.value);
+  // Rising through a one-way platform is not standing on it.
+  isGrounded = under && !(under->oneWay && rb->velocity().y > 0.01f);
+  // On a slope the feet box can miss the ground under the body's corner: look straight down.
+  const bool wasOnSlope = onSlope_;
+  constexpr float kAbove = 0.1f, kReach = 0.6f;
+  const PhysicsSystem::RayHit ground = Physics2D::Raycast({f.x, f.y + kAbove}, {0, -1}, kReach, whatIsGround.value);
+  onSlope_ = !isJumping && (isGrounded || wasOnSlope) && ground.collider && ground.normal.y >= 0.5f &&
+             std::fabs(ground.normal.x) >= 0.01f;
+  groundNormal_ = ground.normal;
+  groundGap_ = ground.collider ? ground.distance - kAbove : -1;
+  // Leaving a slope its body corner hovers over the ground it is being pulled down onto.
+  if (onSlope_ || (wasOnSlope && !isJumping && groundGap_ >= 0 && groundGap_ < 0.3f)) isGrounded = true;
+  TrackGround();
 
   const float v = Input::GetAxisRaw("Horizontal") * static_cast<float>(speedBoost);
   if (v != 0) MoveHorizontal(v);
   else StopMoving();
   if (Input::GetButtonDown("Jump")) Jump();
+  else TakeBufferedJump();
+  if (Input::GetButtonUp("Jump")) ReleaseJump();
   if (Input::GetButtonDown("Fire1")) FireBullets();
   ShowFalling();
   if (leftPressed) MoveHorizontal(static_cast<float>(-speedBoost));
   if (rightPressed) MoveHorizontal(static_cast<float>(speedBoost));
+  ShowAirPose();
+  if (!isJumping) FollowSlope(wasOnSlope);
+}
+
+// On a slope the run goes along the surface and standing is still: the velocity follows the
+// slope, with this step's gravity taken back out, so the player neither slides nor hops.
+void PlayerCtrl::FollowSlope(bool wasOnSlope) {
+  if (onSlope_) {
+    const PhysicsSystem* physics = PhysicsSystem::Of(*gameObject()->engine());
+    const float gravityStep = physics ? -physics->gravity().y * rb->gravityScale * Engine::kFixedStep : 0;
+    const float slope = -groundNormal_.x / groundNormal_.y;
+    // A box stands on a slope on its uphill corner: its middle is this far above the surface.
+    const float rest = 0.5f * boxWidth * std::fabs(slope);
+    const float gap = groundGap_ - rest > 0.05f ? groundGap_ - rest : 0.0f;  // beyond the contact skin
+    const float vx = rb->velocity().x;
+    rb->SetVelocity({vx, vx * slope + gravityStep - gap / Engine::kFixedStep});
+  } else if (wasOnSlope && groundGap_ >= 0) {
+    // Off a slope onto flat ground: no climb carried over its top, down onto the flat at once.
+    rb->SetVelocity({rb->velocity().x, std::min(rb->velocity().y, 0.0f) - groundGap_ / Engine::kFixedStep});
+  }
 }
 
 void PlayerCtrl::MoveHorizontal(float playerSpeed) {
@@ -95,23 +138,87 @@ void PlayerCtrl::ShowFalling() {
 }
 
 void PlayerCtrl::Jump() {
-  if (isGrounded) {
+  const bool fromGround = isGrounded || CoyoteJumpAllowed();
+  if (fromGround) {
     isJumping = true;
+    if (!isGrounded) rb->SetVelocity({rb->velocity().x, 0});  // a late jump starts from rest, like one from the edge
     rb->AddForce({0, jumpSpeed});
     anim->SetInteger("State", 2);
     AudioCtrl::instance->PlayerJump(transform()->position());
     Invoke(&PlayerCtrl::EnableDoubleJump, delayForDoubleJump);
+    JumpStarted(true);
   }
-  if (canDoubleJump && !isGrounded) {
+  if (canDoubleJump && !fromGround) {
     rb->SetVelocity({0, 0});
     rb->AddForce({0, jumpSpeed});
     anim->SetInteger("State", 2);
     AudioCtrl::instance->PlayerJump(transform()->position());
     canDoubleJump = false;
+    JumpStarted(false);
+    return;
   }
+  if (!fromGround) KeepPress();
 }
 
-void PlayerCtrl::EnableDoubleJump() { canDoubleJump = true; }
+void PlayerCtrl::EnableDoubleJump() {
+  canDoubleJump = true;
+  if (!earlyDoubleJumpPress) return;
+  earlyDoubleJumpPress = false;
+  if (!isGrounded) Jump();
+}
+
+// ---- feel -----------------------------------------------------------------------------------
+
+void PlayerCtrl::TrackGround() {
+  if (isGrounded) {
+    if (!wasGrounded) leftGroundByJump = false;  // landed
+    lastGroundedTime = Time::time();
+  }
+  wasGrounded = isGrounded;
+}
+
+bool PlayerCtrl::CoyoteJumpAllowed() const {
+  return coyoteTime > 0 && !isGrounded && !leftGroundByJump && Time::time() - lastGroundedTime <= coyoteTime + kTimeEpsilon;
+}
+
+void PlayerCtrl::JumpStarted(bool fromGround) {
+  pressKept = false;
+  earlyDoubleJumpPress = false;
+  riseCuttable = true;
+  if (!fromGround) return;
+  leftGroundByJump = true;
+  lastGroundJumpTime = Time::time();
+}
+
+// A press that did nothing: kept for the landing, or for the moment the double jump is ready.
+void PlayerCtrl::KeepPress() {
+  const double now = Time::time();
+  if (jumpBufferTime > 0) {
+    pressKept = true;
+    pressTime = now;
+  }
+  if (keepEarlyDoubleJump && leftGroundByJump && !canDoubleJump && now - lastGroundJumpTime < delayForDoubleJump)
+    earlyDoubleJumpPress = true;
+}
+
+void PlayerCtrl::TakeBufferedJump() {
+  if (!pressKept) return;
+  if (Time::time() - pressTime > jumpBufferTime + kTimeEpsilon) pressKept = false;
+  else if (isGrounded) Jump();
+}
+
+void PlayerCtrl::ReleaseJump() {
+  if (jumpReleaseCut <= 0 || !riseCuttable) return;
+  riseCuttable = false;
+  const Vec2 v = rb->velocity();
+  if (v.y > 0) rb->SetVelocity({v.x, v.y * (1 - std::min(jumpReleaseCut, 1.0f))});
+}
+
+void PlayerCtrl::ShowAirPose() {
+  if (!airPoses || isGrounded) return;
+  const int state = anim->GetInteger("State");
+  if (state == 0 || state == 1) anim->SetInteger("State", rb->velocity().y > 0 ? 2 : 3);
+}
 
 void PlayerCtrl::FireBullets() {
   if (!canFire) return;
@@ -127,8 +234,16 @@ void PlayerCtrl::MobileStop() {
   rightPressed = false;
   StopMoving();
 }
-void PlayerCtrl::MobileFireBullets() { FireBullets(); }
-void PlayerCtrl::MobileJump() { Jump(); }
+void PlayerCtrl::MobileFireBullets() {
+  if (!Stopped()) FireBullets();
+}
+void PlayerCtrl::MobileJump() {
+  if (!Stopped()) Jump();
+}
+bool PlayerCtrl::Stopped() const { return gameObject()->engine()->timeScale() == 0; }
+void PlayerCtrl::MobileJumpReleased() {
+  if (!Stopped()) ReleaseJump();
+}
 
 bool PlayerCtrl::FacingLeft() const {
   const SpriteRenderer* s = sr.Get() ? sr.Get() : GetComponent<SpriteRenderer>();
@@ -218,7 +333,8 @@ void MobileUICtrl::Describe(Fields<MobileUICtrl>& f) {
       .method("MobileMoveRight", &MobileUICtrl::MobileMoveRight)
       .method("MobileStop", &MobileUICtrl::MobileStop)
       .method("MobileFireBullets", &MobileUICtrl::MobileFireBullets)
-      .method("MobileJump", &MobileUICtrl::MobileJump);
+      .method("MobileJump", &MobileUICtrl::MobileJump)
+      .method("MobileJumpReleased", &MobileUICtrl::MobileJumpReleased);
 }
 
 void MobileUICtrl::Start() {
@@ -232,7 +348,8 @@ void MobileUICtrl::MobileStop() {
   playerCtrl->rightPressed = false;
   playerCtrl->StopMoving();
 }
-void MobileUICtrl::MobileFireBullets() { playerCtrl->FireBullets(); }
-void MobileUICtrl::MobileJump() { playerCtrl->Jump(); }
+void MobileUICtrl::MobileFireBullets() { playerCtrl->MobileFireBullets(); }
+void MobileUICtrl::MobileJump() { playerCtrl->MobileJump(); }
+void MobileUICtrl::MobileJumpReleased() { playerCtrl->MobileJumpReleased(); }
 
 }  // namespace td

@@ -43,6 +43,12 @@ class PlayerCtrl : public Behaviour {
   bool isStuck = false;
   bool leftPressed = false;
   bool rightPressed = false;
+  // Feel settings: 0 or false gives the plain controls.
+  float coyoteTime = 0;              // seconds after leaving the ground that a jump still counts as from the ground
+  float jumpBufferTime = 0;          // seconds a press that did nothing is kept, to jump on landing
+  float jumpReleaseCut = 0;          // share of the upward speed taken away when Jump is let go while rising (0..1)
+  bool keepEarlyDoubleJump = false;  // a press before the double jump is ready acts the moment it is
+  bool airPoses = false;             // no standing or running pose while off the ground
 
   static void Describe(Fields<PlayerCtrl>& f);
 
@@ -63,16 +69,41 @@ class PlayerCtrl : public Behaviour {
   void MobileStop();
   void MobileFireBullets();
   void MobileJump();
+  void MobileJumpReleased();
 
   bool CanDoubleJump() const { return canDoubleJump; }
   bool FacingLeft() const;
+  // The game stands still (paused): presses are not taken.
+  bool Stopped() const;
   int State() const;
 
  private:
+  void FollowSlope(bool wasOnSlope);
+  bool onSlope_ = false;   // standing or running on a slope this frame
+  Vec2 groundNormal_;      // of the ground under the feet, when onSlope_
+  float groundGap_ = -1;   // from the feet down to the ground below (-1: none in reach)
+
   Ref<Rigidbody2D> rb;
   Ref<SpriteRenderer> sr;
   Ref<Animator> anim;
   bool canDoubleJump = false;
+
+  // Feel: what the jump remembers between frames.
+  void TrackGround();
+  bool CoyoteJumpAllowed() const;
+  void JumpStarted(bool fromGround);
+  void KeepPress();
+  void TakeBufferedJump();
+  void ReleaseJump();
+  void ShowAirPose();
+  double lastGroundedTime = -1e9;
+  double lastGroundJumpTime = -1e9;
+  double pressTime = -1e9;
+  bool wasGrounded = false;
+  bool leftGroundByJump = false;
+  bool pressKept = false;
+  bool earlyDoubleJumpPress = false;
+  bool riseCuttable = false;
 };
 
 // Keeps a bullet flying straight and reports the enemy it hits.
@@ -101,6 +132,7 @@ class MobileUICtrl : public Behaviour {
   void MobileStop();
   void MobileFireBullets();
   void MobileJump();
+  void MobileJumpReleased();
 
  private:
   Ref<PlayerCtrl> playerCtrl;

@@ -34,6 +34,7 @@ void AudioCtrl::Describe(Fields<AudioCtrl>& f) {
       .field("imgMusicOn", &AudioCtrl::imgMusicOn)
       .field("imgMusicOff", &AudioCtrl::imgMusicOff)
       .field("soundOn", &AudioCtrl::soundOn)
+      .field("effectsVolume", &AudioCtrl::effectsVolume)
       .method("ToggleSound", &AudioCtrl::ToggleSound)
       .method("ToggleMusic", &AudioCtrl::ToggleMusic);
 }
@@ -72,7 +73,7 @@ void AudioCtrl::Start() {
 
 void AudioCtrl::Play(const AudioClip& clip, Vec3 pos) {
   if (!soundOn) return;
-  if (AudioSystem* audio = gameObject()->engine()->GetSystem<AudioSystem>()) audio->PlayClipAtPoint(clip, pos, 1.0f);
+  if (AudioSystem* audio = gameObject()->engine()->GetSystem<AudioSystem>()) audio->PlayClipAtPoint(clip, pos, effectsVolume);
 }
 
 void AudioCtrl::PlayerJump(Vec3 p) { Play(playerAudio.playerJump, p); }

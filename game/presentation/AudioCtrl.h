@@ -32,6 +32,7 @@ class AudioCtrl : public Behaviour {
   Ref<GameObject> btnMusic;
   Sprite imgSoundOn, imgSoundOff, imgMusicOn, imgMusicOff;
   bool soundOn = true;
+  float effectsVolume = 1;  // level of the one-shot sounds; below 1 leaves headroom over the music
 
   static void Describe(Fields<AudioCtrl>& f);
   void Start() override;

@@ -1,25 +1,66 @@
 #include "game/presentation/Cameras.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/input/InputSystem.h"
+#include "engine/physics/Rigidbody2D.h"
+#include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
 
 namespace td {
 
-void CameraCtrl::Update() {
-  const Vec3 c = transform()->position();
-  transform()->SetPosition({player->position().x, c.y, c.z});
+namespace {
+
+// The nearest place to `at` from which `target` is no more than `zone` away.
+float IntoZone(float at, float target, float zone) { return std::clamp(at, target - zone, target + zone); }
+
+// Keeps a view of half-size `half` centred at `at` inside [lo, hi]; a view wider than that is centred.
+float IntoBounds(float at, float half, float lo, float hi) {
+  if (hi - lo <= 2 * half) return (lo + hi) / 2;
+  return std::clamp(at, lo + half, hi - half);
 }
 
-void CameraCtrl1::Update() {
-  const Vec3 c = transform()->position();
-  transform()->SetPosition({c.x, player->position().y, c.z});
-}
+}  // namespace
 
-void CameraVertical::Update() {
-  const Vec3 c = transform()->position();
+void CameraFollow::Follow(bool x, bool y, float aboveBy) {
+  Vec3 c = transform()->position();
   const Vec3 p = player->position();
-  transform()->SetPosition({p.x, p.y + yOffset, c.z});
+  if (x && lookAhead != 0) {
+    // The running direction is that of the body's motion; standing still keeps the last one.
+    const auto* body = player->gameObject()->GetComponent<Rigidbody2D>();
+    const float vx = body ? body->velocity().x : 0;
+    const float want = vx > 0.01f ? lookAhead : vx < -0.01f ? -lookAhead : lookOffset;
+    const float step = lookAheadSpeed > 0 ? lookAheadSpeed * Time::deltaTime() : std::abs(want - lookOffset);
+    lookOffset += std::clamp(want - lookOffset, -step, step);
+  }
+  if (x) c.x = IntoZone(c.x, p.x + (lookAhead != 0 ? lookOffset : 0), deadZoneX);
+  if (y) {
+    c.y = IntoZone(c.y, p.y + aboveBy, deadZoneY);
+    // Jumps leave the height alone; standing on a new level brings the camera round to it.
+    const auto* pc = player->gameObject()->GetComponent<PlayerCtrl>();
+    if (settleSpeedY > 0 && pc && pc->isGrounded) {
+      const float step = settleSpeedY * Time::deltaTime();
+      c.y += std::clamp(p.y + aboveBy - c.y, -step, step);
+    }
+  }
+  if (keepInBounds) {
+    const auto& bounds = gameObject()->engine()->levelBounds();
+    const auto* cam = GetComponent<Camera>();
+    if (bounds && cam) {
+      const Vec2 view = cam->ViewSize();
+      if (x) c.x = IntoBounds(c.x, view.x / 2, bounds->minX, bounds->maxX);
+      if (y) c.y = IntoBounds(c.y, view.y / 2, bounds->minY, bounds->maxY);
+    }
+  }
+  transform()->SetPosition(c);
 }
+
+void CameraCtrl::Update() { Follow(true, followY, yOffset); }
+
+void CameraCtrl1::Update() { Follow(false, true, 0); }
+
+void CameraVertical::Update() { Follow(true, true, yOffset); }
 
 void Parallax::Start() {
   renderer = GetComponent<SpriteRenderer>();  // each renderer owns its material
@@ -29,11 +70,21 @@ void Parallax::Start() {
 }
 
 void Parallax::Update() {
+  if (fillView) FillView();
   if (playerCtrl->isStuck) return;
   offSetX += Input::GetAxisRaw("Horizontal") * speed;
   if (playerCtrl->leftPressed) offSetX -= speed;
   else if (playerCtrl->rightPressed) offSetX += speed;
   renderer->material().SetTextureOffset("_MainTex", {offSetX, 0});
+}
+
+void Parallax::FillView() {
+  const Camera* cam = Camera::main();
+  const Vec3 scale = transform()->lossyScale();
+  if (!cam || scale.x == 0) return;
+  // Wider screens show more sideways only (the view's height is fixed), so only the width grows,
+  // with one unit to spare on each side so a camera step never shows the edge.
+  renderer->size.x = std::max(renderer->size.x, (cam->ViewSize().x + 2) / std::abs(scale.x));
 }
 
 }  // namespace td

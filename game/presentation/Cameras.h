@@ -7,15 +7,39 @@ namespace td {
 
 class SpriteRenderer;
 
-// What the three camera rules share: whom they follow, and how far above (CameraVertical).
+// What the three camera rules share: whom they follow, how far above (CameraVertical), and the
+// feel settings, whose 0 or false give the plain rule.
 class CameraFollow : public Behaviour {
  public:
   Ref<Transform> player;
   float yOffset = 0;
+  float deadZoneX = 0;        // half-width of the box the player moves in before the camera follows sideways
+  float deadZoneY = 0;        // half-height of that box, for up and down
+  float lookAhead = 0;        // how far the camera looks ahead of the player in the running direction
+  float lookAheadSpeed = 0;   // units a second the look-ahead point moves by when the direction turns; 0: at once
+  bool followY = false;       // CameraCtrl also follows up and down, `yOffset` above the player
+  float settleSpeedY = 0;     // units a second the height returns to the player's inside the dead zone while the player stands on ground
+  bool keepInBounds = false;  // the view stays inside the level's map
   template <class T>
   static void DescribeFollow(Fields<T>& f) {
-    f.field("player", &T::player).field("yOffset", &T::yOffset);
+    f.field("player", &T::player)
+        .field("yOffset", &T::yOffset)
+        .field("deadZoneX", &T::deadZoneX)
+        .field("deadZoneY", &T::deadZoneY)
+        .field("lookAhead", &T::lookAhead)
+        .field("lookAheadSpeed", &T::lookAheadSpeed)
+        .field("followY", &T::followY)
+        .field("settleSpeedY", &T::settleSpeedY)
+        .field("keepInBounds", &T::keepInBounds);
   }
+  float LookAheadOffset() const { return lookOffset; }
+
+ protected:
+  // Moves the camera after the player on the axes asked for; the other axes stay as they are.
+  void Follow(bool x, bool y, float aboveBy);
+
+ private:
+  float lookOffset = 0;
 };
 
 // Follows the player sideways; height and depth stay as placed.
@@ -44,12 +68,16 @@ class Parallax : public Behaviour {
   TD_COMPONENT(Parallax)
   Ref<GameObject> player;
   float speed = 0.002f;
-  static void Describe(Fields<Parallax>& f) { f.field("player", &Parallax::player).field("speed", &Parallax::speed); }
+  bool fillView = false;  // a tiled background widens to cover the main camera's view, for any screen shape
+  static void Describe(Fields<Parallax>& f) {
+    f.field("player", &Parallax::player).field("speed", &Parallax::speed).field("fillView", &Parallax::fillView);
+  }
   void Start() override;
   void Update() override;
   float OffSetX() const { return offSetX; }
 
  private:
+  void FillView();
   float offSetX = 0;
   Ref<SpriteRenderer> renderer;
   Ref<PlayerCtrl> playerCtrl;

@@ -1,5 +1,6 @@
 #include "game/state/DataCtrl.h"
 
+#include <filesystem>
 #include <stdexcept>
 
 #include "engine/platform/Platform.h"
@@ -31,17 +32,41 @@ void DataCtrl::Awake() {
 
 void DataCtrl::OnEnable() { CheckDB(); }
 
+namespace {
+bool IsDirectory(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::is_directory(path, ec);
+}
+}  // namespace
+
 void DataCtrl::CheckDB() {
+  // Interrupted saves of earlier runs; a running game's own temporary files stay.
+  platform::RemoveStaleTemporaries(dataFilePath);
+  const bool desktopDev = devMode && platform::Device() == platform::DeviceType::Desktop;
+  if (desktopDev) platform::RemoveStaleTemporaries(SeedFilePath());
+
+  if (IsDirectory(dataFilePath)) {
+    // Something else holds the save's name: set it aside like a damaged save. If it cannot
+    // be moved, play goes on from the seed in memory and saves report their failure.
+    KeepDamagedFile("is a directory");
+    if (IsDirectory(dataFilePath)) {
+      data = std::make_shared<GameData>(BinaryFormatter::Deserialize(SeedBytes()));
+      return;
+    }
+  }
   if (!platform::FileExists(dataFilePath)) {
     CopyDB();
     return;
   }
-  if (platform::Device() == platform::DeviceType::Desktop) {
-    // Keeps the shipped seed in step with the player's save on desktop. The copy is atomic, so
-    // the seed is never missing or half-written, and a read-only assets folder (an installed
-    // game) only costs the copy, not the refresh.
+  if (desktopDev) {
+    // Development only: keeps the seed in step with the developer's save. Only a save that
+    // reads as a valid record replaces it, so a damaged save never spreads to the seed.
     try {
-      platform::CopyFile(dataFilePath, SeedFilePath());
+      const std::vector<uint8_t> bytes = platform::ReadFile(dataFilePath);
+      BinaryFormatter::Deserialize(bytes);
+      platform::WriteFileAtomic(SeedFilePath(), bytes);
+    } catch (const SaveFormatError&) {
+      // the refresh below sets the damaged save aside
     } catch (const platform::FileError& e) {
       Log::Warn(std::string("seed data file not updated: ") + e.what());
     }
@@ -53,40 +78,45 @@ void DataCtrl::CheckDB() {
   RefreshData();
 }
 
-void DataCtrl::CopyDB() {
+std::vector<uint8_t> DataCtrl::SeedBytes() {
   const std::string seed = SeedFilePath();
-  std::vector<uint8_t> bytes;
   try {
-    bytes = platform::ReadFile(seed);
+    std::vector<uint8_t> bytes = platform::ReadFile(seed);
     BinaryFormatter::Deserialize(bytes);  // a damaged seed must not become the save
+    return bytes;
   } catch (const std::exception& e) {
     Log::Error("seed data file unusable (" + std::string(e.what()) + "); starting from a fresh record");
-    bytes = BinaryFormatter::Serialize(MakeFreshGameData());
+    return BinaryFormatter::Serialize(MakeFreshGameData());
   }
-  platform::WriteFileAtomic(dataFilePath, bytes);
+}
+
+void DataCtrl::CopyDB() {
+  platform::WriteFileAtomic(dataFilePath, SeedBytes());
   RefreshData();
 }
 
 void DataCtrl::KeepDamagedFile(const std::string& fault) {
   std::string kept = dataFilePath + ".damaged";
-  for (int n = 2; platform::FileExists(kept); ++n) kept = dataFilePath + ".damaged-" + std::to_string(n);
+  for (int n = 2; std::filesystem::exists(kept) || std::filesystem::is_symlink(kept); ++n)
+    kept = dataFilePath + ".damaged-" + std::to_string(n);
   if (!platform::RenameFile(dataFilePath, kept)) kept.clear();
-  Log::Error("save file " + dataFilePath + " is damaged (" + fault + ")" +
-             (kept.empty() ? "" : "; kept it as " + kept) + "; making a new one from the seed");
+  Log::Error("save file " + dataFilePath + " is damaged (" + fault + ")" + (kept.empty() ? "" : "; kept it as " + kept) +
+             (data ? "; going on with the record in memory" : "; making a new one from the seed"));
 }
 
 void DataCtrl::RefreshData() {
   if (!platform::FileExists(dataFilePath)) return;
-  const std::vector<uint8_t> bytes = platform::ReadFile(dataFilePath);
   GameData record;
   try {
-    record = BinaryFormatter::Deserialize(bytes);
+    record = BinaryFormatter::Deserialize(platform::ReadFile(dataFilePath));
   } catch (const SaveFormatError& e) {
-    // With a record in memory the refresh fails and keeps it; on the very first refresh there
-    // is nothing to keep, so the damaged file is set aside and the game starts from the seed.
-    if (data) throw std::runtime_error(dataFilePath + ": " + e.what());
+    // The damaged file is set aside. With a record in memory play goes on with it (the next
+    // save writes it); on the very first refresh there is none, so the game starts from the seed.
     KeepDamagedFile(e.what());
-    CopyDB();
+    if (!data) CopyDB();
+    return;
+  } catch (const platform::FileError& e) {
+    Log::Error(std::string("save file not read: ") + e.what() + (data ? "; going on with the record in memory" : ""));
     return;
   }
   data = std::make_shared<GameData>(std::move(record));
@@ -103,8 +133,14 @@ void DataCtrl::SaveData() {
 }
 
 void DataCtrl::SaveData(const GameData& record) {
-  // Written beside the old file and renamed over it: a crash never loses the old save.
-  platform::WriteFileAtomic(dataFilePath, BinaryFormatter::Serialize(record));
+  // Written beside the old file and renamed over it: a crash never loses the old save. A save
+  // that cannot be written is reported and play goes on with the record in memory.
+  try {
+    platform::WriteFileAtomic(dataFilePath, BinaryFormatter::Serialize(record));
+  } catch (const platform::FileError& e) {
+    Log::Error(std::string("game not saved: ") + e.what());
+    return;
+  }
   Log::Write("Data Saved");
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Fields.h"
@@ -42,6 +43,8 @@ class DataCtrl : public Behaviour {
   void CheckDB();
   void CopyDB();
   void KeepDamagedFile(const std::string& fault);
+  // The seed's bytes when it reads as a record, else the fresh record's.
+  static std::vector<uint8_t> SeedBytes();
 
   std::string dataFilePath;
 };

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -68,19 +71,24 @@ TEST(AppOptions, RefusesBadCommandLines) {
       {{"--headless=yes"}, "--headless takes no value"},
       {{"--frames="}, "--frames needs a value"},
       {{"--frames=ten"}, "ten"},
+      {{"--window", "1280"}, "1280"},
+      {{"--window", "100x100"}, "100x100"},
+      {{"--window", "1280x-720"}, "1280x-720"},
   };
   for (const auto& c : cases) {
     ParseResult r = ParseArgs(c.args);
     EXPECT_NE(r.error.find(c.mentions), std::string::npos) << r.error;
   }
   ParseResult ok = ParseArgs({"--headless", "--frames", "5", "--scene", "Level1", "--device", "handheld", "--seed",
-                              "42", "--report", "r.json", "--data-dir", "d", "--assets", "a"});
+                              "42", "--report", "r.json", "--data-dir", "d", "--assets", "a", "--window", "1024x768"});
   ASSERT_TRUE(ok.error.empty()) << ok.error;
   EXPECT_TRUE(ok.options.headless);
   EXPECT_EQ(ok.options.frames, 5);
   EXPECT_EQ(ok.options.scene, "Level1");
   EXPECT_EQ(ok.options.device, platform::DeviceType::Handheld);
   EXPECT_EQ(ok.options.seed, 42u);
+  EXPECT_EQ(ok.options.windowWidth, 1024);
+  EXPECT_EQ(ok.options.windowHeight, 768);
 
   // --name=value reads as --name value; a value may itself hold '='.
   ParseResult attached = ParseArgs({"--frames=7", "--scene=Level1", "--report=a=b.json", "-v"});
@@ -149,6 +157,67 @@ TEST(AppRun, DamagedSettingsFileWarnsAndPlayGoesOn) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), before);
 }
 
+// SIGTERM mid-level ends the run as closing the window does: the level unloads and saves.
+TEST(AppRun, SigtermMidLevelSavesTheLevelsRecord) {
+  TempDir dir;
+  const std::string assets = dir.str() + "/assets", data = dir.str() + "/data";
+  fs::copy(THISTLEDOWN_ASSETS_DIR, assets, fs::copy_options::recursive);
+  {  // a countdown long enough that no death saves before the signal
+    std::ifstream in(assets + "/scenes/Level1.json");
+    std::string scene((std::istreambuf_iterator<char>(in)), {});
+    const std::string from = "\"maxTime\": 150";
+    const size_t at = scene.find(from);
+    ASSERT_NE(at, std::string::npos);
+    scene.replace(at, from.size(), "\"maxTime\": 90000");
+    std::ofstream(assets + "/scenes/Level1.json") << scene;
+  }
+  dir.Write("run.input", "0 Horizontal 1\n170 Horizontal 0\n");  // runs over the first coins, then stands
+  const std::string report = dir.str() + "/r.json";
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const std::string game = std::string(THISTLEDOWN_BINARY_DIR) + "/thistledown";
+    std::freopen("/dev/null", "w", stdout);
+    execl(game.c_str(), game.c_str(), "--headless", "--scene", "Level1", "--frames", "100000000", "--assets",
+          assets.c_str(), "--data-dir", data.c_str(), "--input", (dir.str() + "/run.input").c_str(), "--report",
+          report.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // Level1 has started once its controller logs; then give it well over 170 frames.
+  int status = 0;
+  pid_t ended = 0;
+  for (int i = 0; i < 600 && (ended = waitpid(pid, &status, WNOHANG)) == 0; ++i) {
+    std::ifstream log(data + "/thistledown.log");
+    std::string text((std::istreambuf_iterator<char>(log)), {});
+    if (text.find("Data Loaded") != std::string::npos) break;
+    usleep(50 * 1000);
+  }
+  if (ended == 0) {
+    usleep(1500 * 1000);
+    kill(pid, SIGTERM);
+    waitpid(pid, &status, 0);
+  }
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  std::ifstream in(report);
+  ASSERT_TRUE(in) << "no report";
+  const nlohmann::json j = nlohmann::json::parse(in);
+  ASSERT_GT(j["record"]["coinCount"].get<int>(), 0);
+  EXPECT_EQ(j["scene"], "Level1");
+  const std::string show = std::string(THISTLEDOWN_BINARY_DIR) + "/tools/save/thistledown-save show " + data + "/game.dat";
+  FILE* p = popen(show.c_str(), "r");
+  ASSERT_TRUE(p);
+  std::string saved;
+  char buf[4096];
+  for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) saved.append(buf, n);
+  ASSERT_EQ(pclose(p), 0) << saved;
+  const nlohmann::json onDisk = nlohmann::json::parse(saved);
+  EXPECT_EQ(onDisk["coinCount"], j["record"]["coinCount"]);
+  EXPECT_EQ(onDisk["score"], j["record"]["score"]);
+}
+
 TEST(AppRun, UnknownSceneAndBadFlagsExitWithUsageErrors) {
   TempDir data;
   RunResult r = RunGame("--headless --scene NoSuchScene --data-dir " + data.str());
@@ -176,6 +245,15 @@ TEST(AppRun, BrokenSceneGivesOneLineAndExitCodeThree) {
   EXPECT_NE(line.find("'Hud'"), std::string::npos) << line;
   EXPECT_NE(line.find("NoSuchThing"), std::string::npos) << line;
   EXPECT_EQ(r.out.find("thistledown: ", at + 1), std::string::npos) << r.out;
+
+  // A number that would break the physics world is refused the same way.
+  assets.Write("project.json", R"({"scenes": ["Boot"]})");
+  assets.Write("scenes/Boot.json", R"({"objects": [{"name": "Far", "position": [1e300, 0], "components": [
+      {"type": "Rigidbody2D"}, {"type": "BoxCollider2D"}]}]})");
+  r = RunGame("--headless --frames 1 --assets " + assets.str() + " --data-dir " + data.str());
+  EXPECT_EQ(r.code, 3) << r.out;
+  EXPECT_NE(r.out.find("'Far'"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("position"), std::string::npos) << r.out;
 
   assets.Write("project.json", "{ not json");
   r = RunGame("--headless --frames 1 --assets " + assets.str() + " --data-dir " + data.str());
@@ -254,6 +332,62 @@ TEST(AppRun, TheBootScenesAdsLiveOnIntoALevelWithTheBannerHiddenThere) {
   EXPECT_EQ(ads["interstitialLoaded"], true) << ads;
   EXPECT_EQ(ads["interstitialsShown"], 0) << ads;
   EXPECT_EQ(ads["interstitialsClosed"], 0) << ads;
+}
+
+// The level checker on the shipped scenes, and on a copy of TestLevel whose clean-up volumes
+// were taken out (so its pits and its left edge are endless falls) and whose player is doubled.
+TEST(AppCheck, ShippedScenesPassAndAPitWithoutAKillVolumeIsNamed) {
+  TempDir data;
+  RunResult r = RunGame("--check --device handheld --data-dir " + data.str());
+  EXPECT_EQ(r.code, 0) << r.out;
+
+  TempDir assets;
+  fs::copy(THISTLEDOWN_ASSETS_DIR, assets.str(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  auto read = [](const fs::path& p) {
+    std::ifstream f(p);
+    return nlohmann::json::parse(f);
+  };
+  nlohmann::json project = read(fs::path(assets.str()) / "project.json");
+  project["scenes"].push_back("Pit");
+  assets.Write("project.json", project.dump());
+  nlohmann::json map = read(fs::path(assets.str()) / "maps/TestLevel.tmj");
+  for (auto& layer : map["layers"]) {
+    if (!layer.contains("objects")) continue;
+    nlohmann::json kept = nlohmann::json::array();
+    for (auto& o : layer["objects"])
+      if (o.value("type", "") != "KillZone") kept.push_back(o);
+    nlohmann::json twin = layer["objects"][0];  // the player
+    twin["id"] = 99;
+    kept.push_back(twin);
+    layer["objects"] = kept;
+  }
+  assets.Write("maps/Pit.tmj", map.dump());
+  nlohmann::json scene = read(fs::path(assets.str()) / "scenes/TestLevel.json");
+  scene["map"] = "maps/Pit.tmj";
+  scene.erase("generated");
+  assets.Write("scenes/Pit.json", scene.dump());
+
+  r = RunGame("--check Pit --device handheld --assets " + assets.str() + " --data-dir " + data.str());
+  EXPECT_EQ(r.code, 3) << r.out;
+  for (const char* m : {"scenes/Pit.json: a body falls forever at map columns -1 to -1", "map columns 38 to 40",
+                        "map columns 53 to 58", "map columns 80 to 87", "has 2 player (Player, Player_99)"})
+    EXPECT_NE(r.out.find(m), std::string::npos) << "'" << m << "' not in:\n" << r.out;
+  EXPECT_EQ(r.out.find("TestLevel.json"), std::string::npos) << "only the named scene is checked";
+
+  // A countdown shorter than the completion replay with its margin.
+  nlohmann::json level = read(fs::path(assets.str()) / "scenes/Level1.json");
+  std::function<void(nlohmann::json&)> shorten = [&](nlohmann::json& j) {
+    if (j.is_object() && j.contains("maxTime")) j["maxTime"] = 20;
+    if (j.is_object() || j.is_array())
+      for (auto& v : j) shorten(v);
+  };
+  shorten(level);
+  assets.Write("scenes/Level1.json", level.dump());
+  const std::string replays = std::string(THISTLEDOWN_SOURCE_DIR) + "/tests/scenes/inputs";
+  r = RunGame("--check Level1 --replays " + replays + " --device handheld --assets " + assets.str() + " --data-dir " + data.str());
+  EXPECT_EQ(r.code, 3) << r.out;
+  EXPECT_NE(r.out.find("scenes/Level1.json: 'GameCtrl': GameCtrl.maxTime is 20 s, but the completion replay"), std::string::npos)
+      << r.out;
 }
 
 }  // namespace

@@ -16,6 +16,7 @@ void DrawEnemies(Sheet& sheet);
 void DrawUi(Sheet& sheet);
 void DrawAds(Sheet& sheet);
 void DrawMenus(Sheet& sheet);
+void DrawScenery(Sheet& sheet);
 Image DrawBackground();
 // The application icon, square, at one of the sizes the desktop asks for.
 Image DrawIcon(int size);

@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
   const Entry sheets[] = {{"player", DrawPlayer, 256}, {"items", DrawItems, 512},
                           {"effects", DrawEffects, 512}, {"enemies", DrawEnemies, 512},
                           {"ui", DrawUi, 512}, {"menus", DrawMenus, 512},
-                          {"ads", DrawAds, 1024}};
+                          {"ads", DrawAds, 1024}, {"scenery", DrawScenery, 128}};
   for (const Entry& e : sheets) {
     Sheet sheet(e.name, e.width);
     e.draw(sheet);

@@ -4,7 +4,13 @@
 The map is meant to be opened and edited in Tiled; this script is how its first version was
 laid out. Run from the project root: python3 tools/maps/make_level1.py
 """
-import json
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import generated  # noqa: E402
+
+ARGS = generated.options("Writes assets/maps/Level1.tmj.")
 
 W, H = 160, 20          # tiles
 SURFACE = 14            # row of the ground's top tile
@@ -53,7 +59,7 @@ for c in range(W):
     for side, nb in ((-1, c - 1), (1, c + 1)):
         nh = heights.get(nb)
         if nh is not None and nh > h:
-            for r in range(h + 1, nh + 1):
+            for r in range(h + 1, nh):  # only above the neighbour's surface: below it the dirt runs on
                 put(ground, c, r, "left" if side < 0 else "right")
 
 # Water pool: a dip two tiles deep between 44 and 49.
@@ -144,6 +150,24 @@ doc = {"type": "map", "version": "1.8", "tiledversion": "1.8.2", "orientation": 
                   layer(2, "Ground", ground, []),
                   {"id": 3, "name": "Objects", "type": "objectgroup", "x": 0, "y": 0, "opacity": 1, "visible": True,
                    "draworder": "topdown", "objects": objects}]}
-with open("assets/maps/Level1.tmj", "w") as f:
-    json.dump(doc, f, indent=1)
-    f.write("\n")
+
+
+# The mark is a map property, which Tiled keeps; an edit in Tiled changes the digest.
+def read_mark(old):
+    props = old.get("properties", []) if isinstance(old, dict) else []
+    mark = next((p.get("value") for p in props if isinstance(p, dict) and p.get("name") == "generated"), None)
+    rest = dict(old)
+    rest["properties"] = [p for p in props if not (isinstance(p, dict) and p.get("name") == "generated")]
+    if not rest["properties"]:
+        del rest["properties"]
+    return mark, rest
+
+
+def put_mark(d, mark):
+    out = dict(d)
+    out["properties"] = [{"name": "generated", "type": "string", "value": mark}] + d.get("properties", [])
+    return out
+
+
+generated.write(os.path.join(ARGS.out, "assets", "maps", "Level1.tmj"), doc, "tools/maps/make_level1.py", ARGS.force,
+                read_mark, put_mark)

@@ -7,6 +7,13 @@ writes the scene around it. Run it from the project root after changing the shar
 """
 import json
 import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import generated  # noqa: E402
+
+TOOL = "tools/scenes/make_scenes.py"
+ARGS = None
 
 CLIPS = ["playerJump", "coinPickup", "fireBullets", "enemyExplosion", "breakCrates",
          "waterSplash", "powerUp", "keyFound", "enemyHit", "playerDied"]
@@ -54,6 +61,7 @@ def level_objects(player_pos, max_time=150, game_fields=None, camera=(0, 2), pan
         ui["heart%d" % i] = "HUD/heart%d:Image" % i
     fields = {"restartDelay": 2, "maxTime": max_time, "coinValue": 10, "bigCoinValue": 50, "enemyValue": 100,
               "bigCoin": "BigCoin", "player": "Player", "ui": ui}
+    fields.update({"timeUpCue": "HUD/txt_TimeUp", "endPanelsOwnScreen": True})
     fields.update(game_fields or {})
     objects = [
         {"template": "LevelCamera", "position": [player_pos[0] if player_pos else camera[0], camera[1], -10], "overrides": [
@@ -70,9 +78,9 @@ def level_objects(player_pos, max_time=150, game_fields=None, camera=(0, 2), pan
             "key0": "Main Camera/Key0Pos:Transform", "key1": "Main Camera/Key1Pos:Transform",
             "key2": "Main Camera/Key2Pos:Transform"}}]},
         {"name": "BGMusic", "components": [{"type": "AudioSource", "fields": {
-            "clip": "theme", "loop": True, "playOnAwake": True, "isMusic": True, "volume": 0.6}}]},
+            "clip": "theme", "loop": True, "playOnAwake": True, "isMusic": True, "volume": 0.4}}]},
         {"name": "Audio", "components": [{"type": "AudioCtrl", "fields": {
-            "playerAudio": {c: c for c in CLIPS}, "player": "Player:Transform", "BGMusic": "BGMusic",
+            "effectsVolume": 0.5, "playerAudio": {c: c for c in CLIPS}, "player": "Player:Transform", "BGMusic": "BGMusic",
             "btnSound": "HUD/PanelPause/btn_Sound", "btnMusic": "HUD/PanelPause/btn_Music",
             "imgSoundOn": "btn_sound_on", "imgSoundOff": "btn_sound_off",
             "imgMusicOn": "btn_music_on", "imgMusicOff": "btn_music_off"}}]},
@@ -86,10 +94,11 @@ def level_objects(player_pos, max_time=150, game_fields=None, camera=(0, 2), pan
 
 
 def write(name, doc):
-    path = os.path.join("assets", "scenes", name + ".json")
-    with open(path, "w") as f:
-        json.dump(doc, f, indent=1)
-        f.write("\n")
+    def read_mark(old):
+        rest = {k: v for k, v in old.items() if k != "generated"} if isinstance(old, dict) else old
+        return (old.get("generated") if isinstance(old, dict) else None), rest
+    generated.write(os.path.join(ARGS.out, "assets", "scenes", name + ".json"), doc, TOOL, ARGS.force, read_mark,
+                    lambda d, mark: dict({"generated": mark}, **d))
 
 
 def tile(name, frame, x, y, order=0):
@@ -129,10 +138,28 @@ def sandbox():
     write("Sandbox", {"objects": objects})
 
 
+def pit_shade(map_file):
+    """A dark fall-off behind the ground from the level's lowest ground top down, seen only in pits."""
+    with open(os.path.join("assets", map_file)) as f:
+        m = json.load(f)
+    w, h = m["width"], m["height"]
+    ground = next(l for l in m["layers"] if l["type"] == "tilelayer" and l["name"] == "Ground")
+    tops = []
+    for c in range(1, w - 1):  # the side walls stand on no ground
+        rows = [r for r in range(h) if ground["data"][r * w + c]]
+        if rows:
+            tops.append(h - rows[0])
+    top = min(tops) - 0.25
+    return {"name": "PitShade", "position": [w / 2, top, 15], "components": [
+        {"type": "SpriteRenderer", "fields": {"sprite": "pit_shade", "drawMode": 1, "size": [w, 8],
+                                              "sortingOrder": -50}}]}
+
+
 def map_level(name, map_file, max_time, camera, game_fields=None, number=None):
     """A level laid out in Tiled: the map places the player and everything else."""
     panel = complete_panel(number, **LEVEL_COMPLETE[number]) if number else None
     objects = level_objects(None, max_time, game_fields, camera, panel)
+    objects.append(pit_shade(map_file))
     write(name, {"map": map_file, "objects": objects})
 
 
@@ -314,6 +341,7 @@ def world_1():
 
 
 if __name__ == "__main__":
+    ARGS = generated.options("Writes the level scenes' shared layout.")
     sandbox()
     if os.path.exists("assets/maps/TestLevel.tmj"):
         map_level("TestLevel", "maps/TestLevel.tmj", 300, (3.5, 8))

@@ -371,5 +371,79 @@ TEST_F(AudioTest, DiskDriverReceivesThePannedTone) {
   EXPECT_LT(peakRight, peakLeft / 50) << "a sound far to the left leaked into the right channel";
 }
 
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A busy moment of a level, mixed by the disk driver: the music at Level1's level, six coins a
+// tenth of a second apart and a jump among them, at the level's effect volume. Without headroom
+// and limiter the same moment reaches full scale; with them it stays below it.
+TEST_F(AudioTest, ABusyMomentOverTheMusicStaysBelowFullScale) {
+  const Json scene = Json::parse(ReadFile(std::string(THISTLEDOWN_ASSETS_DIR) + "/scenes/Level1.json"));
+  float music = -1, effects = -1;
+  for (const Json& o : scene["objects"])
+    for (const Json& c : o.value("components", Json::array())) {
+      if (c["type"] == "AudioSource" && c["fields"].value("isMusic", false)) music = c["fields"]["volume"];
+      if (c["type"] == "AudioCtrl") effects = c["fields"].value("effectsVolume", 1.0f);
+    }
+  ASSERT_GT(music, 0);
+  ASSERT_GT(effects, 0);
+
+  const char* before = std::getenv("SDL_AUDIODRIVER");
+  const std::string saved = before ? before : "";
+  struct Restore {
+    bool had;
+    std::string value;
+    ~Restore() {
+      if (had) setenv("SDL_AUDIODRIVER", value.c_str(), 1);
+      else unsetenv("SDL_AUDIODRIVER");
+      unsetenv("SDL_DISKAUDIOFILE");
+    }
+  } restore{before != nullptr, saved};
+  auto peakOf = [&](float musicLevel, float effectLevel, float limit, int& clipped) {
+    const fs::path out = dir / ("busy" + std::to_string(limit) + ".raw");
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+    engine = std::make_unique<Engine>();
+    AudioOptions o;
+    o.assetsDir = THISTLEDOWN_ASSETS_DIR;
+    o.limitLevel = limit;
+    AudioSystem* audio = AudioSystem::Install(*engine, o);
+    const char* driver = SDL_GetCurrentAudioDriver();
+    if (audio->silent() || !driver || std::string(driver) != "disk") return -1;
+    audio->SetListener({0, 0, 0});
+    audio->StartVoice({"theme"}, true, true, musicLevel, false);
+    SDL_Delay(150);
+    for (int i = 0; i < 6; ++i) {
+      audio->PlayClipAtPoint({"coinPickup"}, {0, 0, 0}, effectLevel);
+      if (i == 2) audio->PlayClipAtPoint({"playerJump"}, {0, 0, 0}, effectLevel);
+      SDL_Delay(100);
+    }
+    SDL_Delay(300);
+    engine.reset();  // closes the device, which flushes the file
+    const std::string raw = ReadFile(out.string());
+    int peak = 0;
+    clipped = 0;
+    for (size_t i = 0; i + 2 <= raw.size(); i += 2) {
+      int16_t v;
+      std::memcpy(&v, raw.data() + i, 2);
+      peak = std::max(peak, std::abs(static_cast<int>(v)));
+      clipped += v >= 32767 || v <= -32767 ? 1 : 0;
+    }
+    return peak;
+  };
+  int clipped = 0;
+  const int plain = peakOf(1, 1, 0, clipped);
+  if (plain < 0) GTEST_SKIP() << "the disk audio driver is not available";
+  EXPECT_GE(plain, 32767) << "at full levels and no limiter the moment should clip";
+  EXPECT_GT(clipped, 0);
+  const int mixed = peakOf(music, effects, AudioOptions{}.limitLevel, clipped);
+  EXPECT_LT(mixed, 32767);
+  EXPECT_LE(mixed, static_cast<int>(AudioOptions{}.limitLevel * 32767) + 1);
+  EXPECT_EQ(clipped, 0);
+  EXPECT_GT(mixed, 8000) << "the moment was heard";
+}
+
 }  // namespace
 }  // namespace td

@@ -151,6 +151,22 @@ TEST_F(LifecycleTest, ThrowingComponentIsLoggedOnceAndTheFrameGoesOn) {
   EXPECT_EQ(faults, 1);
 }
 
+// Slots are reused: each new object with the same fault gets its own line, each object one.
+TEST_F(LifecycleTest, EachThrowingObjectIsLoggedOnceEvenInAReusedSlot) {
+  for (int i = 0; i < 3; ++i) {
+    GameObject* bad = engine->CreateObject("bad" + std::to_string(i));
+    bad->AddComponent<Thrower>();
+    Frames(2);
+    engine->Destroy(bad);
+    Frames(1);
+  }
+  for (int i = 0; i < 3; ++i) {
+    int lines = 0;
+    for (const auto& l : Log::Lines()) lines += l.find("object 'bad" + std::to_string(i) + "'") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(lines, 1) << "bad" << i;
+  }
+}
+
 TEST_F(LifecycleTest, ReparentingKeepsWorldPositionAndRotation) {
   GameObject* p = engine->CreateObject("p");
   p->transform()->SetPosition({10, 5, 0});

@@ -179,6 +179,54 @@ TEST_F(SceneTest, SceneLoadsHappenAtFrameEndAndKeepPersistentObjects) {
   EXPECT_EQ(engine->ObjectCount(), 3u);
 }
 
+// A persistent object's delayed destroy outlives a scene load and falls due on time.
+TEST_F(SceneTest, DelayedDestroyOfAPersistentObjectSurvivesASceneLoad) {
+  files["scenes/A.json"] = R"({"objects": [{"name": "InA"}]})";
+  files["scenes/B.json"] = R"({"objects": [{"name": "InB"}]})";
+  engine->LoadSceneNow("A");
+  GameObject* keeper = engine->CreateObject("Keeper");
+  engine->DontDestroyOnLoad(keeper);
+  Ref<GameObject> kept = keeper;
+  engine->Destroy(keeper, 0.5f);
+  Ref<GameObject> inA = engine->Find("InA");
+  engine->Destroy(inA.Get(), 0.5f);
+  engine->LoadScene("B");
+  Frames(1);
+  EXPECT_FALSE(inA);
+  EXPECT_TRUE(kept);
+  Frames(28);  // game time 29/60
+  EXPECT_TRUE(kept);
+  Frames(1);  // 0.5 s
+  EXPECT_FALSE(kept);
+}
+
+// Numbers that would break the physics world are refused with the object, component and field.
+TEST_F(SceneTest, NumbersOutOfRangeAreRefusedNamingTheField) {
+  files["templates/Box.json"] = R"({"name": "Box", "components": [{"type": "Linker"}]})";
+  struct Case {
+    const char* objects;
+    std::vector<const char*> parts;
+  } cases[] = {
+      {R"({"name": "A", "position": [1e300, 0]})", {"'A'", "position", "out of range"}},
+      {R"({"name": "A", "position": [0, 1e41, 0]})", {"'A'", "position", "out of range"}},
+      {R"({"name": "A", "rotation": 1e300})", {"'A'", "rotation", "out of range"}},
+      {R"({"name": "A", "scale": [2, -1e9]})", {"'A'", "scale", "out of range"}},
+      {R"({"name": "A", "components": [{"type": "Linker", "fields": {"offset": [0, 2e6]}}]})", {"'A'", "Linker", "'offset'", "out of range"}},
+      {R"({"name": "A", "components": [{"type": "Linker", "fields": {"stats": {"speed": -1e30}}}]})", {"Linker", "stats.speed", "out of range"}},
+      {R"({"template": "Box", "name": "B", "position": [-1e300, 0]})", {"'B'", "position"}},
+      {R"({"template": "Box", "name": "B", "overrides": [{"component": "Linker", "fields": {"offset": [1e39, 0]}}]})", {"Linker", "'offset'", "out of range"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.objects);
+    const std::string e = LoadError(std::string(R"({"objects": [)") + c.objects + "]}");
+    ASSERT_FALSE(e.empty()) << "accepted";
+    EXPECT_NE(e.find("scenes/T.json"), std::string::npos) << e;
+    for (const char* part : c.parts) EXPECT_NE(e.find(part), std::string::npos) << e;
+  }
+  // The largest numbers a level uses still load.
+  EXPECT_EQ(LoadError(R"({"objects": [{"name": "A", "position": [999999, -999999], "rotation": 720}]})"), "");
+}
+
 TEST_F(SceneTest, MethodsBindByName) {
   auto* l = engine->CreateObject("x")->AddComponent<Linker>();
   const TypeInfo& t = l->Type();

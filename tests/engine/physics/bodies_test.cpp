@@ -345,6 +345,23 @@ TEST_F(PhysicsBodies, ChildBodiesRideTheirMovingParent) {
   EXPECT_TRUE(LogOf(player)->Take().empty());  // stood on it the whole ride
 }
 
+// Collider sizes that Box2D cannot take are refused while the scene is read.
+TEST_F(PhysicsBodies, ColliderSizesOutOfRangeAreRefused) {
+  register_engine_components();
+  for (const char* fields : {R"("BoxCollider2D", "fields": {"size": [-1, 1]})", R"("BoxCollider2D", "fields": {"size": [1e300, 1]})",
+                             R"("CircleCollider2D", "fields": {"radius": -0.5})", R"("CircleCollider2D", "fields": {"offset": [1e38, 0]})"}) {
+    SCOPED_TRACE(fields);
+    try {
+      engine->LoadSceneJson(Json::parse(std::string(R"({"objects": [{"name": "K", "components": [{"type": )") + fields + "}]}]}"),
+                            "scenes/T.json");
+      ADD_FAILURE() << "accepted";
+    } catch (const SceneError& e) {
+      EXPECT_NE(std::string(e.what()).find("out of range"), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("'K'"), std::string::npos) << e.what();
+    }
+  }
+}
+
 TEST_F(PhysicsBodies, SceneFieldsConfigureTheBodyCreatedAtTheNextStep) {
   register_engine_components();
   auto roots = engine->LoadSceneJson(Json::parse(R"({"objects": [

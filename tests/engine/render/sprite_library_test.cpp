@@ -153,6 +153,43 @@ TEST_F(SpriteLibraryTest, HeadlessSceneLoadingRefusesUnknownSpriteNames) {
   }
 }
 
+// A scene using a sprite of a broken sheet is told which file broke and how, not just
+// "no sprite named"; a number where a word belongs says "expected number" once.
+TEST_F(SpriteLibraryTest, SceneErrorsNameTheBrokenSheetAndItsFault) {
+  const std::string dir = OutDir("sheets_broken_png");
+  WriteText(dir + "/props.png", "not a picture at all");
+  WriteText(dir + "/props.json", R"({"image": "props.png", "pixelsPerUnit": 16, "frames": {"crate": {"rect": [0, 0, 16, 16]}}})");
+  WriteText(dir + "/words.json", R"({"image": "words.png", "pixelsPerUnit": 16, "frames": {"word": {"rect": [0, "x", 16, 16]}}})");
+  WritePng(dir + "/words.png", 16, 16);
+  SpriteLibrary::Install(*engine, dir);
+  struct Case {
+    const char* scene;
+    std::vector<const char*> parts;
+  } cases[] = {
+      {R"({"objects": [{"name": "Box", "components": [{"type": "SpriteRenderer", "fields": {"sprite": "crate"}}]}]})",
+       {"'Box'", "props.json", "props.png", "cannot be read", "'crate'"}},
+      {R"({"objects": [{"name": "Box", "components": [{"type": "SpriteRenderer", "fields": {"sprite": "word"}}]}]})",
+       {"words.json", "'word'"}},
+      {R"({"objects": [{"name": "Box", "components": [{"type": "SpriteRenderer", "fields": {"sortingOrder": "high"}}]}]})",
+       {"'sortingOrder'", "expected"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scene);
+    try {
+      engine->LoadSceneJson(Json::parse(c.scene), "scenes/Bad.json");
+      ADD_FAILURE() << "accepted";
+    } catch (const SceneError& e) {
+      const std::string m = e.what();
+      for (const char* part : c.parts) EXPECT_NE(m.find(part), std::string::npos) << m;
+      EXPECT_EQ(m.find('\n'), std::string::npos) << m;
+      const size_t first = m.find("expected");
+      if (first != std::string::npos) {
+        EXPECT_EQ(m.find("expected", first + 1), std::string::npos) << m;
+      }
+    }
+  }
+}
+
 TEST_F(SpriteLibraryTest, NameCheckEndsWithItsLibrary) {
   {
     SpriteLibrary lib;

@@ -26,6 +26,23 @@ SDL_Event Key(SDL_Keycode k, Uint16 mod = KMOD_NONE, Uint8 repeat = 0) {
   return e;
 }
 
+TEST(WindowSize, TheFirstWindowTakesAboutFourFifthsOfTheDisplayAt16By9) {
+  struct Case {
+    int dw, dh, w, h;
+  } cases[] = {
+      {1920, 1080, 1536, 864},  // 16:9: four fifths each way
+      {1280, 1024, 1024, 576},  // 5:4: the width decides
+      {3440, 1440, 2048, 1152}, // 21:9: the height decides
+      {800, 480, 640, 360},
+      {200, 100, 320, 180},     // never smaller than this
+  };
+  for (const auto& c : cases) {
+    const auto [w, h] = RenderSystem::WindowSizeFor(c.dw, c.dh);
+    EXPECT_EQ(w, c.w) << c.dw << "x" << c.dh;
+    EXPECT_EQ(h, c.h) << c.dw << "x" << c.dh;
+  }
+}
+
 TEST_F(WindowTest, DrawsIntoAWindowAndTogglesFullscreen) {
   RenderOptions o;
   o.width = 160;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "engine/EngineFixture.h"
@@ -28,14 +29,22 @@ class Rigidbody2D : public Component {
 class BoxCollider2D : public Component {
   TD_COMPONENT(BoxCollider2D)
   Vec2 offset, size{1, 1};
-  bool isTrigger = false;
+  bool isTrigger = false, oneWay = false;
   float friction = 0.4f;
   static void Describe(Fields<BoxCollider2D>& f) {
     f.field("offset", &BoxCollider2D::offset)
         .field("size", &BoxCollider2D::size)
         .field("isTrigger", &BoxCollider2D::isTrigger)
+        .field("oneWay", &BoxCollider2D::oneWay)
         .field("friction", &BoxCollider2D::friction);
   }
+};
+
+class EdgeCollider2D : public Component {
+  TD_COMPONENT(EdgeCollider2D)
+  std::vector<Vec2> points;
+  bool loop = false;
+  static void Describe(Fields<EdgeCollider2D>& f) { f.field("points", &EdgeCollider2D::points).field("loop", &EdgeCollider2D::loop); }
 };
 
 class SpriteRenderer : public Component {
@@ -101,9 +110,10 @@ class TiledMapTest : public testing::EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     // The real types may be registered under these names; put them back afterwards.
-    for (const char* n : {"Rigidbody2D", "BoxCollider2D", "SpriteRenderer"}) saved_.push_back(TypeRegistry::Find(n));
+    for (const char* n : {"Rigidbody2D", "BoxCollider2D", "EdgeCollider2D", "SpriteRenderer"}) saved_.push_back(TypeRegistry::Find(n));
     RegisterComponent<Rigidbody2D>();
     RegisterComponent<BoxCollider2D>();
+    RegisterComponent<EdgeCollider2D>();
     RegisterComponent<SpriteRenderer>();
     RegisterComponent<Mover>();
     RegisterComponent<Jumper>();
@@ -370,9 +380,9 @@ TEST_F(TiledMapTest, BrokenMapsAreRefusedNamingMapObjectAndProperty) {
   isometric["orientation"] = "isometric";
   Json infinite = Map(Json::array());
   infinite["infinite"] = true;
-  Json zlib = Map(Json::array({Tiles("Ground", 2, 1, {})}));
+  Json zlib = Map(Json::array({Tiles("Ground", 2, 1, {})}), 2, 1);
   zlib["layers"][0]["encoding"] = "base64";
-  zlib["layers"][0]["compression"] = "zlib";
+  zlib["layers"][0]["compression"] = "lz4";
   zlib["layers"][0]["data"] = "eJxjYGBgAAAABAAB";
   Json escaping = Map(Json::array());
   escaping["tilesets"][0]["source"] = "../../../etc/t.tsj";
@@ -420,7 +430,7 @@ TEST_F(TiledMapTest, BrokenMapsAreRefusedNamingMapObjectAndProperty) {
       {"Tiled object template", one({{"template", "coin.tj"}}), {"object 12", "object template 'coin.tj'", "detach"}},
       {"non-orthogonal", isometric, {"maps/t.tmj", "isometric"}},
       {"infinite", infinite, {"maps/t.tmj", "infinite"}},
-      {"compressed data", zlib, {"maps/t.tmj", "layer 'Ground'", "zlib"}},
+      {"unknown compression", zlib, {"maps/t.tmj", "layer 'Ground'", "'lz4'"}},
       {"tileset outside the assets", escaping, {"maps/t.tmj", "../../../etc/t.tsj", "outside the assets folder"}},
       {"map outside the assets", Map(Json::array()), {"../../t.tmj", "leaves the assets folder"}, "../../t.tmj"},
       {"XML tileset", xml, {"maps/t.tmj", "t.tsx", "JSON"}},
@@ -470,6 +480,156 @@ TEST_F(TiledMapTest, PlainRectangleWithTriggerIsATriggerVolume) {
   EXPECT_EQ(Root(roots, "Area")->GetComponent<Rigidbody2D>(), nullptr);
 }
 
+std::string ReadFile(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+// Small maps written by Tiled 1.8.2 itself (tiled --export-map json), one per feature.
+// Tileset ts.tsj: 1 ground, 2 a one-way plank (Platform), 3 a slab whose collision shape is
+// the tile's lower half, 4 a crate.
+TEST_F(TiledMapTest, TiledWrittenMapsLoadAsDrawnOrAreRefusedClearly) {
+  const std::string dir = std::string(THISTLEDOWN_SOURCE_DIR) + "/tests/engine/tiled/maps/";
+  for (const char* f : {"ts.tsj", "typo.tsj", "anim.tsj", "slopes.tsj"}) files[std::string("maps/") + f] = ReadFile(dir + f);
+  files["templates/Flag.json"] = R"({"name": "Flag", "components": [{"type": "SpriteRenderer"}]})";
+  auto colliders = [](const std::vector<GameObject*>& roots) {
+    std::vector<Box> got;
+    for (GameObject* r : roots)
+      for (Transform* t : r->transform()->children())
+        if (auto* box = t->gameObject()->GetComponent<BoxCollider2D>()) {
+          const Vec3 p = t->position();
+          got.push_back({p.x, p.y, box->size.x, box->size.y, t->gameObject()->tag + (box->oneWay ? " one-way" : ""), box->isTrigger});
+        }
+    return got;
+  };
+  const std::vector<Box> groundAndCrates = {{2, 0.5f, 4, 1, "Ground", false}};
+  struct Case {
+    const char* file;
+    std::vector<const char*> refusal;  // empty: it loads
+    std::function<void(const std::vector<GameObject*>&)> check = nullptr;
+  } cases[] = {
+      {"zlib.tmj", {}, [&](const std::vector<GameObject*>& r) { EXPECT_EQ(colliders(r), groundAndCrates); }},
+      {"gzip.tmj", {}, [&](const std::vector<GameObject*>& r) { EXPECT_EQ(colliders(r), groundAndCrates); }},
+      {"zstd.tmj", {}, [&](const std::vector<GameObject*>& r) {
+         EXPECT_EQ(colliders(r), groundAndCrates);
+         EXPECT_EQ(r[0]->transform()->Find("t_3_1")->gameObject()->GetComponent<SpriteRenderer>()->sprite, "crate");
+       }},
+      {"oneway.tmj", {}, [&](const std::vector<GameObject*>& r) { EXPECT_EQ(colliders(r), (std::vector<Box>{{1.5f, 0.5f, 3, 1, "Platform one-way", false}})); }},
+      // The shape follows a vertical flip: the last slab is solid in its upper half.
+      {"shapes.tmj", {}, [&](const std::vector<GameObject*>& r) {
+         EXPECT_EQ(colliders(r), (std::vector<Box>{{1, 0.25f, 2, 0.5f, "Ground", false}, {3.5f, 0.75f, 1, 0.5f, "Ground", false}}));
+       }},
+      {"tint.tmj", {}, [&](const std::vector<GameObject*>& r) {
+         const Color c = r[0]->transform()->Find("t_0_1")->gameObject()->GetComponent<SpriteRenderer>()->color;
+         EXPECT_NEAR(c.r, 1, 1e-6);
+         EXPECT_NEAR(c.g, 0, 1e-6);
+         EXPECT_NEAR(c.a, 0.5, 1e-6);
+       }},
+      {"flip.tmj", {}, [&](const std::vector<GameObject*>& r) {
+         auto* sr = Root(r, "Flag")->GetComponent<SpriteRenderer>();
+         EXPECT_TRUE(sr->flipX);
+         EXPECT_FALSE(sr->flipY);
+       }},
+      // slopes.tsj: one tile whose collision shape is a triangle rising to the right; the second
+      // cell is mirrored.
+      {"slopetile.tmj", {}, [&](const std::vector<GameObject*>& r) {
+         std::vector<std::pair<Vec3, std::vector<Vec2>>> got;
+         for (Transform* t : r[0]->transform()->children())
+           if (auto* e = t->gameObject()->GetComponent<EdgeCollider2D>()) {
+             EXPECT_TRUE(e->loop);
+             got.push_back({t->position(), e->points});
+           }
+         const std::vector<std::pair<Vec3, std::vector<Vec2>>> want = {
+             {{0.5f, 0.5f, 0}, {{-0.5f, -0.5f}, {0.5f, 0.5f}, {0.5f, -0.5f}}},
+             {{1.5f, 0.5f, 0}, {{0.5f, -0.5f}, {-0.5f, 0.5f}, {-0.5f, -0.5f}}}};
+         EXPECT_EQ(got, want);
+       }},
+      {"typo.tmj", {"maps/typo.tsj", "tile 0", "'Solid'", "known: frame, solid"}},
+      {"anim.tmj", {"maps/anim.tsj", "tile 0", "animation"}},
+      // Polygons and polylines are ground: static edges through their points, in world units.
+      {"polygon.tmj", {}, [&](const std::vector<GameObject*>& r) {
+         GameObject* s = Root(r, "Slope");
+         auto* e = s->GetComponent<EdgeCollider2D>();
+         ASSERT_NE(e, nullptr);
+         EXPECT_EQ(e->points, (std::vector<Vec2>{{0, 0}, {4, 0}, {4, 2}}));
+         EXPECT_TRUE(e->loop);
+         EXPECT_EQ(s->transform()->position(), Vec3(0, 0, 0));
+         EXPECT_EQ(s->GetComponent<Rigidbody2D>()->bodyType, 2);
+         EXPECT_EQ(s->tag, "Ground");
+         EXPECT_EQ(s->layer, 8);
+       }},
+      {"polyline.tmj", {}, [&](const std::vector<GameObject*>& r) {
+         auto* e = Root(r, "Line")->GetComponent<EdgeCollider2D>();
+         ASSERT_NE(e, nullptr);
+         EXPECT_EQ(e->points, (std::vector<Vec2>{{0, 0}, {4, 2}}));
+         EXPECT_FALSE(e->loop);
+       }},
+      {"text.tmj", {"maps/t.tmj", "object 1 ('Note')", "text"}},
+      {"ellipse.tmj", {"maps/t.tmj", "object 1 ('Round')", "ellipse"}},
+      {"parallax.tmj", {"maps/t.tmj", "layer 'Ground'", "parallax"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const Json map = Json::parse(ReadFile(dir + c.file));
+    if (c.refusal.empty()) {
+      std::vector<GameObject*> roots;
+      ASSERT_NO_THROW(roots = Load(map));
+      c.check(roots);
+      for (GameObject* r : roots) engine->Destroy(r);
+      Frames(1);
+    } else {
+      const std::string err = LoadError(map);
+      for (const char* m : c.refusal) EXPECT_NE(err.find(m), std::string::npos) << "'" << m << "' not in: " << err;
+      EXPECT_EQ(engine->ObjectCount(), 0u);
+    }
+  }
+}
+
+// Hostile numbers and sizes: each refused naming the map, the object or layer, and the property.
+TEST_F(TiledMapTest, NumbersOutOfRangeAndSizesThatDisagreeAreRefused) {
+  auto one = [](Json o) {
+    o["id"] = 7;
+    o["name"] = "zone";
+    return Map(Json::array({Objects(Json::array({o}))}));
+  };
+  Json taller = Map(Json::array({Tiles("Ground", 10, 5, std::vector<long long>(50, 1))}), 10, 6);
+  Json wider = Map(Json::array({Tiles("Ground", 10, 5, std::vector<long long>(50, 1))}), 9, 5);
+  Json shifted = Map(Json::array({Objects(Json::array({{{"id", 1}, {"name", "p"}, {"point", true}}}), {{"offsetx", 1e300}})}));
+  Json kill = one({{"class", "Hero"}, {"x", 0}, {"y", 0}, {"width", -64}, {"height", 32}});
+  // Filled layers past what fits: refused before anything is built, not after gigabytes.
+  Json filled = Map(Json::array({Tiles("Ground", 400, 300, std::vector<long long>(120000, 5))}), 400, 300);
+  Json vast = Map(Json::array({Tiles("Ground", 4096, 4096, {})}), 4096, 4096);
+  Json tall = Map(Json::array(), 10, 5);
+  tall["height"] = 1000000000000LL;
+  struct Case {
+    const char* name;
+    Json map;
+    std::vector<const char*> mentions;
+  } cases[] = {
+      {"x far away", one({{"point", true}, {"x", 1e41}, {"y", 0}}), {"maps/t.tmj", "object 7 ('zone')", "'x'"}},
+      {"y far away", one({{"point", true}, {"x", 0}, {"y", -1e300}}), {"object 7", "'y'"}},
+      {"huge width", one({{"x", 0}, {"y", 0}, {"width", 1e300}, {"height", 32}}), {"object 7", "'width'"}},
+      {"negative height", one({{"x", 0}, {"y", 0}, {"width", 32}, {"height", -1}}), {"object 7", "'height'"}},
+      {"negative width on a placed collider", kill, {"maps/t.tmj", "object 7 ('zone')", "'width'"}},
+      {"rotation 1e300", one({{"x", 0}, {"y", 0}, {"width", 32}, {"height", 32}, {"rotation", 1e300}}), {"object 7", "'rotation'"}},
+      {"layer offset far away", shifted, {"layer 'Objects'", "'offsetx'"}},
+      {"map taller than its layer", taller, {"maps/t.tmj", "layer 'Ground'", "'height' is 5", "map's 'height' is 6"}},
+      {"map narrower than its layer", wider, {"layer 'Ground'", "'width' is 10", "map's 'width' is 9"}},
+      {"too many filled cells", filled, {"maps/t.tmj", "layer 'Ground'", "120000 cells", "65536 tiles"}},
+      {"a vast layer", vast, {"maps/t.tmj", "layer 'Ground'", "4096 x 4096"}},
+      {"a map a trillion tiles high", tall, {"maps/t.tmj", "'height' times 'tileheight'"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string err = LoadError(c.map);
+    ASSERT_FALSE(err.empty());
+    for (const char* m : c.mentions) EXPECT_NE(err.find(m), std::string::npos) << "'" << m << "' not in: " << err;
+    EXPECT_EQ(engine->ObjectCount(), 0u);
+  }
+}
+
 // The shipped test level, read from the assets folder; templates are stand-ins.
 TEST_F(TiledMapTest, TestLevelImportsAsAMeadowWithItsObjects) {
   engine->SetAssetsDir(THISTLEDOWN_ASSETS_DIR);
@@ -492,6 +652,7 @@ TEST_F(TiledMapTest, TestLevelImportsAsAMeadowWithItsObjects) {
   engine->LoadProject();
   for (const char* t : {"Player", "Crate", "Platform"})
     files[std::string("templates/") + t + ".json"] = std::string(R"({"name": ")") + t + R"("})";
+  files["templates/KillZone.json"] = R"({"name": "KillZone", "components": [{"type": "BoxCollider2D", "fields": {"isTrigger": true}}]})";
 
   auto roots = engine->LoadSceneJson(Json::parse(R"({"map": "maps/TestLevel.tmj"})"), "scenes/TestLevel.json");
   for (const char* n : {"Deco", "Ground", "Player", "Crate", "Platform", "BoundLeft", "BoundRight"})

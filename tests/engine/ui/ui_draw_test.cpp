@@ -142,6 +142,41 @@ TEST_F(UIDrawTest, TextIsDrawnInsideItsRectangleByAlignment) {
   EXPECT_TRUE(render->SaveScreenshot(testing::OutDir("ui_text") + "/text.png"));  // for a look by eye
 }
 
+TEST_F(UIDrawTest, OutlinedTextReadsOverItsOwnColour) {
+  // White text on white: plain it vanishes; outlined in blue, 2 px wide, its shape shows.
+  const std::string text = R"(, {"type": "Text", "fields": {"text": "HI", "font": "DejaVuSans-Bold", "fontSize": 24,
+                                  "color": [1, 1, 1, 1], "alignment": 4)";
+  Canvas(R"({"name": "Back", "components": [)" + Rect({0, 0}, {200, 120}) + R"(, {"type": "Image", "fields": {"color": [1, 1, 1, 1]}}]},
+            {"name": "Plain", "components": [)" + Rect({0, 60}, {100, 60}) + text + R"(}}]},
+            {"name": "Outlined", "components": [)" + Rect({100, 60}, {100, 60}) + text +
+         R"(, "outlineColor": [0, 0, 1, 1], "outlineWidth": 2}}]})");
+  const Picture p = render->Capture();
+  auto blueIn = [&](int x0, int x1, int& minX, int& maxX) {
+    int n = 0;
+    minX = 1000, maxX = -1;
+    for (int y = 0; y < 60; ++y)
+      for (int x = x0; x < x1; ++x) {
+        const SDL_Color c = p.At(x, y);
+        if (c.b > 200 && c.r < 60 && c.g < 60) {
+          ++n;
+          minX = std::min(minX, x);
+          maxX = std::max(maxX, x);
+        }
+      }
+    return n;
+  };
+  int lo = 0, hi = 0;
+  EXPECT_EQ(blueIn(0, 100, lo, hi), 0);
+  EXPECT_GT(blueIn(100, 200, lo, hi), 60);
+  EXPECT_GT(hi - lo, 20);  // round the whole word, not a smudge
+  EXPECT_NEAR((lo + hi) / 2.0, 150, 4);
+  // Inside the letters the text keeps its own colour: a white column crosses the middle of the H's stem.
+  int whiteInside = 0;
+  for (int x = lo + 3; x < lo + 8; ++x) whiteInside += p.At(x, 30).r > 200 && p.At(x, 30).b > 200 ? 1 : 0;
+  EXPECT_GT(whiteInside, 0);
+  EXPECT_TRUE(render->SaveScreenshot(testing::OutDir("ui_outline") + "/outlined.png"));  // for a look by eye
+}
+
 TEST_F(UIDrawTest, TextCacheKeepsOnlyTextsStillDrawn) {
   Canvas(R"({"name": "T", "components": [)" + Rect({0, 0}, {200, 30}) +
          R"(, {"type": "Text", "fields": {"text": "0", "font": "DejaVuSans"}}]})");

@@ -319,11 +319,14 @@ TEST_F(Menus, EscapePausesAndResumesALevel) {
   EXPECT_FALSE(level.IsPaused());
   EXPECT_TRUE(level.ui.pause->gameObject()->activeSelf());
   EXPECT_EQ(engine->timeScale(), 1.0f);
-  // Nothing pauses once the level is finished.
+  // Nothing pauses once the level is finished (Pause alone: Escape's Cancel would leave the level).
   level.LevelComplete();
-  escape(true);
-  escape(false);
-  EXPECT_TRUE(level.ui.pause->gameObject()->activeSelf());
+  input->SetScripted("Pause", 1.0f);
+  Frames(1);
+  input->SetScripted("Pause", 0.0f);
+  Frames(70);
+  EXPECT_FALSE(level.IsPaused());
+  EXPECT_EQ(engine->timeScale(), 1.0f);
 }
 
 TEST_F(Menus, ALoadOfAListedSceneWithNoFileIsLoggedOnceAndTheScreenStays) {

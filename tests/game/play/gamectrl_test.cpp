@@ -121,6 +121,19 @@ TEST_F(LevelCtrlTest, StartTakesTheSharedRecordResetsOnFirstBootAndDrawsHearts) 
   EXPECT_EQ(Text("coins"), " x 0");
 }
 
+// A level starting over a damaged save goes on with the record in memory, never the scene's.
+TEST_F(LevelCtrlTest, ADamagedSaveAtLevelStartKeepsTheRecordInMemory) {
+  GameCtrl* gc = StartLevel(100, R"({"coinCount": 7, "lives": 3, "score": 70, "keyFound": null, "levelData": null,
+      "isFirstBoot": false, "firstTimePlaying": 0, "playSound": true, "playMusic": true})");
+  DataCtrl::instance->data->score = 900;
+  DataCtrl::instance->data->isFirstBoot = false;
+  WriteBytes(SavePath(), {0, 1, 2, 3});
+  Frames(1);  // the start refreshes from the damaged file
+  EXPECT_EQ(gc->data.get(), DataCtrl::instance->data.get());
+  gc->SetEnabled(false);
+  EXPECT_EQ(Saved().score, 900);
+}
+
 TEST_F(LevelCtrlTest, HeartsFollowLivesAndLeaveOddValuesAlone) {
   struct Case {
     int lives;

@@ -171,6 +171,56 @@ TEST_F(LevelPlayTest, PauseAfterTheSlideAndResumeEarlyOrLate) {
   EXPECT_FALSE(gc->IsPaused());
 }
 
+TEST_F(LevelPlayTest, EndPanelsOwnTheScreenWhenSetAndShareItWhenNot) {
+  struct Case {
+    bool own;
+    bool gameOver;  // else level complete
+  } cases[] = {{true, false}, {true, true}, {false, false}, {false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.own ? "owning" : "plain") + (c.gameOver ? ", game over" : ", level complete"));
+    engine->LoadSceneNow("Sandbox");
+    Frames(2);
+    Bind();
+    gc->endPanelsOwnScreen = c.own;
+    gc->ShowPausePanel();  // on its way in when the end panel comes
+    WaitSeconds(0.5f);
+    if (c.gameOver) gc->GameOver();
+    else gc->LevelComplete();
+    WaitSeconds(1.5f);
+    EXPECT_EQ(engine->Find("HUD/PanelPause") == nullptr, c.own);
+    EXPECT_EQ(gc->IsPaused(), !c.own);
+    gc->HidePausePanel();
+    Frames(1);
+    EXPECT_EQ(engine->Find("HUD/btn_Pause") == nullptr, c.own);
+    gc->ShowPausePanel();
+    WaitSeconds(1.2f);
+    EXPECT_EQ(engine->Find("HUD/PanelPause") == nullptr, c.own);
+    EXPECT_EQ(gc->IsPaused(), !c.own);
+  }
+}
+
+TEST_F(LevelPlayTest, TheCountdownEndShowsTheTimeUpCue) {
+  GameObject* cue = gc->timeUpCue.Get();
+  ASSERT_NE(cue, nullptr);
+  EXPECT_FALSE(cue->activeSelf());
+  gc->timeUpCue = Ref<GameObject>();  // none set: the countdown ends as plainly as before
+  gc->maxTime = 0.5f;
+  gc->Start();
+  WaitSeconds(0.6f);
+  EXPECT_FALSE(cue->activeSelf());
+  EXPECT_FALSE(player->activeSelf());
+  engine->LoadSceneNow("Sandbox");
+  Frames(2);
+  Bind();
+  gc->maxTime = 0.5f;
+  gc->Start();
+  WaitSeconds(0.4f);
+  EXPECT_FALSE(gc->timeUpCue->activeSelf());
+  WaitSeconds(0.2f);
+  EXPECT_TRUE(gc->timeUpCue->activeSelf());
+  EXPECT_EQ(engine->Find("HUD/txt_Timer")->GetComponent<Text>()->text, "Timer: 0");
+}
+
 TEST_F(LevelPlayTest, StompScoresAtOnceButAShotEnemyOnlyLeavesABigCoin) {
   const int score = gc->data->score;
   GameObject* e1 = Thing("Enemy")->gameObject();

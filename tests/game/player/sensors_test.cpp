@@ -72,9 +72,10 @@ TEST_F(SensorTest, OnlyTheHeadBreaksCratesAndStopsTheRise) {
   EXPECT_NE(engine->Find("Under"), nullptr);
   player->transform()->SetPosition({0, 0.63f, 0});
   Frames(10);
-  Jump();
+  input->SetScripted("Jump", 1);  // held, as a player reaching for the crate does
   int frames = 0;
   while (engine->Find("Above") && frames < 60) Frames(1), ++frames;
+  input->SetScripted("Jump", 0);
   EXPECT_EQ(engine->Find("Above"), nullptr);
   EXPECT_LE(rb->velocity().y, 0.0f);  // the rise ended at once
   EXPECT_EQ(CountNamed("SFX_Fragment1"), 2);

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <chrono>
+
 #include "game/GameFixture.h"
 
 namespace td {
@@ -25,13 +29,100 @@ TEST_F(SaveStoreTest, FirstStartCopiesTheSeedAndLogsPathThenRefreshed) {
   EXPECT_EQ(DataCtrl::instance.Get(), store);
 }
 
-TEST_F(SaveStoreTest, DesktopReplacesTheSeedWithTheSaveAndRefreshesOnce) {
+// The seed in the assets folder is replaced only in development, and only by a valid save.
+TEST_F(SaveStoreTest, DesktopReplacesTheSeedOnlyInDevModeAndOnlyWithAValidSave) {
   const auto save = BinaryFormatter::Serialize(WithProgress());
-  WriteBytes(SavePath(), save);
+  std::vector<uint8_t> damaged = save;
+  damaged.resize(damaged.size() / 2);
+  struct Case {
+    const char* name;
+    bool devMode;
+    std::vector<uint8_t> onFile;
+    std::vector<uint8_t> seedAfter;
+    int score;
+  };
+  const Case cases[] = {
+      {"player's game", false, save, seedBytes, 1234},
+      {"development", true, save, save, 1234},
+      {"development, damaged save", true, damaged, seedBytes, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(root / "data");
+    std::filesystem::create_directories(root / "data");
+    WriteBytes(SeedPath(), seedBytes);
+    WriteBytes(SavePath(), c.onFile);
+    Log::ClearLines();
+    DataCtrl* store = LoadStore(c.devMode);
+    EXPECT_EQ(ReadBytes(SeedPath()), c.seedAfter);
+    ASSERT_TRUE(store->data);
+    EXPECT_EQ(store->data->score, c.score);
+    EXPECT_EQ(LogCount("Data Refreshed"), 1);
+    engine->Destroy(store->gameObject());
+    Frames(1);
+  }
+}
+
+// A fresh data folder starts from the shipped seed, whatever an earlier player did.
+TEST_F(SaveStoreTest, AFreshDataFolderStartsFromTheSeedAfterAnotherPlayersRun) {
   DataCtrl* store = LoadStore();
-  EXPECT_EQ(ReadBytes(SeedPath()), save);
+  store->data->lives = 2;
+  store->SaveData();
+  for (int start = 0; start < 2; ++start) {  // this run's end, then the player's next start
+    engine->Destroy(store->gameObject());
+    Frames(1);
+    if (start == 0) store = LoadStore();
+  }
+  std::filesystem::remove_all(root / "data");
+  std::filesystem::create_directories(root / "data");
+  store = LoadStore();
+  EXPECT_EQ(*store->data, MakeFreshGameData());
+  EXPECT_EQ(ReadBytes(SeedPath()), seedBytes);
+}
+
+// Interrupted saves leave "game.dat.<pid>.<n>.tmp" files; a live writer's are left alone.
+TEST_F(SaveStoreTest, StartRemovesTemporaryFilesOfDeadWritersOnly) {
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  ASSERT_GT(child, 0);
+  waitpid(child, nullptr, 0);  // a pid that has no process now
+  const std::string dead = platform::TemporaryNameFor(SavePath(), child, 3);
+  const std::string live = platform::TemporaryNameFor(SavePath(), getpid(), 999);
+  const std::string oldLive = platform::TemporaryNameFor(SavePath(), getpid(), 998);
+  const std::string deadSeed = platform::TemporaryNameFor(SeedPath(), child, 1);
+  const std::string others[] = {SavePath() + ".damaged", SavePath() + ".x.1.tmp", (root / "data" / "other.dat.1.1.tmp").string()};
+  for (const auto& f : {dead, live, oldLive, deadSeed}) WriteBytes(f, {1, 2});
+  for (const auto& f : others) WriteBytes(f, {1, 2});
+  std::filesystem::last_write_time(oldLive, std::filesystem::file_time_type::clock::now() - std::chrono::hours(2));
+  WriteBytes(SavePath(), BinaryFormatter::Serialize(WithProgress()));
+
+  DataCtrl* store = LoadStore(true);
   EXPECT_EQ(store->data->score, 1234);
-  EXPECT_EQ(LogCount("Data Refreshed"), 1);
+  EXPECT_FALSE(std::filesystem::exists(dead));
+  EXPECT_FALSE(std::filesystem::exists(oldLive));
+  EXPECT_FALSE(std::filesystem::exists(deadSeed));
+  EXPECT_TRUE(std::filesystem::exists(live));
+  for (const auto& f : others) EXPECT_TRUE(std::filesystem::exists(f)) << f;
+}
+
+// A directory where the save belongs is set aside like a damaged save; deaths still save.
+TEST_F(SaveStoreTest, ADirectoryAtTheSavePathIsKeptAsideAndPlayGoesOnFromTheSeed) {
+  std::filesystem::create_directories(SavePath() + "/inner");
+  DataCtrl* store = LoadStore();
+  ASSERT_TRUE(store->data);
+  EXPECT_EQ(*store->data, MakeFreshGameData());
+  EXPECT_TRUE(std::filesystem::is_directory(SavePath() + ".damaged/inner"));
+  EXPECT_EQ(ReadBytes(SavePath()), seedBytes);
+  EXPECT_TRUE(LogHas("is damaged (is a directory)"));
+
+  // One appearing mid-run: refreshes keep the record, a save reports and does not throw.
+  std::filesystem::remove(SavePath());
+  std::filesystem::create_directory(SavePath());
+  store->data->score = 5;
+  EXPECT_NO_THROW(store->RefreshData());
+  EXPECT_NO_THROW(store->SaveData());
+  EXPECT_EQ(store->data->score, 5);
+  EXPECT_TRUE(LogHas("game not saved"));
 }
 
 TEST_F(SaveStoreTest, HandheldDevModeReseedsAndRefreshesTwice) {
@@ -104,11 +195,12 @@ TEST_F(SaveStoreTest, DamagedSaveAtFirstStartIsKeptAsideAndTheGameStartsFromTheS
   EXPECT_TRUE(LogHas("is damaged"));
   EXPECT_TRUE(LogHas(".damaged"));
 
-  // Later, with a record in memory, a damaged file is refused and the record kept.
+  // Later, with a record in memory, a damaged file is set aside and the record kept.
   store->data->score = 42;
   WriteBytes(SavePath(), damaged);
-  EXPECT_THROW(store->RefreshData(), std::runtime_error);
+  EXPECT_NO_THROW(store->RefreshData());
   EXPECT_EQ(store->data->score, 42);
+  EXPECT_EQ(ReadBytes(SavePath() + ".damaged-2"), damaged);
 }
 
 TEST_F(SaveStoreTest, MissingOrDamagedSeedStartsFromTheFreshRecord) {
@@ -131,7 +223,7 @@ TEST_F(SaveStoreTest, AnUnwritableSeedDoesNotStopTheRefresh) {
   WriteBytes(SavePath(), BinaryFormatter::Serialize(WithProgress()));
   std::filesystem::remove(SeedPath());
   std::filesystem::create_directory(SeedPath());  // the copy over it must fail
-  DataCtrl* store = LoadStore();
+  DataCtrl* store = LoadStore(true);
   EXPECT_EQ(store->data->score, 1234);
   EXPECT_EQ(LogCount("Data Refreshed"), 1);
   EXPECT_TRUE(LogHas("seed data file not updated"));

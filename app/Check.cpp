@@ -1,0 +1,269 @@
+#include "app/Check.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/SceneLoader.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/physics/Rigidbody2D.h"
+
+namespace td::app {
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+// A countdown must leave this much over the completion replay: half as long again, plus 10 s.
+constexpr double kTimeFactor = 1.5;
+constexpr double kTimeExtra = 10;
+
+struct Area {
+  double x0, x1, top;
+};
+
+const Component* ComponentNamed(const GameObject* go, const std::string& type) {
+  for (const auto& c : go->components())
+    if (c->Type().name == type) return c.get();
+  return nullptr;
+}
+
+std::optional<double> NumberField(const Component* c, const std::string& field) {
+  const TypeInfo& t = c->Type();
+  const FieldDesc* f = t.FindField(field);
+  if (!f) return std::nullopt;
+  const Json v = f->write(t.self(const_cast<Component*>(c)));
+  if (!v.is_number()) return std::nullopt;
+  return v.get<double>();
+}
+
+std::string PathOf(const GameObject* go) {
+  std::string p = go->name;
+  for (const Transform* t = go->transform()->parent(); t; t = t->parent()) p = t->gameObject()->name + "/" + p;
+  return p;
+}
+
+void Walk(GameObject* go, const std::function<void(GameObject*)>& fn) {
+  fn(go);
+  for (Transform* c : go->transform()->children()) Walk(c->gameObject(), fn);
+}
+
+// Columns (one world unit wide) where a body falls forever: nothing at all below, or a
+// neighbour's ground lower than anything in the column, so a body walks in under it.
+std::vector<std::pair<int, int>> EndlessFalls(const std::vector<Area>& solids, const std::vector<Area>& kills) {
+  if (solids.empty()) return {};
+  double lo = solids[0].x0, hi = solids[0].x1;
+  for (const auto* list : {&solids, &kills})
+    for (const Area& a : *list) {
+      lo = std::min(lo, a.x0);
+      hi = std::max(hi, a.x1);
+    }
+  double groundLo = solids[0].x0, groundHi = solids[0].x1;
+  for (const Area& a : solids) {
+    groundLo = std::min(groundLo, a.x0);
+    groundHi = std::max(groundHi, a.x1);
+  }
+  const int c0 = static_cast<int>(std::floor(lo)) - 1, c1 = static_cast<int>(std::ceil(hi));
+  auto lowest = [&](int c, bool withKills) {
+    const double x = c + 0.5;
+    double best = INFINITY;
+    for (const Area& a : solids)
+      if (a.x0 < x && x < a.x1) best = std::min(best, a.top);
+    if (withKills)
+      for (const Area& a : kills)
+        if (a.x0 < x && x < a.x1) best = std::min(best, a.top);
+    return best;
+  };
+  std::vector<std::pair<int, int>> out;
+  for (int c = c0; c <= c1; ++c) {
+    const double here = lowest(c, true);
+    const double entry = std::min(lowest(c - 1, false), lowest(c + 1, false));
+    // An empty column falls forever between grounds or beside one; outside them nothing walks in.
+    const bool between = c + 0.5 > groundLo && c + 0.5 < groundHi;
+    const bool falls = std::isinf(here) ? between || !std::isinf(entry) : here > entry + 1e-3;
+    if (!falls) continue;
+    if (!out.empty() && out.back().second == c - 1) out.back().second = c;
+    else out.push_back({c, c});
+  }
+  return out;
+}
+
+struct SceneFacts {
+  std::map<std::string, std::vector<std::string>> roles;  // role -> object paths
+  std::vector<Area> solids, kills;
+  const Component* game = nullptr;
+  const Component* levelComplete = nullptr;
+  int coins = 0, bigCoins = 0;
+};
+
+SceneFacts Gather(Engine& engine) {
+  SceneFacts f;
+  for (GameObject* root : engine.RootObjects())
+    Walk(root, [&](GameObject* go) {
+      if (!go->activeInHierarchy()) return;
+      if (ComponentNamed(go, "PlayerCtrl")) f.roles["player"].push_back(PathOf(go));
+      if (ComponentNamed(go, "LevelDone") || ComponentNamed(go, "LeverCtrl")) f.roles["exit or lever"].push_back(PathOf(go));
+      if (ComponentNamed(go, "Camera")) f.roles["camera"].push_back(PathOf(go));
+      if (go->name == "HUD" && !go->transform()->parent()) f.roles["HUD"].push_back(PathOf(go));
+      if (const Component* g = ComponentNamed(go, "GameCtrl")) f.game = g;
+      if (const Component* l = ComponentNamed(go, "LevelCompleteCtrl")) f.levelComplete = l;
+      if (go->tag == "Coin") ++f.coins;
+      if (go->tag == "BigCoin") ++f.bigCoins;
+      const bool garbage = ComponentNamed(go, "GarbageCtrl") != nullptr;
+      for (const auto& c : go->components()) {
+        const auto* box = dynamic_cast<const BoxCollider2D*>(c.get());
+        if (!box || !box->IsEnabled()) continue;
+        const Rigidbody2D* rb = box->attachedRigidbody();
+        const bool fixed = !rb || rb->bodyType == RigidbodyType2D::Static;
+        const Vec3 p = go->transform()->position();
+        const Vec3 s = go->transform()->lossyScale();
+        const double hw = std::fabs(box->size.x * s.x) / 2, hh = std::fabs(box->size.y * s.y) / 2;
+        const double cx = p.x + box->offset.x * s.x, cy = p.y + box->offset.y * s.y;
+        const Area a{cx - hw, cx + hw, cy + hh};
+        if (box->isTrigger && garbage) f.kills.push_back(a);
+        else if (!box->isTrigger && fixed) f.solids.push_back(a);
+      }
+    });
+  return f;
+}
+
+// Every JSON string in a document, to tell which templates are named anywhere.
+void Strings(const Json& j, std::set<std::string>& out) {
+  if (j.is_string()) out.insert(j.get<std::string>());
+  else if (j.is_array() || j.is_object())
+    for (const auto& v : j) Strings(v, out);
+}
+
+}  // namespace
+
+double ReplaySeconds(const std::string& text) {
+  std::istringstream in(text);
+  std::string line;
+  long long last = 0;
+  while (std::getline(in, line)) {
+    std::istringstream ls(line);
+    long long frame;
+    if (ls >> frame) last = std::max(last, frame);
+  }
+  return static_cast<double>(last) / 60.0;
+}
+
+int CheckScenes(Engine& engine, const std::vector<std::string>& named, const std::string& replaysDir, std::ostream& out,
+                std::ostream& notes) {
+  int findings = 0;
+  auto finding = [&](const std::string& file, const std::string& object, const std::string& msg) {
+    out << file << ": " << (object.empty() ? "" : "'" + object + "': ") << msg << "\n";
+    ++findings;
+  };
+  const ProjectSettings& project = engine.project();
+  std::vector<std::string> scenes = named;
+  if (scenes.empty())
+    for (const std::string& s : project.scenes) {
+      if (engine.AssetExists("scenes/" + s + ".json")) scenes.push_back(s);
+      else notes << "not checked: scene '" << s << "' has no file yet\n";
+    }
+
+  std::set<std::string> named_strings;  // every string any scene, map or template holds
+  for (const std::string& scene : scenes) {
+    const std::string file = "scenes/" + scene + ".json";
+    if (project.SceneIndex(scene) < 0) {
+      finding(file, "", "scene '" + scene + "' is not in project.json's scene list");
+      continue;
+    }
+    if (!engine.AssetExists(file)) {
+      finding(file, "", "the scene file is missing");
+      continue;
+    }
+    try {
+      const Json doc = Json::parse(engine.ReadAssetText(file));
+      Strings(doc, named_strings);
+      if (doc.contains("map") && doc["map"].is_string() && engine.AssetExists(doc["map"].get<std::string>()))
+        Strings(Json::parse(engine.ReadAssetText(doc["map"].get<std::string>())), named_strings);
+      engine.LoadSceneNow(scene);
+    } catch (const std::exception& e) {
+      out << e.what() << "\n";  // the loader's message names the file, object, component and field
+      ++findings;
+      continue;
+    }
+    const SceneFacts f = Gather(engine);
+    if (!f.game) continue;  // not a level: menus and the boot scene
+    // The practice scenes (Sandbox, TestLevel) have no way out; the numbered levels must.
+    const bool numbered = scene.rfind("Level", 0) == 0 && scene.size() > 5 && std::isdigit(static_cast<unsigned char>(scene[5]));
+    for (const char* role : {"player", "exit or lever", "camera", "HUD"}) {
+      if (!numbered && std::string(role) == "exit or lever") continue;
+      auto it = f.roles.find(role);
+      const size_t n = it == f.roles.end() ? 0 : it->second.size();
+      if (n == 1) continue;
+      std::string which;
+      if (n) for (const auto& p : it->second) which += (which.empty() ? " (" : ", ") + p;
+      finding(file, "", std::string("has ") + std::to_string(n) + " " + role + (n ? which + ")" : "") + "; a level needs exactly one");
+    }
+    for (const auto& [c0, c1] : EndlessFalls(f.solids, f.kills))
+      finding(file, "", "a body falls forever at map columns " + std::to_string(c0) + " to " + std::to_string(c1) +
+                            " (x " + std::to_string(c0) + " to " + std::to_string(c1 + 1) +
+                            "): no ground and no kill or clean-up volume below; put a KillZone under it");
+    const std::string gameObject = PathOf(f.game->gameObject());
+    if (f.levelComplete) {
+      // Stars count the coins picked up (a big coin counts one), whatever the threshold is called.
+      const auto three = NumberField(f.levelComplete, "ScoreForThreeStars");
+      const int coins = f.coins + f.bigCoins;
+      if (three && coins < *three) {
+        std::ostringstream m;
+        m << "LevelCompleteCtrl.ScoreForThreeStars is " << *three << " coins, but the level holds only " << coins << " ("
+          << f.coins << " coins and " << f.bigCoins << " big coins); lower it or add coins";
+        finding(file, PathOf(f.levelComplete->gameObject()), m.str());
+      }
+    } else {
+      notes << file << ": three stars not checked (no LevelCompleteCtrl)\n";
+    }
+    const std::string replay = replaysDir.empty() ? "" : replaysDir + "/" + scene + "-complete.input";
+    std::ifstream in(replay);
+    if (!replay.empty() && in) {
+      std::stringstream ss;
+      ss << in.rdbuf();
+      const double need = ReplaySeconds(ss.str()) * kTimeFactor + kTimeExtra;
+      const double maxTime = NumberField(f.game, "maxTime").value_or(0);
+      if (maxTime < need) {
+        std::ostringstream m;
+        m << "GameCtrl.maxTime is " << maxTime << " s, but the completion replay " << scene << "-complete.input needs "
+          << ReplaySeconds(ss.str()) << " s; give at least " << std::ceil(need) << " s";
+        finding(file, gameObject, m.str());
+      }
+    } else {
+      notes << file << ": countdown not checked (no " << scene << "-complete.input)\n";
+    }
+  }
+
+  // Templates no scene, map or other template names: only meaningful when every scene is checked.
+  if (named.empty()) {
+    std::error_code ec;
+    std::vector<std::string> templates;
+    for (const auto& e : fs::directory_iterator(engine.AssetsDir() + "templates", ec))
+      if (e.path().extension() == ".json") templates.push_back(e.path().stem().string());
+    std::sort(templates.begin(), templates.end());
+    for (const std::string& t : templates) {
+      try {
+        std::set<std::string> own;  // a template naming itself does not use itself
+        Strings(engine.TemplateJson(t), own);
+        own.erase(t);
+        named_strings.insert(own.begin(), own.end());
+      } catch (const std::exception& e) {
+        out << e.what() << "\n";
+        ++findings;
+      }
+    }
+    for (const std::string& t : templates)
+      if (!named_strings.count(t)) notes << "warning: templates/" << t << ".json: no scene, map or template uses it\n";
+  }
+  return findings;
+}
+
+}  // namespace td::app

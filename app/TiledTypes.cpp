@@ -1,0 +1,155 @@
+#include "app/TiledTypes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <stdexcept>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Fields.h"
+#include "engine/platform/Platform.h"
+
+namespace td::app {
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+using OJson = nlohmann::ordered_json;
+
+struct Member {
+  std::string name, type;
+  OJson value;
+};
+
+// Tiled writes colours as #aarrggbb.
+std::string TiledColour(const Json& rgba) {
+  auto byte = [&](size_t i) {
+    const double v = i < rgba.size() && rgba[i].is_number() ? rgba[i].get<double>() : 1.0;
+    return static_cast<int>(std::lround(std::clamp(v, 0.0, 1.0) * 255));
+  };
+  char buf[10];
+  std::snprintf(buf, sizeof buf, "#%02x%02x%02x%02x", byte(3), byte(0), byte(1), byte(2));
+  return buf;
+}
+
+// Fields are floats: 0.4f, not 0.4000000059604645.
+double Short(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.6g", v);
+  return std::strtod(buf, nullptr);
+}
+Json Shortened(const Json& v) {
+  if (v.is_number_float()) return Short(v.get<double>());
+  if (!v.is_array()) return v;
+  Json out = Json::array();
+  for (const Json& e : v) out.push_back(Shortened(e));
+  return out;
+}
+
+// One field as the properties the importer reads for it; structs become "field.member".
+void Members(const std::string& name, const std::string& typeName, const Json& value, std::vector<Member>& out) {
+  if (typeName == "bool") out.push_back({name, "bool", value.is_boolean() ? value.get<bool>() : false});
+  else if (typeName == "int" || typeName == "int (enumeration)")
+    out.push_back({name, "int", value.is_number() ? static_cast<long long>(value.get<double>()) : 0});
+  else if (typeName == "number") out.push_back({name, "float", value.is_number() ? Short(value.get<double>()) : 0.0});
+  else if (typeName == "string") out.push_back({name, "string", value.is_string() ? value.get<std::string>() : ""});
+  else if (typeName.rfind("colour", 0) == 0) out.push_back({name, "color", value.is_array() ? TiledColour(value) : "#ffffffff"});
+  else if (typeName == "object path") out.push_back({name, "object", 0});
+  else if (typeName == "object" && value.is_object()) {
+    for (auto it = value.begin(); it != value.end(); ++it) {
+      const Json& v = it.value();
+      const std::string t = v.is_boolean() ? "bool" : v.is_number_integer() ? "int" : v.is_number() ? "number" : v.is_string() ? "string" : "";
+      if (!t.empty()) Members(name + "." + it.key(), t, v, out);
+    }
+  } else if (value.is_array()) out.push_back({name, "string", Shortened(value).dump()});  // lists: the importer parses "[...]"
+  else out.push_back({name, "string", value.is_string() ? value.get<std::string>() : ""});
+}
+
+struct Placed {
+  std::vector<std::pair<std::string, Json>> components;  // type and the template's field values
+};
+
+void Collect(Engine& engine, const Json& e, int depth, Placed& out) {
+  if (!e.is_object() || depth > 16) return;
+  if (e.contains("template") && e["template"].is_string()) Collect(engine, engine.TemplateJson(e["template"].get<std::string>()), depth + 1, out);
+  if (!e.contains("components") || !e["components"].is_array()) return;
+  for (const Json& c : e["components"]) {
+    if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) continue;
+    const Json fields = c.contains("fields") && c["fields"].is_object() ? c["fields"] : Json::object();
+    out.components.push_back({c["type"].get<std::string>(), fields});
+  }
+}
+
+bool Placeable(const Placed& p) {
+  for (const auto& [type, fields] : p.components)
+    if (type == "Canvas" || type == "RectTransform" || type == "Camera") return false;
+  return true;
+}
+
+}  // namespace
+
+TiledTypes MakeTiledTypes(Engine& engine, const std::string& objectTypesFile) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(engine.AssetsDir() + "templates", ec))
+    if (e.path().extension() == ".json") names.push_back(e.path().stem().string());
+  std::sort(names.begin(), names.end());
+
+  TiledTypes out;
+  out.objectTypes = OJson::array();
+  OJson propertyTypes = OJson::array();
+  int id = 1;
+  for (const std::string& name : names) {
+    Placed placed;
+    Collect(engine, engine.TemplateJson(name), 0, placed);
+    if (!Placeable(placed)) continue;
+    // Every settable field as "Component.field": never ambiguous, and grouped by component.
+    std::vector<Member> members;
+    std::map<std::string, bool> seen;
+    for (const auto& [type, fields] : placed.components) {
+      const TypeInfo* info = TypeRegistry::Find(type);
+      if (!info || !info->create) continue;
+      const std::unique_ptr<Component> probe = info->create();
+      for (const FieldDesc& f : info->fields) {
+        const std::string prop = type + "." + f.name;
+        if (seen[prop]) continue;  // the same component twice: the first one is what a property sets
+        seen[prop] = true;
+        const Json value = fields.contains(f.name) ? fields[f.name] : f.write(info->self(probe.get()));
+        Members(prop, f.typeName, value, members);
+      }
+    }
+    std::sort(members.begin(), members.end(), [](const Member& a, const Member& b) { return a.name < b.name; });
+    OJson props = OJson::array(), classMembers = OJson::array();
+    for (const Member& m : members) {
+      props.push_back({{"name", m.name}, {"type", m.type}, {"value", m.value}});
+      classMembers.push_back({{"name", m.name}, {"type", m.type}, {"value", m.value}});
+    }
+    out.objectTypes.push_back({{"name", name}, {"color", "#ffa0a0a4"}, {"properties", props}});
+    propertyTypes.push_back({{"id", id++},
+                             {"name", name},
+                             {"type", "class"},
+                             {"color", "#ffa0a0a4"},
+                             {"drawFill", true},
+                             {"useAs", OJson::array({"object", "tile"})},
+                             {"members", classMembers}});
+  }
+  out.project = {{"automappingRulesFile", ""},
+                 {"commands", OJson::array()},
+                 {"extensionsPath", "extensions"},
+                 {"folders", OJson::array({"assets"})},
+                 {"objectTypesFile", objectTypesFile},
+                 {"propertyTypes", propertyTypes}};
+  return out;
+}
+
+void WriteTiledTypes(Engine& engine, const std::string& projectFile) {
+  const std::string typesName = "thistledown.objecttypes.json";
+  const TiledTypes t = MakeTiledTypes(engine, typesName);
+  const fs::path typesPath = fs::path(projectFile).parent_path() / typesName;
+  platform::WriteTextFileAtomic(projectFile, t.project.dump(1) + "\n");
+  platform::WriteTextFileAtomic(typesPath.string(), t.objectTypes.dump(1) + "\n");
+}
+
+}  // namespace td::app

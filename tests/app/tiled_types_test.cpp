@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/TiledTypes.h"
+#include "engine/EngineFixture.h"
+
+namespace td::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ProbeStats {
+  int hp = 3;
+  static void Describe(Fields<ProbeStats>& f) { f.field("hp", &ProbeStats::hp); }
+};
+
+class TypesProbe : public Behaviour {
+  TD_COMPONENT(TypesProbe)
+  float speed = 0.4f;
+  int count = 2;
+  bool armed = true;
+  std::string label = "x";
+  Color tint{1, 0, 0, 0.5f};
+  Vec2 size{1, 2};
+  Ref<GameObject> target;
+  ProbeStats stats;
+  static void Describe(Fields<TypesProbe>& f) {
+    f.field("speed", &TypesProbe::speed)
+        .field("count", &TypesProbe::count)
+        .field("armed", &TypesProbe::armed)
+        .field("label", &TypesProbe::label)
+        .field("tint", &TypesProbe::tint)
+        .field("size", &TypesProbe::size)
+        .field("target", &TypesProbe::target)
+        .field("stats", &TypesProbe::stats);
+  }
+};
+
+class TiledTypesTest : public testing::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    RegisterComponent<TypesProbe>();
+    dir = fs::temp_directory_path() / ("thistledown-types-" + std::to_string(::getpid()));
+    fs::create_directories(dir / "templates");
+    engine->SetAssetsDir(dir.string());
+    engine->SetAssetReader(
+        [](const std::string& p) {
+          std::ifstream f(p);
+          return std::string(std::istreambuf_iterator<char>(f), {});
+        },
+        [](const std::string& p) { return fs::exists(p); });
+  }
+  void TearDown() override {
+    fs::remove_all(dir);
+    EngineTest::TearDown();
+  }
+  void Template(const std::string& name, const std::string& text) { std::ofstream(dir / "templates" / (name + ".json")) << text; }
+  fs::path dir;
+};
+
+// Types and defaults as the map importer reads them; the template's own value beats the
+// component's default; nested templates count; UI and cameras are not placed from maps.
+TEST_F(TiledTypesTest, OneClassPerPlaceableTemplateWithTypedDefaults) {
+  Template("Base", R"({"name": "Base", "components": [{"type": "TypesProbe", "fields": {"count": 7}}]})");
+  Template("Walker", R"({"template": "Base", "name": "Walker"})");
+  Template("Panel", R"({"name": "Panel", "components": [{"type": "Canvas"}, {"type": "TypesProbe"}]})");
+  Template("Eye", R"({"name": "Eye", "components": [{"type": "Camera"}]})");
+  const TiledTypes t = MakeTiledTypes(*engine, "types.json");
+  ASSERT_EQ(t.objectTypes.size(), 2u) << t.objectTypes.dump(1);
+  EXPECT_EQ(t.objectTypes[0]["name"], "Base");
+  EXPECT_EQ(t.objectTypes[1]["name"], "Walker");
+  std::map<std::string, std::pair<std::string, nlohmann::json>> props;
+  for (const auto& p : t.objectTypes[1]["properties"]) props[p["name"]] = {p["type"], nlohmann::json(p["value"])};
+  const std::map<std::string, std::pair<std::string, nlohmann::json>> want = {
+      {"TypesProbe.speed", {"float", 0.4}},          {"TypesProbe.count", {"int", 7}},
+      {"TypesProbe.armed", {"bool", true}},          {"TypesProbe.label", {"string", "x"}},
+      {"TypesProbe.tint", {"color", "#80ff0000"}},   {"TypesProbe.size", {"string", "[1.0,2.0]"}},
+      {"TypesProbe.target", {"object", 0}},          {"TypesProbe.stats.hp", {"int", 3}},
+  };
+  EXPECT_EQ(props, want);
+  EXPECT_EQ(t.project["objectTypesFile"], "types.json");
+  ASSERT_EQ(t.project["propertyTypes"].size(), 2u);
+  EXPECT_EQ(t.project["propertyTypes"][1]["name"], "Walker");
+  EXPECT_EQ(t.project["propertyTypes"][1]["members"], t.objectTypes[1]["properties"]);
+}
+
+}  // namespace
+}  // namespace td::app

@@ -1,0 +1,61 @@
+#!/usr/bin/env python3
+"""The generators rewrite exactly the committed files, and keep a file a person has edited."""
+import json
+import os
+import subprocess
+import sys
+import tempfile
+
+SOURCE = sys.argv[1]
+GENERATORS = {"tools/scenes/make_scenes.py": ["assets/scenes/Sandbox.json", "assets/scenes/TestLevel.json",
+                                              "assets/scenes/Level1.json"],
+              "tools/maps/make_level1.py": ["assets/maps/Level1.tmj"]}
+failures = []
+
+
+def run(tool, out, *extra):
+    return subprocess.run([sys.executable, os.path.join(SOURCE, tool), "--out", out, *extra], cwd=SOURCE,
+                          capture_output=True, text=True)
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+with tempfile.TemporaryDirectory() as tmp:
+    for tool, files in GENERATORS.items():
+        r = run(tool, tmp)
+        if r.returncode != 0:
+            failures.append("%s into an empty folder: exit %d: %s" % (tool, r.returncode, r.stderr))
+            continue
+        for rel in files:
+            if read(os.path.join(tmp, rel)) != read(os.path.join(SOURCE, rel)):
+                failures.append("%s: the committed file differs from what %s writes; run it (or keep your edit and "
+                                "drop the generator's part)" % (rel, tool))
+
+    # Edits: the mark removed, or content changed under an intact mark. Each is kept, then --force replaces it.
+    for tool, files in GENERATORS.items():
+        target = os.path.join(tmp, files[-1])
+        original = read(target)
+        doc = json.loads(original)
+        unmarked = {k: v for k, v in doc.items() if k != "generated"}
+        if "properties" in unmarked:
+            unmarked["properties"] = [p for p in unmarked["properties"] if p.get("name") != "generated"]
+        edited = dict(doc)
+        edited["edited"] = True
+        for name, content in (("mark removed", unmarked), ("content edited", edited)):
+            with open(target, "w") as f:
+                json.dump(content, f)
+            kept = read(target)
+            r = run(tool, tmp)
+            if r.returncode == 0 or read(target) != kept or files[-1] not in r.stderr.replace(os.sep, "/"):
+                failures.append("%s, %s: exit %d, file %s, message %r" % (
+                    tool, name, r.returncode, "kept" if read(target) == kept else "overwritten", r.stderr))
+            r = run(tool, tmp, "--force")
+            if r.returncode != 0 or read(target) != original:
+                failures.append("%s, %s: --force did not write the generated file back" % (tool, name))
+
+for f in failures:
+    print(f)
+sys.exit(1 if failures else 0)
