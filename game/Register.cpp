@@ -11,6 +11,7 @@
 #include "game/menus/BtnCtrl.h"
 #include "game/menus/LevelCompleteCtrl.h"
 #include "game/menus/Navigation.h"
+#include "game/menus/Controls.h"
 #include "game/menus/Screens.h"
 #include "game/menus/Settings.h"
 #include "game/objects/Collectibles.h"
@@ -78,6 +79,7 @@ void register_all() {
   RegisterComponent<BtnCtrl>();
   RegisterComponent<LevelCompleteCtrl>();
   RegisterComponent<MenuPanel>();
+  RegisterComponent<ControlsCtrl>();
   RegisterComponent<PauseInput>();
   RegisterComponent<AutoLoadScene>();
 }

@@ -8,7 +8,7 @@
 namespace td {
 namespace {
 
-// Keys the game answers itself: going back, full screen and the debug guides.
+// Keys the game answers itself: cancelling a rebinding, full screen and the debug guides.
 bool Reserved(int32_t key) { return key == SDLK_ESCAPE || key == SDLK_F11 || key == SDLK_F3; }
 
 std::string KeyName(int32_t key) {
@@ -19,6 +19,27 @@ std::string KeyName(int32_t key) {
 std::string ButtonName(int button) {
   const char* n = SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(button));
   return n ? n : "button " + std::to_string(button);
+}
+
+// What a player reads on the controls screen: the face and shoulder names most pads print.
+std::string ButtonLabel(int button) {
+  switch (button) {
+    case SDL_CONTROLLER_BUTTON_A: return "A";
+    case SDL_CONTROLLER_BUTTON_B: return "B";
+    case SDL_CONTROLLER_BUTTON_X: return "X";
+    case SDL_CONTROLLER_BUTTON_Y: return "Y";
+    case SDL_CONTROLLER_BUTTON_BACK: return "Back";
+    case SDL_CONTROLLER_BUTTON_START: return "Start";
+    case SDL_CONTROLLER_BUTTON_LEFTSTICK: return "L3";
+    case SDL_CONTROLLER_BUTTON_RIGHTSTICK: return "R3";
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return "LB";
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return "RB";
+    case SDL_CONTROLLER_BUTTON_DPAD_UP: return "D-pad up";
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return "D-pad down";
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return "D-pad left";
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return "D-pad right";
+    default: return ButtonName(button);
+  }
 }
 
 template <class T, class F>
@@ -78,7 +99,15 @@ const std::vector<int>& Bindings::Buttons(size_t control) const {
 }
 
 std::string Bindings::KeyNames(size_t control) const { return Join(Keys(control), KeyName); }
-std::string Bindings::ButtonNames(size_t control) const { return Join(Buttons(control), ButtonName); }
+std::string Bindings::ButtonNames(size_t control) const {
+  std::string out = Join(Buttons(control), ButtonLabel);
+  // The stick drives both directions of its axis and is not rebound; it is shown all the same.
+  if (controls_.at(control).side != 0 && Slot(control).controllerAxis >= 0) {
+    const char* stick = Slot(control).controllerAxis <= SDL_CONTROLLER_AXIS_LEFTY ? "Left stick" : "Right stick";
+    out = out.empty() ? stick : std::string(stick) + ", " + out;
+  }
+  return out;
+}
 
 std::string Bindings::BindKey(size_t control, int32_t key) {
   if (Reserved(key)) return KeyName(key) + " is kept for the game itself";
@@ -94,12 +123,12 @@ std::string Bindings::BindKey(size_t control, int32_t key) {
 }
 
 std::string Bindings::BindButton(size_t control, int button) {
-  if (button == SDL_CONTROLLER_BUTTON_START || button == SDL_CONTROLLER_BUTTON_BACK)
-    return ButtonName(button) + " is kept for the game itself";
+  if (button == SDL_CONTROLLER_BUTTON_BACK)  // cancels a rebinding
+    return ButtonLabel(button) + " is kept for the game itself";
   for (size_t i = 0; i < controls_.size(); ++i) {
     const auto& buttons = Buttons(i);
     if (i != control && std::find(buttons.begin(), buttons.end(), button) != buttons.end())
-      return ButtonName(button) + " is already used by " + controls_[i].label;
+      return ButtonLabel(button) + " is already used by " + controls_[i].label;
   }
   InputAction a = Slot(control);
   ButtonsOf(a, controls_[control].side) = {button};

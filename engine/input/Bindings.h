@@ -27,7 +27,7 @@ class Bindings {
   const std::vector<ControlDef>& controls() const { return controls_; }
   const std::vector<int32_t>& Keys(size_t control) const;
   const std::vector<int>& Buttons(size_t control) const;
-  // "Left, A" and "dpleft": what the controls screen lists.
+  // "Left, A" and "Left stick, D-pad left": what the controls screen lists.
   std::string KeyNames(size_t control) const;
   std::string ButtonNames(size_t control) const;
 

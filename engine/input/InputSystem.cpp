@@ -63,6 +63,8 @@ struct InputSystem::State {
   std::string recorded;
 
   bool focused = true;
+  bool capturing = false;
+  std::optional<InputSystem::Pressed> captured;
   bool controllersNeedFocus = false;
   std::optional<Bindings> bindings;
   std::function<void(const Bindings&)> bindingsListener;
@@ -256,6 +258,24 @@ void InputSystem::SetBindings(const InputActions& actions) {
   s_->Refresh();  // a key held across the change counts by its new action from now on
 }
 
+void InputSystem::StartCapture() {
+  s_->capturing = true;
+  s_->captured.reset();
+}
+
+void InputSystem::StopCapture() {
+  s_->capturing = false;
+  s_->captured.reset();
+}
+
+bool InputSystem::Capturing() const { return s_->capturing; }
+
+std::optional<InputSystem::Pressed> InputSystem::TakeCapture() {
+  auto p = s_->captured;
+  s_->captured.reset();
+  return p;
+}
+
 void InputSystem::IgnoreControllersWithoutFocus(bool ignore) { s_->controllersNeedFocus = ignore; }
 
 void InputSystem::SetControls(std::vector<ControlDef> controls) { s_->bindings.emplace(s_->actions, std::move(controls)); }
@@ -289,6 +309,11 @@ void InputSystem::HandleEvent(const SDL_Event& e) {
   switch (e.type) {
     case SDL_KEYDOWN:
       if (e.key.repeat) return;
+      if (s.capturing) {
+        s.capturing = false;
+        s.captured = Pressed{e.key.keysym.sym, -1};
+        return;
+      }
       s.keys.insert(e.key.keysym.sym);
       s.Refresh();
       break;
@@ -323,6 +348,11 @@ void InputSystem::HandleEvent(const SDL_Event& e) {
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP:
       if (!s.focused && s.controllersNeedFocus) break;
+      if (s.capturing && e.type == SDL_CONTROLLERBUTTONDOWN && e.cbutton.button < SDL_CONTROLLER_BUTTON_MAX) {
+        s.capturing = false;
+        s.captured = Pressed{-1, e.cbutton.button};
+        break;
+      }
       if (Controller* c = s.FindController(e.cbutton.which); c && e.cbutton.button < SDL_CONTROLLER_BUTTON_MAX) {
         c->buttons[e.cbutton.button] = e.cbutton.state == SDL_PRESSED;
         s.Refresh();

@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -95,6 +96,19 @@ class InputSystem : public EngineSystem {
   void SetBindings(const InputActions& actions);
 
   // ---- rebinding ------------------------------------------------------------------------
+  // A press taken for rebinding: an SDL keycode or an SDL controller button (the other is -1).
+  struct Pressed {
+    int32_t key = -1;
+    int button = -1;
+  };
+  // The next key or controller button pressed is kept for TakeCapture instead of reaching the
+  // actions, so the press that picks a new key does nothing else (no menu press, no jump).
+  void StartCapture();
+  void StopCapture();
+  bool Capturing() const;
+  // The press once it came; the capture ends with it.
+  std::optional<Pressed> TakeCapture();
+
   // The controls a player may rebind, over the project's own actions. Until this is called
   // bindings() throws std::logic_error. Throws std::invalid_argument for an unknown action.
   void SetControls(std::vector<ControlDef> controls);

@@ -253,6 +253,33 @@ def boot():
 BANNER = {"name": "Ads", "components": [{"type": "SceneBanner", "fields": {"show": True}}]}
 
 
+def controls_panel():
+    """Each control with its keys and pad buttons; a row rebinds its control when pressed."""
+    P = "Canvas/PanelControls/"
+    W = P + "Window/"
+    rows = []
+    for i in range(5):
+        rows.append({"name": str(i), "components": [
+            rect(0, 92 - 42 * i, 680, 38), {"type": "Image", "fields": {"sprite": "button_bg"}},
+            {"type": "Button", "fields": {"onClick": [action(P[:-1] + ":ControlsCtrl", "Rebind", i)]}}],
+            "children": [text("Name", "", -245, 1, 140, 30, 20, align=3),
+                         text("Keys", "", -40, 1, 220, 30, 16),
+                         text("Pad", "", 200, 1, 250, 30, 16)]})
+    window = [text("Title", "Controls", 0, 160, 300, 34, 26, color=INK),
+              text("HeadKeys", "Keyboard", -40, 128, 220, 24, 16, color=INK),
+              text("HeadPad", "Controller", 200, 128, 250, 24, 16, color=INK),
+              {"name": "Rows", "components": [rect(0, 0, 680, 220)], "children": rows},
+              wide_button("btn_Reset", "Reset to defaults", -150, -128, [action(P[:-1] + ":ControlsCtrl", "ResetToDefaults")], 280, 42),
+              wide_button("btn_Back", "Back", 150, -128, [action("ControlsSwitch:MenuPanel", "Close")], 280, 42),
+              text("Message", "Choose a control, then press its new key or button.", 0, -172, 680, 26, 16, color=INK)]
+    # Below the banner's strip at the top of the screen.
+    panel = dim("PanelControls", [{"name": "Window", "components": [
+        rect(0, -22, 730, 400), {"type": "Image", "fields": {"sprite": "panel"}}], "children": window}],
+        group={"firstSelected": W + "Rows/0:Button", "cancelButton": W + "btn_Back:Button"})
+    panel["components"].append({"type": "ControlsCtrl", "fields": {"rows": W + "Rows", "message": W + "Message:Text"}})
+    return panel
+
+
 def main_menu():
     S = "Canvas/PanelSettings/Window/"
     nav = "Navigation"
@@ -263,8 +290,9 @@ def main_menu():
     window = [text("Title", "Settings", -60, 150, 300, 44, 32, color=INK)]
     window += [icon_button("btn_Sound", "btn_sound_on", -200, 70, [action(nav + ":Router", "ToggleSound"), save], "Sound", 64),
                icon_button("btn_Music", "btn_music_on", -100, 70, [action(nav + ":Router", "ToggleMusic"), save], "Music", 64),
-               wide_button("btn_Reset", "Reset progress", -130, -30, [action("ConfirmSwitch:MenuPanel", "Open")], 240),
-               wide_button("btn_Close", "Back", -130, -110, [action("SettingsSwitch:MenuPanel", "Close")], 240)]
+               wide_button("btn_Controls", "Controls", -130, -10, [action("ControlsSwitch:MenuPanel", "Open")], 240, 48),
+               wide_button("btn_Reset", "Reset progress", -130, -68, [action("ConfirmSwitch:MenuPanel", "Open")], 240, 48),
+               wide_button("btn_Close", "Back", -130, -126, [action("SettingsSwitch:MenuPanel", "Close")], 240, 48)]
     # The page buttons wait behind the toggle (drawn after them) until it slides them out.
     window += [icon_button(n, sp, pages_x, pages_y, [action(nav + ":SettingsCtrl", m)], None, 52) for n, sp, m, _ in pages]
     window += [icon_button("btn_Pages", "btn_pages", pages_x, pages_y, [action(nav + ":SettingsToggle", "Toggle")], "Pages", 56)]
@@ -279,6 +307,7 @@ def main_menu():
         wide_button("btn_Yes", "Reset", -105, -60, [action(nav + ":SceneChanger", "ResetProgress")], 180),
         wide_button("btn_No", "Keep", 105, -60, [action("ConfirmSwitch:MenuPanel", "Close")], 180)]}],
         group={"firstSelected": C + "btn_No:Button", "cancelButton": C + "btn_No:Button"})
+    controls = controls_panel()
     menu = {"name": "Menu", "components": [stretch(), {"type": "FocusGroup", "fields": {
         "firstSelected": "Canvas/Menu/btn_Play:Button"}}], "children": [
         wide_button("btn_Play", "Play", 0, 10, [action(nav + ":SceneChanger", "LoadScene", "World_1")]),
@@ -294,13 +323,14 @@ def main_menu():
         toggle["move" + n[4:]] = y
     write("MainMenu", {"objects": [
         camera(),
-        canvas([backdrop(), title, menu, settings, confirm]),
+        canvas([backdrop(), title, menu, settings, confirm, controls]),
         {"name": nav, "components": [
             {"type": "SceneChanger"}, {"type": "MenuCtrl"}, {"type": "Router"}, {"type": "AppClose"},
             {"type": "BtnSaveCtrl"}, {"type": "SettingsCtrl", "fields": PAGES},
             {"type": "SettingsToggle", "fields": toggle}]},
         {"name": "SettingsSwitch", "components": [{"type": "MenuPanel", "fields": {"panel": "Canvas/PanelSettings"}}]},
         {"name": "ConfirmSwitch", "components": [{"type": "MenuPanel", "fields": {"panel": "Canvas/PanelConfirm"}}]},
+        {"name": "ControlsSwitch", "components": [{"type": "MenuPanel", "fields": {"panel": "Canvas/PanelControls"}}]},
         {"name": "FirstRun", "components": [{"type": "isFirstTimePlaying"}]},
         BANNER,
         {"name": "BGMusic", "components": [{"type": "AudioSource", "fields": {

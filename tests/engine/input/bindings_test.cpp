@@ -51,10 +51,11 @@ TEST_F(Rebinding, ASharedOrReservedKeyIsRefusedAndChangesNothing) {
   }
   EXPECT_EQ(b.BindKey(kJump, SDLK_SPACE), "") << "a control may take back a key it already has";
   EXPECT_EQ(b.KeyNames(kJump), "Space");
-  EXPECT_NE(b.BindButton(kFire, SDL_CONTROLLER_BUTTON_A).find("already used by jump"), std::string::npos);
-  EXPECT_NE(b.BindButton(kFire, SDL_CONTROLLER_BUTTON_START).find("kept"), std::string::npos);
+  EXPECT_NE(b.BindButton(kFire, SDL_CONTROLLER_BUTTON_A).find("A is already used by jump"), std::string::npos);
+  EXPECT_NE(b.BindButton(kFire, SDL_CONTROLLER_BUTTON_BACK).find("Back is kept"), std::string::npos);
   EXPECT_EQ(b.BindButton(kFire, SDL_CONTROLLER_BUTTON_Y), "");
-  EXPECT_EQ(b.ButtonNames(kFire), "y");
+  EXPECT_EQ(b.ButtonNames(kFire), "Y");
+  EXPECT_EQ(b.ButtonNames(kLeft), "Left stick, D-pad left");
 }
 
 TEST_F(Rebinding, ResetGivesBackTheProjectKeys) {
@@ -88,7 +89,7 @@ TEST_F(Rebinding, SavedChoicesRoundTripAndBadOnesKeepTheDefaults) {
   Bindings other(InputActions::FromJson(testing::GameActions()), Controls());
   EXPECT_TRUE(other.Load(saved).empty());
   EXPECT_EQ(other.KeyNames(kJump), "K");
-  EXPECT_EQ(other.ButtonNames(kLeft), "leftshoulder");
+  EXPECT_EQ(other.ButtonNames(kLeft), "Left stick, LB");
   EXPECT_EQ(other.KeyNames(kLeft), "Left, A") << "keys of the same control stay";
 
   const struct {
