@@ -148,6 +148,7 @@ int Main(int argc, char** argv) {
     engine.Frame(dt);
     stats.frameMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
     ++stats.frames;
+    stats.objectsMax = std::max<long long>(stats.objectsMax, static_cast<long long>(engine.ObjectCount()));
   }
 
   if (!opt.screenshotFile.empty() && !presentation.render->SaveScreenshot(opt.screenshotFile))

@@ -15,6 +15,7 @@ nlohmann::ordered_json BuildReport(const Engine& engine, const RunStats& stats) 
   r["buildIndex"] = engine.activeScene().buildIndex;
   r["gameTime"] = engine.time();
   r["objects"] = engine.ObjectCount();
+  r["objectsMax"] = stats.objectsMax;
   r["log"] = Log::Lines();
   double mean = 0, p99 = 0, max = 0;
   if (!stats.frameMs.empty()) {

@@ -11,6 +11,7 @@ namespace td::app {
 struct RunStats {
   long long frames = 0;
   std::vector<double> frameMs;  // time spent in each frame's engine work
+  long long objectsMax = 0;     // the most live objects at the end of any frame
 };
 
 // frames, scene, buildIndex, gameTime, objects, log, frameMs, timeScale, then the sections the

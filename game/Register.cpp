@@ -4,9 +4,12 @@
 #include "engine/core/Fields.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/Camera.h"
+#include "game/enemies/BomberBee.h"
+#include "game/enemies/BossOneAI.h"
 #include "game/enemies/EnemyHeadCtrl.h"
 #include "game/enemies/EnemyPatrol.h"
 #include "game/enemies/SimpleMovement.h"
+#include "game/enemies/Spawners.h"
 #include "game/menus/SceneLink.h"
 #include "game/objects/Collectibles.h"
 #include "game/objects/Debris.h"
@@ -59,6 +62,13 @@ void register_all() {
   RegisterComponent<EnemyPatrol>();
   RegisterComponent<SimpleMovement>();
   RegisterComponent<EnemyHeadCtrl>();
+  RegisterComponent<EnemySpawner>();
+  RegisterComponent<FishSpawner>();
+  RegisterComponent<FishAI>();
+  RegisterComponent<BomberBeeAI>();
+  RegisterComponent<BeeActivator>();
+  RegisterComponent<BossOneAI>();
+  RegisterComponent<EnemyBulletCtrl>();
 }
 
 void InstallReportSections(Engine& engine) {
@@ -83,6 +93,13 @@ void InstallReportSections(Engine& engine) {
   engine.AddReportSection("levelCompleted", []() -> OJ {
     GameCtrl* gc = GameCtrl::instance.Get();
     return gc && gc->LevelCompleted();
+  });
+  // Only while a boss is in the scene; a destroyed boss reads as not alive.
+  engine.AddReportSection("boss", [&engine]() -> OJ {
+    for (GameObject* r : engine.RootObjects())
+      if (auto* boss = r->GetComponent<BossOneAI>())
+        return OJ{{"health", boss->health}, {"jumping", boss->IsJumping()}, {"alive", !r->destroyQueued}};
+    return nullptr;
   });
   engine.AddReportSection("objectsByTag", [&engine]() -> OJ {
     OJ out = OJ::object();

@@ -38,7 +38,18 @@ void EnemyPatrol::FlipOnEdges() {
   canTurn = false;
   originalSpeed = speed;
   speed = 0;
-  StartRoutine((this->*turn)(originalSpeed));
+  turning = turn;
+  turnRoutine = StartRoutine((this->*turn)(originalSpeed));
+}
+
+// Switching the object off drops a turn's pause; switched on again, the pause starts over, or
+// the enemy would stand at the bound for good.
+void EnemyPatrol::OnEnable() {
+  if (turning) turnRoutine = StartRoutine((this->*turning)(originalSpeed));
+}
+
+void EnemyPatrol::OnDisable() {
+  if (turning) StopRoutine(turnRoutine);
 }
 
 Routine EnemyPatrol::TurnLeft(float originalSpeed) {
@@ -48,6 +59,7 @@ Routine EnemyPatrol::TurnLeft(float originalSpeed) {
   sr->flipX = false;
   speed = -originalSpeed;
   canTurn = true;
+  turning = nullptr;
 }
 
 Routine EnemyPatrol::TurnRight(float originalSpeed) {
@@ -57,6 +69,7 @@ Routine EnemyPatrol::TurnRight(float originalSpeed) {
   sr->flipX = true;
   speed = -originalSpeed;
   canTurn = true;
+  turning = nullptr;
 }
 
 void EnemyPatrol::OnDrawGizmos() {

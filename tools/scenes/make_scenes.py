@@ -101,9 +101,21 @@ def map_level(name, map_file, max_time, camera, game_fields=None):
     write(name, {"map": map_file, "objects": objects})
 
 
+def boss_level():
+    """Level13: the final phase's objects come from the map; the boss bar's range is the boss's health."""
+    objects = level_objects(None, 240, {"lever": "Lever", "enemySpawner": "EnemySpawner",
+                                        "signPlatform": "SignPlatform"}, (3, 9))
+    hud = next(o for o in objects if o.get("template") == "HUD")
+    hud["overrides"].append({"object": "BossHealth", "component": "Slider",
+                             "fields": {"minValue": 0, "maxValue": 20, "value": 20}})
+    write("Level13", {"map": "maps/Level13.tmj", "objects": objects})
+
+
 if __name__ == "__main__":
     sandbox()
     if os.path.exists("assets/maps/TestLevel.tmj"):
         map_level("TestLevel", "maps/TestLevel.tmj", 300, (3.5, 8))
     if os.path.exists("assets/maps/Level1.tmj"):
         map_level("Level1", "maps/Level1.tmj", 150, (3, 9))
+    if os.path.exists("assets/maps/Level13.tmj"):
+        boss_level()
