@@ -20,6 +20,10 @@ void EnemyPatrol::Start() {
 }
 
 void EnemyPatrol::Update() {
+  if (turnDropped) {
+    turnDropped = false;
+    turnRoutine = StartRoutine((this->*turning)(originalSpeed));
+  }
   Move();
   FlipOnEdges();
 }
@@ -42,14 +46,12 @@ void EnemyPatrol::FlipOnEdges() {
   turnRoutine = StartRoutine((this->*turn)(originalSpeed));
 }
 
-// Switching the object off drops a turn's pause; switched on again, the pause starts over, or
-// the enemy would stand at the bound for good.
-void EnemyPatrol::OnEnable() {
-  if (turning) turnRoutine = StartRoutine((this->*turning)(originalSpeed));
-}
-
+// Switching the object off drops a turn's pause; switched on again, the pause starts over at
+// the next frame, or the enemy would stand at the bound for good.
 void EnemyPatrol::OnDisable() {
-  if (turning) StopRoutine(turnRoutine);
+  if (!turning) return;
+  StopRoutine(turnRoutine);
+  turnDropped = true;
 }
 
 Routine EnemyPatrol::TurnLeft(float originalSpeed) {

@@ -27,7 +27,6 @@ class EnemyPatrol : public Behaviour {
 
   void Start() override;
   void Update() override;
-  void OnEnable() override;
   void OnDisable() override;
   void OnDrawGizmos() override;
 
@@ -43,6 +42,7 @@ class EnemyPatrol : public Behaviour {
   bool canTurn = false;
   Routine (EnemyPatrol::*turning)(float) = nullptr;  // the turn under way, until it ends
   RoutineId turnRoutine{};
+  bool turnDropped = false;
   float originalSpeed = 0;
   Ref<Rigidbody2D> rb;
   Ref<SpriteRenderer> sr;
