@@ -130,7 +130,7 @@ obj("Boss", "Boss", 75.6, FLOOR + 1.4, {"BossOneAI.bossHealth": ("string", "HUD/
 obj("BossKey", "BossKey", 78.2, FLOOR + 0.7)
 dog = obj("Dog", "Dog", 63.5, FLOOR + 5.0)
 trap = obj("Trapdoor", "Trapdoor", 63.5, FLOOR + 4.2)
-obj("Lever", "Lever", 67, FLOOR + 0.5, {"active": ("bool", False), "LeverCtrl.dog": ("object", dog),
+obj("Lever", "Lever", 76.3, FLOOR + 0.5, {"active": ("bool", False), "LeverCtrl.dog": ("object", dog),
                                          "LeverCtrl.stairs": ("string", "[\"Trapdoor\"]")})
 obj("BoundLeft", "", 1, FLOOR)
 obj("BoundRight", "", 78.5, FLOOR)
