@@ -77,8 +77,11 @@ TEST_F(SpawnerTest, EverySpawnDelayAFrameLateAtTheSpawnersPlace) {
     ASSERT_EQ(at.size(), 4u);
     EXPECT_EQ(at[0], 1);  // no wait before the first
     for (size_t i = 1; i < at.size(); ++i) EXPECT_EQ(at[i] - at[i - 1], 121);
-    for (GameObject* r : engine->RootObjects())
-      if (r->name == "BossKey") EXPECT_EQ(r->transform()->position(), (Vec3{40, 30, 0}));
+    for (GameObject* r : engine->RootObjects()) {
+      if (r->name == "BossKey") {
+        EXPECT_EQ(r->transform()->position(), (Vec3{40, 30, 0}));
+      }
+    }
     engine->Destroy(spawner);
     for (GameObject* r : engine->RootObjects())
       if (r->name == "BossKey") engine->Destroy(r);
