@@ -204,10 +204,13 @@ int Main(int argc, char** argv) {
 
   if (opt.check) {
     std::string replays = opt.replaysDir;
-    if (replays.empty()) {
+    // Beside the assets (the source tree's), else below the folder the checker runs in (the
+    // build gives the program its own assets copy, so a designer runs it from the source root).
+    for (const std::filesystem::path base : {std::filesystem::path(engine.AssetsDir()) / "..", std::filesystem::current_path()}) {
+      if (!replays.empty()) break;
       std::error_code ec;
-      const auto beside = std::filesystem::weakly_canonical(std::filesystem::path(engine.AssetsDir()) / ".." / "tests" / "scenes" / "inputs", ec);
-      if (!ec && std::filesystem::is_directory(beside)) replays = beside.string();
+      const auto dir = std::filesystem::weakly_canonical(base / "tests" / "scenes" / "inputs", ec);
+      if (!ec && std::filesystem::is_directory(dir)) replays = dir.string();
     }
     try {
       engine.LoadSceneNow(project.scenes.front());  // the save store the levels rely on
@@ -255,6 +258,7 @@ int Main(int argc, char** argv) {
     engine.Frame(dt);
     stats.frameMs.Add(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
     ++stats.frames;
+    stats.objectsMax = std::max<long long>(stats.objectsMax, static_cast<long long>(engine.ObjectCount()));
   }
 
   if (!opt.headless && presentation.render && presentation.render->window()) {

@@ -108,7 +108,8 @@ SceneFacts Gather(Engine& engine) {
   SceneFacts f;
   for (GameObject* root : engine.RootObjects())
     Walk(root, [&](GameObject* go) {
-      if (!go->activeInHierarchy()) return;
+      // What the game switches on later counts (the lever, the level-complete panel); what is
+      // switched off is no ground or kill volume yet.
       if (ComponentNamed(go, "PlayerCtrl")) f.roles["player"].push_back(PathOf(go));
       if (ComponentNamed(go, "LevelDone") || ComponentNamed(go, "LeverCtrl")) f.roles["exit or lever"].push_back(PathOf(go));
       if (ComponentNamed(go, "Camera")) f.roles["camera"].push_back(PathOf(go));
@@ -117,6 +118,7 @@ SceneFacts Gather(Engine& engine) {
       if (const Component* l = ComponentNamed(go, "LevelCompleteCtrl")) f.levelComplete = l;
       if (go->tag == "Coin") ++f.coins;
       if (go->tag == "BigCoin") ++f.bigCoins;
+      if (!go->activeInHierarchy()) return;
       const bool garbage = ComponentNamed(go, "GarbageCtrl") != nullptr;
       for (const auto& c : go->components()) {
         const auto* box = dynamic_cast<const BoxCollider2D*>(c.get());
@@ -211,7 +213,7 @@ int CheckScenes(Engine& engine, const std::vector<std::string>& named, const std
                             " (x " + std::to_string(c0) + " to " + std::to_string(c1 + 1) +
                             "): no ground and no kill or clean-up volume below; put a KillZone under it");
     const std::string gameObject = PathOf(f.game->gameObject());
-    if (f.levelComplete) {
+    if (f.levelComplete && numbered) {  // practice scenes rate nothing the level select shows
       // Stars count the coins picked up (a big coin counts one), whatever the threshold is called.
       const auto three = NumberField(f.levelComplete, "ScoreForThreeStars");
       const int coins = f.coins + f.bigCoins;
@@ -221,10 +223,15 @@ int CheckScenes(Engine& engine, const std::vector<std::string>& named, const std
           << f.coins << " coins and " << f.bigCoins << " big coins); lower it or add coins";
         finding(file, PathOf(f.levelComplete->gameObject()), m.str());
       }
+    } else if (numbered) {
+      finding(file, "", "has no LevelCompleteCtrl, so the level cannot be rated; keep the HUD's level-complete panel");
     } else {
-      notes << file << ": three stars not checked (no LevelCompleteCtrl)\n";
+      notes << file << ": three stars not checked (" << (f.levelComplete ? "a practice scene" : "no LevelCompleteCtrl") << ")\n";
     }
-    const std::string replay = replaysDir.empty() ? "" : replaysDir + "/" + scene + "-complete.input";
+    // The completion replay: LevelN-complete.input, or the boss level's LevelN-boss.input.
+    std::string replay;
+    for (const char* kind : {"-complete.input", "-boss.input"})
+      if (replay.empty() && !replaysDir.empty() && std::ifstream(replaysDir + "/" + scene + kind)) replay = replaysDir + "/" + scene + kind;
     std::ifstream in(replay);
     if (!replay.empty() && in) {
       std::stringstream ss;
@@ -233,7 +240,7 @@ int CheckScenes(Engine& engine, const std::vector<std::string>& named, const std
       const double maxTime = NumberField(f.game, "maxTime").value_or(0);
       if (maxTime < need) {
         std::ostringstream m;
-        m << "GameCtrl.maxTime is " << maxTime << " s, but the completion replay " << scene << "-complete.input needs "
+        m << "GameCtrl.maxTime is " << maxTime << " s, but the completion replay " << fs::path(replay).filename().string() << " needs "
           << ReplaySeconds(ss.str()) << " s; give at least " << std::ceil(need) << " s";
         finding(file, gameObject, m.str());
       }

@@ -12,6 +12,7 @@ nlohmann::ordered_json BuildReport(const Engine& engine, const RunStats& stats) 
   r["buildIndex"] = engine.activeScene().buildIndex;
   r["gameTime"] = engine.time();
   r["objects"] = engine.ObjectCount();
+  r["objectsMax"] = stats.objectsMax;
   r["log"] = Log::Lines();
   r["frameMs"] = {{"mean", stats.frameMs.Mean()}, {"p99", stats.frameMs.Quantile(0.99)}, {"max", stats.frameMs.Max()}};
   r["timeScale"] = engine.timeScale();

@@ -13,6 +13,7 @@ namespace td::app {
 struct RunStats {
   long long frames = 0;
   FrameStats frameMs;  // time spent in each frame's engine work
+  long long objectsMax = 0;  // the most live objects at the end of any frame
 };
 
 // frames, scene, buildIndex, gameTime, objects, log, frameMs, timeScale, then the sections the

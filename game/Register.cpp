@@ -5,9 +5,12 @@
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/Camera.h"
 #include "game/ads/AdsCtrl.h"
+#include "game/enemies/BomberBee.h"
+#include "game/enemies/BossOneAI.h"
 #include "game/enemies/EnemyHeadCtrl.h"
 #include "game/enemies/EnemyPatrol.h"
 #include "game/enemies/SimpleMovement.h"
+#include "game/enemies/Spawners.h"
 #include "game/menus/BtnCtrl.h"
 #include "game/menus/LevelCompleteCtrl.h"
 #include "game/menus/Navigation.h"
@@ -82,6 +85,13 @@ void register_all() {
   RegisterComponent<ControlsCtrl>();
   RegisterComponent<PauseInput>();
   RegisterComponent<AutoLoadScene>();
+  RegisterComponent<EnemySpawner>();
+  RegisterComponent<FishSpawner>();
+  RegisterComponent<FishAI>();
+  RegisterComponent<BomberBeeAI>();
+  RegisterComponent<BeeActivator>();
+  RegisterComponent<BossOneAI>();
+  RegisterComponent<EnemyBulletCtrl>();
 }
 
 void InstallReportSections(Engine& engine) {
@@ -106,6 +116,13 @@ void InstallReportSections(Engine& engine) {
   engine.AddReportSection("levelCompleted", []() -> OJ {
     GameCtrl* gc = GameCtrl::instance.Get();
     return gc && gc->LevelCompleted();
+  });
+  // Only while a boss is in the scene; a destroyed boss reads as not alive.
+  engine.AddReportSection("boss", [&engine]() -> OJ {
+    for (GameObject* r : engine.RootObjects())
+      if (auto* boss = r->GetComponent<BossOneAI>())
+        return OJ{{"health", boss->health}, {"jumping", boss->IsJumping()}, {"alive", !r->destroyQueued}};
+    return nullptr;
   });
   engine.AddReportSection("objectsByTag", [&engine]() -> OJ {
     OJ out = OJ::object();

@@ -47,3 +47,25 @@ def write(path, doc, tool, force, read_mark, put_mark):
     with open(path, "w") as f:
         json.dump(out, f, indent=1)
         f.write("\n")
+
+
+# The mark is a map property, which Tiled keeps; an edit in Tiled changes the digest.
+def read_map_mark(old):
+    props = old.get("properties", []) if isinstance(old, dict) else []
+    mark = next((p.get("value") for p in props if isinstance(p, dict) and p.get("name") == "generated"), None)
+    rest = dict(old)
+    rest["properties"] = [p for p in props if not (isinstance(p, dict) and p.get("name") == "generated")]
+    if not rest["properties"]:
+        del rest["properties"]
+    return mark, rest
+
+
+def put_map_mark(d, mark):
+    out = dict(d)
+    out["properties"] = [{"name": "generated", "type": "string", "value": mark}] + d.get("properties", [])
+    return out
+
+
+def write_map(path, doc, tool, force):
+    """A Tiled map, its mark kept in a map property."""
+    write(path, doc, tool, force, read_map_mark, put_map_mark)

@@ -20,6 +20,10 @@ void EnemyPatrol::Start() {
 }
 
 void EnemyPatrol::Update() {
+  if (turnDropped) {
+    turnDropped = false;
+    turnRoutine = StartRoutine((this->*turning)(originalSpeed));
+  }
   Move();
   FlipOnEdges();
 }
@@ -38,7 +42,16 @@ void EnemyPatrol::FlipOnEdges() {
   canTurn = false;
   originalSpeed = speed;
   speed = 0;
-  StartRoutine((this->*turn)(originalSpeed));
+  turning = turn;
+  turnRoutine = StartRoutine((this->*turn)(originalSpeed));
+}
+
+// Switching the object off drops a turn's pause; switched on again, the pause starts over at
+// the next frame, or the enemy would stand at the bound for good.
+void EnemyPatrol::OnDisable() {
+  if (!turning) return;
+  StopRoutine(turnRoutine);
+  turnDropped = true;
 }
 
 Routine EnemyPatrol::TurnLeft(float originalSpeed) {
@@ -48,6 +61,7 @@ Routine EnemyPatrol::TurnLeft(float originalSpeed) {
   sr->flipX = false;
   speed = -originalSpeed;
   canTurn = true;
+  turning = nullptr;
 }
 
 Routine EnemyPatrol::TurnRight(float originalSpeed) {
@@ -57,6 +71,7 @@ Routine EnemyPatrol::TurnRight(float originalSpeed) {
   sr->flipX = true;
   speed = -originalSpeed;
   canTurn = true;
+  turning = nullptr;
 }
 
 void EnemyPatrol::OnDrawGizmos() {

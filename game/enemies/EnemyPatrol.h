@@ -27,6 +27,7 @@ class EnemyPatrol : public Behaviour {
 
   void Start() override;
   void Update() override;
+  void OnDisable() override;
   void OnDrawGizmos() override;
 
   void SetStartingDirection();
@@ -39,6 +40,9 @@ class EnemyPatrol : public Behaviour {
 
  private:
   bool canTurn = false;
+  Routine (EnemyPatrol::*turning)(float) = nullptr;  // the turn under way, until it ends
+  RoutineId turnRoutine{};
+  bool turnDropped = false;
   float originalSpeed = 0;
   Ref<Rigidbody2D> rb;
   Ref<SpriteRenderer> sr;

@@ -180,7 +180,10 @@ void GameCtrl::UpdateKeyCount(int keyNumber) {
 
 int GameCtrl::GetScore() const { return Record().score; }
 
+// Keys carry over in the record from level to level; only a level with a final phase (a sign
+// platform, a spawner, a lever) acts on them, every other level keeps its countdown and panels.
 void GameCtrl::ShowSignPlatform() {
+  if (!signPlatform) return;
   signPlatform->SetActive(true);
   SFXCtrl::instance->ShowPlayerLanding(signPlatform->transform()->position());
   timerOn = false;
@@ -320,10 +323,15 @@ void GameCtrl::StopCameraFollow() {
       if (k->gameObject()->name == side) k->gameObject()->SetActive(false);
 }
 
-void GameCtrl::ActivateEnemySpawner() { enemySpawner->SetActive(true); }
-void GameCtrl::DeactivateEnemySpawner() { enemySpawner->SetActive(false); }
+void GameCtrl::ActivateEnemySpawner() {
+  if (enemySpawner) enemySpawner->SetActive(true);
+}
+void GameCtrl::DeactivateEnemySpawner() {
+  if (enemySpawner) enemySpawner->SetActive(false);
+}
 
 void GameCtrl::ShowLever() {
+  if (!lever) return;
   lever->SetActive(true);
   DeactivateEnemySpawner();
   SFXCtrl::instance->ShowPlayerLanding(lever->transform()->position());

@@ -29,6 +29,7 @@ class CheckTest : public testing::EngineTest {
     RegisterComponent<LevelCompleteCtrl>();
     ProjectSettings p = engine->project();
     p.tags.push_back("BigCoin");
+    p.scenes.push_back("Level7");  // a numbered level: rated by its stars
     engine->SetProject(p);
   }
   void TearDown() override {
@@ -43,14 +44,15 @@ class CheckTest : public testing::EngineTest {
 TEST_F(CheckTest, ThreeStarsNeedNoMoreCoinsThanTheLevelHolds) {
   for (int threshold : {3, 4}) {
     SCOPED_TRACE(threshold);
-    files["scenes/A.json"] = R"({"objects": [
+    files["scenes/A.json"] = R"({"objects": []})";  // the boot scene, loaded first
+    files["scenes/Level7.json"] = R"({"objects": [
       {"name": "Game", "components": [{"type": "GameCtrl", "fields": {"maxTime": 100}}]},
       {"name": "HUD", "children": [{"name": "Panel", "components": [
         {"type": "LevelCompleteCtrl", "fields": {"ScoreForThreeStars": )" + std::to_string(threshold) + R"(}}]}]},
       {"name": "c1", "tag": "Coin"}, {"name": "c2", "tag": "Coin"}, {"name": "big", "tag": "BigCoin"}]})";
     std::ostringstream out, notes;
-    CheckScenes(*engine, {"A"}, "", out, notes);
-    const bool named = out.str().find("scenes/A.json: 'HUD/Panel': LevelCompleteCtrl.ScoreForThreeStars is 4 coins, but the "
+    CheckScenes(*engine, {"Level7"}, "", out, notes);
+    const bool named = out.str().find("scenes/Level7.json: 'HUD/Panel': LevelCompleteCtrl.ScoreForThreeStars is 4 coins, but the "
                                       "level holds only 3 (2 coins and 1 big coins)") != std::string::npos;
     EXPECT_EQ(named, threshold == 4) << out.str();
     EXPECT_EQ(out.str().find("ScoreForThreeStars") != std::string::npos, threshold == 4) << out.str();

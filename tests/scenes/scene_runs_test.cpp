@@ -85,6 +85,31 @@ TEST(SceneRuns, TestLevelReachesTheFarEndWithJumpsAndDoubleJumps) {
   EXPECT_EQ(r["objectsByTag"].value("Breakable", 0), 0);
 }
 
+TEST(SceneRuns, Level13PlaysFromStartToTheLever) {
+  json r = Play("Level13", 1500, "Level13-boss.input");
+  ASSERT_TRUE(r.is_object()) << "the run failed";
+  EXPECT_EQ(r["scene"], "Level13");
+  EXPECT_EQ(r["record"]["keyFound"], json::array({true, true, true}));
+  EXPECT_NE(r["camera"]["position"][0], r["player"]["position"][0]);  // the sign stopped the camera
+  EXPECT_TRUE(r["boss"].is_null());                                  // destroyed
+  EXPECT_TRUE(r["levelCompleted"].get<bool>());
+  EXPECT_EQ(r["deaths"], 0);
+  EXPECT_EQ(r["record"]["lives"], 3);
+}
+
+// Half an hour of game time on the sign platform with the spawner on and the boss firing: every
+// copy ends, so the live objects stay about what the level starts with.
+TEST(SceneRuns, Level13KeepsItsObjectsBoundedWhileThePlayerWaits) {
+  json r = Play("Level13", 700 + 30 * 60 * 60, "Level13-stand.input");
+  ASSERT_TRUE(r.is_object()) << "the run failed";
+  EXPECT_GE(r["gameTime"].get<double>(), 30 * 60);
+  EXPECT_EQ(r["deaths"], 0);
+  EXPECT_EQ(r["boss"]["alive"], true);
+  EXPECT_LE(r["objectsMax"].get<int>(), 720);
+  EXPECT_LE(r["objects"].get<int>(), 720);
+  EXPECT_GE(r["objectsByTag"].value("Enemy", 0), 1);  // the spawner is still at work
+}
+
 TEST(SceneRuns, SameInputGivesTheSameRun) {
   json a = Play("TestLevel", 700, "TestLevel-run.input");
   json b = Play("TestLevel", 700, "TestLevel-run.input");

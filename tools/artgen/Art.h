@@ -13,6 +13,7 @@ void DrawTiles(TileSheet& sheet);
 void DrawItems(Sheet& sheet);
 void DrawEffects(Sheet& sheet);
 void DrawEnemies(Sheet& sheet);
+void DrawBoss(Sheet& sheet);
 void DrawUi(Sheet& sheet);
 void DrawAds(Sheet& sheet);
 void DrawMenus(Sheet& sheet);
@@ -25,6 +26,8 @@ Image DrawIcon(int size);
 Image DrawHeart(int size, bool full);
 Image DrawStar(int size, bool full);
 Image DrawCoinIcon(int size);
+// The toad boss in a given skin (frame 0, 1 idle, 2 jump); 96 x 88, facing left.
+Image DrawToad(int frame, const Ramp& skin);
 
 // Outlines a separately drawn part and lays it over dst, so parts keep their own contour.
 void PasteOutlined(Image& dst, Image part, Rgba ink);

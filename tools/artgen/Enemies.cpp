@@ -145,8 +145,10 @@ Image Bee(int frame) {
   return img;
 }
 
-// The boss: a big teal toad wearing a crown of thistles; art faces left.
-Image Boss(int frame) {
+}  // namespace
+
+// The boss: a big toad wearing a crown of thistles; art faces left.
+Image DrawToad(int frame, const Ramp& skin) {
   const int W = 96, H = 88;
   Image img(W, H);
   const Rgba ink = pal::kInk;
@@ -157,17 +159,17 @@ Image Boss(int frame) {
   // Back leg.
   Image legs(W, H);
   if (jump) {
-    legs.FillPolygon({{60, 62}, {82, 80}, {70, 86}, {50, 72}}, pal::kTeal[1]);
-    legs.FillPolygon({{30, 66}, {22, 86}, {36, 86}, {42, 70}}, pal::kTeal[1]);
+    legs.FillPolygon({{60, 62}, {82, 80}, {70, 86}, {50, 72}}, skin[1]);
+    legs.FillPolygon({{30, 66}, {22, 86}, {36, 86}, {42, 70}}, skin[1]);
   } else {
-    legs.ShadedEllipse(78, 76, 13, 10, pal::kTeal);
-    legs.FillEllipse(84, 85, 9, 3, pal::kTeal[2]);
+    legs.ShadedEllipse(78, 76, 13, 10, skin);
+    legs.FillEllipse(84, 85, 9, 3, skin[2]);
   }
   legs.Outline(ink);
   img.Paste(legs, 0, 0);
   // Body with warts and a pale belly.
   Image body(W, H);
-  body.ShadedEllipse(cx, cy, rx, ry, pal::kTeal);
+  body.ShadedEllipse(cx, cy, rx, ry, skin);
   body.FillEllipse(cx - 8, cy + ry * 0.62, rx * 0.58, ry * 0.36, Hex(0xf0d8a0));
   body.FillEllipse(cx - 9, cy + ry * 0.66, rx * 0.46, ry * 0.24, Hex(0xf8e8b8));
   Rng rng(kSeed + 41);
@@ -175,20 +177,20 @@ Image Boss(int frame) {
     const double a = rng.Range(-kPi * 0.95, -kPi * 0.05);
     const double d = rng.Range(0.35, 0.85);
     const double wx = cx + std::cos(a) * rx * d + 6, wy = cy + std::sin(a) * ry * d;
-    body.FillCircle(wx, wy, rng.Range(1.2, 2.4), pal::kTeal[1]);
-    body.Set(int(wx) - 1, int(wy) - 1, pal::kTeal[4]);
+    body.FillCircle(wx, wy, rng.Range(1.2, 2.4), skin[1]);
+    body.Set(int(wx) - 1, int(wy) - 1, skin[4]);
   }
   body.Outline(ink);
   img.Paste(body, 0, 0);
   // Front leg and hand.
   Image front(W, H);
   if (jump) {
-    front.ThickLine(28, 66, 16, 80, 6, pal::kTeal[2]);
-    front.FillEllipse(14, 82, 6, 3, pal::kTeal[3]);
+    front.ThickLine(28, 66, 16, 80, 6, skin[2]);
+    front.FillEllipse(14, 82, 6, 3, skin[3]);
   } else {
-    front.ShadedEllipse(26, 78, 8, 8, pal::kTeal);
-    front.FillEllipse(20, 85, 9, 3, pal::kTeal[3]);
-    for (int t = 0; t < 3; ++t) front.Set(13 + t * 4, 86, pal::kTeal[1]);
+    front.ShadedEllipse(26, 78, 8, 8, skin);
+    front.FillEllipse(20, 85, 9, 3, skin[3]);
+    for (int t = 0; t < 3; ++t) front.Set(13 + t * 4, 86, skin[1]);
   }
   front.Outline(ink);
   img.Paste(front, 0, 0);
@@ -196,7 +198,7 @@ Image Boss(int frame) {
   const double ey = cy - ry + 4;
   for (double ex : {cx - 22, cx - 6}) {
     Image eye(W, H);
-    eye.ShadedEllipse(ex, ey, 8, 8, pal::kTeal);
+    eye.ShadedEllipse(ex, ey, 8, 8, skin);
     eye.Outline(ink);
     img.Paste(eye, 0, 0);
     img.FillCircle(ex, ey + 0.5, 5.5, pal::kYellow[3]);
@@ -210,7 +212,7 @@ Image Boss(int frame) {
     const double u = (x - (cx - rx + 4)) / (rx + 4);
     const int y = int(my + std::sin(u * kPi) * -3 + 3);
     img.Set(x, y, ink);
-    img.Set(x, y + 1, pal::kTeal[0]);
+    img.Set(x, y + 1, skin[0]);
   }
   img.FillPolygon({{cx - rx + 12, my + 1}, {cx - rx + 14, my + 6}, {cx - rx + 16, my + 1}}, pal::kWhite);
   img.FillPolygon({{cx - 6, my - 1}, {cx - 4, my + 4}, {cx - 2, my - 1}}, pal::kWhite);
@@ -234,6 +236,8 @@ Image Boss(int frame) {
   img.Paste(crown, 0, 0);
   return img;
 }
+
+namespace {
 
 Image EnemyBullet(int frame) {
   Image img(16, 16);
@@ -309,9 +313,9 @@ void DrawEnemies(Sheet& s) {
   s.Add("dog_idle_1", Dog(1));
   s.Add("dog_jump", Dog(2));
   s.NewRow();
-  s.Add("boss_idle_0", Boss(0));
-  s.Add("boss_idle_1", Boss(1));
-  s.Add("boss_jump", Boss(2));
+  s.Add("boss_idle_0", DrawToad(0, pal::kTeal));
+  s.Add("boss_idle_1", DrawToad(1, pal::kTeal));
+  s.Add("boss_jump", DrawToad(2, pal::kTeal));
 }
 
 }  // namespace td::artgen

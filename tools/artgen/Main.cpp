@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
     int width;
   };
   const Entry sheets[] = {{"player", DrawPlayer, 256}, {"items", DrawItems, 512},
-                          {"effects", DrawEffects, 512}, {"enemies", DrawEnemies, 512},
+                          {"effects", DrawEffects, 512}, {"enemies", DrawEnemies, 512}, {"boss", DrawBoss, 512},
                           {"ui", DrawUi, 512}, {"menus", DrawMenus, 512},
                           {"ads", DrawAds, 1024}, {"scenery", DrawScenery, 128}};
   for (const Entry& e : sheets) {

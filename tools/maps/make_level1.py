@@ -152,22 +152,4 @@ doc = {"type": "map", "version": "1.8", "tiledversion": "1.8.2", "orientation": 
                    "draworder": "topdown", "objects": objects}]}
 
 
-# The mark is a map property, which Tiled keeps; an edit in Tiled changes the digest.
-def read_mark(old):
-    props = old.get("properties", []) if isinstance(old, dict) else []
-    mark = next((p.get("value") for p in props if isinstance(p, dict) and p.get("name") == "generated"), None)
-    rest = dict(old)
-    rest["properties"] = [p for p in props if not (isinstance(p, dict) and p.get("name") == "generated")]
-    if not rest["properties"]:
-        del rest["properties"]
-    return mark, rest
-
-
-def put_mark(d, mark):
-    out = dict(d)
-    out["properties"] = [{"name": "generated", "type": "string", "value": mark}] + d.get("properties", [])
-    return out
-
-
-generated.write(os.path.join(ARGS.out, "assets", "maps", "Level1.tmj"), doc, "tools/maps/make_level1.py", ARGS.force,
-                read_mark, put_mark)
+generated.write_map(os.path.join(ARGS.out, "assets", "maps", "Level1.tmj"), doc, "tools/maps/make_level1.py", ARGS.force)

@@ -27,6 +27,9 @@ LEVEL_COMPLETE = {
     # Level1 has 28 coins (10 points each) and one stinger (100): three stars for all but three
     # coins; Level2 opens from 150 points, about half of what the level holds.
     1: {"three": 25, "two": 18, "one": 17, "next_score": 150},
+    # Level13 (the boss) has 25 coins and a big coin, more big coins from shot beetles: three
+    # stars for all but a few. It is the last level: next goes back to the level select.
+    13: {"three": 22, "two": 16, "one": 15, "next_score": 300},
 }
 
 
@@ -370,6 +373,18 @@ def world_1():
     ]})
 
 
+def boss_level():
+    """Level13: the final phase's objects come from the map; the boss bar's range is the boss's health."""
+    objects = level_objects(None, 240, {"lever": "Lever", "enemySpawner": "EnemySpawner",
+                                        "signPlatform": "SignPlatform"}, (3, 9),
+                            complete_panel(13, **LEVEL_COMPLETE[13]))
+    objects.append(pit_shade("maps/Level13.tmj"))
+    hud = next(o for o in objects if o.get("template") == "HUD")
+    hud["overrides"].append({"object": "BossHealth", "component": "Slider",
+                             "fields": {"minValue": 0, "maxValue": 20, "value": 20}})
+    write("Level13", {"map": "maps/Level13.tmj", "objects": objects})
+
+
 if __name__ == "__main__":
     ARGS = generated.options("Writes the level scenes' shared layout.")
     sandbox()
@@ -377,6 +392,8 @@ if __name__ == "__main__":
         map_level("TestLevel", "maps/TestLevel.tmj", 300, (3.5, 8))
     if os.path.exists("assets/maps/Level1.tmj"):
         map_level("Level1", "maps/Level1.tmj", 150, (3, 9), number=1)
+    if os.path.exists("assets/maps/Level13.tmj"):
+        boss_level()
     boot()
     main_menu()
     world_1()

@@ -1,0 +1,165 @@
+#!/usr/bin/env python3
+"""Writes assets/maps/Level13.tmj, the boss level, as a Tiled map.
+
+Left to right: a meadow with the bullet power-up, two ponds with leaping fish, a bomber bee over
+open ground, the high key, then the arena. Keys 0 and 1 raise the sign platform in the arena's
+middle; the sign stops the camera and wakes the spawner (a log that drops beetles); the boss sits
+under a low roof at the right. Its key behind it shows the lever, which frees the dog.
+The map is meant to be edited in Tiled; this script laid out its first version.
+Run from the project root: python3 tools/maps/make_level13.py
+"""
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import generated  # noqa: E402
+
+ARGS = generated.options("Writes assets/maps/Level13.tmj.")
+
+W, H = 82, 20
+SURFACE = 14            # row of the ground's top tile; its top is at world y = H - SURFACE = 6
+FLOOR = H - SURFACE
+T = {"top_left": 0, "top": 1, "top_right": 2, "single": 3, "left": 4, "fill": 5, "right": 6, "fill_1": 7,
+     "top_1": 11, "water_top": 17, "water": 18, "brick": 20, "brick_top": 21, "grass": 26, "thistle": 27,
+     "flowers": 28, "bush": 29, "mushroom": 30, "rock": 31}
+
+ground = [[0] * W for _ in range(H)]
+deco = [[0] * W for _ in range(H)]
+
+
+def put(layer, col, row, tile):
+    if 0 <= col < W and 0 <= row < H:
+        layer[row][col] = T[tile] + 1
+
+
+def column(col, top):
+    for r in range(top, H):
+        put(ground, col, r, "fill_1" if (col * 7 + r) % 5 == 0 else "fill")
+
+
+PONDS = ((14, 18), (22, 26))   # columns [c0, c1) of water two tiles deep
+PIT = (61, 63)                 # the arena's drain: walkers end below it
+heights = {c: SURFACE for c in range(W)}
+for c in range(*PIT): heights[c] = None
+for c0, c1 in PONDS:
+    for c in range(c0, c1): heights[c] = SURFACE + 2   # pond floor under the water
+for c in range(46, 52): heights[c] = SURFACE - 2        # a raised meadow under the high key
+for c in range(59, 61): heights[c] = SURFACE - 2        # the arena's gate: the boss's bullets end on it
+
+for c in range(W):
+    h = heights[c]
+    if h is None:
+        continue
+    column(c, h + 1)
+    left_open = c == 0 or heights.get(c - 1) is None or heights[c - 1] > h
+    right_open = c == W - 1 or heights.get(c + 1) is None or heights[c + 1] > h
+    top = "single" if left_open and right_open else "top_left" if left_open else "top_right" if right_open else (
+        "top_1" if c % 6 == 3 else "top")
+    put(ground, c, h, top)
+    for side, nb in ((-1, c - 1), (1, c + 1)):
+        nh = heights.get(nb)
+        if nh is not None and nh > h:
+            for r in range(h + 1, nh + 1):
+                put(ground, c, r, "left" if side < 0 else "right")
+for c0, c1 in PONDS:
+    for c in range(c0, c1):
+        put(ground, c, SURFACE, "water_top")
+        put(ground, c, SURFACE + 1, "water")
+
+# Border walls, and the low roof over the boss: too low to jump over it, so its key behind it
+# is reached only once it is gone.
+for r in range(0, H):
+    put(ground, 0, r, "brick")
+    for c in range(79, W):
+        put(ground, c, r, "brick")
+for c in range(73, 79):
+    put(ground, c, 8, "brick")
+    put(ground, c, 9, "brick")
+
+for c, t in ((4, "thistle"), (9, "grass"), (12, "flowers"), (20, "bush"), (29, "grass"), (33, "thistle"),
+             (40, "mushroom"), (44, "rock"), (55, "flowers"), (58, "grass"), (63, "thistle"), (66, "rock")):
+    if heights.get(c) is not None:
+        put(deco, c, heights[c] - 1, t)
+
+objects = []
+next_id = [1]
+
+
+def obj(name, cls, x, y, props=None, w=0, h=0):
+    px, py = x * 32, (H - y) * 32
+    o = {"id": next_id[0], "name": name, "type": cls, "rotation": 0, "visible": True, "x": px, "y": py,
+         "width": w * 32, "height": h * 32}
+    if w == 0 and h == 0:
+        o["point"] = True
+    else:
+        o["x"], o["y"] = px - w * 16, py - h * 16
+    if props:
+        o["properties"] = [{"name": k, "type": t, "value": v} for k, (t, v) in props.items()]
+    next_id[0] += 1
+    objects.append(o)
+    return o["id"]
+
+
+def surface(c):
+    return H - heights[c]
+
+
+obj("Player", "Player", 3, FLOOR + 0.7)
+obj("PowerupBullet", "PowerupBullet", 8.5, FLOOR + 1.0)
+for i, c in enumerate(range(5, 12, 2)):
+    obj("Coin%d" % i, "Coin", c + 0.5, FLOOR + 0.9)
+# The ponds: a fish leaps from the middle of each, out of step with the other.
+obj("FishSpawner1", "FishSpawner", 16, FLOOR - 1.4, {"FishSpawner.spawnDelay": ("float", 2.5)})
+obj("FishSpawner2", "FishSpawner", 24, FLOOR - 1.4, {"FishSpawner.spawnDelay": ("float", 3.0)})
+for i, x in enumerate((14.5, 16, 17.5)):
+    obj("PondCoin%d" % i, "Coin", x, FLOOR + 2.4 + (0.6 if i == 1 else 0))
+obj("Key0", "Key0", 20, FLOOR + 0.8)
+for i, x in enumerate((22.5, 24, 25.5)):
+    obj("PondCoinB%d" % i, "Coin", x, FLOOR + 2.4 + (0.6 if i == 1 else 0))
+# The bee hangs high over open ground; leaving its zone to the right sends it diving.
+bee = obj("BomberBee", "BomberBee", 41, FLOOR + 6.0)
+obj("BeeZone", "BeeZone", 33, FLOOR + 2, {"BeeActivator.bee": ("object", bee), "BoxCollider2D.size": ("string", "[4, 4]")}, 4, 4)
+for i, c in enumerate(range(28, 35)):
+    obj("BeeCoin%d" % i, "CoinFly", c + 0.5, FLOOR + 0.9)
+obj("Key1", "Key1", 43.5, FLOOR + 0.8)
+for i, c in enumerate(range(46, 52)):
+    obj("HighCoin%d" % i, "Coin", c + 0.5, surface(c) + 0.9)
+obj("Key2", "Key2", 49, surface(49) + 3.4)
+obj("BigCoin1", "BigCoin", 55.5, FLOOR + 0.6)
+obj("PitCoin0", "Coin", 61.5, FLOOR + 3.2)
+obj("PitCoin1", "Coin", 62.5, FLOOR + 3.2)
+
+# The arena, seen whole once the camera stops at the sign.
+obj("SignPlatform", "SignPlatform", 69.5, FLOOR + 2.0, {"active": ("bool", False)})
+obj("EnemySpawner", "EnemySpawner", 71.5, FLOOR + 5.2, {"active": ("bool", False)})
+obj("Boss", "Boss", 75.6, FLOOR + 1.4, {"BossOneAI.bossHealth": ("string", "HUD/BossHealth:Slider")})
+obj("BossKey", "BossKey", 78.2, FLOOR + 0.7)
+dog = obj("Dog", "Dog", 63.5, FLOOR + 5.0)
+trap = obj("Trapdoor", "Trapdoor", 63.5, FLOOR + 4.2)
+obj("Lever", "Lever", 76.3, FLOOR + 0.5, {"active": ("bool", False), "LeverCtrl.dog": ("object", dog),
+                                         "LeverCtrl.stairs": ("string", "[\"Trapdoor\"]")})
+obj("BoundLeft", "", 1, FLOOR)
+obj("BoundRight", "", 78.5, FLOOR)
+# Clean-up volumes: under the drain, and all round the map.
+obj("PitKill", "KillZone", sum(PIT) / 2.0, 1.0, {"BoxCollider2D.size": ("string", "[%d, 2]" % (PIT[1] - PIT[0]))},
+    PIT[1] - PIT[0], 2)
+obj("KillBottom", "KillZone", W / 2.0, -3, {"BoxCollider2D.size": ("string", "[%d, 2]" % (W + 20))}, W + 20, 2)
+obj("KillTop", "KillZone", W / 2.0, H + 12, {"BoxCollider2D.size": ("string", "[%d, 2]" % (W + 20))}, W + 20, 2)
+obj("KillLeft", "KillZone", -8, H / 2.0, {"BoxCollider2D.size": ("string", "[2, %d]" % (H + 30))}, 2, H + 30)
+obj("KillRight", "KillZone", W + 8, H / 2.0, {"BoxCollider2D.size": ("string", "[2, %d]" % (H + 30))}, 2, H + 30)
+
+
+def layer(lid, name, grid, props):
+    return {"id": lid, "name": name, "type": "tilelayer", "x": 0, "y": 0, "width": W, "height": H, "opacity": 1,
+            "visible": True, "properties": props, "data": [v for row in grid for v in row]}
+
+
+doc = {"type": "map", "version": "1.8", "tiledversion": "1.8.2", "orientation": "orthogonal", "renderorder": "right-down",
+       "infinite": False, "compressionlevel": -1, "width": W, "height": H, "tilewidth": 32, "tileheight": 32,
+       "nextlayerid": 4, "nextobjectid": next_id[0], "tilesets": [{"firstgid": 1, "source": "tiles.tsj"}],
+       "layers": [layer(1, "Deco", deco, [{"name": "collision", "type": "bool", "value": False},
+                                          {"name": "sortingOrder", "type": "int", "value": -1}]),
+                  layer(2, "Ground", ground, []),
+                  {"id": 3, "name": "Objects", "type": "objectgroup", "x": 0, "y": 0, "opacity": 1, "visible": True,
+                   "draworder": "topdown", "objects": objects}]}
+generated.write_map(os.path.join(ARGS.out, "assets", "maps", "Level13.tmj"), doc, "tools/maps/make_level13.py", ARGS.force)
