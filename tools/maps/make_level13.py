@@ -13,6 +13,7 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import generated  # noqa: E402
+import mapkit  # noqa: E402
 
 ARGS = generated.options("Writes assets/maps/Level13.tmj.")
 
@@ -23,13 +24,9 @@ T = {"top_left": 0, "top": 1, "top_right": 2, "single": 3, "left": 4, "fill": 5,
      "top_1": 11, "water_top": 17, "water": 18, "brick": 20, "brick_top": 21, "grass": 26, "thistle": 27,
      "flowers": 28, "bush": 29, "mushroom": 30, "rock": 31}
 
-ground = [[0] * W for _ in range(H)]
-deco = [[0] * W for _ in range(H)]
-
-
-def put(layer, col, row, tile):
-    if 0 <= col < W and 0 <= row < H:
-        layer[row][col] = T[tile] + 1
+MAP = mapkit.Map(W, H, T)
+ground, deco = MAP.ground, MAP.deco
+put, obj = MAP.put, MAP.obj
 
 
 def column(col, top):
@@ -81,24 +78,6 @@ for c, t in ((4, "thistle"), (9, "grass"), (12, "flowers"), (20, "bush"), (29, "
     if heights.get(c) is not None:
         put(deco, c, heights[c] - 1, t)
 
-objects = []
-next_id = [1]
-
-
-def obj(name, cls, x, y, props=None, w=0, h=0):
-    px, py = x * 32, (H - y) * 32
-    o = {"id": next_id[0], "name": name, "type": cls, "rotation": 0, "visible": True, "x": px, "y": py,
-         "width": w * 32, "height": h * 32}
-    if w == 0 and h == 0:
-        o["point"] = True
-    else:
-        o["x"], o["y"] = px - w * 16, py - h * 16
-    if props:
-        o["properties"] = [{"name": k, "type": t, "value": v} for k, (t, v) in props.items()]
-    next_id[0] += 1
-    objects.append(o)
-    return o["id"]
-
 
 def surface(c):
     return H - heights[c]
@@ -143,23 +122,7 @@ obj("BoundRight", "", 78.5, FLOOR)
 # Clean-up volumes: under the drain, and all round the map.
 obj("PitKill", "KillZone", sum(PIT) / 2.0, 1.0, {"BoxCollider2D.size": ("string", "[%d, 2]" % (PIT[1] - PIT[0]))},
     PIT[1] - PIT[0], 2)
-obj("KillBottom", "KillZone", W / 2.0, -3, {"BoxCollider2D.size": ("string", "[%d, 2]" % (W + 20))}, W + 20, 2)
-obj("KillTop", "KillZone", W / 2.0, H + 12, {"BoxCollider2D.size": ("string", "[%d, 2]" % (W + 20))}, W + 20, 2)
-obj("KillLeft", "KillZone", -8, H / 2.0, {"BoxCollider2D.size": ("string", "[2, %d]" % (H + 30))}, 2, H + 30)
-obj("KillRight", "KillZone", W + 8, H / 2.0, {"BoxCollider2D.size": ("string", "[2, %d]" % (H + 30))}, 2, H + 30)
+MAP.kill_all_round()
 
 
-def layer(lid, name, grid, props):
-    return {"id": lid, "name": name, "type": "tilelayer", "x": 0, "y": 0, "width": W, "height": H, "opacity": 1,
-            "visible": True, "properties": props, "data": [v for row in grid for v in row]}
-
-
-doc = {"type": "map", "version": "1.8", "tiledversion": "1.8.2", "orientation": "orthogonal", "renderorder": "right-down",
-       "infinite": False, "compressionlevel": -1, "width": W, "height": H, "tilewidth": 32, "tileheight": 32,
-       "nextlayerid": 4, "nextobjectid": next_id[0], "tilesets": [{"firstgid": 1, "source": "tiles.tsj"}],
-       "layers": [layer(1, "Deco", deco, [{"name": "collision", "type": "bool", "value": False},
-                                          {"name": "sortingOrder", "type": "int", "value": -1}]),
-                  layer(2, "Ground", ground, []),
-                  {"id": 3, "name": "Objects", "type": "objectgroup", "x": 0, "y": 0, "opacity": 1, "visible": True,
-                   "draworder": "topdown", "objects": objects}]}
-generated.write_map(os.path.join(ARGS.out, "assets", "maps", "Level13.tmj"), doc, "tools/maps/make_level13.py", ARGS.force)
+generated.write_map(os.path.join(ARGS.out, "assets", "maps", "Level13.tmj"), MAP.doc(), "tools/maps/make_level13.py", ARGS.force)

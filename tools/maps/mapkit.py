@@ -1,0 +1,55 @@
+"""What the level map generators share: the two tile grids, placed objects, the clean-up volumes
+all round the map and the Tiled document. Coordinates are world units (one per 32 px tile, y up)."""
+
+
+class Map:
+    def __init__(self, width, height, tiles):
+        self.W, self.H = width, height
+        self.tiles = tiles  # tile name -> index in tiles.tsj
+        self.ground = [[0] * width for _ in range(height)]
+        self.deco = [[0] * width for _ in range(height)]
+        self.objects = []
+        self.next_id = 1
+
+    def put(self, layer, col, row, tile):
+        if 0 <= col < self.W and 0 <= row < self.H:
+            layer[row][col] = self.tiles[tile] + 1
+
+    def obj(self, name, cls, x, y, props=None, w=0, h=0):
+        """A point, or a w x h rectangle centred on (x, y); returns its object id."""
+        px, py = x * 32, (self.H - y) * 32
+        o = {"id": self.next_id, "name": name, "type": cls, "rotation": 0, "visible": True, "x": px, "y": py,
+             "width": w * 32, "height": h * 32}
+        if w == 0 and h == 0:
+            o["point"] = True
+        else:  # rectangles are placed by their top-left corner
+            o["x"], o["y"] = px - w * 16, py - h * 16
+        if props:
+            o["properties"] = [{"name": k, "type": t, "value": v} for k, (t, v) in props.items()]
+        self.next_id += 1
+        self.objects.append(o)
+        return o["id"]
+
+    def kill_all_round(self):
+        """Clean-up volumes below, above and beside the map, so nothing falls or flies forever."""
+        W, H = self.W, self.H
+        self.obj("KillBottom", "KillZone", W / 2.0, -3, {"BoxCollider2D.size": ("string", "[%d, 2]" % (W + 20))}, W + 20, 2)
+        self.obj("KillTop", "KillZone", W / 2.0, H + 12, {"BoxCollider2D.size": ("string", "[%d, 2]" % (W + 20))}, W + 20, 2)
+        self.obj("KillLeft", "KillZone", -8, H / 2.0, {"BoxCollider2D.size": ("string", "[2, %d]" % (H + 30))}, 2, H + 30)
+        self.obj("KillRight", "KillZone", W + 8, H / 2.0, {"BoxCollider2D.size": ("string", "[2, %d]" % (H + 30))}, 2, H + 30)
+
+    def _layer(self, lid, name, grid, props):
+        return {"id": lid, "name": name, "type": "tilelayer", "x": 0, "y": 0, "width": self.W, "height": self.H,
+                "opacity": 1, "visible": True, "properties": props, "data": [v for row in grid for v in row]}
+
+    def doc(self):
+        """The map as Tiled 1.8 writes it: decoration, ground, then the objects."""
+        return {"type": "map", "version": "1.8", "tiledversion": "1.8.2", "orientation": "orthogonal",
+                "renderorder": "right-down", "infinite": False, "compressionlevel": -1, "width": self.W,
+                "height": self.H, "tilewidth": 32, "tileheight": 32, "nextlayerid": 4, "nextobjectid": self.next_id,
+                "tilesets": [{"firstgid": 1, "source": "tiles.tsj"}],
+                "layers": [self._layer(1, "Deco", self.deco, [{"name": "collision", "type": "bool", "value": False},
+                                                              {"name": "sortingOrder", "type": "int", "value": -1}]),
+                           self._layer(2, "Ground", self.ground, []),
+                           {"id": 3, "name": "Objects", "type": "objectgroup", "x": 0, "y": 0, "opacity": 1,
+                            "visible": True, "draworder": "topdown", "objects": self.objects}]}
