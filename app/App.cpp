@@ -206,7 +206,7 @@ int Main(int argc, char** argv) {
     std::string replays = opt.replaysDir;
     // Beside the assets (the source tree's), else below the folder the checker runs in (the
     // build gives the program its own assets copy, so a designer runs it from the source root).
-    for (const std::filesystem::path base : {std::filesystem::path(engine.AssetsDir()) / "..", std::filesystem::current_path()}) {
+    for (const std::filesystem::path& base : {std::filesystem::path(engine.AssetsDir()) / "..", std::filesystem::current_path()}) {
       if (!replays.empty()) break;
       std::error_code ec;
       const auto dir = std::filesystem::weakly_canonical(base / "tests" / "scenes" / "inputs", ec);
