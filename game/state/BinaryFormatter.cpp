@@ -90,7 +90,7 @@ class Writer {
 public:
     // Bytes go straight into a buffer sized ahead; it grows only when the guess was short.
     void U8(uint8_t v) {
-        if (n_ == out_.size()) out_.resize(out_.size() * 2 + 64);
+        if (n_ == out_.size()) Grow(1);
         out_[n_++] = v;
     }
     void Bool(bool v) { U8(v ? 1 : 0); }
@@ -123,11 +123,13 @@ public:
 
 private:
     uint8_t* Room(size_t k) {
-        if (out_.size() - n_ < k) out_.resize(out_.size() * 2 + k + 64);
+        if (out_.size() - n_ < k) Grow(k);
         uint8_t* p = out_.data() + n_;
         n_ += k;
         return p;
     }
+    // Kept out of line so the writes above stay small enough to inline.
+    [[gnu::noinline]] void Grow(size_t k) { out_.resize(out_.size() * 2 + k + 64); }
     std::vector<uint8_t> out_;
     size_t n_ = 0;
 };
