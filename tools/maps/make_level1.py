@@ -21,13 +21,7 @@ T = {"top_left": 0, "top": 1, "top_right": 2, "single": 3, "left": 4, "fill": 5,
 
 MAP = mapkit.Map(W, H, T)
 ground, deco = MAP.ground, MAP.deco
-put, obj = MAP.put, MAP.obj
-
-
-def column(col, top):
-    """Ground from row `top` down to the bottom of the map."""
-    for r in range(top, H):
-        put(ground, col, r, "fill_1" if (col * 7 + r) % 5 == 0 else "fill")
+put, obj, column = MAP.put, MAP.obj, MAP.column
 
 
 # Height of the ground surface per column (None: a pit).
@@ -42,22 +36,7 @@ for c in range(96, 101): heights[c] = SURFACE - 4
 for c in range(101, 104): heights[c] = None          # a drop over a pit from the high meadow
 for c in range(122, 126): heights[c] = None          # last pit
 
-for c in range(W):
-    h = heights[c]
-    if h is None:
-        continue
-    column(c, h + 1)
-    left_open = c == 0 or heights.get(c - 1) is None or heights[c - 1] > h
-    right_open = c == W - 1 or heights.get(c + 1) is None or heights[c + 1] > h
-    top = "single" if left_open and right_open else "top_left" if left_open else "top_right" if right_open else (
-        "top_1" if c % 6 == 3 else "top")
-    put(ground, c, h, top)
-    # Walls down the side of a step.
-    for side, nb in ((-1, c - 1), (1, c + 1)):
-        nh = heights.get(nb)
-        if nh is not None and nh > h:
-            for r in range(h + 1, nh):  # only above the neighbour's surface: below it the dirt runs on
-                put(ground, c, r, "left" if side < 0 else "right")
+MAP.lay_ground(heights)
 
 # Water pool: a dip two tiles deep between 44 and 49.
 for c in range(44, 50):

@@ -26,12 +26,7 @@ T = {"top_left": 0, "top": 1, "top_right": 2, "single": 3, "left": 4, "fill": 5,
 
 MAP = mapkit.Map(W, H, T)
 ground, deco = MAP.ground, MAP.deco
-put, obj = MAP.put, MAP.obj
-
-
-def column(col, top):
-    for r in range(top, H):
-        put(ground, col, r, "fill_1" if (col * 7 + r) % 5 == 0 else "fill")
+put, obj, column = MAP.put, MAP.obj, MAP.column
 
 
 PONDS = ((14, 18), (22, 26))   # columns [c0, c1) of water two tiles deep
@@ -43,21 +38,7 @@ for c0, c1 in PONDS:
 for c in range(46, 52): heights[c] = SURFACE - 2        # a raised meadow under the high key
 for c in range(59, 61): heights[c] = SURFACE - 2        # the arena's gate: the boss's bullets end on it
 
-for c in range(W):
-    h = heights[c]
-    if h is None:
-        continue
-    column(c, h + 1)
-    left_open = c == 0 or heights.get(c - 1) is None or heights[c - 1] > h
-    right_open = c == W - 1 or heights.get(c + 1) is None or heights[c + 1] > h
-    top = "single" if left_open and right_open else "top_left" if left_open else "top_right" if right_open else (
-        "top_1" if c % 6 == 3 else "top")
-    put(ground, c, h, top)
-    for side, nb in ((-1, c - 1), (1, c + 1)):
-        nh = heights.get(nb)
-        if nh is not None and nh > h:
-            for r in range(h + 1, nh + 1):
-                put(ground, c, r, "left" if side < 0 else "right")
+MAP.lay_ground(heights)
 for c0, c1 in PONDS:
     for c in range(c0, c1):
         put(ground, c, SURFACE, "water_top")

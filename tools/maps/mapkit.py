@@ -15,6 +15,31 @@ class Map:
         if 0 <= col < self.W and 0 <= row < self.H:
             layer[row][col] = self.tiles[tile] + 1
 
+    def column(self, col, top):
+        """Ground from row `top` down to the bottom of the map."""
+        for r in range(top, self.H):
+            self.put(self.ground, col, r, "fill_1" if (col * 7 + r) % 5 == 0 else "fill")
+
+    def lay_ground(self, heights):
+        """Ground under each column's surface row (None: a pit), with edge tiles at the tops and
+        walls down the sides of steps, only above the lower neighbour's surface (below it the
+        dirt runs on, with no seam)."""
+        for c in range(self.W):
+            h = heights[c]
+            if h is None:
+                continue
+            self.column(c, h + 1)
+            left_open = c == 0 or heights.get(c - 1) is None or heights[c - 1] > h
+            right_open = c == self.W - 1 or heights.get(c + 1) is None or heights[c + 1] > h
+            top = "single" if left_open and right_open else "top_left" if left_open else "top_right" if right_open else (
+                "top_1" if c % 6 == 3 else "top")
+            self.put(self.ground, c, h, top)
+            for side, nb in ((-1, c - 1), (1, c + 1)):
+                nh = heights.get(nb)
+                if nh is not None and nh > h:
+                    for r in range(h + 1, nh):
+                        self.put(self.ground, c, r, "left" if side < 0 else "right")
+
     def obj(self, name, cls, x, y, props=None, w=0, h=0):
         """A point, or a w x h rectangle centred on (x, y); returns its object id."""
         px, py = x * 32, (self.H - y) * 32
