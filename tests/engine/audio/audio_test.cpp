@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <fstream>
 
 #include "engine/EngineFixture.h"
@@ -55,6 +56,27 @@ std::string ToneWav(double seconds, double hz = 440, int rate = 22050) {
     Put16(s, static_cast<uint16_t>(static_cast<int16_t>(12000 * std::sin(2 * M_PI * hz * i / rate))));
   return s;
 }
+
+// SDL's disk driver writes the mixed output to `file` while this lives; then the driver
+// setting is put back as it was.
+class DiskDriver {
+ public:
+  explicit DiskDriver(const fs::path& file) {
+    if (const char* v = std::getenv("SDL_AUDIODRIVER")) before_ = v;
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+  }
+  ~DiskDriver() {
+    if (before_) setenv("SDL_AUDIODRIVER", before_->c_str(), 1);
+    else unsetenv("SDL_AUDIODRIVER");
+    unsetenv("SDL_DISKAUDIOFILE");
+  }
+  DiskDriver(const DiskDriver&) = delete;
+  DiskDriver& operator=(const DiskDriver&) = delete;
+
+ private:
+  std::optional<std::string> before_;
+};
 
 class AudioTest : public testing::EngineTest {
  protected:
@@ -326,19 +348,7 @@ TEST_F(AudioTest, NoDeviceFallsBackToSilent) {
 // on the left channel only.
 TEST_F(AudioTest, DiskDriverReceivesThePannedTone) {
   const fs::path out = dir / "mixed.raw";
-  const char* before = std::getenv("SDL_AUDIODRIVER");
-  const std::string saved = before ? before : "";
-  setenv("SDL_AUDIODRIVER", "disk", 1);
-  setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
-  struct Restore {
-    bool had;
-    std::string value;
-    ~Restore() {
-      if (had) setenv("SDL_AUDIODRIVER", value.c_str(), 1);
-      else unsetenv("SDL_AUDIODRIVER");
-      unsetenv("SDL_DISKAUDIOFILE");
-    }
-  } restore{before != nullptr, saved};
+  DiskDriver disk(out);
 
   Write("sounds/tone.wav", ToneWav(0.25, 440));
   AudioSystem* audio = Install(false);
@@ -390,21 +400,11 @@ TEST_F(AudioTest, ABusyMomentOverTheMusicStaysBelowFullScale) {
   ASSERT_GT(music, 0);
   ASSERT_GT(effects, 0);
 
-  const char* before = std::getenv("SDL_AUDIODRIVER");
-  const std::string saved = before ? before : "";
-  struct Restore {
-    bool had;
-    std::string value;
-    ~Restore() {
-      if (had) setenv("SDL_AUDIODRIVER", value.c_str(), 1);
-      else unsetenv("SDL_AUDIODRIVER");
-      unsetenv("SDL_DISKAUDIOFILE");
-    }
-  } restore{before != nullptr, saved};
+  std::optional<DiskDriver> disk;
   auto peakOf = [&](float musicLevel, float effectLevel, float limit, int& clipped) {
     const fs::path out = dir / ("busy" + std::to_string(limit) + ".raw");
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+    disk.reset();
+    disk.emplace(out);
     engine = std::make_unique<Engine>();
     AudioOptions o;
     o.assetsDir = THISTLEDOWN_ASSETS_DIR;
