@@ -261,12 +261,6 @@ TEST(AppRun, BrokenSceneGivesOneLineAndExitCodeThree) {
   EXPECT_NE(r.out.find("project.json"), std::string::npos) << r.out;
 }
 
-}  // namespace
-}  // namespace td::app
-
-namespace td::app {
-namespace {
-
 TEST(AppRun, LevelOnEmptyDataDirReportsRecordHudAndLogInOrder) {
   TempDir data;
   const std::string report = data.str() + "/r.json";
@@ -289,12 +283,6 @@ TEST(AppRun, LevelOnEmptyDataDirReportsRecordHudAndLogInOrder) {
   EXPECT_TRUE(fs::exists(save));
 }
 
-}  // namespace
-}  // namespace td::app
-
-namespace td::app {
-namespace {
-
 TEST(AppRun, ScriptedInputIsPlayedAndRecordedInTheSameFormat) {
   TempDir data;
   data.Write("in.txt", "# walk right, then a short jump\n0 Horizontal 1\n30 Jump 1\n31 Jump 0\n");
@@ -312,12 +300,6 @@ TEST(AppRun, ScriptedInputIsPlayedAndRecordedInTheSameFormat) {
   EXPECT_EQ(r.code, 2);
   EXPECT_NE(r.out.find("bad.txt:1"), std::string::npos) << r.out;
 }
-
-}  // namespace
-}  // namespace td::app
-
-namespace td::app {
-namespace {
 
 TEST(AppRun, TheBootScenesAdsLiveOnIntoALevelWithTheBannerHiddenThere) {
   TempDir data;

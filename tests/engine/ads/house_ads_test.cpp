@@ -172,15 +172,6 @@ struct CloseCase {
   bool closes;
 };
 
-SDL_Event Mouse(Uint32 type, int x, int y) {
-  SDL_Event e{};
-  e.type = type;
-  e.button.button = SDL_BUTTON_LEFT;
-  e.button.x = x;
-  e.button.y = y;
-  return e;
-}
-
 SDL_Event Finger(Uint32 type, float x, float y) {
   SDL_Event e{};
   e.type = type;
@@ -218,20 +209,20 @@ const CloseCase kCloseCases[] = {
      false},
     {"MouseOnCloseButton",
      [](Engine& eng, InputSystem& in) {
-       eng.HandleEvent(Mouse(SDL_MOUSEBUTTONDOWN, 768, 32));
-       eng.HandleEvent(Mouse(SDL_MOUSEBUTTONUP, 768, 32));
+       eng.HandleEvent(MouseButton(SDL_MOUSEBUTTONDOWN, 768, 32));
+       eng.HandleEvent(MouseButton(SDL_MOUSEBUTTONUP, 768, 32));
      },
      true},
     {"MouseDraggedOffTheButton",
      [](Engine& eng, InputSystem& in) {
-       eng.HandleEvent(Mouse(SDL_MOUSEBUTTONDOWN, 768, 32));
-       eng.HandleEvent(Mouse(SDL_MOUSEBUTTONUP, 400, 240));
+       eng.HandleEvent(MouseButton(SDL_MOUSEBUTTONDOWN, 768, 32));
+       eng.HandleEvent(MouseButton(SDL_MOUSEBUTTONUP, 400, 240));
      },
      false},
     {"MouseOnThePicture",
      [](Engine& eng, InputSystem& in) {
-       eng.HandleEvent(Mouse(SDL_MOUSEBUTTONDOWN, 400, 240));
-       eng.HandleEvent(Mouse(SDL_MOUSEBUTTONUP, 400, 240));
+       eng.HandleEvent(MouseButton(SDL_MOUSEBUTTONDOWN, 400, 240));
+       eng.HandleEvent(MouseButton(SDL_MOUSEBUTTONUP, 400, 240));
      },
      false},
     {"FingerOnCloseButton",

@@ -15,6 +15,16 @@
 
 namespace td::testing {
 
+// A left mouse button event at window pixel (x, y), as SDL delivers it.
+inline SDL_Event MouseButton(Uint32 type, int x, int y) {
+  SDL_Event e{};
+  e.type = type;
+  e.button.button = SDL_BUTTON_LEFT;
+  e.button.x = x;
+  e.button.y = y;
+  return e;
+}
+
 struct Rgb {
   Uint8 r, g, b;
 };

@@ -15,26 +15,18 @@ class HeldGame : public testing::UITest {
              {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [)" +
          ButtonJson("Left", {-100, 0}, {100, 100}) + "]}]");
   }
-  static SDL_Event Mouse(Uint32 type, int x, int y) {
-    SDL_Event e{};
-    e.type = type;
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.x = x;
-    e.button.y = y;
-    return e;
-  }
   void Click() {
-    engine->HandleEvent(Mouse(SDL_MOUSEBUTTONDOWN, 300, 240));
-    engine->HandleEvent(Mouse(SDL_MOUSEBUTTONUP, 300, 240));
+    engine->HandleEvent(MouseButton(SDL_MOUSEBUTTONDOWN, 300, 240));
+    engine->HandleEvent(MouseButton(SDL_MOUSEBUTTONUP, 300, 240));
   }
   const int cover = 0;
 };
 
 TEST_F(HeldGame, ButtonsTakeNoPressesUntilTheGameIsLetGo) {
-  engine->HandleEvent(Mouse(SDL_MOUSEBUTTONDOWN, 300, 240));
+  engine->HandleEvent(MouseButton(SDL_MOUSEBUTTONDOWN, 300, 240));
   engine->Hold(&cover);
   EXPECT_EQ(rec()->log, "press:Left release:Left");
-  engine->HandleEvent(Mouse(SDL_MOUSEBUTTONUP, 300, 240));
+  engine->HandleEvent(MouseButton(SDL_MOUSEBUTTONUP, 300, 240));
   Click();
   Frames(2);
   EXPECT_EQ(rec()->log, "press:Left release:Left");
