@@ -16,17 +16,17 @@ class HeldGame : public testing::UITest {
          ButtonJson("Left", {-100, 0}, {100, 100}) + "]}]");
   }
   void Click() {
-    engine->HandleEvent(MouseButton(SDL_MOUSEBUTTONDOWN, 300, 240));
-    engine->HandleEvent(MouseButton(SDL_MOUSEBUTTONUP, 300, 240));
+    engine->HandleEvent(testing::MouseButton(SDL_MOUSEBUTTONDOWN, 300, 240));
+    engine->HandleEvent(testing::MouseButton(SDL_MOUSEBUTTONUP, 300, 240));
   }
   const int cover = 0;
 };
 
 TEST_F(HeldGame, ButtonsTakeNoPressesUntilTheGameIsLetGo) {
-  engine->HandleEvent(MouseButton(SDL_MOUSEBUTTONDOWN, 300, 240));
+  engine->HandleEvent(testing::MouseButton(SDL_MOUSEBUTTONDOWN, 300, 240));
   engine->Hold(&cover);
   EXPECT_EQ(rec()->log, "press:Left release:Left");
-  engine->HandleEvent(MouseButton(SDL_MOUSEBUTTONUP, 300, 240));
+  engine->HandleEvent(testing::MouseButton(SDL_MOUSEBUTTONUP, 300, 240));
   Click();
   Frames(2);
   EXPECT_EQ(rec()->log, "press:Left release:Left");
