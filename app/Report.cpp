@@ -10,6 +10,7 @@ nlohmann::ordered_json BuildReport(const Engine& engine, const RunStats& stats) 
   r["frames"] = stats.frames;
   r["scene"] = engine.activeScene().name;
   r["buildIndex"] = engine.activeScene().buildIndex;
+  r["sceneFirstFrame"] = engine.sceneFirstFrame();
   r["gameTime"] = engine.time();
   r["objects"] = engine.ObjectCount();
   r["objectsMax"] = stats.objectsMax;

@@ -117,6 +117,10 @@ void InstallReportSections(Engine& engine) {
     GameCtrl* gc = GameCtrl::instance.Get();
     return gc && gc->LevelCompleted();
   });
+  engine.AddReportSection("levelCompletedFrame", []() -> OJ {
+    GameCtrl* gc = GameCtrl::instance.Get();
+    return gc ? gc->LevelCompletedFrame() : -1;
+  });
   // Only while a boss is in the scene; a destroyed boss reads as not alive.
   engine.AddReportSection("boss", [&engine]() -> OJ {
     for (GameObject* r : engine.RootObjects())

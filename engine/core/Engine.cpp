@@ -572,6 +572,10 @@ void Engine::Frame(double frameSeconds) {
   unscaledTicks_ += frameSeconds * 60.0;
   time_ = timeTicks_ / 60.0;
   unscaledTime_ = unscaledTicks_ / 60.0;
+  if (sceneFirstFramePending_) {
+    sceneFirstFrame_ = frameCount_;
+    sceneFirstFramePending_ = false;
+  }
   ++frameCount_;
 
   for (auto& s : systems_) s->ReadInput();
@@ -650,6 +654,8 @@ void Engine::LoadSceneNow(const std::string& name) {
   std::erase_if(delayedDestroy_, [](const auto& d) { return !d.first; });
   std::erase_if(updateOrder_, [](const Ref<Component>& r) { return !r; });
   BringToLife(roots);
+  sceneFirstFrame_ = -1;
+  sceneFirstFramePending_ = true;
   for (auto& s : systems_) s->AfterSceneLoad();
 }
 

@@ -109,6 +109,9 @@ class Engine {
   double time() const { return time_; }
   double unscaledTime() const { return unscaledTime_; }
   long long frameCount() const { return frameCount_; }
+  // The index of the first frame the current scene ran (not held), -1 before it has run one:
+  // where a scene's own input script would start within a longer run.
+  long long sceneFirstFrame() const { return sceneFirstFrame_; }
   static constexpr float kFixedStep = 1.0f / 60.0f;
 
   // One frame in the engine's order; frameSeconds is the real frame time.
@@ -259,6 +262,8 @@ class Engine {
   double time_ = 0, unscaledTime_ = 0, physicsAccumulator_ = 0;
   double timeTicks_ = 0, unscaledTicks_ = 0;
   long long frameCount_ = 0;
+  long long sceneFirstFrame_ = -1;
+  bool sceneFirstFramePending_ = true;
 
   SceneInfo active_;
   int sceneIdSeq_ = 0;

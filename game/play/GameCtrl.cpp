@@ -273,6 +273,7 @@ void GameCtrl::LevelComplete() {
   ui.panelMobileUI->SetActive(false);
   ui.levelCompleteMenu->SetActive(true);
   levelCompleted = true;
+  levelCompletedFrame = Time::frameCount() - 1;  // counted from 1 within the frame
   if (endPanelsOwnScreen) ClearPauseForEndPanel();
 }
 

@@ -110,6 +110,8 @@ class GameCtrl : public Behaviour {
   int Deaths() const { return deaths; }
   static int RunDeaths() { return runDeaths; }  // every death since the program started
   bool LevelCompleted() const { return levelCompleted; }
+  // The frame the exit was reached in, -1 before.
+  long long LevelCompletedFrame() const { return levelCompletedFrame; }
 
   float TimeLeft() const { return timeLeft; }
   bool TimerOn() const { return timerOn; }
@@ -123,6 +125,7 @@ class GameCtrl : public Behaviour {
   int deaths = 0;
   static inline int runDeaths = 0;
   bool levelCompleted = false;
+  long long levelCompletedFrame = -1;
   bool endPanelShown = false;
   void ClearPauseForEndPanel();
   unsigned long long pendingPause = 0;
