@@ -93,7 +93,7 @@ TEST_P(LevelReplay, FinishesWithNoDeathsAndThreeStars) {
   EXPECT_TRUE(table[c.number + 1]["isUnlocked"].get<bool>());
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, LevelReplay, ::testing::Values(LevelRun{"Level2", 2, 1700}),
+INSTANTIATE_TEST_SUITE_P(Levels, LevelReplay, ::testing::Values(LevelRun{"Level2", 2, 1700}, LevelRun{"Level3", 3, 2000}),
                          [](const ::testing::TestParamInfo<LevelRun>& i) { return std::string(i.param.scene); });
 
 TEST(SceneRuns, Level1PitCostsOneLifeAndReloads) {

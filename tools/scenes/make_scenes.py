@@ -31,9 +31,9 @@ LEVEL_COMPLETE = {
     # stars need the perch over the last pit or the ledge over the meadow; Level3 opens from
     # 400 points (a few stomps and most coins).
     2: {"three": 38, "two": 28, "one": 27, "next_score": 400},
-    # Level3 has 42 coins, 2 big coins, 4 walkers and a beetle: three stars for all but a few;
-    # Level4 opens from 300 points.
-    3: {"three": 41, "two": 30, "one": 29, "next_score": 300},
+    # Level3 has 42 coins, 2 big coins, 4 walkers and a beetle: three stars need the roof over
+    # the corridor or its coins below, and the crate tower; Level4 opens from 400 points.
+    3: {"three": 37, "two": 27, "one": 26, "next_score": 400},
     # Level4 has 48 coins, 2 big coins, 2 walkers and a beetle: three stars for all but a few;
     # Level5 opens from 350 points.
     4: {"three": 47, "two": 35, "one": 34, "next_score": 350},
@@ -405,7 +405,7 @@ if __name__ == "__main__":
     if os.path.exists("assets/maps/Level2.tmj"):
         map_level("Level2", "maps/Level2.tmj", 50, (3, 9), number=2)
     if os.path.exists("assets/maps/Level3.tmj"):
-        map_level("Level3", "maps/Level3.tmj", 90, (3, 9), number=3)
+        map_level("Level3", "maps/Level3.tmj", 55, (3, 9), number=3)
     if os.path.exists("assets/maps/Level4.tmj"):
         map_level("Level4", "maps/Level4.tmj", 90, (3, 9), number=4)
     if os.path.exists("assets/maps/Level13.tmj"):
