@@ -93,7 +93,9 @@ TEST_P(LevelReplay, FinishesWithNoDeathsAndThreeStars) {
   EXPECT_TRUE(table[c.number + 1]["isUnlocked"].get<bool>());
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, LevelReplay, ::testing::Values(LevelRun{"Level2", 2, 1700}, LevelRun{"Level3", 3, 2000}),
+INSTANTIATE_TEST_SUITE_P(Levels, LevelReplay,
+                         ::testing::Values(LevelRun{"Level2", 2, 1700}, LevelRun{"Level3", 3, 2000},
+                                           LevelRun{"Level4", 4, 2600}),
                          [](const ::testing::TestParamInfo<LevelRun>& i) { return std::string(i.param.scene); });
 
 TEST(SceneRuns, Level1PitCostsOneLifeAndReloads) {

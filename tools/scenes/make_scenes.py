@@ -34,9 +34,9 @@ LEVEL_COMPLETE = {
     # Level3 has 42 coins, 2 big coins, 4 walkers and a beetle: three stars need the roof over
     # the corridor or its coins below, and the crate tower; Level4 opens from 400 points.
     3: {"three": 37, "two": 27, "one": 26, "next_score": 400},
-    # Level4 has 48 coins, 2 big coins, 2 walkers and a beetle: three stars for all but a few;
-    # Level5 opens from 350 points.
-    4: {"three": 47, "two": 35, "one": 34, "next_score": 350},
+    # Level4 has 48 coins, 2 big coins, 2 walkers and a beetle: three stars need the perch
+    # after the wide pit or the glider's coins, and most of the rest; Level5 opens from 450 points.
+    4: {"three": 39, "two": 29, "one": 28, "next_score": 450},
     # Level13 (the boss) has 25 coins and a big coin, more big coins from shot beetles: three
     # stars for all but a few. It is the last level: next goes back to the level select.
     13: {"three": 22, "two": 16, "one": 15, "next_score": 300},
@@ -407,7 +407,7 @@ if __name__ == "__main__":
     if os.path.exists("assets/maps/Level3.tmj"):
         map_level("Level3", "maps/Level3.tmj", 55, (3, 9), number=3)
     if os.path.exists("assets/maps/Level4.tmj"):
-        map_level("Level4", "maps/Level4.tmj", 90, (3, 9), number=4)
+        map_level("Level4", "maps/Level4.tmj", 70, (3, 9), number=4)
     if os.path.exists("assets/maps/Level13.tmj"):
         boss_level()
     boot()
