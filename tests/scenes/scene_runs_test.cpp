@@ -68,6 +68,7 @@ struct LevelRun {
   int number;
   int frames;
 };
+void PrintTo(const LevelRun& c, std::ostream* os) { *os << c.scene; }
 
 class LevelReplay : public ::testing::TestWithParam<LevelRun> {};
 

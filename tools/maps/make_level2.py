@@ -91,11 +91,13 @@ coins("GapCoin", (53, 54, 55), surface(51) + 2.8)
 beetle("Beetle3", 57, 64, 59)
 coins("FlatCoin", [c + 0.5 for c in range(63, 73, 2)], surface(63) + 0.9, "CoinFly")
 beetle("Beetle4", 81, 90, 88)
-coins("StepCoin", [c + 0.5 for c in range(81, 90, 2)], surface(81) + 0.9)
+coins("StepCoin", [c + 0.5 for c in range(81, 88, 2)], surface(81) + 0.9)
+obj("StepCoin4", "Coin", 88.3, surface(88) + 2.2)  # over the beetle's turning place
 # The last valley: two beetles out of step.
 beetle("Beetle5", 94, 101, 96)
 beetle("Beetle6", 103, 110, 109)
-coins("ValleyCoin", [c + 0.5 for c in range(95, 110, 3)], surface(95) + 0.9)
+for i, (x, y) in enumerate(((95.5, 6.9), (98.6, 9.6), (101.5, 6.9), (104.5, 6.9), (107.5, 6.9))):
+    obj("ValleyCoin%d" % i, "Coin", x, y)  # one high, over the first beetle
 coins("LastPitCoin", (113, 114, 115), surface(111) + 2.8)
 obj("BigCoin2", "BigCoin", 114, H - PERCH[2] + 0.6)
 coins("EndCoin", [c + 0.5 for c in range(120, 134, 2)], surface(120) + 0.9, "CoinFly")

@@ -113,7 +113,8 @@ left = obj("BeetleLeft", "", 97, surface(97))
 right = obj("BeetleRight", "", 106, surface(106))
 obj("Beetle", "Beetle", 103, surface(103) + 0.4,
     {"EnemyPatrol.leftBound": ("object", left), "EnemyPatrol.rightBound": ("object", right)})
-coins("MeadowCoin", [c + 0.5 for c in range(97, 106, 2)], surface(97) + 0.9)
+for i, (x, y) in enumerate(((97.5, 8.9), (99.5, 8.9), (101.5, 8.9), (103.5, 11.5), (105.5, 8.9))):
+    obj("MeadowCoin%d" % i, "Coin", x, y)  # one high, over the beetle
 coins("LastPitCoin", (111, 112, 113), FLOOR + 2.6)
 # The crate tower: its top holds the second big coin.
 for i in range(3):

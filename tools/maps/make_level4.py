@@ -102,7 +102,8 @@ coins("PlateauCoin", [c + 0.5 for c in range(51, 63, 2)], surface(51) + 0.9)
 # The wide pit, crossed from the plateau on two platforms out of step.
 platform("StepA", (67, FLOOR + 2), (71, FLOOR + 2), 2.0)
 platform("StepB", (77, FLOOR + 2), (73, FLOOR + 2), 2.0)
-coins("StepCoin", (67, 69, 71, 73, 75, 77), FLOOR + 2 + TOP + 0.9)
+coins("StepCoin", (67, 69, 71, 73, 75), FLOOR + 2 + TOP + 0.9)
+obj("StepCoin5", "Coin", 76.9, FLOOR + 6.0)  # on the way up to the perch
 obj("BigCoin2", "BigCoin", 83, H - PERCH[2] + 0.6)
 # Walkers and crates on the ground after it.
 obj("PenCrateA", "Crate", 86.5, FLOOR + 0.5)
@@ -114,7 +115,8 @@ obj("Crate1", "Crate", 108.5, FLOOR + 3.5)
 coins("CrateCoin", (107.5, 108.5, 109.5), FLOOR + 5.4)
 # The last pit: a lift rises and sinks in its middle.
 platform("LastLift", (125, FLOOR - 1.5), (125, FLOOR + 2.5), 1.5)
-coins("LastPitCoin", (122, 125.6, 128), FLOOR + 3.8)
+for i, (x, y) in enumerate(((122, FLOOR + 3.8), (125.6, FLOOR + 3.8), (127.9, FLOOR + 6.8))):
+    obj("LastPitCoin%d" % i, "Coin", x, y)
 coins("EndCoin", [c + 0.5 for c in range(134, 146, 2)], FLOOR + 0.9, "CoinFly")
 obj("Exit", "Exit", 152.5, FLOOR + 1.0)
 obj("BoundLeft", "", 1, FLOOR)

@@ -30,13 +30,13 @@ LEVEL_COMPLETE = {
     # Level2 has 45 coins, 2 big coins (50 points each) and 6 beetles (100 points a stomp): three
     # stars need the perch over the last pit or the ledge over the meadow; Level3 opens from
     # 400 points (a few stomps and most coins).
-    2: {"three": 38, "two": 28, "one": 27, "next_score": 400},
+    2: {"three": 40, "two": 30, "one": 29, "next_score": 400},
     # Level3 has 42 coins, 2 big coins, 4 walkers and a beetle: three stars need the roof over
     # the corridor or its coins below, and the crate tower; Level4 opens from 400 points.
-    3: {"three": 37, "two": 27, "one": 26, "next_score": 400},
+    3: {"three": 38, "two": 28, "one": 27, "next_score": 400},
     # Level4 has 48 coins, 2 big coins, 2 walkers and a beetle: three stars need the perch
     # after the wide pit or the glider's coins, and most of the rest; Level5 opens from 450 points.
-    4: {"three": 39, "two": 29, "one": 28, "next_score": 450},
+    4: {"three": 41, "two": 31, "one": 30, "next_score": 450},
     # Level13 (the boss) has 25 coins and a big coin, more big coins from shot beetles: three
     # stars for all but a few. It is the last level: next goes back to the level select.
     13: {"three": 22, "two": 16, "one": 15, "next_score": 300},
