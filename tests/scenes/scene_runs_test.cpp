@@ -60,6 +60,45 @@ TEST(SceneRuns, Level1PlaysFromStartToExit) {
   EXPECT_EQ(r["record"]["lives"], 3);
 }
 
+// Each level after the first, finished by its committed replay: no deaths, three stars, the HUD
+// showing the record's coins and score, its stars kept in entry N - 1 and the score opening the
+// level after it (entry N + 1, as Level1 opens entry 2).
+struct LevelRun {
+  const char* scene;
+  int number;
+  int frames;
+};
+void PrintTo(const LevelRun& c, std::ostream* os) { *os << c.scene; }
+
+class LevelReplay : public ::testing::TestWithParam<LevelRun> {};
+
+TEST_P(LevelReplay, FinishesWithNoDeathsAndThreeStars) {
+  const LevelRun& c = GetParam();
+  json r = Play(c.scene, c.frames, std::string(c.scene) + "-complete.input");
+  ASSERT_TRUE(r.is_object()) << "the run failed";
+  EXPECT_EQ(r["scene"], c.scene);
+  EXPECT_TRUE(r["levelCompleted"].get<bool>());
+  EXPECT_EQ(r["deaths"], 0);
+  EXPECT_EQ(r["record"]["lives"], 3);
+  int rated = 0;
+  for (const auto& line : r["log"]) rated += line == "Number of Stars Awarded = 3" ? 1 : 0;
+  EXPECT_EQ(rated, 1) << "rated once, with three stars";
+  const int coins = r["record"]["coinCount"];
+  const int score = r["record"]["score"];
+  EXPECT_GE(score, coins * 10);
+  EXPECT_EQ(r["hud"]["coins"], " x " + std::to_string(coins));
+  EXPECT_EQ(r["hud"]["score"], "Score: " + std::to_string(score));
+  const json& table = r["record"]["levelData"];
+  ASSERT_TRUE(table.is_array());
+  EXPECT_EQ(table[c.number - 1]["starsAwarded"], 3);
+  EXPECT_TRUE(table[c.number + 1]["isUnlocked"].get<bool>());
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, LevelReplay,
+                         ::testing::Values(LevelRun{"Level2", 2, 1700}, LevelRun{"Level3", 3, 2000},
+                                           LevelRun{"Level4", 4, 2600}),
+                         [](const ::testing::TestParamInfo<LevelRun>& i) { return std::string(i.param.scene); });
+
 TEST(SceneRuns, Level1PitCostsOneLifeAndReloads) {
   json r = Play("Level1", 400, "Level1-pit.input");
   ASSERT_TRUE(r.is_object()) << "the run failed";
@@ -159,13 +198,15 @@ TEST_P(FirstLevel, FromTheMainMenuThroughLevel1AndBackToTheLevelSelect) {
   EXPECT_FALSE(table[3]["isUnlocked"].get<bool>());
   EXPECT_EQ(saved["levelData"], table) << "the save file agrees with the record";
   EXPECT_EQ(saved["firstTimePlaying"], 7);
-  // The level select: Level1 open and focused; Level2 has no scene yet, so it shows locked.
+  // The level select: Level1 open; Level2, just opened, open and focused; Level3 still locked.
   EXPECT_EQ(r["ui"]["screen"], "Canvas/Levels");
   std::map<std::string, json> buttons;
   for (const auto& b : r["ui"]["buttons"]) buttons[b["path"]] = b;
   EXPECT_EQ(buttons["Canvas/Levels/1"]["label"], "1");
-  EXPECT_TRUE(buttons["Canvas/Levels/1"]["focused"].get<bool>());
-  EXPECT_EQ(buttons["Canvas/Levels/2"]["label"], "");
+  EXPECT_FALSE(buttons["Canvas/Levels/1"]["focused"].get<bool>());
+  EXPECT_EQ(buttons["Canvas/Levels/2"]["label"], "2");
+  EXPECT_TRUE(buttons["Canvas/Levels/2"]["focused"].get<bool>());
+  EXPECT_EQ(buttons["Canvas/Levels/3"]["label"], "");
   EXPECT_EQ(buttons["Canvas/Levels/btn_Back"]["label"], "Back");
   // The banner shows in the menus only; leaving the finished level shows one interstitial.
   const json& ads = r["ads"];
@@ -176,11 +217,18 @@ TEST_P(FirstLevel, FromTheMainMenuThroughLevel1AndBackToTheLevelSelect) {
 }
 
 // Ads come between levels only: the banner in the menus, none while Level1 is played, and one
-// interstitial when the finished level's Next button is pressed, closed by Cancel.
+// interstitial when the finished level's Next button is pressed, closed by Cancel; then Level2
+// loads and starts from its beginning.
 TEST(SceneRuns, TheNextButtonShowsOneInterstitialBetweenLevels) {
   json r = Play("", 1960, "Game-first-level-next.input");
   ASSERT_TRUE(r.is_object()) << "the run failed";
-  EXPECT_TRUE(r["levelCompleted"].get<bool>());
+  int rated = 0;
+  for (const auto& line : r["log"]) rated += line == "Number of Stars Awarded = 3" ? 1 : 0;
+  EXPECT_EQ(rated, 1) << "Level1 finished and rated once, with three stars";
+  EXPECT_EQ(r["scene"], "Level2");
+  EXPECT_FALSE(r["levelCompleted"].get<bool>());
+  ASSERT_TRUE(r["player"].is_object());
+  EXPECT_LT(r["player"]["position"][0].get<double>(), 5);
   EXPECT_EQ(r["deaths"], 0);
   const json& ads = r["ads"];
   EXPECT_EQ(ads["bannerSeenIn"], json::array({"MainMenu", "World_1"}));

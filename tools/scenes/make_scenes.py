@@ -27,6 +27,16 @@ LEVEL_COMPLETE = {
     # Level1 has 28 coins (10 points each) and one stinger (100): three stars for all but three
     # coins; Level2 opens from 150 points, about half of what the level holds.
     1: {"three": 25, "two": 18, "one": 17, "next_score": 150},
+    # Level2 has 45 coins, 2 big coins (50 points each) and 6 beetles (100 points a stomp): three
+    # stars need the perch over the last pit or the ledge over the meadow; Level3 opens from
+    # 400 points (a few stomps and most coins).
+    2: {"three": 40, "two": 30, "one": 29, "next_score": 400},
+    # Level3 has 42 coins, 2 big coins, 4 walkers and a beetle: three stars need the roof over
+    # the corridor or its coins below, and the crate tower; Level4 opens from 400 points.
+    3: {"three": 38, "two": 28, "one": 27, "next_score": 400},
+    # Level4 has 48 coins, 2 big coins, 2 walkers and a beetle: three stars need the perch
+    # after the wide pit or the glider's coins, and most of the rest; Level5 opens from 450 points.
+    4: {"three": 41, "two": 31, "one": 30, "next_score": 450},
     # Level13 (the boss) has 25 coins and a big coin, more big coins from shot beetles: three
     # stars for all but a few. It is the last level: next goes back to the level select.
     13: {"three": 22, "two": 16, "one": 15, "next_score": 300},
@@ -392,6 +402,12 @@ if __name__ == "__main__":
         map_level("TestLevel", "maps/TestLevel.tmj", 300, (3.5, 8))
     if os.path.exists("assets/maps/Level1.tmj"):
         map_level("Level1", "maps/Level1.tmj", 150, (3, 9), number=1)
+    if os.path.exists("assets/maps/Level2.tmj"):
+        map_level("Level2", "maps/Level2.tmj", 50, (3, 9), number=2)
+    if os.path.exists("assets/maps/Level3.tmj"):
+        map_level("Level3", "maps/Level3.tmj", 55, (3, 9), number=3)
+    if os.path.exists("assets/maps/Level4.tmj"):
+        map_level("Level4", "maps/Level4.tmj", 70, (3, 9), number=4)
     if os.path.exists("assets/maps/Level13.tmj"):
         boss_level()
     boot()

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
 #include "engine/ui/UISystem.h"
 #include "game/LevelFixture.h"
 #include "game/menus/BtnCtrl.h"
@@ -24,6 +28,19 @@ class Menus : public testing::LevelTest {
   T* Find(const std::string& path) {
     GameObject* go = engine->Find(path);
     return go ? go->GetComponent<T>() : nullptr;
+  }
+  // The real assets, less one file: a listed level whose scene is not made yet.
+  void WithoutAsset(const std::string& relative) {
+    const std::string gone = engine->AssetsDir() + relative;
+    engine->SetAssetReader(
+        [gone](const std::string& path) {
+          std::ifstream in(path, std::ios::binary);
+          if (path == gone || !in) throw std::runtime_error(path + ": cannot open file");
+          std::ostringstream ss;
+          ss << in.rdbuf();
+          return ss.str();
+        },
+        [gone](const std::string& path) { return path != gone && static_cast<bool>(std::ifstream(path)); });
   }
 };
 
@@ -246,6 +263,7 @@ TEST_F(LevelComplete, ScoreBelowTheNextLevelsKeepsItShutAndTestModeKeepsTheEdito
 
 TEST_F(Menus, LevelButtonsShowEntryNMinusOnesStarsAndEntryNsFlag) {
   // Button N shows the stars of entry N-1 and the flag of entry N. Level2 has no scene file.
+  WithoutAsset("scenes/Level2.json");
   for (int k = 0; k <= 13; ++k) Entry(Record(), k) = LevelData{k, false, 0};
   Record().firstTimePlaying = 12;
   Entry(Record(), 1).isUnlocked = true;
@@ -330,6 +348,7 @@ TEST_F(Menus, EscapePausesAndResumesALevel) {
 }
 
 TEST_F(Menus, ALoadOfAListedSceneWithNoFileIsLoggedOnceAndTheScreenStays) {
+  WithoutAsset("scenes/Level2.json");
   engine->LoadSceneNow("World_1");
   Frames(1);
   GameObject* holder = engine->CreateObject("Nav");
