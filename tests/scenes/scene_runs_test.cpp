@@ -60,6 +60,37 @@ TEST(SceneRuns, Level1PlaysFromStartToExit) {
   EXPECT_EQ(r["record"]["lives"], 3);
 }
 
+// A numbered level's completion replay: to the exit with no deaths, three stars in its entry of
+// the level table (level k keeps them in entry k - 1), the next level's button opened, the HUD
+// agreeing with the record.
+struct LevelReplay {
+  const char* scene;
+  int number, frames;
+};
+void PrintTo(const LevelReplay& l, std::ostream* os) { *os << l.scene; }
+
+class LevelCompletion : public ::testing::TestWithParam<LevelReplay> {};
+
+TEST_P(LevelCompletion, ReachesTheExitWithThreeStarsAndNoDeaths) {
+  const LevelReplay& l = GetParam();
+  json r = Play(l.scene, l.frames, std::string(l.scene) + "-complete.input");
+  ASSERT_TRUE(r.is_object()) << "the run failed";
+  EXPECT_EQ(r["scene"], l.scene);
+  EXPECT_TRUE(r["levelCompleted"].get<bool>());
+  EXPECT_EQ(r["deaths"], 0);
+  EXPECT_EQ(r["record"]["lives"], 3);
+  const json& table = r["record"]["levelData"];
+  EXPECT_EQ(table[l.number - 1]["starsAwarded"], 3);
+  EXPECT_TRUE(table[l.number + 1]["isUnlocked"].get<bool>());
+  const int coins = r["record"]["coinCount"];
+  EXPECT_EQ(r["hud"]["coins"], " x " + std::to_string(coins));
+  EXPECT_EQ(r["hud"]["score"], "Score: " + std::to_string(r["record"]["score"].get<int>()));
+}
+
+INSTANTIATE_TEST_SUITE_P(DroppingPlatformsWaterAndBullets, LevelCompletion,
+                         ::testing::Values(LevelReplay{"Level5", 5, 1900}),
+                         [](const ::testing::TestParamInfo<LevelReplay>& i) { return std::string(i.param.scene); });
+
 TEST(SceneRuns, Level1PitCostsOneLifeAndReloads) {
   json r = Play("Level1", 400, "Level1-pit.input");
   ASSERT_TRUE(r.is_object()) << "the run failed";

@@ -27,6 +27,13 @@ LEVEL_COMPLETE = {
     # Level1 has 28 coins (10 points each) and one stinger (100): three stars for all but three
     # coins; Level2 opens from 150 points, about half of what the level holds.
     1: {"three": 25, "two": 18, "one": 17, "next_score": 150},
+    # Level5 has 40 coins and two big coins on ledges above its pits: three stars miss at most
+    # a few coins or one big coin.
+    5: {"three": 38, "two": 28, "one": 27, "next_score": 220},
+    # Level6 has 50 coins and three big coins (a ledge, a basin's floor, a stair's top).
+    6: {"three": 49, "two": 36, "one": 35, "next_score": 280},
+    # Level7 has 54 coins and three big coins; each shot enemy leaves one more.
+    7: {"three": 55, "two": 40, "one": 39, "next_score": 320},
     # Level13 (the boss) has 25 coins and a big coin, more big coins from shot beetles: three
     # stars for all but a few. It is the last level: next goes back to the level select.
     13: {"three": 22, "two": 16, "one": 15, "next_score": 300},
@@ -392,6 +399,12 @@ if __name__ == "__main__":
         map_level("TestLevel", "maps/TestLevel.tmj", 300, (3.5, 8))
     if os.path.exists("assets/maps/Level1.tmj"):
         map_level("Level1", "maps/Level1.tmj", 150, (3, 9), number=1)
+    if os.path.exists("assets/maps/Level5.tmj"):
+        map_level("Level5", "maps/Level5.tmj", 50, (3, 9), number=5)
+    if os.path.exists("assets/maps/Level6.tmj"):
+        map_level("Level6", "maps/Level6.tmj", 70, (3, 9), number=6)
+    if os.path.exists("assets/maps/Level7.tmj"):
+        map_level("Level7", "maps/Level7.tmj", 80, (3, 9), number=7)
     if os.path.exists("assets/maps/Level13.tmj"):
         boss_level()
     boot()
