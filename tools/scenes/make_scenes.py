@@ -30,8 +30,9 @@ LEVEL_COMPLETE = {
     # Level5 has 40 coins and two big coins on ledges above its pits: three stars miss at most
     # a few coins or one big coin.
     5: {"three": 38, "two": 28, "one": 27, "next_score": 220},
-    # Level6 has 50 coins and three big coins (a ledge, a basin's floor, a stair's top).
-    6: {"three": 49, "two": 36, "one": 35, "next_score": 280},
+    # Level6 has 47 coins and three big coins (over the first lake, on the basin's floor, at the
+    # top of the stair): three stars for all but three.
+    6: {"three": 47, "two": 36, "one": 35, "next_score": 280},
     # Level7 has 54 coins and three big coins; each shot enemy leaves one more.
     7: {"three": 55, "two": 40, "one": 39, "next_score": 320},
     # Level13 (the boss) has 25 coins and a big coin, more big coins from shot beetles: three
@@ -402,7 +403,7 @@ if __name__ == "__main__":
     if os.path.exists("assets/maps/Level5.tmj"):
         map_level("Level5", "maps/Level5.tmj", 50, (3, 9), number=5)
     if os.path.exists("assets/maps/Level6.tmj"):
-        map_level("Level6", "maps/Level6.tmj", 70, (3, 9), number=6)
+        map_level("Level6", "maps/Level6.tmj", 60, (3, 9), number=6)
     if os.path.exists("assets/maps/Level7.tmj"):
         map_level("Level7", "maps/Level7.tmj", 80, (3, 9), number=7)
     if os.path.exists("assets/maps/Level13.tmj"):
