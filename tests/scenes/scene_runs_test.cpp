@@ -88,7 +88,8 @@ TEST_P(LevelCompletion, ReachesTheExitWithThreeStarsAndNoDeaths) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DroppingPlatformsWaterAndBullets, LevelCompletion,
-                         ::testing::Values(LevelReplay{"Level5", 5, 1900}, LevelReplay{"Level6", 6, 2300}),
+                         ::testing::Values(LevelReplay{"Level5", 5, 1900}, LevelReplay{"Level6", 6, 2300},
+                                           LevelReplay{"Level7", 7, 2100}),
                          [](const ::testing::TestParamInfo<LevelReplay>& i) { return std::string(i.param.scene); });
 
 TEST(SceneRuns, Level1PitCostsOneLifeAndReloads) {

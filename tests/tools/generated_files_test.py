@@ -9,12 +9,14 @@ import tempfile
 SOURCE = sys.argv[1]
 GENERATORS = {"tools/scenes/make_scenes.py": ["assets/scenes/Sandbox.json", "assets/scenes/TestLevel.json",
                                               "assets/scenes/Level1.json", "assets/scenes/Level5.json",
-                                              "assets/scenes/Level6.json", "assets/scenes/Level13.json",
+                                              "assets/scenes/Level6.json", "assets/scenes/Level7.json",
+                                              "assets/scenes/Level13.json",
                                               "assets/scenes/Boot.json", "assets/scenes/MainMenu.json",
                                               "assets/scenes/World_1.json"],
               "tools/maps/make_level1.py": ["assets/maps/Level1.tmj"],
               "tools/maps/make_level5.py": ["assets/maps/Level5.tmj"],
               "tools/maps/make_level6.py": ["assets/maps/Level6.tmj"],
+              "tools/maps/make_level7.py": ["assets/maps/Level7.tmj"],
               "tools/maps/make_level13.py": ["assets/maps/Level13.tmj"]}
 failures = []
 

@@ -33,8 +33,9 @@ LEVEL_COMPLETE = {
     # Level6 has 47 coins and three big coins (over the first lake, on the basin's floor, at the
     # top of the stair): three stars for all but three.
     6: {"three": 47, "two": 36, "one": 35, "next_score": 280},
-    # Level7 has 54 coins and three big coins; each shot enemy leaves one more.
-    7: {"three": 55, "two": 40, "one": 39, "next_score": 320},
+    # Level7 has 54 coins and three big coins, and each shot enemy or thorn leaves a big coin: three
+    # stars for all but five of what is placed, or fewer with shots.
+    7: {"three": 52, "two": 40, "one": 39, "next_score": 320},
     # Level13 (the boss) has 25 coins and a big coin, more big coins from shot beetles: three
     # stars for all but a few. It is the last level: next goes back to the level select.
     13: {"three": 22, "two": 16, "one": 15, "next_score": 300},
@@ -405,7 +406,7 @@ if __name__ == "__main__":
     if os.path.exists("assets/maps/Level6.tmj"):
         map_level("Level6", "maps/Level6.tmj", 60, (3, 9), number=6)
     if os.path.exists("assets/maps/Level7.tmj"):
-        map_level("Level7", "maps/Level7.tmj", 80, (3, 9), number=7)
+        map_level("Level7", "maps/Level7.tmj", 55, (3, 9), number=7)
     if os.path.exists("assets/maps/Level13.tmj"):
         boss_level()
     boot()
