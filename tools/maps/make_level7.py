@@ -5,7 +5,7 @@
 Left to right: the power-up on the path, a beetle on a stone shelf overhead (harmless up there:
 a first target; its big coin stays on the shelf), a pit, a low tunnel where two beetles patrol
 (too low to jump them: shoot), a thorn hedge closing a second tunnel, dropping platforms to a
-landing a beetle guards, a fish pond, then a beetle on a high shelf over the last pit. Big
+landing a beetle guards, a fish pond, then a beetle on a high shelf beyond the last pit. Big
 coins: any shot enemy leaves one, and two wait on stone perches off the path.
 The map is meant to be edited in Tiled; this script laid out its first version.
 Run from the project root: python3 tools/maps/make_level7.py
