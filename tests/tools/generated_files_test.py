@@ -10,6 +10,8 @@ SOURCE = sys.argv[1]
 GENERATORS = {"tools/scenes/make_scenes.py": ["assets/scenes/Sandbox.json", "assets/scenes/TestLevel.json",
                                               "assets/scenes/Level1.json", "assets/scenes/Level2.json",
                                               "assets/scenes/Level3.json", "assets/scenes/Level4.json",
+                                              "assets/scenes/Level5.json",
+                                              "assets/scenes/Level6.json", "assets/scenes/Level7.json",
                                               "assets/scenes/Level13.json",
                                               "assets/scenes/Boot.json", "assets/scenes/MainMenu.json",
                                               "assets/scenes/World_1.json"],
@@ -17,6 +19,9 @@ GENERATORS = {"tools/scenes/make_scenes.py": ["assets/scenes/Sandbox.json", "ass
               "tools/maps/make_level2.py": ["assets/maps/Level2.tmj"],
               "tools/maps/make_level3.py": ["assets/maps/Level3.tmj"],
               "tools/maps/make_level4.py": ["assets/maps/Level4.tmj"],
+              "tools/maps/make_level5.py": ["assets/maps/Level5.tmj"],
+              "tools/maps/make_level6.py": ["assets/maps/Level6.tmj"],
+              "tools/maps/make_level7.py": ["assets/maps/Level7.tmj"],
               "tools/maps/make_level13.py": ["assets/maps/Level13.tmj"]}
 failures = []
 

@@ -37,6 +37,15 @@ LEVEL_COMPLETE = {
     # Level4 has 48 coins, 2 big coins, 2 walkers and a beetle: three stars need the perch
     # after the wide pit or the glider's coins, and most of the rest; Level5 opens from 450 points.
     4: {"three": 41, "two": 31, "one": 30, "next_score": 450},
+    # Level5 has 40 coins and two big coins on ledges above its pits: three stars miss at most
+    # a few coins or one big coin.
+    5: {"three": 38, "two": 28, "one": 27, "next_score": 220},
+    # Level6 has 47 coins and three big coins (over the first lake, on the basin's floor, at the
+    # top of the stair): three stars for all but three.
+    6: {"three": 47, "two": 36, "one": 35, "next_score": 280},
+    # Level7 has 54 coins and three big coins, and each shot enemy or thorn leaves a big coin: three
+    # stars for all but five of what is placed, or fewer with shots.
+    7: {"three": 52, "two": 40, "one": 39, "next_score": 320},
     # Level13 (the boss) has 25 coins and a big coin, more big coins from shot beetles: three
     # stars for all but a few. It is the last level: next goes back to the level select.
     13: {"three": 22, "two": 16, "one": 15, "next_score": 300},
@@ -408,6 +417,12 @@ if __name__ == "__main__":
         map_level("Level3", "maps/Level3.tmj", 55, (3, 9), number=3)
     if os.path.exists("assets/maps/Level4.tmj"):
         map_level("Level4", "maps/Level4.tmj", 70, (3, 9), number=4)
+    if os.path.exists("assets/maps/Level5.tmj"):
+        map_level("Level5", "maps/Level5.tmj", 50, (3, 9), number=5)
+    if os.path.exists("assets/maps/Level6.tmj"):
+        map_level("Level6", "maps/Level6.tmj", 60, (3, 9), number=6)
+    if os.path.exists("assets/maps/Level7.tmj"):
+        map_level("Level7", "maps/Level7.tmj", 55, (3, 9), number=7)
     if os.path.exists("assets/maps/Level13.tmj"):
         boss_level()
     boot()
