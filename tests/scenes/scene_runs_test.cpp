@@ -60,6 +60,35 @@ TEST(SceneRuns, Level1PlaysFromStartToExit) {
   EXPECT_EQ(r["record"]["lives"], 3);
 }
 
+// The late levels' completion replays: the exit with no deaths, three stars in the level's entry
+// and the next level's button opened (level k keeps its stars in entry k - 1; its button reads
+// entry k for the lock).
+TEST(SceneRuns, LateLevelsPlayFromStartToExitWithThreeStars) {
+  struct Case {
+    const char* scene;
+    int number;
+    int frames;
+    int threeStars;
+  };
+  for (const Case& c : {Case{"Level11", 11, 1800, 44}}) {
+    SCOPED_TRACE(c.scene);
+    json r = Play(c.scene, c.frames, std::string(c.scene) + "-complete.input");
+    ASSERT_TRUE(r.is_object()) << "the run failed";
+    EXPECT_EQ(r["scene"], c.scene);
+    EXPECT_TRUE(r["levelCompleted"].get<bool>());
+    EXPECT_EQ(r["deaths"], 0);
+    EXPECT_EQ(r["record"]["lives"], 3);
+    const int coins = r["record"]["coinCount"];
+    EXPECT_GE(coins, c.threeStars);
+    EXPECT_EQ(r["hud"]["coins"], " x " + std::to_string(coins));
+    EXPECT_EQ(r["hud"]["score"], "Score: " + std::to_string(r["record"]["score"].get<int>()));
+    EXPECT_GT(r["record"]["score"].get<int>(), coins * 10) << "a big coin is worth more than a coin";
+    const json& table = r["record"]["levelData"];
+    EXPECT_EQ(table[c.number - 1]["starsAwarded"], 3);
+    EXPECT_TRUE(table[c.number + 1]["isUnlocked"].get<bool>()) << "the next level opens";
+  }
+}
+
 TEST(SceneRuns, Level1PitCostsOneLifeAndReloads) {
   json r = Play("Level1", 400, "Level1-pit.input");
   ASSERT_TRUE(r.is_object()) << "the run failed";

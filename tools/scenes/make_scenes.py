@@ -29,6 +29,9 @@ LEVEL_COMPLETE = {
     1: {"three": 25, "two": 18, "one": 17, "next_score": 150},
     # Level13 (the boss) has 25 coins and a big coin, more big coins from shot beetles: three
     # stars for all but a few. It is the last level: next goes back to the level select.
+    # Level11 has 45 coins and two big coins, each a double jump over the first hill and the
+    # shelf: three stars for all but three; Level12 opens from 250 points, about half of a run.
+    11: {"three": 44, "two": 32, "one": 31, "next_score": 250},
     13: {"three": 22, "two": 16, "one": 15, "next_score": 300},
 }
 
@@ -392,6 +395,8 @@ if __name__ == "__main__":
         map_level("TestLevel", "maps/TestLevel.tmj", 300, (3.5, 8))
     if os.path.exists("assets/maps/Level1.tmj"):
         map_level("Level1", "maps/Level1.tmj", 150, (3, 9), number=1)
+    if os.path.exists("assets/maps/Level11.tmj"):
+        map_level("Level11", "maps/Level11.tmj", 50, (3, 9), number=11)
     if os.path.exists("assets/maps/Level13.tmj"):
         boss_level()
     boot()
