@@ -83,13 +83,6 @@ for foot, t0, t1, far, rise in HILLS:
             put(ground, c, r, "fill_1" if (c * 7 + r) % 5 == 0 else "fill")
 
 
-def ledge(c0, c1, top):
-    """A one-way ledge over columns [c0, c1) with its top at world y `top`."""
-    r = H - top
-    for c in range(c0, c1):
-        put(ground, c, r, "plat_l" if c == c0 else "plat_r" if c == c1 - 1 else "plat_m")
-
-
 LEDGES = [(14, 20, FLOOR + 2),          # over safe ground: jump up through it
           (22, 26, FLOOR + 4),          # and on up to a higher one
           (54, 57, FLOOR + 1),          # a stepping ledge in the first pit
@@ -102,7 +95,7 @@ LEDGES = [(14, 20, FLOOR + 2),          # over safe ground: jump up through it
           (113, 116, FLOOR + 2),        # stepping ledges over the wide pit
           (118, 121, FLOOR + 3)]
 for c0, c1, top in LEDGES:
-    ledge(c0, c1, int(top))
+    MAP.ledge(c0, c1, top)
 
 # Border walls so nothing walks off the map's ends.
 for r in range(0, H):
@@ -120,43 +113,13 @@ def surface(c):
     return H - heights[c]
 
 
-def polyline(name, points):
-    """Ground along world points (x, y): a polyline without a class."""
-    x0, y0 = points[0]
-    o = {"id": MAP.next_id, "name": name, "type": "", "rotation": 0, "visible": True, "x": x0 * 32,
-         "y": (H - y0) * 32, "width": 0, "height": 0,
-         "polyline": [{"x": (x - x0) * 32, "y": -(y - y0) * 32} for x, y in points]}
-    MAP.next_id += 1
-    MAP.objects.append(o)
-
-
-def surface_tiles(name, a, b):
-    """Tiles turned to lie along the slope from world point a to b: grass on top, dirt below."""
-    (xa, ya), (xb, yb) = a, b
-    length = math.hypot(xb - xa, yb - ya)
-    n = int(math.ceil(length - 1e-6))
-    ux, uy = (xb - xa) / length, (yb - ya) / length
-    deg = math.degrees(math.atan2(yb - ya, xb - xa))
-    for band, tile in enumerate(("top", "fill")):
-        for k in range(n):
-            s = k * length / n
-            # Top-left corner of this tile in world units, then Tiled's bottom-left origin.
-            px, py = xa + ux * s + uy * band, ya + uy * s - ux * band
-            ox, oy = px + uy, py - ux
-            o = {"id": MAP.next_id, "name": "%s_%d_%d" % (name, band, k), "type": "", "rotation": -deg,
-                 "visible": True, "x": ox * 32, "y": (H - oy) * 32, "width": 32, "height": 32,
-                 "gid": T[tile] + 1, "properties": [{"name": "sortingOrder", "type": "int", "value": 1}]}
-            MAP.next_id += 1
-            MAP.objects.append(o)
-
-
 for i, (foot, t0, t1, far, rise) in enumerate(HILLS):
     top = FLOOR + rise
-    polyline("Hill%d" % (i + 1), [(foot - 2, FLOOR), (foot, FLOOR), (t0, top), (t1, top), (far, FLOOR), (far + 2, FLOOR)])
-    surface_tiles("Hill%dUp" % (i + 1), (foot, FLOOR), (t0, top))
-    surface_tiles("Hill%dDown" % (i + 1), (t1, top), (far, FLOOR))
-polyline("LongSlope", [(SHELF[0], FLOOR + SHELF[2]), down_segment[0], down_segment[1], (DOWN[1] + 1, FLOOR)])
-surface_tiles("LongSlope", down_segment[0], down_segment[1])
+    MAP.polyline("Hill%d" % (i + 1), [(foot - 2, FLOOR), (foot, FLOOR), (t0, top), (t1, top), (far, FLOOR), (far + 2, FLOOR)])
+    MAP.slope_tiles("Hill%dUp" % (i + 1), (foot, FLOOR), (t0, top))
+    MAP.slope_tiles("Hill%dDown" % (i + 1), (t1, top), (far, FLOOR))
+MAP.polyline("LongSlope", [(SHELF[0], FLOOR + SHELF[2]), down_segment[0], down_segment[1], (DOWN[1] + 1, FLOOR)])
+MAP.slope_tiles("LongSlope", down_segment[0], down_segment[1])
 
 
 def coin_line(name, xs, y_of, cls="Coin"):
