@@ -70,7 +70,7 @@ TEST(SceneRuns, LateLevelsPlayFromStartToExitWithThreeStars) {
     int frames;
     int threeStars;
   };
-  for (const Case& c : {Case{"Level11", 11, 1800, 44}}) {
+  for (const Case& c : {Case{"Level11", 11, 1800, 44}, Case{"Level12", 12, 2250, 57}}) {
     SCOPED_TRACE(c.scene);
     json r = Play(c.scene, c.frames, std::string(c.scene) + "-complete.input");
     ASSERT_TRUE(r.is_object()) << "the run failed";

@@ -9,11 +9,12 @@ import tempfile
 SOURCE = sys.argv[1]
 GENERATORS = {"tools/scenes/make_scenes.py": ["assets/scenes/Sandbox.json", "assets/scenes/TestLevel.json",
                                               "assets/scenes/Level1.json", "assets/scenes/Level11.json",
-                                              "assets/scenes/Level13.json",
+                                              "assets/scenes/Level12.json", "assets/scenes/Level13.json",
                                               "assets/scenes/Boot.json", "assets/scenes/MainMenu.json",
                                               "assets/scenes/World_1.json"],
               "tools/maps/make_level1.py": ["assets/maps/Level1.tmj"],
               "tools/maps/make_level11.py": ["assets/maps/Level11.tmj"],
+              "tools/maps/make_level12.py": ["assets/maps/Level12.tmj"],
               "tools/maps/make_level13.py": ["assets/maps/Level13.tmj"]}
 failures = []
 
