@@ -9,7 +9,6 @@ Slopes are polylines without a class (ground edges); tiles drawn along them show
 The map is meant to be edited in Tiled; this script laid out its first version.
 Run from the project root: python3 tools/maps/make_level11.py
 """
-import math
 import os
 import sys
 
@@ -41,21 +40,6 @@ heights = {c: SURFACE for c in range(W)}
 for c0, c1 in PITS:
     for c in range(c0, c1): heights[c] = None
 
-
-def slope_y(x0, y0, x1, y1, x):
-    return y0 + (y1 - y0) * (x - x0) / float(x1 - x0)
-
-
-def line_min(c, segments):
-    """The lowest world y of the sloped surface over column c (None: no slope there)."""
-    ys = []
-    for (xa, ya), (xb, yb) in segments:
-        lo, hi = max(c, xa), min(c + 1, xb)
-        if lo < hi:
-            ys += [slope_y(xa, ya, xb, yb, lo), slope_y(xa, ya, xb, yb, hi)]
-    return min(ys) if ys else None
-
-
 hill_segments = []
 for foot, t0, t1, far, rise in HILLS:
     hill_segments.append(((foot, FLOOR), (t0, FLOOR + rise)))
@@ -64,13 +48,7 @@ for foot, t0, t1, far, rise in HILLS:
 for c in range(SHELF[0], SHELF[1]): heights[c] = SURFACE - SHELF[2]
 down_segment = ((DOWN[0], FLOOR + SHELF[2]), (DOWN[1], FLOOR))
 slopes = hill_segments + [down_segment]
-# Under a slope the ground steps up whole tiles below the line; the line is the surface.
-sloped = {}
-for c in range(W):
-    m = line_min(c, slopes)
-    if m is not None and heights[c] is not None:
-        heights[c] = H - int(math.floor(m + 1e-6))
-        sloped[c] = heights[c]
+sloped = MAP.step_under_slopes(heights, slopes)
 
 MAP.lay_ground(heights)
 # Dirt, not grass or walls, under the slopes; the tiles along the line carry the grass.
@@ -134,8 +112,8 @@ coin_line("HighLedgeCoin", [22.5, 24.5], lambda x: FLOOR + 4.9)
 for i, (foot, t0, t1, far, rise) in enumerate(HILLS):
     up = [foot + 1.5 + 2 * k for k in range((t0 - foot) // 2)]
     down = [t1 + 1.5 + 2 * k for k in range((far - t1) // 2)]
-    coin_line("Hill%dUpCoin" % (i + 1), up, lambda x, a=(foot, FLOOR, t0, FLOOR + rise): slope_y(*a, x) + 0.9)
-    coin_line("Hill%dDownCoin" % (i + 1), down, lambda x, a=(t1, FLOOR + rise, far, FLOOR): slope_y(*a, x) + 0.9,
+    coin_line("Hill%dUpCoin" % (i + 1), up, lambda x, a=((foot, FLOOR), (t0, FLOOR + rise)): mapkit.slope_y(*a, x) + 0.9)
+    coin_line("Hill%dDownCoin" % (i + 1), down, lambda x, a=((t1, FLOOR + rise), (far, FLOOR)): mapkit.slope_y(*a, x) + 0.9,
               "CoinFly")
 obj("HillSecretCoin", "BigCoin", 38, FLOOR + 7.8)
 coin_line("PitCoin", [53.5, 55.5, 57.5], lambda x: FLOOR + 2.6)
@@ -147,7 +125,7 @@ for i, (x, top) in enumerate(((72.5, 2), (77.5, 4), (81.5, 6))):
     obj("ClimbCoin%d" % i, "Coin", x, FLOOR + top + 0.9)
 obj("ShelfSecretCoin", "BigCoin", 88, FLOOR + 11.8)
 coin_line("ShelfCoin", [86.5, 88.5, 90.5], lambda x: FLOOR + SHELF[2] + 0.9)
-coin_line("LongSlopeCoin", [DOWN[0] + 1.5 + 2 * k for k in range((DOWN[1] - DOWN[0]) // 2)], lambda x: slope_y(*down_segment[0], *down_segment[1], x) + 0.9,
+coin_line("LongSlopeCoin", [DOWN[0] + 1.5 + 2 * k for k in range((DOWN[1] - DOWN[0]) // 2)], lambda x: mapkit.slope_y(*down_segment, x) + 0.9,
           "CoinFly")
 obj("StoneCoin0", "Coin", 114.5, FLOOR + 2.9)
 obj("StoneCoin1", "Coin", 119.5, FLOOR + 3.9)

@@ -11,7 +11,6 @@ and over the shelf.
 The map is meant to be edited in Tiled; this script laid out its first version.
 Run from the project root: python3 tools/maps/make_level12.py
 """
-import math
 import os
 import sys
 
@@ -45,11 +44,7 @@ for c0, c1 in PITS:
 for c in range(*POND): heights[c] = SURFACE + 2
 
 
-def slope_y(a, b, x):
-    (x0, y0), (x1, y1) = a, b
-    return y0 + (y1 - y0) * (x - x0) / float(x1 - x0)
-
-
+slope_y = mapkit.slope_y
 slopes = []
 for foot, t0, t1, far, rise in HILLS:
     slopes.append(((foot, FLOOR), (t0, FLOOR + rise)))
@@ -59,14 +54,7 @@ for foot, t0, t1, far, rise in HILLS:
 for c in range(*SHELF[:2]): heights[c] = SURFACE - SHELF[2]
 long_slope = ((DOWN[0], FLOOR + SHELF[2]), (DOWN[1], FLOOR))
 slopes.append(long_slope)
-# Under a slope the ground steps up whole tiles below the line; the line is the surface.
-sloped = {}
-for c in range(W):
-    ys = [slope_y(a, b, x) for a, b in slopes for x in (max(c, a[0]), min(c + 1, b[0])) if max(c, a[0]) < min(c + 1, b[0])]
-    if ys and heights[c] is not None:
-        heights[c] = H - int(math.floor(min(ys) + 1e-6))
-        sloped[c] = heights[c]
-
+sloped = MAP.step_under_slopes(heights, slopes)
 MAP.lay_ground(heights)
 for c, h in sloped.items():
     column(c, h)  # dirt, not grass or walls: the tiles along the line carry the grass

@@ -3,6 +3,12 @@ all round the map and the Tiled document. Coordinates are world units (one per 3
 import math
 
 
+def slope_y(a, b, x):
+    """The height at x of the line from world point a to b."""
+    (x0, y0), (x1, y1) = a, b
+    return y0 + (y1 - y0) * (x - x0) / float(x1 - x0)
+
+
 class Map:
     def __init__(self, width, height, tiles):
         self.W, self.H = width, height
@@ -55,6 +61,18 @@ class Map:
         self.next_id += 1
         self.objects.append(o)
         return o["id"]
+
+    def step_under_slopes(self, heights, slopes):
+        """Raises each column under a slope ((x0, y0), (x1, y1) in world units) to the whole tiles
+        below the slope's lowest point over it; the slope itself is the surface. Returns those
+        columns with their surface rows."""
+        sloped = {}
+        for c in range(self.W):
+            ys = [slope_y(a, b, x) for a, b in slopes for x in (max(c, a[0]), min(c + 1, b[0])) if max(c, a[0]) < min(c + 1, b[0])]
+            if ys and heights[c] is not None:
+                heights[c] = self.H - int(math.floor(min(ys) + 1e-6))
+                sloped[c] = heights[c]
+        return sloped
 
     def ledge(self, c0, c1, top):
         """A one-way ledge of platform tiles over columns [c0, c1), its top at world y `top`."""
