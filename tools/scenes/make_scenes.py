@@ -27,14 +27,14 @@ LEVEL_COMPLETE = {
     # Level1 has 28 coins (10 points each) and one stinger (100): three stars for all but three
     # coins; Level2 opens from 150 points, about half of what the level holds.
     1: {"three": 25, "two": 18, "one": 17, "next_score": 150},
-    # Level13 (the boss) has 25 coins and a big coin, more big coins from shot beetles: three
-    # stars for all but a few. It is the last level: next goes back to the level select.
     # Level11 has 45 coins and two big coins, each a double jump over the first hill and the
     # shelf: three stars for all but three; Level12 opens from 250 points, about half of a run.
     11: {"three": 44, "two": 32, "one": 31, "next_score": 250},
     # Level12 has 58 coins and three big coins (shot beetles drop more): three stars for all but
     # four of the map's; Level13 opens from 350 points, about half of a run.
     12: {"three": 57, "two": 42, "one": 41, "next_score": 350},
+    # Level13 (the boss) has 25 coins and a big coin, more big coins from shot beetles: three
+    # stars for all but a few. It is the last level: next goes back to the level select.
     13: {"three": 22, "two": 16, "one": 15, "next_score": 300},
 }
 
