@@ -98,7 +98,8 @@ INSTANTIATE_TEST_SUITE_P(Levels, LevelReplay,
                          ::testing::Values(LevelRun{"Level2", 2, 1700}, LevelRun{"Level3", 3, 2000},
                                            LevelRun{"Level4", 4, 2600},
                                            LevelRun{"Level5", 5, 1900}, LevelRun{"Level6", 6, 2300},
-                                           LevelRun{"Level7", 7, 2100}),
+                                           LevelRun{"Level7", 7, 2100}, LevelRun{"Level11", 11, 1800},
+                                           LevelRun{"Level12", 12, 2250}),
                          [](const ::testing::TestParamInfo<LevelRun>& i) { return std::string(i.param.scene); });
 
 TEST(SceneRuns, Level1PitCostsOneLifeAndReloads) {

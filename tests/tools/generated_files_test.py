@@ -7,22 +7,11 @@ import sys
 import tempfile
 
 SOURCE = sys.argv[1]
-GENERATORS = {"tools/scenes/make_scenes.py": ["assets/scenes/Sandbox.json", "assets/scenes/TestLevel.json",
-                                              "assets/scenes/Level1.json", "assets/scenes/Level2.json",
-                                              "assets/scenes/Level3.json", "assets/scenes/Level4.json",
-                                              "assets/scenes/Level5.json",
-                                              "assets/scenes/Level6.json", "assets/scenes/Level7.json",
-                                              "assets/scenes/Level13.json",
-                                              "assets/scenes/Boot.json", "assets/scenes/MainMenu.json",
-                                              "assets/scenes/World_1.json"],
-              "tools/maps/make_level1.py": ["assets/maps/Level1.tmj"],
-              "tools/maps/make_level2.py": ["assets/maps/Level2.tmj"],
-              "tools/maps/make_level3.py": ["assets/maps/Level3.tmj"],
-              "tools/maps/make_level4.py": ["assets/maps/Level4.tmj"],
-              "tools/maps/make_level5.py": ["assets/maps/Level5.tmj"],
-              "tools/maps/make_level6.py": ["assets/maps/Level6.tmj"],
-              "tools/maps/make_level7.py": ["assets/maps/Level7.tmj"],
-              "tools/maps/make_level13.py": ["assets/maps/Level13.tmj"]}
+# Each level's map has a generator of its own; the scene generator writes every level's scene.
+LEVELS = [n for n in range(1, 14) if os.path.exists(os.path.join(SOURCE, "tools/maps/make_level%d.py" % n))]
+SCENES = ["Sandbox", "TestLevel"] + ["Level%d" % n for n in LEVELS] + ["Boot", "MainMenu", "World_1"]
+GENERATORS = {"tools/scenes/make_scenes.py": ["assets/scenes/%s.json" % s for s in SCENES]}
+GENERATORS.update({"tools/maps/make_level%d.py" % n: ["assets/maps/Level%d.tmj" % n] for n in LEVELS})
 failures = []
 
 

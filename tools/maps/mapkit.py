@@ -1,5 +1,12 @@
 """What the level map generators share: the two tile grids, placed objects, the clean-up volumes
 all round the map and the Tiled document. Coordinates are world units (one per 32 px tile, y up)."""
+import math
+
+
+def slope_y(a, b, x):
+    """The height at x of the line from world point a to b."""
+    (x0, y0), (x1, y1) = a, b
+    return y0 + (y1 - y0) * (x - x0) / float(x1 - x0)
 
 
 class Map:
@@ -54,6 +61,51 @@ class Map:
         self.next_id += 1
         self.objects.append(o)
         return o["id"]
+
+    def step_under_slopes(self, heights, slopes):
+        """Raises each column under a slope ((x0, y0), (x1, y1) in world units) to the whole tiles
+        below the slope's lowest point over it; the slope itself is the surface. Returns those
+        columns with their surface rows."""
+        sloped = {}
+        for c in range(self.W):
+            ys = [slope_y(a, b, x) for a, b in slopes for x in (max(c, a[0]), min(c + 1, b[0])) if max(c, a[0]) < min(c + 1, b[0])]
+            if ys and heights[c] is not None:
+                heights[c] = self.H - int(math.floor(min(ys) + 1e-6))
+                sloped[c] = heights[c]
+        return sloped
+
+    def ledge(self, c0, c1, top):
+        """A one-way ledge of platform tiles over columns [c0, c1), its top at world y `top`."""
+        for c in range(c0, c1):
+            self.put(self.ground, c, self.H - top, "plat_l" if c == c0 else "plat_r" if c == c1 - 1 else "plat_m")
+
+    def polyline(self, name, points):
+        """Ground along world points (x, y): a polyline without a class, which the game makes edges."""
+        x0, y0 = points[0]
+        self.objects.append({"id": self.next_id, "name": name, "type": "", "rotation": 0, "visible": True, "x": x0 * 32,
+                             "y": (self.H - y0) * 32, "width": 0, "height": 0,
+                             "polyline": [{"x": (x - x0) * 32, "y": -(y - y0) * 32} for x, y in points]})
+        self.next_id += 1
+
+    def slope_tiles(self, name, a, b, tiles=("top", "fill")):
+        """Tile objects turned to lie along a slope from world point a to b, in bands under it (grass
+        on top, dirt below), drawn over the stepped ground tiles under the slope."""
+        (xa, ya), (xb, yb) = a, b
+        length = math.hypot(xb - xa, yb - ya)
+        n = int(math.ceil(length - 1e-6))
+        ux, uy = (xb - xa) / length, (yb - ya) / length
+        deg = math.degrees(math.atan2(yb - ya, xb - xa))
+        for band, tile in enumerate(tiles):
+            for k in range(n):
+                s = k * length / n
+                # The tile's top-left corner, then Tiled's origin for tiles: the bottom-left corner.
+                px, py = xa + ux * s + uy * band, ya + uy * s - ux * band
+                ox, oy = px + uy, py - ux
+                self.objects.append({"id": self.next_id, "name": "%s_%d_%d" % (name, band, k), "type": "", "rotation": -deg,
+                                     "visible": True, "x": ox * 32, "y": (self.H - oy) * 32, "width": 32, "height": 32,
+                                     "gid": self.tiles[tile] + 1,
+                                     "properties": [{"name": "sortingOrder", "type": "int", "value": 1}]})
+                self.next_id += 1
 
     def kill_all_round(self):
         """Clean-up volumes below, above and beside the map, so nothing falls or flies forever."""

@@ -46,6 +46,12 @@ LEVEL_COMPLETE = {
     # Level7 has 54 coins and three big coins, and each shot enemy or thorn leaves a big coin: three
     # stars for all but five of what is placed, or fewer with shots.
     7: {"three": 52, "two": 40, "one": 39, "next_score": 320},
+    # Level11 has 45 coins and two big coins, each a double jump over the first hill and the
+    # shelf: three stars for all but three; Level12 opens from 250 points, about half of a run.
+    11: {"three": 44, "two": 32, "one": 31, "next_score": 250},
+    # Level12 has 58 coins and three big coins (shot beetles drop more): three stars for all but
+    # four of the map's; Level13 opens from 350 points, about half of a run.
+    12: {"three": 57, "two": 42, "one": 41, "next_score": 350},
     # Level13 (the boss) has 25 coins and a big coin, more big coins from shot beetles: three
     # stars for all but a few. It is the last level: next goes back to the level select.
     13: {"three": 22, "two": 16, "one": 15, "next_score": 300},
@@ -423,6 +429,10 @@ if __name__ == "__main__":
         map_level("Level6", "maps/Level6.tmj", 60, (3, 9), number=6)
     if os.path.exists("assets/maps/Level7.tmj"):
         map_level("Level7", "maps/Level7.tmj", 55, (3, 9), number=7)
+    if os.path.exists("assets/maps/Level11.tmj"):
+        map_level("Level11", "maps/Level11.tmj", 50, (3, 9), number=11)
+    if os.path.exists("assets/maps/Level12.tmj"):
+        map_level("Level12", "maps/Level12.tmj", 60, (3, 9), number=12)
     if os.path.exists("assets/maps/Level13.tmj"):
         boss_level()
     boot()
