@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "engine/core/Fields.h"
+#include "engine/core/Random.h"
 #include "engine/core/SceneLoader.h"
 
 namespace td {
@@ -653,6 +654,7 @@ void Engine::LoadSceneNow(const std::string& name) {
   // Delayed destroys of objects that outlive the load still fall due.
   std::erase_if(delayedDestroy_, [](const auto& d) { return !d.first; });
   std::erase_if(updateOrder_, [](const Ref<Component>& r) { return !r; });
+  Random::Restart();
   BringToLife(roots);
   sceneFirstFrame_ = -1;
   sceneFirstFramePending_ = true;

@@ -5,10 +5,12 @@
 namespace td {
 namespace {
 // splitmix64: small, fast and the same on every platform and standard library.
-uint64_t g_state = 0x9E3779B97F4A7C15ull;
+uint64_t g_seed = 0x9E3779B97F4A7C15ull;
+uint64_t g_state = g_seed;
 }  // namespace
 
-void Random::Seed(uint64_t seed) { g_state = seed; }
+void Random::Seed(uint64_t seed) { g_seed = g_state = seed; }
+void Random::Restart() { g_state = g_seed; }
 
 uint64_t Random::Next() {
   uint64_t z = (g_state += 0x9E3779B97F4A7C15ull);

@@ -7,6 +7,9 @@ namespace td {
 class Random {
  public:
   static void Seed(uint64_t seed);
+  // Back to where the last Seed left it. Each scene load does this, so a level plays the same
+  // whether it is the first scene of a run or comes after others (or after a death).
+  static void Restart();
   // Evenly from the closed range [lo, hi] (either order).
   static float Range(float lo, float hi);
   static int Range(int lo, int hi);

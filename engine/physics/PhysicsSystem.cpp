@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <new>
 
 #include "engine/core/Log.h"
 
@@ -74,10 +75,25 @@ struct ContactEvent {
 
 struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
   explicit Impl(PhysicsSystem& s) : sys(s) {
+    Configure();
+    matrix.fill(~0u);
+  }
+
+  void Configure() {
     world.SetContactListener(this);
     world.SetContactFilter(this);
     world.SetAllowSleeping(false);
-    matrix.fill(~0u);
+  }
+
+  // Box2D's broad-phase hands out proxy ids from what earlier bodies freed, and the order of new
+  // contacts follows them: a scene played in a world that held another one before would not run
+  // as it does in a fresh one. With no body left over, each scene gets a fresh world.
+  void FreshWorldIfEmpty() {
+    if (world.GetBodyCount() != 0) return;
+    const b2Vec2 gravity = world.GetGravity();
+    world.~b2World();
+    new (&world) b2World(gravity);
+    Configure();
   }
 
   PhysicsSystem& sys;
@@ -633,6 +649,8 @@ PhysicsSystem::~PhysicsSystem() {
       c->host_ = nullptr;
     }
 }
+
+void PhysicsSystem::AfterSceneLoad() { impl_->FreshWorldIfEmpty(); }
 
 PhysicsSystem* PhysicsSystem::Install(Engine& engine) {
   if (PhysicsSystem* s = Of(engine)) return s;

@@ -41,6 +41,7 @@ class PhysicsSystem : public EngineSystem {
   static PhysicsSystem* Of(Engine& engine);
 
   void FixedStep(float dt) override;
+  void AfterSceneLoad() override;
 
   Vec2 gravity() const;
   void SetGravity(Vec2 g);

@@ -102,7 +102,9 @@ def main():
         r = game.run(lines, last + 60 * 60)
         done = r["levelCompletedFrame"]
         if not r["levelCompleted"] or done < start or r["scene"] != scene:
-            sys.exit("%s: the replay did not reach the exit when played from frame %d" % (scene, start))
+            sys.exit("%s: the replay did not reach the exit when played from frame %d (the run ends in %s, player %s, "
+                     "HUD %s, %s deaths)" % (scene, start, r["scene"], (r.get("player") or {}).get("position"), r.get("hud"),
+                                             r.get("deaths")))
         if r["deaths"]:
             sys.exit("%s: %d deaths on the way" % (scene, r["deaths"]))
         tail = max(done, last) + 1

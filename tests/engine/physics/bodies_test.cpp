@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "engine/Register.h"
+#include "engine/core/Random.h"
 #include "engine/physics/PhysicsFixture.h"
 
 namespace td {
@@ -426,6 +428,51 @@ TEST_F(PhysicsBodies, TheSameSceneTwiceEndsBitIdentical) {
   ASSERT_EQ(first.size(), second.size());
   EXPECT_EQ(std::memcmp(first.data(), second.data(), first.size() * sizeof(float)), 0);
   EXPECT_LT(first[first.size() - 2], 10.0f);  // the top piece did fall
+}
+
+// A scene plays the same whether the run starts with it or it comes after another scene: the
+// world it steps in and the random numbers it draws do not remember what went before.
+TEST_F(PhysicsBodies, ASceneAfterAnotherPlaysAsWhenItCameFirst) {
+  register_engine_components();
+  const auto pile = [](int count, float spread) {
+    std::string objects = R"({"name": "ground", "position": [0, 0], "components": [
+        {"type": "BoxCollider2D", "fields": {"size": [20, 1]}}]})";
+    for (int i = 0; i < count; ++i) {
+      const float x = (i % 4) * spread - 1.3f + (i % 3) * 0.05f, y = 1.0f + i * 0.8f;
+      objects += R"(, {"name": "piece", "position": [)" + std::to_string(x) + ", " + std::to_string(y) +
+                 R"(], "rotation": )" + std::to_string(i * 17) + R"(, "components": [{"type": "Rigidbody2D"}, )" +
+                 (i % 2 ? R"({"type": "CircleCollider2D", "fields": {"radius": 0.35}}]})"
+                        : R"({"type": "BoxCollider2D", "fields": {"size": [0.7, 0.5]}}]})");
+    }
+    return R"({"objects": [)" + objects + "]}";
+  };
+  files["scenes/A.json"] = pile(40, 0.7f);
+  files["scenes/B.json"] = pile(24, 0.9f);
+  const auto playB = [this] {
+    Frames(240);
+    // Object slots are reused in another order after a load: compare the poses as a set.
+    std::vector<std::array<float, 3>> poses;
+    for (GameObject* go : engine->RootObjects())
+      poses.push_back({go->transform()->position().x, go->transform()->position().y, go->transform()->rotation()});
+    std::sort(poses.begin(), poses.end());
+    std::vector<float> out;
+    for (const auto& p : poses) out.insert(out.end(), p.begin(), p.end());
+    out.push_back(static_cast<float>(Random::Next() >> 40));
+    return out;
+  };
+  Random::Seed(7);
+  engine->LoadSceneNow("B");
+  const std::vector<float> first = playB();
+  engine->LoadScene("A");
+  Frames(1);
+  Frames(90);
+  for (int i = 0; i < 5; ++i) Random::Next();  // what the scene's enemies would have drawn
+  engine->LoadScene("B");
+  Frames(1);
+  const std::vector<float> after = playB();
+  ASSERT_EQ(first.size(), after.size());
+  EXPECT_EQ(std::memcmp(first.data(), after.data(), first.size() * sizeof(float)), 0);
+  for (size_t i = 1; i + 1 < first.size(); i += 3) EXPECT_LT(first[i], 10.0f);  // every piece fell
 }
 
 }  // namespace
