@@ -42,6 +42,7 @@ Engine::~Engine() {
   routines_.clear();
   timers_.clear();
   updateOrder_.clear();
+  updaters_.clear();
   startQueue_.clear();
   while (!objects_.empty()) {
     std::unique_ptr<GameObject> go = std::move(objects_.back());
@@ -169,7 +170,7 @@ void Engine::AwakeAndEnable(GameObject* go) {
     auto& life = c->life();
     if (!life.awoken) {
       life.awoken = true;
-      if (c != go->transform()) updateOrder_.push_back(c);
+      if (c != go->transform()) JoinUpdateOrder(c);
       Call(c, "Awake", [c] { c->Awake(); });
     }
     if (!go->activeInHierarchy()) return;  // Awake deactivated its own object
@@ -188,7 +189,7 @@ void Engine::ComponentAdded(GameObject* go, Component* c) {
   if (!go->activeInHierarchy()) return;
   auto& life = c->life();
   life.awoken = true;
-  updateOrder_.push_back(c);
+  JoinUpdateOrder(c);
   Call(c, "Awake", [c] { c->Awake(); });
   if (c->IsEnabled() && go->activeInHierarchy() && !life.enableCalled) {
     life.enableCalled = true;
@@ -207,7 +208,7 @@ void Engine::ComponentEnabledChanged(Component* c, bool on) {
   if (on) {
     if (!life.awoken) {
       life.awoken = true;
-      updateOrder_.push_back(c);
+      JoinUpdateOrder(c);
       Call(c, "Awake", [c] { c->Awake(); });
     }
     if (!life.enableCalled && c->IsEnabled()) {
@@ -460,23 +461,33 @@ void Engine::RunStarts() {
   startQueue_.clear();
 }
 
+void Engine::JoinUpdateOrder(Component* c) {
+  updateOrder_.push_back(c);
+  if (c->Type().hasUpdate) updaters_.push_back(c);
+}
+
+void Engine::DropDeadFromUpdateOrder() {
+  std::erase_if(updateOrder_, [](const Ref<Component>& r) { return !r; });
+  std::erase_if(updaters_, [](const Ref<Component>& r) { return !r; });
+}
+
 // In creation order; components made during the pass wait for the next one.
 template <class F>
-void Engine::ForEachStarted(F&& f) {
-  const size_t n = updateOrder_.size();
+void Engine::ForEachStarted(const std::vector<Ref<Component>>& order, F&& f) {
+  const size_t n = order.size();
   for (size_t i = 0; i < n; ++i) {
-    Component* c = updateOrder_[i].Get();
+    Component* c = order[i].Get();
     if (!c || !c->life().started || !c->IsActiveAndEnabled()) continue;
     f(c);
   }
 }
 
 void Engine::RunUpdates() {
-  ForEachStarted([this](Component* c) { Call(c, "Update", [c] { c->Update(); }); });
+  ForEachStarted(updaters_, [this](Component* c) { Call(c, "Update", [c] { c->Update(); }); });
 }
 
 void Engine::SendApplicationPause(bool paused) {
-  ForEachStarted([this, paused](Component* c) {
+  ForEachStarted(updateOrder_, [this, paused](Component* c) {
     Call(c, "OnApplicationPause", [c, paused] { c->OnApplicationPause(paused); });
   });
 }
@@ -531,7 +542,7 @@ void Engine::RunDestructions() {
     }
   std::erase_if(delayedDestroy_, [](const auto& d) { return !d.first; });
   DrainDestroyQueue();
-  std::erase_if(updateOrder_, [](const Ref<Component>& r) { return !r; });
+  DropDeadFromUpdateOrder();
   // A slot reused by another component starts with a clean record.
   std::erase_if(reportedFaults_, [](const auto& f) {
     return std::get<1>(f) != 0 && !SlotTable::Lookup(std::get<0>(f), std::get<1>(f));
@@ -648,7 +659,7 @@ void Engine::LoadSceneNow(const std::string& name) {
   DrainDestroyQueue();
   // Delayed destroys of objects that outlive the load still fall due.
   std::erase_if(delayedDestroy_, [](const auto& d) { return !d.first; });
-  std::erase_if(updateOrder_, [](const Ref<Component>& r) { return !r; });
+  DropDeadFromUpdateOrder();
   BringToLife(roots);
   for (auto& s : systems_) s->AfterSceneLoad();
 }
@@ -660,7 +671,7 @@ void Engine::UnloadAll() {
     DrainDestroyQueue();
   }
   delayedDestroy_.clear();
-  std::erase_if(updateOrder_, [](const Ref<Component>& r) { return !r; });
+  DropDeadFromUpdateOrder();
 }
 
 void Engine::PerformSceneLoad(const std::string& name) {

@@ -222,11 +222,13 @@ class Engine {
   };
 
   void AwakeAndEnable(GameObject* go);
+  void JoinUpdateOrder(Component* c);
+  void DropDeadFromUpdateOrder();
   void RunInbox();
   void RunStarts();
   void RunUpdates();
   template <class F>
-  void ForEachStarted(F&& f);
+  void ForEachStarted(const std::vector<Ref<Component>>& order, F&& f);
   void RunTimers();
   void RunRoutines();
   void ResumeRoutine(RoutineEntry& e);
@@ -245,6 +247,7 @@ class Engine {
 
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<Ref<Component>> updateOrder_;
+  std::vector<Ref<Component>> updaters_;  // those of updateOrder_ that have an Update
   std::vector<Ref<Component>> startQueue_;
   std::vector<Ref<GameObject>> destroyQueue_;
   std::vector<std::pair<Ref<GameObject>, double>> delayedDestroy_;
