@@ -1,6 +1,7 @@
 #include "engine/core/Engine.h"
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <sstream>
 
@@ -63,6 +64,7 @@ void Engine::SetAssetsDir(std::string dir) {
   if (!dir.empty() && dir.back() != '/') dir += '/';
   assetsDir_ = std::move(dir);
   templates_.clear();
+  kept_.clear();
 }
 
 void Engine::SetAssetReader(std::function<std::string(const std::string&)> reader,
@@ -111,6 +113,7 @@ void Engine::Adopt(std::unique_ptr<GameObject> go) {
 }
 
 void Engine::Remove(GameObject* go) {
+  destroyedSinceSweep_ = true;
   const size_t i = go->engineIndex;
   if (i + 1 != objects_.size()) {
     std::swap(objects_[i], objects_.back());
@@ -467,6 +470,8 @@ void Engine::JoinUpdateOrder(Component* c) {
 }
 
 void Engine::DropDeadFromUpdateOrder() {
+  if (!destroyedSinceSweep_) return;
+  destroyedSinceSweep_ = false;
   std::erase_if(updateOrder_, [](const Ref<Component>& r) { return !r; });
   std::erase_if(updaters_, [](const Ref<Component>& r) { return !r; });
 }
@@ -630,16 +635,26 @@ void Engine::LoadScene(int buildIndex) {
 
 void Engine::LoadSceneNow(const std::string& name) {
   if (project_.SceneIndex(name) < 0) throw SceneError("scene '" + name + "' is not in the scene list");
+  const auto started = std::chrono::steady_clock::now();
   const std::string rel = "scenes/" + name + ".json";
   const std::string file = assetsDir_ + rel;
-  nlohmann::json doc;
+  std::string text;
   try {
-    doc = nlohmann::json::parse(ReadAssetText(rel));
-  } catch (const nlohmann::json::exception& e) {
-    throw SceneError(file + ": not valid JSON: " + e.what());
+    text = ReadAssetText(rel);
   } catch (const std::runtime_error& e) {
     throw SceneError(std::string(e.what()));
   }
+  KeptParse& kept = Kept(rel);
+  if (kept.doc.is_null() || kept.text != text) {
+    try {
+      kept.doc = nlohmann::json::parse(text);
+    } catch (const nlohmann::json::exception& e) {
+      kept = {};
+      throw SceneError(file + ": not valid JSON: " + e.what());
+    }
+    kept.text = std::move(text);
+  }
+  const nlohmann::json& doc = kept.doc;
   // Build the new scene dormant first: a broken file leaves the running scene as it was.
   const int newId = ++sceneIdSeq_;
   const SceneInfo previous = active_;
@@ -662,6 +677,8 @@ void Engine::LoadSceneNow(const std::string& name) {
   DropDeadFromUpdateOrder();
   BringToLife(roots);
   for (auto& s : systems_) s->AfterSceneLoad();
+  lastSceneLoadMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+  maxSceneLoadMs_ = std::max(maxSceneLoadMs_, lastSceneLoadMs_);
 }
 
 void Engine::UnloadAll() {
