@@ -58,18 +58,39 @@ struct Level {
   }
 };
 
+// The player runs right and falls into the first pit now and then, so some frames reload the
+// level: `steadyMs` is the mean of the frames without a load, `loads` how many there were.
+void RunFrames(benchmark::State& state, Level& level) {
+  using Clock = std::chrono::steady_clock;
+  double steady = 0;
+  long long steadyFrames = 0, loads = 0;
+  for (auto _ : state) {
+    const int scene = level.engine->activeScene().id;
+    const auto t0 = Clock::now();
+    level.engine->Frame(1.0 / 60.0);
+    const double s = std::chrono::duration<double>(Clock::now() - t0).count();
+    if (level.engine->activeScene().id != scene) {
+      ++loads;
+    } else {
+      steady += s;
+      ++steadyFrames;
+    }
+  }
+  state.counters["objects"] = static_cast<double>(level.engine->ObjectCount());
+  state.counters["steadyMs"] = steadyFrames ? steady / static_cast<double>(steadyFrames) * 1e3 : 0;
+  state.counters["loads"] = static_cast<double>(loads);
+}
+
 void BM_Level1Frame(benchmark::State& state) {
   Level level(state.range(0) != 0);
-  for (auto _ : state) level.engine->Frame(1.0 / 60.0);
-  state.counters["objects"] = static_cast<double>(level.engine->ObjectCount());
+  RunFrames(state, level);
 }
 BENCHMARK(BM_Level1Frame)->ArgName("drawing")->Arg(0)->Arg(1)->Iterations(600)->Unit(benchmark::kMillisecond);
 
 // Level1 ten times over, the player on the first copy's course: compare with BM_Level1Frame.
 void BM_Level1x10Frame(benchmark::State& state) {
   Level level(state.range(0) != 0, THISTLEDOWN_X10_ASSETS_DIR, "Level1x10");
-  for (auto _ : state) level.engine->Frame(1.0 / 60.0);
-  state.counters["objects"] = static_cast<double>(level.engine->ObjectCount());
+  RunFrames(state, level);
 }
 BENCHMARK(BM_Level1x10Frame)->ArgName("drawing")->Arg(0)->Arg(1)->Iterations(600)->Unit(benchmark::kMillisecond);
 
@@ -85,11 +106,12 @@ void BM_LevelReload(benchmark::State& state) {
 BENCHMARK(BM_LevelReload)->ArgName("copies")->Arg(1)->Arg(10)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 // The game's physics world copied body for body and fixture for fixture into a bare Box2D world
-// (same gravity and sleeping), with no listener, no filter and no objects to keep in step.
+// (same gravity; sleeping as the game's, or off), with no listener, no filter and no objects to
+// keep in step.
 struct BareWorld {
   b2World world;
-  explicit BareWorld(const b2World& from) : world(from.GetGravity()) {
-    world.SetAllowSleeping(from.GetAllowSleeping());
+  BareWorld(const b2World& from, bool sleeping) : world(from.GetGravity()) {
+    world.SetAllowSleeping(sleeping && from.GetAllowSleeping());
     for (const b2Body* b = from.GetBodyList(); b; b = b->GetNext()) {
       b2BodyDef d;
       d.type = b->GetType();
@@ -99,8 +121,8 @@ struct BareWorld {
       d.angularVelocity = b->GetAngularVelocity();
       d.linearDamping = b->GetLinearDamping();
       d.angularDamping = b->GetAngularDamping();
-      d.allowSleep = b->IsSleepingAllowed();
-      d.awake = b->IsAwake();
+      d.allowSleep = sleeping && b->IsSleepingAllowed();
+      d.awake = !sleeping || b->IsAwake();
       d.fixedRotation = b->IsFixedRotation();
       d.bullet = b->IsBullet();
       d.enabled = b->IsEnabled();
@@ -126,20 +148,24 @@ struct BareWorld {
 };
 
 // The engine's whole headless frame against a bare step of the same world. Time per iteration is
-// the game's frame; `bareUs` and `frameUs` are the two means in microseconds, `ratio` their ratio.
+// the game's frame; `frameUs` and `bareUs` are the two means in microseconds, `ratio` their ratio;
+// `bareAwakeUs` is the bare world with sleeping off (every body stepped, as the game once did).
 void BM_EngineOverhead(benchmark::State& state) {
   Level level(false);
   level.input->SetScripted("Horizontal", 0);  // standing at the start: no death, no reload
   for (int i = 0; i < 30; ++i) level.engine->Frame(1.0 / 60.0);
-  BareWorld bare(level.engine->GetSystem<td::PhysicsSystem>()->world());
+  const b2World& game = level.engine->GetSystem<td::PhysicsSystem>()->world();
+  BareWorld bare(game, true), awake(game, false);
   using Clock = std::chrono::steady_clock;
-  double frameSeconds = 0, bareSeconds = 0;
+  double frameSeconds = 0, bareSeconds = 0, awakeSeconds = 0;
   for (auto _ : state) {
     const auto t0 = Clock::now();
     level.engine->Frame(1.0 / 60.0);
     const auto t1 = Clock::now();
     bare.world.Step(td::Engine::kFixedStep, 8, 3);  // the game's iterations
     const auto t2 = Clock::now();
+    awake.world.Step(td::Engine::kFixedStep, 8, 3);
+    awakeSeconds += std::chrono::duration<double>(Clock::now() - t2).count();
     frameSeconds += std::chrono::duration<double>(t1 - t0).count();
     bareSeconds += std::chrono::duration<double>(t2 - t1).count();
     state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
@@ -148,6 +174,7 @@ void BM_EngineOverhead(benchmark::State& state) {
   state.counters["frameUs"] = frameSeconds / n * 1e6;
   state.counters["bareUs"] = bareSeconds / n * 1e6;
   state.counters["ratio"] = bareSeconds > 0 ? frameSeconds / bareSeconds : 0;
+  state.counters["bareAwakeUs"] = awakeSeconds / n * 1e6;
   state.counters["bodies"] = bare.world.GetBodyCount();
 }
 BENCHMARK(BM_EngineOverhead)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
