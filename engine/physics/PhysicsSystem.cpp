@@ -547,6 +547,7 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
           Transform* tr = rb->transform();
           tr->SetPosition({rb->moveTarget_.x, rb->moveTarget_.y, tr->position().z});
           b->SetTransform(B(rb->moveTarget_), b->GetAngle());
+          WakeAround(b);
           rb->stamp_ = tr->changeStamp();
           rb->hasMoveTarget_ = false;
         } else {
