@@ -1,13 +1,19 @@
 #include "app/App.h"
 
 #include <SDL.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <iomanip>
 #include <iostream>
+#include <iterator>
+#include <sstream>
 
 #include "app/AppEvents.h"
 #include "app/Check.h"
@@ -88,7 +94,31 @@ void InstallQuitSignals() {
 
 }  // namespace
 
+// Milliseconds since the process started: from the kernel's start time where /proc has it (10 ms
+// steps), otherwise since `fallback`.
+static double MsSinceProcessStart(std::chrono::steady_clock::time_point fallback) {
+#ifdef __linux__
+  std::ifstream stat("/proc/self/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const size_t close = text.rfind(')');
+  timespec now{};
+  if (close != std::string::npos && clock_gettime(CLOCK_BOOTTIME, &now) == 0) {
+    std::istringstream fields(text.substr(close + 2));
+    std::string f;
+    for (int i = 3; i < 22 && fields >> f; ++i) {
+    }
+    unsigned long long ticks = 0;
+    if (fields >> ticks) {
+      const double started = static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
+      return (static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9 - started) * 1e3;
+    }
+  }
+#endif
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - fallback).count();
+}
+
 int Main(int argc, char** argv) {
+  const auto mainStarted = std::chrono::steady_clock::now();
   std::vector<std::string> args(argv + 1, argv + argc);
   ParseResult parsed = ParseArgs(args);
   if (!parsed.error.empty()) {
@@ -257,6 +287,12 @@ int Main(int argc, char** argv) {
     const auto t0 = Clock::now();
     engine.Frame(dt);
     stats.frameMs.Add(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    if (stats.frames == 0 && presentation.render && presentation.render->window()) {
+      std::ostringstream line;
+      line << "first frame presented " << std::fixed << std::setprecision(1) << MsSinceProcessStart(mainStarted)
+           << " ms after the process started";
+      Log::Write(line.str());
+    }
     ++stats.frames;
     stats.objectsMax = std::max<long long>(stats.objectsMax, static_cast<long long>(engine.ObjectCount()));
   }

@@ -16,6 +16,7 @@ nlohmann::ordered_json BuildReport(const Engine& engine, const RunStats& stats) 
   r["objectsMax"] = stats.objectsMax;
   r["log"] = Log::Lines();
   r["frameMs"] = {{"mean", stats.frameMs.Mean()}, {"p99", stats.frameMs.Quantile(0.99)}, {"max", stats.frameMs.Max()}};
+  r["sceneLoadMs"] = {{"last", engine.lastSceneLoadMs()}, {"max", engine.maxSceneLoadMs()}};
   r["timeScale"] = engine.timeScale();
   for (const auto& [key, fn] : engine.ReportSections()) {
     try {

@@ -1,11 +1,16 @@
 // A whole level, frame by frame: Level1 with its map, HUD and controllers, the player running
 // right. Without drawing it measures game logic and physics; with drawing, the software
-// renderer's full frame (tiles, sprites, HUD text) at 960x540.
+// renderer's full frame (tiles, sprites, HUD text) at 960x540. The same level repeated ten
+// times side by side (bench/make_level_x10.py) shows what content off screen costs, and the
+// reloads what a death costs.
 #include <benchmark/benchmark.h>
+#include <box2d/box2d.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "engine/Register.h"
 #include "engine/audio/AudioSystem.h"
@@ -23,7 +28,7 @@ struct Level {
   td::Presentation presentation;
   td::InputSystem* input = nullptr;
 
-  explicit Level(bool drawing) {
+  explicit Level(bool drawing, const std::string& assets = THISTLEDOWN_ASSETS_DIR, const std::string& scene = "Level1") {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     setenv("SDL_RENDER_DRIVER", "software", 0);
@@ -31,14 +36,14 @@ struct Level {
     const auto data = std::filesystem::temp_directory_path() / "thistledown-bench";
     std::filesystem::create_directories(data);
     std::filesystem::remove(data / "game.dat");
-    td::platform::Configure({THISTLEDOWN_ASSETS_DIR, data.string(), td::platform::DeviceType::Handheld});
+    td::platform::Configure({assets, data.string(), td::platform::DeviceType::Handheld});
     engine = std::make_unique<td::Engine>();
-    engine->SetAssetsDir(THISTLEDOWN_ASSETS_DIR);
+    engine->SetAssetsDir(assets);
     engine->LoadProject();
     td::PhysicsSystem::Install(*engine);
     input = td::InputSystem::Install(*engine, engine->project().input);
     td::register_engine_components();
-    td::AudioSystem::Install(*engine, {THISTLEDOWN_ASSETS_DIR, true});
+    td::AudioSystem::Install(*engine, {assets, true});
     td::game::register_all();
     std::optional<td::RenderOptions> draw;
     if (drawing) {
@@ -48,16 +53,130 @@ struct Level {
     }
     presentation = td::InstallPresentation(*engine, draw);
     engine->LoadSceneNow("Boot");
-    engine->LoadSceneNow("Level1");
+    engine->LoadSceneNow(scene);
     input->SetScripted("Horizontal", 1);
   }
 };
 
+// The player runs right and falls into the first pit now and then, so some frames reload the
+// level: `steadyMs` is the mean of the frames without a load, `loads` how many there were.
+void RunFrames(benchmark::State& state, Level& level) {
+  using Clock = std::chrono::steady_clock;
+  double steady = 0;
+  long long steadyFrames = 0, loads = 0;
+  for (auto _ : state) {
+    const int scene = level.engine->activeScene().id;
+    const auto t0 = Clock::now();
+    level.engine->Frame(1.0 / 60.0);
+    const double s = std::chrono::duration<double>(Clock::now() - t0).count();
+    if (level.engine->activeScene().id != scene) {
+      ++loads;
+    } else {
+      steady += s;
+      ++steadyFrames;
+    }
+  }
+  state.counters["objects"] = static_cast<double>(level.engine->ObjectCount());
+  state.counters["steadyMs"] = steadyFrames ? steady / static_cast<double>(steadyFrames) * 1e3 : 0;
+  state.counters["loads"] = static_cast<double>(loads);
+}
+
 void BM_Level1Frame(benchmark::State& state) {
   Level level(state.range(0) != 0);
-  for (auto _ : state) level.engine->Frame(1.0 / 60.0);
-  state.counters["objects"] = static_cast<double>(level.engine->ObjectCount());
+  RunFrames(state, level);
 }
 BENCHMARK(BM_Level1Frame)->ArgName("drawing")->Arg(0)->Arg(1)->Iterations(600)->Unit(benchmark::kMillisecond);
+
+// Level1 ten times over, the player on the first copy's course: compare with BM_Level1Frame.
+void BM_Level1x10Frame(benchmark::State& state) {
+  Level level(state.range(0) != 0, THISTLEDOWN_X10_ASSETS_DIR, "Level1x10");
+  RunFrames(state, level);
+}
+BENCHMARK(BM_Level1x10Frame)->ArgName("drawing")->Arg(0)->Arg(1)->Iterations(600)->Unit(benchmark::kMillisecond);
+
+// A reload after a death: the running level torn down and loaded again (copies: 1 or 10).
+void BM_LevelReload(benchmark::State& state) {
+  const bool x10 = state.range(0) == 10;
+  const std::string scene = x10 ? "Level1x10" : "Level1";
+  Level level(false, x10 ? THISTLEDOWN_X10_ASSETS_DIR : THISTLEDOWN_ASSETS_DIR, scene);
+  for (int i = 0; i < 30; ++i) level.engine->Frame(1.0 / 60.0);
+  for (auto _ : state) level.engine->LoadSceneNow(scene);
+  state.counters["objects"] = static_cast<double>(level.engine->ObjectCount());
+}
+BENCHMARK(BM_LevelReload)->ArgName("copies")->Arg(1)->Arg(10)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// The game's physics world copied body for body and fixture for fixture into a bare Box2D world
+// (same gravity; sleeping as the game's, or off), with no listener, no filter and no objects to
+// keep in step.
+struct BareWorld {
+  b2World world;
+  BareWorld(const b2World& from, bool sleeping) : world(from.GetGravity()) {
+    world.SetAllowSleeping(sleeping && from.GetAllowSleeping());
+    for (const b2Body* b = from.GetBodyList(); b; b = b->GetNext()) {
+      b2BodyDef d;
+      d.type = b->GetType();
+      d.position = b->GetPosition();
+      d.angle = b->GetAngle();
+      d.linearVelocity = b->GetLinearVelocity();
+      d.angularVelocity = b->GetAngularVelocity();
+      d.linearDamping = b->GetLinearDamping();
+      d.angularDamping = b->GetAngularDamping();
+      d.allowSleep = sleeping && b->IsSleepingAllowed();
+      d.awake = !sleeping || b->IsAwake();
+      d.fixedRotation = b->IsFixedRotation();
+      d.bullet = b->IsBullet();
+      d.enabled = b->IsEnabled();
+      d.gravityScale = b->GetGravityScale();
+      b2Body* copy = world.CreateBody(&d);
+      for (const b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
+        b2FixtureDef fd;
+        fd.shape = f->GetShape();
+        fd.density = f->GetDensity();
+        fd.friction = f->GetFriction();
+        fd.restitution = f->GetRestitution();
+        fd.isSensor = f->IsSensor();
+        fd.filter = f->GetFilterData();
+        copy->CreateFixture(&fd);
+      }
+      if (d.type == b2_dynamicBody) {
+        b2MassData mass;
+        b->GetMassData(&mass);
+        copy->SetMassData(&mass);
+      }
+    }
+  }
+};
+
+// The engine's whole headless frame against a bare step of the same world. Time per iteration is
+// the game's frame; `frameUs` and `bareUs` are the two means in microseconds, `ratio` their ratio;
+// `bareAwakeUs` is the bare world with sleeping off (every body stepped, as the game once did).
+void BM_EngineOverhead(benchmark::State& state) {
+  Level level(false);
+  level.input->SetScripted("Horizontal", 0);  // standing at the start: no death, no reload
+  for (int i = 0; i < 30; ++i) level.engine->Frame(1.0 / 60.0);
+  const b2World& game = level.engine->GetSystem<td::PhysicsSystem>()->world();
+  BareWorld bare(game, true), awake(game, false);
+  using Clock = std::chrono::steady_clock;
+  double frameSeconds = 0, bareSeconds = 0, awakeSeconds = 0;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    level.engine->Frame(1.0 / 60.0);
+    const auto t1 = Clock::now();
+    bare.world.Step(td::Engine::kFixedStep, 8, 3);  // the game's iterations
+    const auto t2 = Clock::now();
+    awake.world.Step(td::Engine::kFixedStep, 8, 3);
+    awakeSeconds += std::chrono::duration<double>(Clock::now() - t2).count();
+    frameSeconds += std::chrono::duration<double>(t1 - t0).count();
+    bareSeconds += std::chrono::duration<double>(t2 - t1).count();
+    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["frameUs"] = frameSeconds / n * 1e6;
+  state.counters["bareUs"] = bareSeconds / n * 1e6;
+  state.counters["ratio"] = bareSeconds > 0 ? frameSeconds / bareSeconds : 0;
+  state.counters["bareAwakeUs"] = awakeSeconds / n * 1e6;
+  state.counters["bodies"] = bare.world.GetBodyCount();
+}
+BENCHMARK(BM_EngineOverhead)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

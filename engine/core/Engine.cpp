@@ -1,6 +1,7 @@
 #include "engine/core/Engine.h"
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <sstream>
 
@@ -43,6 +44,7 @@ Engine::~Engine() {
   routines_.clear();
   timers_.clear();
   updateOrder_.clear();
+  updaters_.clear();
   startQueue_.clear();
   while (!objects_.empty()) {
     std::unique_ptr<GameObject> go = std::move(objects_.back());
@@ -63,6 +65,7 @@ void Engine::SetAssetsDir(std::string dir) {
   if (!dir.empty() && dir.back() != '/') dir += '/';
   assetsDir_ = std::move(dir);
   templates_.clear();
+  kept_.clear();
 }
 
 void Engine::SetAssetReader(std::function<std::string(const std::string&)> reader,
@@ -111,6 +114,7 @@ void Engine::Adopt(std::unique_ptr<GameObject> go) {
 }
 
 void Engine::Remove(GameObject* go) {
+  destroyedSinceSweep_ = true;
   const size_t i = go->engineIndex;
   if (i + 1 != objects_.size()) {
     std::swap(objects_[i], objects_.back());
@@ -170,7 +174,7 @@ void Engine::AwakeAndEnable(GameObject* go) {
     auto& life = c->life();
     if (!life.awoken) {
       life.awoken = true;
-      if (c != go->transform()) updateOrder_.push_back(c);
+      if (c != go->transform()) JoinUpdateOrder(c);
       Call(c, "Awake", [c] { c->Awake(); });
     }
     if (!go->activeInHierarchy()) return;  // Awake deactivated its own object
@@ -189,7 +193,7 @@ void Engine::ComponentAdded(GameObject* go, Component* c) {
   if (!go->activeInHierarchy()) return;
   auto& life = c->life();
   life.awoken = true;
-  updateOrder_.push_back(c);
+  JoinUpdateOrder(c);
   Call(c, "Awake", [c] { c->Awake(); });
   if (c->IsEnabled() && go->activeInHierarchy() && !life.enableCalled) {
     life.enableCalled = true;
@@ -208,7 +212,7 @@ void Engine::ComponentEnabledChanged(Component* c, bool on) {
   if (on) {
     if (!life.awoken) {
       life.awoken = true;
-      updateOrder_.push_back(c);
+      JoinUpdateOrder(c);
       Call(c, "Awake", [c] { c->Awake(); });
     }
     if (!life.enableCalled && c->IsEnabled()) {
@@ -461,23 +465,35 @@ void Engine::RunStarts() {
   startQueue_.clear();
 }
 
+void Engine::JoinUpdateOrder(Component* c) {
+  updateOrder_.push_back(c);
+  if (c->Type().hasUpdate) updaters_.push_back(c);
+}
+
+void Engine::DropDeadFromUpdateOrder() {
+  if (!destroyedSinceSweep_) return;
+  destroyedSinceSweep_ = false;
+  std::erase_if(updateOrder_, [](const Ref<Component>& r) { return !r; });
+  std::erase_if(updaters_, [](const Ref<Component>& r) { return !r; });
+}
+
 // In creation order; components made during the pass wait for the next one.
 template <class F>
-void Engine::ForEachStarted(F&& f) {
-  const size_t n = updateOrder_.size();
+void Engine::ForEachStarted(const std::vector<Ref<Component>>& order, F&& f) {
+  const size_t n = order.size();
   for (size_t i = 0; i < n; ++i) {
-    Component* c = updateOrder_[i].Get();
+    Component* c = order[i].Get();
     if (!c || !c->life().started || !c->IsActiveAndEnabled()) continue;
     f(c);
   }
 }
 
 void Engine::RunUpdates() {
-  ForEachStarted([this](Component* c) { Call(c, "Update", [c] { c->Update(); }); });
+  ForEachStarted(updaters_, [this](Component* c) { Call(c, "Update", [c] { c->Update(); }); });
 }
 
 void Engine::SendApplicationPause(bool paused) {
-  ForEachStarted([this, paused](Component* c) {
+  ForEachStarted(updateOrder_, [this, paused](Component* c) {
     Call(c, "OnApplicationPause", [c, paused] { c->OnApplicationPause(paused); });
   });
 }
@@ -532,7 +548,7 @@ void Engine::RunDestructions() {
     }
   std::erase_if(delayedDestroy_, [](const auto& d) { return !d.first; });
   DrainDestroyQueue();
-  std::erase_if(updateOrder_, [](const Ref<Component>& r) { return !r; });
+  DropDeadFromUpdateOrder();
   // A slot reused by another component starts with a clean record.
   std::erase_if(reportedFaults_, [](const auto& f) {
     return std::get<1>(f) != 0 && !SlotTable::Lookup(std::get<0>(f), std::get<1>(f));
@@ -624,16 +640,26 @@ void Engine::LoadScene(int buildIndex) {
 
 void Engine::LoadSceneNow(const std::string& name) {
   if (project_.SceneIndex(name) < 0) throw SceneError("scene '" + name + "' is not in the scene list");
+  const auto started = std::chrono::steady_clock::now();
   const std::string rel = "scenes/" + name + ".json";
   const std::string file = assetsDir_ + rel;
-  nlohmann::json doc;
+  std::string text;
   try {
-    doc = nlohmann::json::parse(ReadAssetText(rel));
-  } catch (const nlohmann::json::exception& e) {
-    throw SceneError(file + ": not valid JSON: " + e.what());
+    text = ReadAssetText(rel);
   } catch (const std::runtime_error& e) {
     throw SceneError(std::string(e.what()));
   }
+  KeptParse& kept = Kept(rel);
+  if (kept.doc.is_null() || kept.text != text) {
+    try {
+      kept.doc = nlohmann::json::parse(text);
+    } catch (const nlohmann::json::exception& e) {
+      kept = {};
+      throw SceneError(file + ": not valid JSON: " + e.what());
+    }
+    kept.text = std::move(text);
+  }
+  const nlohmann::json& doc = kept.doc;
   // Build the new scene dormant first: a broken file leaves the running scene as it was.
   const int newId = ++sceneIdSeq_;
   const SceneInfo previous = active_;
@@ -653,12 +679,14 @@ void Engine::LoadSceneNow(const std::string& name) {
   DrainDestroyQueue();
   // Delayed destroys of objects that outlive the load still fall due.
   std::erase_if(delayedDestroy_, [](const auto& d) { return !d.first; });
-  std::erase_if(updateOrder_, [](const Ref<Component>& r) { return !r; });
+  DropDeadFromUpdateOrder();
   Random::Restart();
   BringToLife(roots);
   sceneFirstFrame_ = -1;
   sceneFirstFramePending_ = true;
   for (auto& s : systems_) s->AfterSceneLoad();
+  lastSceneLoadMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+  maxSceneLoadMs_ = std::max(maxSceneLoadMs_, lastSceneLoadMs_);
 }
 
 void Engine::UnloadAll() {
@@ -668,7 +696,7 @@ void Engine::UnloadAll() {
     DrainDestroyQueue();
   }
   delayedDestroy_.clear();
-  std::erase_if(updateOrder_, [](const Ref<Component>& r) { return !r; });
+  DropDeadFromUpdateOrder();
 }
 
 void Engine::PerformSceneLoad(const std::string& name) {

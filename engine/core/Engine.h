@@ -73,7 +73,10 @@ class Engine {
                       std::function<bool(const std::string& path)> exists);
   // Loads assets/project.json; throws std::runtime_error naming the file and fault.
   void LoadProject();
-  void SetProject(ProjectSettings p) { project_ = std::move(p); }
+  void SetProject(ProjectSettings p) {
+    project_ = std::move(p);
+    kept_.clear();  // what was kept was checked against the old settings
+  }
   const ProjectSettings& project() const { return project_; }
   const nlohmann::json& TemplateJson(const std::string& name);  // cached; throws SceneError
 
@@ -147,6 +150,17 @@ class Engine {
   const std::optional<Bounds>& levelBounds() const { return levelBounds_; }
   void SetLevelBounds(std::optional<Bounds> b) { levelBounds_ = b; }
   bool SceneLoadPending() const { return !pendingScene_.empty(); }
+  // Scene and map files parsed once and kept between loads (a reload parses nothing), each
+  // with the text it was made from: a file whose text changed is parsed again.
+  struct KeptParse {
+    std::string text;
+    nlohmann::json doc;
+    std::optional<Bounds> bounds;  // a map's level bounds
+  };
+  KeptParse& Kept(const std::string& key) { return kept_[key]; }
+  // How long scene loads took, in milliseconds: the last one and the longest (none: 0).
+  double lastSceneLoadMs() const { return lastSceneLoadMs_; }
+  double maxSceneLoadMs() const { return maxSceneLoadMs_; }
 
   // ---- systems and reports --------------------------------------------------------------
   template <class T>
@@ -225,11 +239,13 @@ class Engine {
   };
 
   void AwakeAndEnable(GameObject* go);
+  void JoinUpdateOrder(Component* c);
+  void DropDeadFromUpdateOrder();
   void RunInbox();
   void RunStarts();
   void RunUpdates();
   template <class F>
-  void ForEachStarted(F&& f);
+  void ForEachStarted(const std::vector<Ref<Component>>& order, F&& f);
   void RunTimers();
   void RunRoutines();
   void ResumeRoutine(RoutineEntry& e);
@@ -245,9 +261,13 @@ class Engine {
   std::function<bool(const std::string&)> exists_;
   ProjectSettings project_;
   std::map<std::string, nlohmann::json> templates_;
+  std::map<std::string, KeptParse> kept_;
+  double lastSceneLoadMs_ = 0, maxSceneLoadMs_ = 0;
+  bool destroyedSinceSweep_ = false;  // objects went: dead handles to sweep from the orders
 
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<Ref<Component>> updateOrder_;
+  std::vector<Ref<Component>> updaters_;  // those of updateOrder_ that have an Update
   std::vector<Ref<Component>> startQueue_;
   std::vector<Ref<GameObject>> destroyQueue_;
   std::vector<std::pair<Ref<GameObject>, double>> delayedDestroy_;

@@ -139,6 +139,7 @@ class TypeInfo {
   std::function<void*(Component*)> self;                // from the base to the described type
   std::vector<FieldDesc> fields;
   std::vector<MethodDesc> methods;
+  bool hasUpdate = true;  // overrides Update: only these are called every frame
 
   const FieldDesc* FindField(const std::string& n) const;
   const MethodDesc* FindMethod(const std::string& n) const;
@@ -151,6 +152,8 @@ TypeInfo MakeTypeInfo() {
   if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T> && !std::is_same_v<T, Transform>)
     info.create = [] { return std::unique_ptr<Component>(new T()); };
   info.self = [](Component* c) { return static_cast<void*>(static_cast<T*>(c)); };
+  // &T::Update names Component's own (empty) Update unless T or a base between overrides it.
+  info.hasUpdate = !std::is_same_v<decltype(&T::Update), void (Component::*)()>;
   if constexpr (Described<T>) {
     Fields<T> f;
     T::Describe(f);

@@ -19,21 +19,23 @@ GameObject::~GameObject() {
   while (!components_.empty()) components_.pop_back();
 }
 
-bool GameObject::activeInHierarchy() const {
-  for (const GameObject* g = this; g; g = g->parentObject())
-    if (!g->activeSelf_) return false;
-  return true;
+void GameObject::RefreshActiveInHierarchy() {
+  const GameObject* parent = parentObject();
+  const bool on = activeSelf_ && (!parent || parent->activeInHierarchy_);
+  if (on == activeInHierarchy_) return;  // the subtree below already agrees
+  activeInHierarchy_ = on;
+  for (Transform* ch : transform_->children()) ch->gameObject()->RefreshActiveInHierarchy();
 }
 
 void GameObject::SetActive(bool on) {
   if (activeSelf_ == on) return;
   if (!live) {
-    activeSelf_ = on;
+    SetActiveSilently(on);
     return;
   }
   const bool wasActive = activeInHierarchy();
   if (!on && wasActive) engine_->ObjectDeactivating(this);
-  activeSelf_ = on;
+  SetActiveSilently(on);
   if (on && activeInHierarchy()) engine_->ObjectActivated(this);
 }
 

@@ -23,7 +23,8 @@ class GameObject final : public Object {
   Engine* engine() const { return engine_; }
 
   bool activeSelf() const { return activeSelf_; }
-  bool activeInHierarchy() const;
+  // Kept up to date on every change of an own flag or a parent, never walked.
+  bool activeInHierarchy() const { return activeInHierarchy_; }
   void SetActive(bool on);
   bool CompareTag(const std::string& t) const { return tag == t; }
 
@@ -76,12 +77,19 @@ class GameObject final : public Object {
   bool live = false;      // creation has been run (not dormant during a load)
   bool destroyQueued = false;
   size_t engineIndex = 0;
-  void SetActiveSilently(bool on) { activeSelf_ = on; }
+  void SetActiveSilently(bool on) {
+    activeSelf_ = on;
+    RefreshActiveInHierarchy();
+  }
+  // Recomputes the kept state of this object and its subtree from the flags (after a change of
+  // an own flag or of the parent).
+  void RefreshActiveInHierarchy();
 
  private:
   Engine* engine_;
   Transform* transform_;
   bool activeSelf_ = true;
+  bool activeInHierarchy_ = true;
   std::vector<std::unique_ptr<Component>> components_;
 };
 

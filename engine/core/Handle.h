@@ -20,7 +20,20 @@ class SlotTable {
  public:
   static uint32_t Acquire(Object* obj, uint32_t& generationOut);
   static void Release(uint32_t index);
-  static Object* Lookup(uint32_t index, uint32_t generation);
+  // Inline: every handle followed goes through here, many times a frame.
+  static Object* Lookup(uint32_t index, uint32_t generation) {
+    if (index >= slots_.size()) return nullptr;
+    const Slot& s = slots_[index];
+    return s.generation == generation ? s.ptr : nullptr;
+  }
+
+ private:
+  struct Slot {
+    Object* ptr = nullptr;
+    uint32_t generation = 1;
+  };
+  static inline std::vector<Slot> slots_;
+  static inline std::vector<uint32_t> freeList_;
 };
 
 // Base of everything a handle can point at (game objects and components).

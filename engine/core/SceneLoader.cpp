@@ -1,6 +1,7 @@
 #include "engine/core/SceneLoader.h"
 
 #include <memory>
+#include <optional>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Fields.h"
@@ -10,6 +11,29 @@ namespace td {
 namespace {
 
 constexpr int kMaxTemplateDepth = 16;
+
+// A map imported once and kept while its file's text stays the same, with the level bounds the
+// import set. A path that might leave the assets folder is imported first, which refuses it.
+const Json& KeptMapImport(Engine& engine, const std::string& map) {
+  std::optional<Json> checked;
+  if (map.empty() || map.front() == '/' || map.find("..") != std::string::npos) checked = ImportTiledMap(engine, map);
+  std::string text;
+  try {
+    text = engine.ReadAssetText(map);
+  } catch (const std::exception&) {
+    return engine.Kept("map:" + map).doc = ImportTiledMap(engine, map);  // names the fault
+  }
+  Engine::KeptParse& kept = engine.Kept("map:" + map);
+  if (!kept.doc.is_null() && kept.text == text && !checked) {
+    engine.SetLevelBounds(kept.bounds);
+    return kept.doc;
+  }
+  kept = {};
+  kept.doc = checked ? std::move(*checked) : ImportTiledMap(engine, map);
+  kept.text = std::move(text);
+  kept.bounds = engine.levelBounds();
+  return kept.doc;
+}
 
 class Builder;
 
@@ -346,7 +370,7 @@ std::vector<GameObject*> SceneLoader::BuildScene(Engine& engine, const Json& doc
     if (doc.contains("map")) {
       if (!doc["map"].is_string()) b.Fail(scope, "\"map\" must name a map file (\"maps/NAME.tmj\")");
       const std::string map = doc["map"].get<std::string>();
-      for (const Json& e : ImportTiledMap(engine, map)) {
+      for (const Json& e : KeptMapImport(engine, map)) {
         try {
           b.Entry(e, scope, nullptr, "", 0);
         } catch (const SceneError& se) {

@@ -82,7 +82,6 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
   void Configure() {
     world.SetContactListener(this);
     world.SetContactFilter(this);
-    world.SetAllowSleeping(false);
   }
 
   // Box2D's broad-phase hands out proxy ids from what earlier bodies freed, and the order of new
@@ -260,7 +259,6 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     b2BodyDef d;
     d.type = ToB2(rb->bodyType);
     PlaceDef(d, rb->transform());
-    d.allowSleep = false;
     d.fixedRotation = rb->fixedRotation;
     d.gravityScale = rb->gravityScale;
     d.linearDamping = std::max(0.0f, rb->linearDrag);
@@ -275,11 +273,32 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     rb->massDirty_ = true;
   }
 
+  // Box2D lets bodies at rest sleep, and a sleeping body meets nothing new until it wakes: so a
+  // collider that appears, is enabled or is moved by code wakes the bodies under it (and its own).
+  void WakeAround(b2Body* body) {
+    if (!body->IsEnabled()) return;
+    if (body->GetType() != b2_staticBody) body->SetAwake(true);
+    struct Waker : b2QueryCallback {
+      b2Body* self;
+      bool ReportFixture(b2Fixture* f) override {
+        b2Body* b = f->GetBody();
+        if (b != self && b->GetType() == b2_dynamicBody && !b->IsAwake()) b->SetAwake(true);
+        return true;
+      }
+    } waker;
+    waker.self = body;
+    for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext())
+      for (int32 i = 0; i < f->GetShape()->GetChildCount(); ++i) world.QueryAABB(&waker, f->GetAABB(i));
+  }
+
   void SyncBody(Rigidbody2D* rb) {
     if (!rb->body_) CreateBody(rb);
     b2Body* b = rb->body_;
     const bool on = rb->IsActiveAndEnabled();
-    if (b->IsEnabled() != on) b->SetEnabled(on);
+    if (b->IsEnabled() != on) {
+      b->SetEnabled(on);
+      if (on) WakeAround(b);
+    }
     if (rb->appliedType_ != rb->bodyType) {
       carrying = true;
       b->SetType(ToB2(rb->bodyType));
@@ -292,7 +311,10 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
       rb->appliedType_ = rb->bodyType;
       rb->massDirty_ = true;
     }
-    if (b->GetGravityScale() != rb->gravityScale) b->SetGravityScale(rb->gravityScale);
+    if (b->GetGravityScale() != rb->gravityScale) {
+      b->SetGravityScale(rb->gravityScale);
+      b->SetAwake(true);  // a body asleep in the air must feel its new gravity
+    }
     const float damping = std::max(0.0f, rb->linearDrag);
     if (b->GetLinearDamping() != damping) b->SetLinearDamping(damping);
     if (b->IsFixedRotation() != rb->fixedRotation) {
@@ -308,6 +330,7 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
       const Vec3 p = tr->position();
       const float angle = tr->rotation() * kDegToRad;
       b->SetTransform({p.x, p.y}, angle);
+      WakeAround(b);
       rb->syncedAngle_ = angle;
       rb->stamp_ = st;
     }
@@ -455,6 +478,7 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     fd.userData.pointer = reinterpret_cast<uintptr_t>(c);
     c->layer_ = LayerOf(c->gameObject());
     c->fixture_ = body->CreateFixture(&fd);
+    WakeAround(body);
     c->host_ = host;
     c->built_ = built;
   }
@@ -493,6 +517,7 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     if (c->ownBody_ && st != c->ownStamp_) {
       const Vec3 p = tr->position();
       c->ownBody_->SetTransform({p.x, p.y}, tr->rotation() * kDegToRad);
+      WakeAround(c->ownBody_);
       c->ownStamp_ = st;
     }
     const float friction = std::max(0.0f, c->friction);
@@ -524,6 +549,7 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
       refilter = false;
       for (b2Body* b = world.GetBodyList(); b; b = b->GetNext())
         for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) f->Refilter();
+      for (b2Body* b = world.GetBodyList(); b; b = b->GetNext()) b->SetAwake(true);  // new pairs may be wanted
     }
 
     // (2) forces and moves for this step only, then the step itself
@@ -537,6 +563,7 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
           Transform* tr = rb->transform();
           tr->SetPosition({rb->moveTarget_.x, rb->moveTarget_.y, tr->position().z});
           b->SetTransform(B(rb->moveTarget_), b->GetAngle());
+          WakeAround(b);
           rb->stamp_ = tr->changeStamp();
           rb->hasMoveTarget_ = false;
         } else {

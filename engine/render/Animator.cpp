@@ -166,7 +166,8 @@ void Animator::Show() {
   else if (k > n - 1) k = n - 1;
   frame_ = static_cast<int>(k);
   shown_ = clip.frames[static_cast<size_t>(frame_)];
-  if (auto* sr = GetComponent<SpriteRenderer>()) sr->sprite.name = shown_;
+  if (!renderer_) renderer_ = GetComponent<SpriteRenderer>();
+  if (SpriteRenderer* sr = renderer_.Get(); sr && sr->sprite.name != shown_) sr->sprite.name = shown_;
 }
 
 }  // namespace td

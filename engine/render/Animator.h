@@ -71,6 +71,7 @@ class Animator : public Behaviour {
   bool entered_ = false;
   int frame_ = 0;
   std::string shown_;
+  Ref<SpriteRenderer> renderer_;  // found once, looked up again only when it is gone
 };
 
 }  // namespace td

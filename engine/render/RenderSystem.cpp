@@ -202,31 +202,47 @@ void RenderSystem::Render() {
 void RenderSystem::DrawWorld(const Camera& cam) {
   const SpriteLibrary* lib = painter_->library();
   if (!lib) return;
-  Roster<SpriteRenderer>::Collect(&engine_, renderers_);
-  struct Item {
-    SpriteRenderer* sr;
-    const SpriteFrame* frame;
-    float z;
+  // The members are gathered again only when one joined or left; the draw order is kept and
+  // sorted again only when a sorting order or a depth changed it.
+  const uint64_t version = Roster<SpriteRenderer>::Version();
+  if (version != drawVersion_ || lib != drawLibrary_) {
+    drawVersion_ = version;
+    drawLibrary_ = lib;
+    Roster<SpriteRenderer>::Collect(&engine_, renderers_);
+    drawItems_.clear();
+    drawItems_.reserve(renderers_.size());
+    for (SpriteRenderer* sr : renderers_) drawItems_.push_back({sr, sr, nullptr, {}, sr->sortingOrder, sr->transform()->position().z});
+  }
+  auto before = [](const DrawItem& a, const DrawItem& b) {
+    if (a.order != b.order) return a.order < b.order;
+    if (a.z != b.z) return a.z > b.z;
+    return a.sr->creationOrder() < b.sr->creationOrder();
   };
-  std::vector<Item> items;
-  items.reserve(renderers_.size());
-  for (SpriteRenderer* sr : renderers_) {
+  // One destroyed without leaving (it cannot happen in play, but a fault must not crash).
+  if (std::erase_if(drawItems_, [](const DrawItem& it) { return !it.ref; }) > 0) drawVersion_ = ~uint64_t{0};
+  bool sorted = true;
+  for (size_t i = 0; i < drawItems_.size(); ++i) {
+    DrawItem& it = drawItems_[i];
+    it.order = it.sr->sortingOrder;
+    it.z = it.sr->transform()->position().z;
+    if (i > 0 && sorted && before(it, drawItems_[i - 1])) sorted = false;
+  }
+  if (!sorted) std::sort(drawItems_.begin(), drawItems_.end(), before);
+  for (DrawItem& it : drawItems_) {
+    SpriteRenderer* sr = it.sr;
     if (!sr->sprite) continue;
-    const SpriteFrame* f = lib->Find(sr->sprite.name);
-    if (!f) {
+    if (!it.frame || it.frameName != sr->sprite.name) {
+      it.frame = lib->Find(sr->sprite.name);
+      it.frameName = sr->sprite.name;
+    }
+    if (!it.frame) {
       // Names from scene files are checked when they load; one set by code may still be wrong.
       if (unknownSprites_.insert(sr->sprite.name).second)
         Log::Warn("sprite '" + sr->sprite.name + "' on '" + sr->gameObject()->Path() + "' is in no sprite sheet");
       continue;
     }
-    items.push_back({sr, f, sr->transform()->position().z});
+    DrawSprite(cam, *sr, *it.frame);
   }
-  std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
-    if (a.sr->sortingOrder != b.sr->sortingOrder) return a.sr->sortingOrder < b.sr->sortingOrder;
-    if (a.z != b.z) return a.z > b.z;
-    return a.sr->creationOrder() < b.sr->creationOrder();
-  });
-  for (const Item& it : items) DrawSprite(cam, *it.sr, *it.frame);
 }
 
 void RenderSystem::DrawSprite(const Camera& cam, SpriteRenderer& sr, const SpriteFrame& f) {

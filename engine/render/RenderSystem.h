@@ -99,6 +99,18 @@ class RenderSystem : public EngineSystem {
   std::unique_ptr<Painter> painter_;
   std::vector<std::pair<int, std::function<void(Painter&)>>> overlays_;
   std::vector<SpriteRenderer*> renderers_;
+  // The world's sprites in draw order, kept between frames (see DrawWorld).
+  struct DrawItem {
+    Ref<SpriteRenderer> ref;
+    SpriteRenderer* sr;  // valid while `ref` is
+    const struct SpriteFrame* frame;
+    std::string frameName;  // the name `frame` was found for
+    int order;
+    float z;
+  };
+  std::vector<DrawItem> drawItems_;
+  uint64_t drawVersion_ = ~uint64_t{0};
+  const class SpriteLibrary* drawLibrary_ = nullptr;
   std::vector<GizmoLine> gizmoLines_;
   DrawStats stats_;
   bool warnedTiles_ = false;

@@ -1,5 +1,7 @@
 #pragma once
 #include <algorithm>
+#include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -12,18 +14,38 @@ class Engine;
 // The live, enabled components of one kind (cameras, sprite renderers, canvases), so drawing
 // does not walk every object each frame. Members join in OnEnable and leave in OnDisable; a
 // member destroyed without OnDisable (engine teardown) is a dead handle and is skipped.
+// Leaving costs the same however long the list: the place is found by slot and left empty,
+// and the holes are closed (keeping the order) the next time the members are collected.
 template <class T>
 class Roster {
  public:
-  static void Add(T* c) { List().push_back(c); }
-  static void Remove(T* c) {
-    auto& l = List();
-    l.erase(std::remove_if(l.begin(), l.end(), [c](const Ref<T>& r) { return !r || r.Get() == c; }), l.end());
+  static void Add(T* c) {
+    State& s = Get();
+    auto [it, fresh] = s.at.try_emplace(c->SlotIndex(), s.list.size());
+    if (!fresh) {
+      if (it->second < s.list.size() && s.list[it->second].Get() == c) return;  // a member already
+      it->second = s.list.size();
+    }
+    s.list.push_back(c);
+    ++s.version;
   }
+  static void Remove(T* c) {
+    State& s = Get();
+    auto it = s.at.find(c->SlotIndex());
+    if (it == s.at.end()) return;
+    if (it->second < s.list.size() && s.list[it->second].Get() == c) {
+      s.list[it->second] = nullptr;
+      ++s.version;
+    }
+    s.at.erase(it);
+  }
+  // Bumped whenever a member joins or leaves: a caller that keeps its own copy of the members
+  // knows when to collect them again.
+  static uint64_t Version() { return Get().version; }
   // The first active, enabled member of `engine` that `pick` accepts; nullptr for none.
   template <class Pick>
   static T* First(const Engine* engine, Pick&& pick) {
-    for (const Ref<T>& r : List()) {
+    for (const Ref<T>& r : Get().list) {
       T* c = r.Get();
       if (c && c->gameObject()->engine() == engine && c->IsActiveAndEnabled() && pick(c)) return c;
     }
@@ -32,9 +54,9 @@ class Roster {
   // Members of `engine` that are active and enabled, in the order they joined.
   static void Collect(const Engine* engine, std::vector<T*>& out) {
     out.clear();
-    auto& l = List();
+    State& s = Get();
     size_t dead = 0;
-    for (const Ref<T>& r : l) {
+    for (const Ref<T>& r : s.list) {
       T* c = r.Get();
       if (!c) {
         ++dead;
@@ -42,13 +64,23 @@ class Roster {
       }
       if (c->gameObject()->engine() == engine && c->IsActiveAndEnabled()) out.push_back(c);
     }
-    if (dead > 0) l.erase(std::remove_if(l.begin(), l.end(), [](const Ref<T>& r) { return !r; }), l.end());
+    if (dead > 0) Compact(s);
   }
 
  private:
-  static std::vector<Ref<T>>& List() {
-    static std::vector<Ref<T>> list;
-    return list;
+  struct State {
+    std::vector<Ref<T>> list;
+    std::unordered_map<uint32_t, size_t> at;  // slot index to place in `list`
+    uint64_t version = 0;
+  };
+  static State& Get() {
+    static State s;
+    return s;
+  }
+  static void Compact(State& s) {
+    std::erase_if(s.list, [](const Ref<T>& r) { return !r; });
+    s.at.clear();
+    for (size_t i = 0; i < s.list.size(); ++i) s.at[s.list[i].Get()->SlotIndex()] = i;
   }
 };
 

@@ -116,6 +116,9 @@ TEST(AppRun, HeadlessBootRunReportsFramesAndGameTime) {
   EXPECT_TRUE(j["log"].is_array());
   for (const char* k : {"mean", "p99", "max"}) EXPECT_TRUE(j["frameMs"][k].is_number()) << k;
   EXPECT_LE(j["frameMs"]["mean"].get<double>(), j["frameMs"]["max"].get<double>());
+  // Two loads (the boot scene, then the menu): the last and the longest of them.
+  EXPECT_GT(j["sceneLoadMs"]["last"].get<double>(), 0);
+  EXPECT_LE(j["sceneLoadMs"]["last"].get<double>(), j["sceneLoadMs"]["max"].get<double>());
   EXPECT_TRUE(fs::exists(data.str() + "/thistledown.log"));
 }
 

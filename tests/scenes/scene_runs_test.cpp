@@ -158,6 +158,8 @@ TEST(SceneRuns, SameInputGivesTheSameRun) {
   ASSERT_TRUE(a.is_object() && b.is_object());
   a.erase("frameMs");
   b.erase("frameMs");
+  a.erase("sceneLoadMs");
+  b.erase("sceneLoadMs");
   a.erase("log");  // names the temporary data folder
   b.erase("log");
   EXPECT_EQ(a, b);
@@ -171,6 +173,7 @@ TEST(SceneRuns, SandboxInAWindowLooksLikeTheHeadlessRun) {
   ASSERT_TRUE(windowed.is_object() && headless.is_object()) << "a run failed";
   for (json* r : {&windowed, &headless}) {
     r->erase("frameMs");
+    r->erase("sceneLoadMs");
     r->erase("log");
     (*r)["audio"].erase("silent");
   }

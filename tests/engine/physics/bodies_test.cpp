@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "engine/Register.h"
 #include "engine/core/Random.h"
@@ -473,6 +475,64 @@ TEST_F(PhysicsBodies, ASceneAfterAnotherPlaysAsWhenItCameFirst) {
   ASSERT_EQ(first.size(), after.size());
   EXPECT_EQ(std::memcmp(first.data(), after.data(), first.size() * sizeof(float)), 0);
   for (size_t i = 1; i + 1 < first.size(); i += 3) EXPECT_LT(first[i], 10.0f);  // every piece fell
+}
+
+// Bodies at rest fall asleep, and what would have reached an awake body still reaches a
+// sleeping one: a trigger made or switched on over it, a collider moved onto it by code, the
+// ground taken away, its gravity changed.
+TEST_F(PhysicsBodies, SleepingBodiesWakeForWhatAppearsAroundThem) {
+  struct Case {
+    const char* what;
+    std::function<void(GameObject* box, GameObject* ground)> act;
+    std::function<bool(GameObject* box)> reached;
+  };
+  const auto heard = [](const std::string& event) {
+    return [event](GameObject* box) {
+      const testing::Events& e = LogOf(box)->events;
+      return std::any_of(e.begin(), e.end(), [&](const std::string& s) { return s.rfind(event, 0) == 0; });
+    };
+  };
+  GameObject* switchedOn = nullptr;
+  const std::vector<Case> cases = {
+      {"a trigger made over it", [this](GameObject* box, GameObject*) { Box("made", Pos(box), {2, 2}, std::nullopt, true); },
+       heard("trigger enter made")},
+      {"a trigger switched on over it", [&switchedOn](GameObject*, GameObject*) { switchedOn->SetActive(true); },
+       heard("trigger enter switched")},
+      {"a wall moved onto it",
+       [this](GameObject* box, GameObject*) { Box("wall", Pos(box) + Vec2(5, 0), {1, 1}, std::nullopt)->transform()->SetPosition(Pos(box) + Vec2(0.9f, 0)); },
+       heard("enter wall")},
+      {"its ground taken away", [this](GameObject*, GameObject* ground) { engine->Destroy(ground); },
+       [](GameObject* box) { return Pos(box).y < 0; }},
+      {"its gravity turned round", [](GameObject* box, GameObject*) { Rb(box)->gravityScale = -1; },
+       [](GameObject* box) { return Pos(box).y > 2; }},
+  };
+  std::vector<std::pair<GameObject*, GameObject*>> scenes;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const float x = static_cast<float>(i) * 50;
+    GameObject* ground = Ground({x, 0}, {6, 1});
+    scenes.emplace_back(Box("box", {x, 1}, {1, 1}, kDynamic), ground);
+    if (i == 1) {
+      switchedOn = Box("switched", {x, 1}, {2, 2}, std::nullopt, true);
+      switchedOn->SetActive(false);
+    }
+  }
+  Frames(120);
+  const auto asleep = [this](GameObject* box) {
+    for (b2Body* b = physics->world().GetBodyList(); b; b = b->GetNext())
+      if (b->GetType() == b2_dynamicBody && std::fabs(b->GetPosition().x - Pos(box).x) < 0.5f) return !b->IsAwake();
+    return false;
+  };
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    EXPECT_TRUE(asleep(scenes[i].first)) << "the box should be asleep before the change";
+    LogOf(scenes[i].first)->Take();
+    cases[i].act(scenes[i].first, scenes[i].second);
+  }
+  Frames(60);
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    EXPECT_TRUE(cases[i].reached(scenes[i].first));
+  }
 }
 
 }  // namespace

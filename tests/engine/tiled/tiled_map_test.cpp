@@ -703,5 +703,45 @@ TEST_F(TiledMapTest, TestLevelImportsAsAMeadowWithItsObjects) {
   EXPECT_GT(deco->transform()->childCount(), 30);
 }
 
+// Reloads keep what was parsed: the same files give the same scene and level bounds again, and
+// a changed scene or map file (or a broken one) is read anew.
+TEST_F(TiledMapTest, ReloadsKeepParsedFilesUntilTheyChange) {
+  auto map = [this](const char* object, int width) {
+    files["maps/t.tmj"] = Map(Json::array({Objects(Json::array({{{"id", 1}, {"name", object}, {"point", true}}}))}), width).dump();
+  };
+  auto bounds = [this] { return engine->levelBounds() ? engine->levelBounds()->maxX : -1.0f; };
+  files["scenes/A.json"] = R"({"map": "maps/t.tmj"})";
+  map("P", 10);
+  engine->LoadSceneNow("A");
+  for (int reload = 0; reload < 2; ++reload) {
+    SCOPED_TRACE(reload);
+    engine->LoadSceneNow("A");
+    EXPECT_NE(engine->Find("P"), nullptr);
+    EXPECT_EQ(engine->ObjectCount(), 1u);
+    EXPECT_EQ(bounds(), 10.0f);
+  }
+
+  map("Q", 12);
+  engine->LoadSceneNow("A");
+  EXPECT_EQ(engine->Find("P"), nullptr);
+  EXPECT_NE(engine->Find("Q"), nullptr);
+  EXPECT_EQ(bounds(), 12.0f);
+
+  files["scenes/A.json"] = R"({"map": "maps/t.tmj", "objects": [{"name": "S"}]})";
+  engine->LoadSceneNow("A");
+  EXPECT_NE(engine->Find("Q"), nullptr);
+  EXPECT_NE(engine->Find("S"), nullptr);
+
+  files["maps/t.tmj"] = "{";
+  EXPECT_THROW(engine->LoadSceneNow("A"), SceneError);
+  files["scenes/A.json"] = "[";
+  EXPECT_THROW(engine->LoadSceneNow("A"), SceneError);
+  files["scenes/A.json"] = R"({"map": "maps/t.tmj"})";
+  map("R", 10);
+  engine->LoadSceneNow("A");
+  EXPECT_NE(engine->Find("R"), nullptr);
+  EXPECT_EQ(engine->ObjectCount(), 1u);
+}
+
 }  // namespace
 }  // namespace td
