@@ -103,9 +103,12 @@ void Fir(Image& img, double x, double groundY, double h, Rgba body, Rgba lit) {
 void Streak(Image& img, double x, double y, double len, Rgba body, Rgba lit) {
   Wrapped(
       [&](double cx) {
-        img.FillEllipse(cx, y, len, 3.2, body);
-        img.FillEllipse(cx - len * 0.3, y - 2, len * 0.45, 3.0, body);
-        img.FillEllipse(cx + len * 0.1, y + 2, len * 0.8, 1.6, lit);
+        img.FillEllipse(cx, y + 1, len, 4.0, body);
+        img.FillCircle(cx - len * 0.45, y - 1, len * 0.2, body);
+        img.FillCircle(cx - len * 0.1, y - 3, len * 0.28, body);
+        img.FillCircle(cx + len * 0.3, y - 1.5, len * 0.22, body);
+        img.FillEllipse(cx + len * 0.05, y + 4, len * 0.85, 2.4, lit);
+        img.FillEllipse(cx - len * 0.15, y - 3 - len * 0.14, len * 0.3, 1.6, Mix(body, lit, 0.35));
       },
       x);
 }
@@ -173,13 +176,13 @@ Image Meadow() {
   return img;
 }
 
-// Deep woods: a green-gold haze between ranks of firs that darken towards the front, light
-// falling in shafts from a canopy along the top. The nearest rank stays lighter than the
-// ground tiles, so the level's ground always reads in front.
+// Deep woods: a blue-green haze between ranks of firs that darken towards the front, light
+// falling in shafts from a canopy along the top. Kept darker and bluer than the player, the
+// coins and the mossy ground, which read in front of it.
 Image Forest() {
   Image img(W, H);
   img.GradientRect(0, 0, W, H,
-                   {Hex(0x20463e), Hex(0x2c5a4a), Hex(0x3e7256), Hex(0x5a8c62), Hex(0x86a86c), Hex(0xb4c27c)});
+                   {Hex(0x1c3c3c), Hex(0x264c48), Hex(0x305c52), Hex(0x44705c), Hex(0x688a66), Hex(0x94a870)});
   // Shafts of light, slanting, wrapped so they repeat.
   for (double sx : {70.0, 150.0, 300.0, 420.0})
     Wrapped(
@@ -193,16 +196,16 @@ Image Forest() {
   const std::vector<std::pair<int, double>> far = {{1, 6}, {3, 5}, {7, 2}};
   for (int i = 0; i < 22; ++i) {
     const double tx = i * (W / 22.0) + rng.Range(-6, 6);
-    Fir(img, tx, Ridge(tx, 150, far, 0.4) + 6, rng.Range(60, 84), Hex(0x6a9a86), Hex(0x7eac92));
+    Fir(img, tx, Ridge(tx, 150, far, 0.4) + 6, rng.Range(60, 84), Hex(0x4e7a7a), Hex(0x5a8884));
   }
-  Hills(img, 150, far, 0.4, {Hex(0x5e8e7c), Hex(0x66967e), Hex(0x6e9e82), Hex(0x78a686)}, false);
+  Hills(img, 150, far, 0.4, {Hex(0x46706e), Hex(0x4c7672), Hex(0x527c74), Hex(0x5a8478)}, false);
   // Middle firs, darker and larger.
   const std::vector<std::pair<int, double>> mid = {{1, 7}, {2, 6}, {5, 3}};
   for (int i = 0; i < 13; ++i) {
     const double tx = i * (W / 13.0) + rng.Range(-10, 10);
-    Fir(img, tx, Ridge(tx, 186, mid, 1.7) + 6, rng.Range(80, 110), Hex(0x3e6e5c), Hex(0x4e806a));
+    Fir(img, tx, Ridge(tx, 186, mid, 1.7) + 6, rng.Range(80, 110), Hex(0x2e5450), Hex(0x3a625a));
   }
-  Hills(img, 186, mid, 1.7, {Hex(0x36604e), Hex(0x3c6854), Hex(0x44725a), Hex(0x4e7c60)}, true);
+  Hills(img, 186, mid, 1.7, {Hex(0x2a4e48), Hex(0x30564c), Hex(0x365e50), Hex(0x3e6856)}, true);
   // Canopy: leaf clumps hanging along the top edge.
   for (int i = 0; i < 26; ++i) {
     const double cx = i * (W / 26.0) + rng.Range(-4, 4), r = rng.Range(10, 20);
@@ -216,13 +219,13 @@ Image Forest() {
   }
   // Near undergrowth: a mossy bank with fern tufts.
   const std::vector<std::pair<int, double>> near = {{1, 5}, {3, 4}, {8, 2}};
-  Hills(img, 220, near, 2.9, {Hex(0x2a5440), Hex(0x305c44), Hex(0x386648), Hex(0x42724e)}, true);
+  Hills(img, 220, near, 2.9, {Hex(0x24483c), Hex(0x2a5040), Hex(0x305844), Hex(0x38624a)}, true);
   for (int i = 0; i < 40; ++i) {
     const double fx = rng.Range(0, W);
     const double gy = Ridge(fx, 220, near, 2.9) + 2;
     const double len = rng.Range(5, 10);
     for (double a : {-0.9, -0.35, 0.3, 0.85})
-      Wrapped([&](double x) { img.ThickLine(x, gy, x + std::sin(a) * len, gy - std::cos(a) * len, 1.3, Hex(0x4e8456)); },
+      Wrapped([&](double x) { img.ThickLine(x, gy, x + std::sin(a) * len, gy - std::cos(a) * len, 1.3, Hex(0x426e50)); },
               fx);
   }
   for (int i = 0; i < 60; ++i) {  // motes of light in the air
@@ -268,17 +271,17 @@ Image Dusk() {
     Tree(img, tx, gy, tx == 48.0 || tx == 350.0 ? 0.75 : 1.0, {Hex(0x5a3a6a), Hex(0x64446e), Hex(0x6e4e74)});
   }
   Hills(img, 186, mid, 2.1, {Hex(0x5e3e6a), Hex(0x66446e), Hex(0x6e4a72), Hex(0x7a5478)}, true);
-  // Near field: dark violet with thistle silhouettes and the last warm light on the rim.
+  // Near field: dark violet with shrubs in silhouette and the last warm light on the crest.
   const std::vector<std::pair<int, double>> near = {{1, 6}, {2, 6}, {6, 3}, {11, 1.5}};
-  for (int i = 0; i < 14; ++i) {
-    const double tx = i * (W / 14.0) + rng.Range(-8, 8);
-    const double gy = Ridge(tx, 216, near, 0.7) + 3;
-    Thistle(img, tx, gy, rng.Range(14, 24), Hex(0x4a3458), Hex(0x6a4a7a));
+  for (int i = 0; i < 9; ++i) {  // low shrubs in silhouette
+    const double tx = i * (W / 9.0) + rng.Range(-10, 10);
+    const double gy = Ridge(tx, 216, near, 0.7) + 5;
+    Tree(img, tx, gy, rng.Range(0.45, 0.65), {Hex(0x3e2a4e), Hex(0x46305a), Hex(0x523a66)});
   }
   Hills(img, 216, near, 0.7, {Hex(0x46305a), Hex(0x4c3660), Hex(0x543c66), Hex(0x5e446c)}, false);
-  for (int x = 0; x < W; ++x) {
+  for (int x = 0; x < W; ++x) {  // the last light along the crest, soft
     const int top = int(std::lround(Ridge(x, 216, near, 0.7)));
-    img.Set(x, top, Hex(0xd88a78));
+    img.Set(x, top, Mix(Hex(0x5e446c), Hex(0xd88a78), 0.45));
   }
   for (int i = 0; i < 40; ++i) {  // fireflies
     const int fx = rng.Int(0, W - 1), fy = rng.Int(170, 250);

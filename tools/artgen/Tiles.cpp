@@ -497,7 +497,8 @@ const TileLook& LookColours(Look look) {
                                {Hex(0x1e1812), Hex(0x34281e), Hex(0x4c3c2c), Hex(0x665240), Hex(0x86705a)},
                                {Hex(0x222826), Hex(0x38403c), Hex(0x525c56), Hex(0x707c74), Hex(0x96a29a)},
                                DecoFern, DecoSapling};
-  // Evening: mauve earth, olive grass catching the low sun in gold, plum stone, dark thistles.
+  // Evening: warm red-brown earth (apart from the violet sky and hills), olive grass catching
+  // the low sun in gold, plum stone, dark thistles.
   static const TileLook dusk{pal::kInk, Hex(0xf8e8e0), Hex(0xf0d8c0),
                              {Hex(0x2a3430), Hex(0x3e5438), Hex(0x64783e), Hex(0x9c9a4a), Hex(0xe0b860)},
                              {Hex(0x3a1a48), Hex(0x5c2a6c), Hex(0x8a4894), Hex(0xb874b8), Hex(0xe4aadc)},
@@ -505,7 +506,7 @@ const TileLook& LookColours(Look look) {
                              {Hex(0x2e2638), Hex(0x4a3e58), Hex(0x6c5c7a), Hex(0x94809c), Hex(0xc0a8b8)},
                              {Hex(0x3a1e1e), Hex(0x623228), Hex(0x8a4c34), Hex(0xb46e44), Hex(0xdc9a5c)},
                              {Hex(0x7a4410), Hex(0xc07420), Hex(0xf0a040), Hex(0xffc868), Hex(0xffe8b0)},
-                             {Hex(0x2a1a2a), Hex(0x44283c), Hex(0x633a4a), Hex(0x82505a), Hex(0xa66e6a)},
+                             {Hex(0x2a1814), Hex(0x46281e), Hex(0x64382a), Hex(0x84503a), Hex(0xa86e50)},
                              {Hex(0x281e30), Hex(0x42324c), Hex(0x5e4868), Hex(0x7e6486), Hex(0xa686a4)},
                              DecoGrass, DecoThistle};
   switch (look) {
