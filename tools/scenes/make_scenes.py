@@ -399,12 +399,13 @@ def world_1():
     ]})
 
 
-def boss_level():
+def boss_level(look="meadow"):
     """Level13: the final phase's objects come from the map; the boss bar's range is the boss's health."""
+    check_look("Level13", "maps/Level13.tmj", look)
     objects = level_objects(None, 240, {"lever": "Lever", "enemySpawner": "EnemySpawner",
                                         "signPlatform": "SignPlatform"}, (3, 9),
-                            complete_panel(13, **LEVEL_COMPLETE[13]))
-    objects.append(pit_shade("maps/Level13.tmj"))
+                            complete_panel(13, **LEVEL_COMPLETE[13]), look)
+    objects.append(pit_shade("maps/Level13.tmj", look))
     hud = next(o for o in objects if o.get("template") == "HUD")
     hud["overrides"].append({"object": "BossHealth", "component": "Slider",
                              "fields": {"minValue": 0, "maxValue": 20, "value": 20}})
