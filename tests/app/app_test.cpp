@@ -359,8 +359,11 @@ TEST(AppRun, AutoplayFinishesACourseAlikeInEveryLookAndIsOffUnlessAsked) {
     EXPECT_GT(a["seconds"].get<double>(), 5.0);
     EXPECT_LT(a["seconds"].get<double>(), 9.0);
     EXPECT_LT(j["frames"].get<int>(), 3000);
-    if (first.is_null()) first = a;
-    else EXPECT_EQ(a, first) << "a look changed how the course plays";
+    if (first.is_null()) {
+      first = a;
+    } else {
+      EXPECT_EQ(a, first) << "a look changed how the course plays";
+    }
   }
 
   const nlohmann::json idle = run("--frames 240");

@@ -315,7 +315,9 @@ TEST(TileSet, EveryLookKeepsTheMeadowsTilesAndProperties) {
       EXPECT_EQ(withoutArt(look).at("tiles").at(i), withoutArt(meadow).at("tiles").at(i)) << "tile entry " << i;
     EXPECT_EQ(withoutArt(look), withoutArt(meadow));
     // Each look draws its own art: the frames differ from the meadow's.
-    if (!suffix.empty()) EXPECT_NE(look.at("image"), meadow.at("image"));
+    if (!suffix.empty()) {
+      EXPECT_NE(look.at("image"), meadow.at("image"));
+    }
   }
 }
 
@@ -428,7 +430,9 @@ TEST_F(Sounds, ThemesLoopWithoutAClick) {
       biggest = std::max(biggest, std::abs(int(w.samples[i]) - int(w.samples[i - 1])));
     EXPECT_LE(std::abs(int(w.samples.front()) - int(w.samples.back())), biggest);
     // The three tunes differ (each look has one of its own).
-    if (!suffix.empty()) EXPECT_NE(w.samples.size(), LoadWav(kAssets / "music" / "theme.wav").samples.size());
+    if (!suffix.empty()) {
+      EXPECT_NE(w.samples.size(), LoadWav(kAssets / "music" / "theme.wav").samples.size());
+    }
   }
 }
 
