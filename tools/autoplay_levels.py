@@ -37,6 +37,12 @@ def countdown(scenes_dir, scene):
     return None
 
 
+def number(text):
+    """The count in a HUD text (" x 23", "Score: 230"); the text itself when it holds none."""
+    m = re.search(r"\d+", text or "")
+    return m.group(0) if m else text
+
+
 def play(program, scene, max_time, extra):
     """One run; returns the report's autoplay section with deaths, coins and score, or an error."""
     frames = int(((max_time or 300) + 15) * 60)
@@ -53,7 +59,7 @@ def play(program, scene, max_time, extra):
     auto = rep.get("autoplay") or {}
     hud = rep.get("hud") or {}
     return {"finished": auto.get("finished"), "gameOver": auto.get("gameOver"), "seconds": auto.get("seconds"),
-            "deaths": rep.get("deaths"), "coins": hud.get("coins"), "score": hud.get("score"),
+            "deaths": rep.get("deaths"), "coins": number(hud.get("coins")), "score": number(hud.get("score")),
             "jumps": auto.get("jumps"), "doubleJumps": auto.get("doubleJumps")}
 
 
