@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "app/AppEvents.h"
+#include "app/AutoPlay.h"
 #include "app/Check.h"
 #include "app/Options.h"
 #include "app/TiledTypes.h"
@@ -267,9 +268,14 @@ int Main(int argc, char** argv) {
     }
   }
   if (!opt.recordFile.empty()) input->StartRecording();
+  std::optional<AutoPlayer> autoplayer;
+  if (opt.autoplay) {
+    autoplayer.emplace(*input);
+    engine.AddReportSection("autoplay", [&autoplayer]() -> nlohmann::ordered_json { return autoplayer->Report(); });
+  }
 
   RunStats stats;
-  const bool fixedStep = opt.headless || opt.frames >= 0 || !opt.inputFile.empty();
+  const bool fixedStep = opt.headless || opt.frames >= 0 || !opt.inputFile.empty() || opt.autoplay;
   const long long limit = opt.frames >= 0 ? opt.frames : (opt.headless ? kDefaultHeadlessFrames : -1);
   using Clock = std::chrono::steady_clock;
   auto last = Clock::now();
@@ -284,6 +290,10 @@ int Main(int argc, char** argv) {
       last = now;
     }
     if (Camera* cam = Camera::MainOf(engine)) audio->SetListener(cam->transform()->position());
+    if (autoplayer) {
+      if (autoplayer->Done()) break;
+      autoplayer->BeforeFrame(engine);
+    }
     const auto t0 = Clock::now();
     engine.Frame(dt);
     stats.frameMs.Add(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());

@@ -24,6 +24,8 @@ std::string UsageText() {
          "  --check [SCENE...]     check the scenes (default: all) without playing them; exit 3 on findings\n"
          "  --replays DIR          completion replays for --check (default: tests/scenes/inputs beside the assets)\n"
          "  --tiled-types FILE     write the Tiled project file (the game's classes) to FILE and its object types beside it\n"
+         "  --autoplay             a player by simple rules plays the level (for measuring levels; with --scene);\n"
+         "                         the run ends soon after the level is completed or the game is over\n"
          "\n"
          "exit status: 0 done, 1 a run-time failure (no window, report not written), 2 a bad command line, "
          "3 a broken project or scene file (the message names the file, object, component and field)\n"
@@ -92,6 +94,8 @@ ParseResult ParseArgs(const std::vector<std::string>& args) {
       if (!value(o.tiledTypesFile)) return r;
     } else if (a == "--replays") {
       if (!value(o.replaysDir)) return r;
+    } else if (a == "--autoplay") {
+      o.autoplay = true;
     } else if (a == "--headless") {
       o.headless = true;
     } else if (a == "--assets") {
@@ -144,6 +148,7 @@ ParseResult ParseArgs(const std::vector<std::string>& args) {
     }
   }
   if (!o.screenshotFile.empty() && o.frames < 0) r.error = "--screenshot needs --frames N";
+  if (o.autoplay && !o.inputFile.empty()) r.error = "--autoplay and --input both drive the player; give one";
   return r;
 }
 

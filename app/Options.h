@@ -29,6 +29,7 @@ struct Options {
   std::vector<std::string> checkScenes;  // empty: every scene
   std::string replaysDir;           // completion replays for --check
   std::string tiledTypesFile;       // --tiled-types: write the Tiled project file and stop
+  bool autoplay = false;            // --autoplay: the simple-rules player plays the level
 };
 
 struct ParseResult {

@@ -1,6 +1,6 @@
 #!/bin/sh
 # Builds the art and sound generator and regenerates everything under assets/ that it owns:
-# sprites/, maps/tiles.tsj, sounds/, music/, plus the DejaVu fonts and their licence.
+# sprites/, maps/tiles*.tsj (one tileset per look), sounds/, music/, plus the DejaVu fonts and their licence.
 # Usage: scripts/make-art.sh [BUILD_DIR]   (default: build-art)
 set -eu
 

@@ -74,6 +74,7 @@ TEST(AppOptions, RefusesBadCommandLines) {
       {{"--window", "1280"}, "1280"},
       {{"--window", "100x100"}, "100x100"},
       {{"--window", "1280x-720"}, "1280x-720"},
+      {{"--autoplay", "--input", "in.txt"}, "--autoplay and --input"},
   };
   for (const auto& c : cases) {
     ParseResult r = ParseArgs(c.args);
@@ -284,6 +285,95 @@ TEST(AppRun, LevelOnEmptyDataDirReportsRecordHudAndLogInOrder) {
   EXPECT_EQ(j["hud"]["timer"], "Timer: 149");
   EXPECT_EQ(j["timeScale"], 1.0);
   EXPECT_TRUE(fs::exists(save));
+}
+
+// A short course in Tiled form: flat ground with a two-tile step, a three-tile pit, spikes on the
+// ground and the exit, painted with the given tileset (every look has the same tile ids).
+nlohmann::json CourseMap(const std::string& tileset) {
+  const int w = 40, h = 10;
+  std::vector<int> ground(w * h, 0);
+  for (int c = 0; c < w; ++c) {
+    if (c >= 20 && c <= 22) continue;                // the pit
+    const int top = c >= 10 && c <= 14 ? 5 : 7;      // the step
+    ground[top * w + c] = 2;                         // ground_top
+    for (int r = top + 1; r < h; ++r) ground[r * w + c] = 6;  // ground_fill
+  }
+  ground[6 * w + 28] = 17;  // spikes standing on the ground
+  auto point = [](int id, const char* type, double x, double y) {
+    return nlohmann::json{{"id", id}, {"name", type}, {"type", type}, {"x", x * 32}, {"y", (10 - y) * 32},
+                          {"width", 0}, {"height", 0}, {"point", true}, {"rotation", 0}, {"visible", true}};
+  };
+  auto box = [](int id, double x, double y, int bw, int bh) {
+    return nlohmann::json{{"id", id}, {"name", "Kill" + std::to_string(id)}, {"type", "KillZone"},
+                          {"x", (x - bw / 2.0) * 32}, {"y", (10 - y - bh / 2.0) * 32}, {"width", bw * 32},
+                          {"height", bh * 32}, {"rotation", 0}, {"visible", true},
+                          {"properties", {{{"name", "BoxCollider2D.size"}, {"type", "string"},
+                                           {"value", "[" + std::to_string(bw) + ", " + std::to_string(bh) + "]"}}}}};
+  };
+  return {{"type", "map"}, {"version", "1.8"}, {"orientation", "orthogonal"}, {"renderorder", "right-down"},
+          {"infinite", false}, {"width", w}, {"height", h}, {"tilewidth", 32}, {"tileheight", 32},
+          {"nextlayerid", 3}, {"nextobjectid", 10}, {"tilesets", {{{"firstgid", 1}, {"source", tileset}}}},
+          {"layers", {{{"id", 1}, {"name", "Ground"}, {"type", "tilelayer"}, {"x", 0}, {"y", 0}, {"width", w},
+                       {"height", h}, {"opacity", 1}, {"visible", true}, {"data", ground}},
+                      {{"id", 2}, {"name", "Objects"}, {"type", "objectgroup"}, {"x", 0}, {"y", 0}, {"opacity", 1},
+                       {"visible", true}, {"draworder", "topdown"},
+                       {"objects", {point(1, "Player", 2.5, 4.2), point(2, "Exit", 35.5, 3.5),
+                                    box(3, 20, -3, 60, 2), box(4, 48, 5, 2, 30), box(5, -8, 5, 2, 30)}}}}}};
+}
+
+// The simple-rules player gets over a step, a pit and spikes to the exit, the same way in every
+// look (a look changes no collision); without --autoplay nobody moves and the report has no part of it.
+TEST(AppRun, AutoplayFinishesACourseAlikeInEveryLookAndIsOffUnlessAsked) {
+  TempDir assets;
+  fs::copy(THISTLEDOWN_ASSETS_DIR, assets.str(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  auto read = [](const fs::path& p) {
+    std::ifstream f(p);
+    return nlohmann::json::parse(f);
+  };
+  nlohmann::json project = read(fs::path(assets.str()) / "project.json");
+  project["scenes"].push_back("Course");
+  assets.Write("project.json", project.dump());
+  nlohmann::json scene = read(fs::path(assets.str()) / "scenes/Level1.json");
+  scene["map"] = "maps/Course.tmj";
+  scene.erase("generated");
+  assets.Write("scenes/Course.json", scene.dump());
+
+  auto run = [&](const std::string& flags) {
+    TempDir data;
+    const std::string report = data.str() + "/r.json";
+    RunResult r = RunGame("--headless --scene Course --assets " + assets.str() + " --data-dir " + data.str() +
+                          " --report " + report + " " + flags);
+    EXPECT_EQ(r.code, 0) << r.out;
+    std::ifstream in(report);
+    return in ? nlohmann::json::parse(in) : nlohmann::json();
+  };
+  nlohmann::json first;
+  for (const char* tileset : {"tiles.tsj", "tiles_forest.tsj", "tiles_dusk.tsj"}) {
+    SCOPED_TRACE(tileset);
+    assets.Write("maps/Course.tmj", CourseMap(tileset).dump());
+    const nlohmann::json j = run("--autoplay --frames 3000");
+    ASSERT_TRUE(j.contains("autoplay")) << j.dump();
+    const nlohmann::json& a = j["autoplay"];
+    EXPECT_EQ(a["finished"], true) << j["player"].dump();
+    EXPECT_EQ(j["levelCompleted"], true);
+    EXPECT_EQ(j["deaths"], 0);
+    EXPECT_GE(a["jumps"].get<int>(), 3) << "the step, the pit and the spikes each take a jump";
+    // The course is 33 tiles at a run of 6 a second: about six seconds; the run stops soon after.
+    EXPECT_GT(a["seconds"].get<double>(), 5.0);
+    EXPECT_LT(a["seconds"].get<double>(), 9.0);
+    EXPECT_LT(j["frames"].get<int>(), 3000);
+    if (first.is_null()) {
+      first = a;
+    } else {
+      EXPECT_EQ(a, first) << "a look changed how the course plays";
+    }
+  }
+
+  const nlohmann::json idle = run("--frames 240");
+  EXPECT_FALSE(idle.contains("autoplay"));
+  ASSERT_TRUE(idle["player"].is_object()) << idle.dump();
+  EXPECT_NEAR(idle["player"]["position"][0].get<double>(), 2.5, 0.05);
+  EXPECT_EQ(idle["frames"], 240);
 }
 
 TEST(AppRun, ScriptedInputIsPlayedAndRecordedInTheSameFormat) {

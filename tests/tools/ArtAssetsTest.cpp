@@ -193,93 +193,132 @@ TEST_F(SpriteSheets, FramesTheGameUsesExist) {
     }
 }
 
+// The looks a level can wear: the meadow's files have the plain names, the others a suffix.
+const char* const kLookSuffixes[] = {"", "_forest", "_dusk"};
+
 TEST_F(SpriteSheets, BackgroundRepeatsWithoutASeam) {
-  auto it = std::find_if(sheets_->begin(), sheets_->end(),
-                         [](const SheetFile& s) { return s.file.stem() == "background"; });
-  ASSERT_NE(it, sheets_->end());
-  const SDL_Surface* img = it->image.get();
-  ASSERT_TRUE(img);
-  const Rect r = RectOf(it->doc["frames"].at("background"));
-  EXPECT_EQ(r.x, 0);
-  EXPECT_EQ(r.y, 0);
-  EXPECT_EQ(r.w, img->w) << "the repeating frame must span the whole picture";
-  EXPECT_EQ(r.h, img->h);
-  // Difference between the four columns left of x and the four from x on (wrapping), averaged
-  // so the dithering cancels out and only real jumps in hills, clouds or sky remain.
-  auto jumpAt = [&](int x) {
-    double sum = 0;
-    for (int y = 0; y < img->h; ++y)
-      for (int c = 0; c < 3; ++c) {
-        double left = 0, right = 0;
-        for (int k = 0; k < 4; ++k) {
-          left += Pixel(img, (x - 1 - k + img->w) % img->w, y)[c];
-          right += Pixel(img, (x + k) % img->w, y)[c];
+  for (const std::string suffix : kLookSuffixes) {
+    const std::string name = "background" + suffix;
+    SCOPED_TRACE(name);
+    auto it = std::find_if(sheets_->begin(), sheets_->end(),
+                           [&](const SheetFile& s) { return s.file.stem() == name; });
+    ASSERT_NE(it, sheets_->end());
+    const SDL_Surface* img = it->image.get();
+    ASSERT_TRUE(img);
+    const Rect r = RectOf(it->doc["frames"].at(name));
+    EXPECT_EQ(r.x, 0);
+    EXPECT_EQ(r.y, 0);
+    EXPECT_EQ(r.w, img->w) << "the repeating frame must span the whole picture";
+    EXPECT_EQ(r.h, img->h);
+    // Difference between the four columns left of x and the four from x on (wrapping), averaged
+    // so the dithering cancels out and only real jumps in hills, clouds or sky remain.
+    auto jumpAt = [&](int x) {
+      double sum = 0;
+      for (int y = 0; y < img->h; ++y)
+        for (int c = 0; c < 3; ++c) {
+          double left = 0, right = 0;
+          for (int k = 0; k < 4; ++k) {
+            left += Pixel(img, (x - 1 - k + img->w) % img->w, y)[c];
+            right += Pixel(img, (x + k) % img->w, y)[c];
+          }
+          sum += std::abs(left - right) / 4.0;
         }
-        sum += std::abs(left - right) / 4.0;
-      }
-    return sum / img->h;
-  };
-  // The wrap from the last column to the first must be no bigger a jump than any inside the picture.
-  double inside = 0;
-  for (int x = 4; x + 4 < img->w; ++x) inside = std::max(inside, jumpAt(x));
-  EXPECT_LE(jumpAt(0), inside);
-  for (int y = 0; y < img->h; ++y) EXPECT_EQ(Alpha(img, 0, y), 255) << "background must be opaque";
+      return sum / img->h;
+    };
+    // The wrap from the last column to the first must be no bigger a jump than any inside the picture.
+    double inside = 0;
+    for (int x = 4; x + 4 < img->w; ++x) inside = std::max(inside, jumpAt(x));
+    EXPECT_LE(jumpAt(0), inside);
+    for (int y = 0; y < img->h; ++y) EXPECT_EQ(Alpha(img, 0, y), 255) << "background must be opaque";
+  }
 }
 
 TEST(TileSet, GridMatchesTheTilesSheet) {
-  const json ts = ReadJson(kAssets / "maps" / "tiles.tsj");
-  const json sheet = ReadJson(kAssets / "sprites" / "tiles.json");
-  EXPECT_EQ(ts.value("type", ""), "tileset");
-  const int tw = ts.at("tilewidth"), th = ts.at("tileheight");
-  const int margin = ts.at("margin"), spacing = ts.at("spacing"), columns = ts.at("columns");
-  EXPECT_EQ(tw, 32);
-  EXPECT_EQ(th, 32);
-  const fs::path image = (kAssets / "maps" / ts.at("image").get<std::string>()).lexically_normal();
-  EXPECT_EQ(image, (kAssets / "sprites" / "tiles.png").lexically_normal());
-  SDL_Init(0);
-  Surface png = LoadRgba(image);
-  ASSERT_TRUE(png) << image << ": " << IMG_GetError();
-  EXPECT_EQ(ts.at("imagewidth").get<int>(), png->w);
-  EXPECT_EQ(ts.at("imageheight").get<int>(), png->h);
-  // Tiled derives the grid from these numbers; they must describe the picture exactly.
-  EXPECT_EQ(2 * margin + columns * tw + (columns - 1) * spacing, png->w);
-  const int rows = (png->h - 2 * margin + spacing) / (th + spacing);
-  EXPECT_EQ(2 * margin + rows * th + (rows - 1) * spacing, png->h);
-  EXPECT_EQ(ts.at("tilecount").get<int>(), rows * columns);
+  for (const std::string suffix : kLookSuffixes) {
+    const std::string name = "tiles" + suffix;
+    SCOPED_TRACE(name);
+    const json ts = ReadJson(kAssets / "maps" / (name + ".tsj"));
+    const json sheet = ReadJson(kAssets / "sprites" / (name + ".json"));
+    EXPECT_EQ(ts.value("type", ""), "tileset");
+    const int tw = ts.at("tilewidth"), th = ts.at("tileheight");
+    const int margin = ts.at("margin"), spacing = ts.at("spacing"), columns = ts.at("columns");
+    EXPECT_EQ(tw, 32);
+    EXPECT_EQ(th, 32);
+    const fs::path image = (kAssets / "maps" / ts.at("image").get<std::string>()).lexically_normal();
+    EXPECT_EQ(image, (kAssets / "sprites" / (name + ".png")).lexically_normal());
+    SDL_Init(0);
+    Surface png = LoadRgba(image);
+    ASSERT_TRUE(png) << image << ": " << IMG_GetError();
+    EXPECT_EQ(ts.at("imagewidth").get<int>(), png->w);
+    EXPECT_EQ(ts.at("imageheight").get<int>(), png->h);
+    // Tiled derives the grid from these numbers; they must describe the picture exactly.
+    EXPECT_EQ(2 * margin + columns * tw + (columns - 1) * spacing, png->w);
+    const int rows = (png->h - 2 * margin + spacing) / (th + spacing);
+    EXPECT_EQ(2 * margin + rows * th + (rows - 1) * spacing, png->h);
+    EXPECT_EQ(ts.at("tilecount").get<int>(), rows * columns);
 
-  const json& frames = sheet.at("frames");
-  ASSERT_TRUE(ts.at("tiles").is_array());
-  EXPECT_FALSE(ts.at("tiles").empty());
-  std::set<int> ids;
-  for (const json& tile : ts.at("tiles")) {
-    const int id = tile.at("id");
-    SCOPED_TRACE("tile " + std::to_string(id));
-    EXPECT_TRUE(ids.insert(id).second) << "tile listed twice";
-    EXPECT_GE(id, 0);
-    EXPECT_LT(id, rows * columns);
-    std::string frame;
-    bool hasSolid = false;
-    for (const json& p : tile.at("properties")) {
-      if (p.at("name") == "frame") {
-        EXPECT_EQ(p.at("type"), "string");
-        frame = p.at("value");
+    const json& frames = sheet.at("frames");
+    ASSERT_TRUE(ts.at("tiles").is_array());
+    EXPECT_FALSE(ts.at("tiles").empty());
+    std::set<int> ids;
+    for (const json& tile : ts.at("tiles")) {
+      const int id = tile.at("id");
+      SCOPED_TRACE("tile " + std::to_string(id));
+      EXPECT_TRUE(ids.insert(id).second) << "tile listed twice";
+      EXPECT_GE(id, 0);
+      EXPECT_LT(id, rows * columns);
+      std::string frame;
+      bool hasSolid = false;
+      for (const json& p : tile.at("properties")) {
+        if (p.at("name") == "frame") {
+          EXPECT_EQ(p.at("type"), "string");
+          frame = p.at("value");
+        }
+        if (p.at("name") == "solid") {
+          EXPECT_EQ(p.at("type"), "bool");
+          EXPECT_TRUE(p.at("value").is_boolean());
+          hasSolid = true;
+        }
       }
-      if (p.at("name") == "solid") {
-        EXPECT_EQ(p.at("type"), "bool");
-        EXPECT_TRUE(p.at("value").is_boolean());
-        hasSolid = true;
-      }
+      EXPECT_TRUE(hasSolid);
+      ASSERT_TRUE(frames.contains(frame)) << "frame '" << frame << "' is not in " << name << ".json";
+      // The named frame must be exactly the cell Tiled shows for this id.
+      const json& r = frames.at(frame).at("rect");
+      EXPECT_EQ(r.at(0).get<int>(), margin + (id % columns) * (tw + spacing));
+      EXPECT_EQ(r.at(1).get<int>(), margin + (id / columns) * (th + spacing));
+      EXPECT_EQ(r.at(2).get<int>(), tw);
+      EXPECT_EQ(r.at(3).get<int>(), th);
     }
-    EXPECT_TRUE(hasSolid);
-    ASSERT_TRUE(frames.contains(frame)) << "frame '" << frame << "' is not in tiles.json";
-    // The named frame must be exactly the cell Tiled shows for this id.
-    const json& r = frames.at(frame).at("rect");
-    EXPECT_EQ(r.at(0).get<int>(), margin + (id % columns) * (tw + spacing));
-    EXPECT_EQ(r.at(1).get<int>(), margin + (id / columns) * (th + spacing));
-    EXPECT_EQ(r.at(2).get<int>(), tw);
-    EXPECT_EQ(r.at(3).get<int>(), th);
+    SDL_Quit();
   }
-  SDL_Quit();
+}
+
+// A level changes its look by its tileset alone, so every look's tileset must give each tile id
+// the meadow's collision: the same ids, count, properties (all but the frame) and shapes.
+TEST(TileSet, EveryLookKeepsTheMeadowsTilesAndProperties) {
+  auto withoutArt = [](json ts) {
+    for (const char* k : {"name", "image"}) ts.erase(k);
+    for (json& tile : ts.at("tiles")) {
+      json& props = tile.at("properties");
+      props.erase(std::remove_if(props.begin(), props.end(), [](const json& p) { return p.at("name") == "frame"; }),
+                  props.end());
+    }
+    return ts;
+  };
+  const json meadow = ReadJson(kAssets / "maps" / "tiles.tsj");
+  for (const std::string suffix : kLookSuffixes) {
+    SCOPED_TRACE("tiles" + suffix);
+    const json look = ReadJson(kAssets / "maps" / ("tiles" + suffix + ".tsj"));
+    EXPECT_EQ(look.at("tilecount"), meadow.at("tilecount"));
+    ASSERT_EQ(look.at("tiles").size(), meadow.at("tiles").size());
+    for (std::size_t i = 0; i < meadow.at("tiles").size(); ++i)
+      EXPECT_EQ(withoutArt(look).at("tiles").at(i), withoutArt(meadow).at("tiles").at(i)) << "tile entry " << i;
+    EXPECT_EQ(withoutArt(look), withoutArt(meadow));
+    // Each look draws its own art: the frames differ from the meadow's.
+    if (!suffix.empty()) {
+      EXPECT_NE(look.at("image"), meadow.at("image"));
+    }
+  }
 }
 
 struct Wav {
@@ -366,13 +405,35 @@ TEST_F(Sounds, EveryGameClipHasItsFile) {
 }
 
 TEST_F(Sounds, ThemeHasTheLengthOfALoopAndStaysSmall) {
-  const fs::path p = kAssets / "music" / "theme.wav";
-  const Wav w = LoadWav(p);
-  ASSERT_NE(w.fmt.freq, 0) << p << ": " << SDL_GetError();
-  const double seconds = double(w.samples.size()) / w.fmt.freq;
-  EXPECT_GE(seconds, 16.0);
-  EXPECT_LE(seconds, 26.0);
-  EXPECT_LT(w.bytes, 1'200'000u);
+  // One tune per look; the slower ones are longer but still a short file.
+  for (const std::string suffix : kLookSuffixes) {
+    const fs::path p = kAssets / "music" / ("theme" + suffix + ".wav");
+    SCOPED_TRACE(p.string());
+    const Wav w = LoadWav(p);
+    ASSERT_NE(w.fmt.freq, 0) << p << ": " << SDL_GetError();
+    const double seconds = double(w.samples.size()) / w.fmt.freq;
+    EXPECT_GE(seconds, 16.0);
+    EXPECT_LE(seconds, 36.0);
+    EXPECT_LT(w.bytes, 1'700'000u);
+  }
+}
+
+// The tunes loop: the end runs into the start without a jump a listener would hear as a click.
+TEST_F(Sounds, ThemesLoopWithoutAClick) {
+  for (const std::string suffix : kLookSuffixes) {
+    const fs::path p = kAssets / "music" / ("theme" + suffix + ".wav");
+    SCOPED_TRACE(p.string());
+    const Wav w = LoadWav(p);
+    ASSERT_GT(w.samples.size(), 2u) << SDL_GetError();
+    int biggest = 0;  // the largest step between neighbours inside the tune
+    for (std::size_t i = 1; i < w.samples.size(); ++i)
+      biggest = std::max(biggest, std::abs(int(w.samples[i]) - int(w.samples[i - 1])));
+    EXPECT_LE(std::abs(int(w.samples.front()) - int(w.samples.back())), biggest);
+    // The three tunes differ (each look has one of its own).
+    if (!suffix.empty()) {
+      EXPECT_NE(w.samples.size(), LoadWav(kAssets / "music" / "theme.wav").samples.size());
+    }
+  }
 }
 
 std::string ReadBytes(const fs::path& p) {

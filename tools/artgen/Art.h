@@ -3,13 +3,14 @@
 #include <vector>
 
 #include "tools/artgen/Image.h"
+#include "tools/artgen/Look.h"
 #include "tools/artgen/Sheet.h"
 
 namespace td::artgen {
 
 // Each sheet is drawn by its own function; the sheet names are the file names.
 void DrawPlayer(Sheet& sheet);
-void DrawTiles(TileSheet& sheet);
+void DrawTiles(TileSheet& sheet, Look look);
 void DrawItems(Sheet& sheet);
 void DrawEffects(Sheet& sheet);
 void DrawEnemies(Sheet& sheet);
@@ -18,7 +19,8 @@ void DrawUi(Sheet& sheet);
 void DrawAds(Sheet& sheet);
 void DrawMenus(Sheet& sheet);
 void DrawScenery(Sheet& sheet);
-Image DrawBackground();
+// The parallax backdrop of a look, 512 x 256, repeating sideways.
+Image DrawBackground(Look look = Look::Meadow);
 // The application icon, square, at one of the sizes the desktop asks for.
 Image DrawIcon(int size);
 

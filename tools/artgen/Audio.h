@@ -2,6 +2,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/artgen/Look.h"
+
 namespace td::artgen {
 
 constexpr int kSampleRate = 22050;
@@ -14,7 +16,7 @@ struct Clip {
 
 std::vector<Clip> MakeSounds();
 // The looping background tune; its length is a whole number of bars so the loop is seamless.
-std::vector<float> MakeTheme();
+std::vector<float> MakeTheme(Look look = Look::Meadow);
 // 16-bit mono PCM RIFF/WAVE at kSampleRate; returns an error text or "".
 std::string WriteWav(const std::string& path, const std::vector<float>& samples);
 

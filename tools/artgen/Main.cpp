@@ -31,6 +31,11 @@ std::string CheckNames(const std::vector<Frame>& frames, const std::string& shee
   return "";
 }
 
+// The meadow's files keep their first names; another look's carry its name ("tiles_forest").
+std::string Suffixed(const std::string& base, Look look) {
+  return look == Look::Meadow ? base : base + "_" + LookName(look);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -64,21 +69,22 @@ int main(int argc, char** argv) {
     if (std::string err = sheet.Write(spriteDir); !err.empty()) return Fail(err);
   }
 
-  TileSheet tiles;
-  DrawTiles(tiles);
-  if (std::string err = CheckNames(tiles.Frames(), "tiles", names); !err.empty()) return Fail(err);
-  if (std::string err = tiles.Write(spriteDir, (out / "maps").string()); !err.empty()) return Fail(err);
+  for (Look look : kLooks) {
+    TileSheet tiles(Suffixed("tiles", look));
+    DrawTiles(tiles, look);
+    if (std::string err = CheckNames(tiles.Frames(), "tiles", names); !err.empty()) return Fail(err);
+    if (std::string err = tiles.Write(spriteDir, (out / "maps").string()); !err.empty()) return Fail(err);
+  }
 
-  {
-    Sheet bg("background", 1 << 20);
-    bg.Add("background", DrawBackground());
-    if (std::string err = CheckNames(bg.Frames(), "background", names); !err.empty()) return Fail(err);
+  for (Look look : kLooks) {
+    const std::string name = Suffixed("background", look);
+    Sheet bg(name, 1 << 20);
+    bg.Add(name, DrawBackground(look));
+    if (std::string err = CheckNames(bg.Frames(), name, names); !err.empty()) return Fail(err);
     // The background repeats, so it is stored without padding: the frame is the whole picture.
     const Frame& f = bg.Frames().front();
-    if (std::string err = SavePng(f.img, (out / "sprites" / "background.png").string()); !err.empty())
-      return Fail(err);
-    if (std::string err = WriteSheetJson((out / "sprites" / "background.json").string(), "background.png",
-                                         bg.Frames());
+    if (std::string err = SavePng(f.img, (out / "sprites" / (name + ".png")).string()); !err.empty()) return Fail(err);
+    if (std::string err = WriteSheetJson((out / "sprites" / (name + ".json")).string(), name + ".png", bg.Frames());
         !err.empty())
       return Fail(err);
   }
@@ -91,8 +97,10 @@ int main(int argc, char** argv) {
   for (const Clip& c : MakeSounds())
     if (std::string err = WriteWav((out / "sounds" / (c.name + ".wav")).string(), c.samples); !err.empty())
       return Fail(err);
-  if (std::string err = WriteWav((out / "music" / "theme.wav").string(), MakeTheme()); !err.empty())
-    return Fail(err);
+  for (Look look : kLooks)
+    if (std::string err = WriteWav((out / "music" / (Suffixed("theme", look) + ".wav")).string(), MakeTheme(look));
+        !err.empty())
+      return Fail(err);
 
   SDL_Quit();
   std::printf("thistledown-artgen: wrote %zu frames into %s\n", names.size(), out.string().c_str());

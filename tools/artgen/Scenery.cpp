@@ -9,10 +9,9 @@ namespace {
 
 // A column 32 wide and 8 units deep: clear at the top, darkening over the first unit and a half
 // into the deep earth colour, solid below. Drawn tiled along the level behind the ground.
-Image PitShade() {
+Image PitShade(Rgba deep) {
   const int w = 32, h = 8 * kPixelsPerUnit, ramp = 48;
   Image img(w, h);
-  const Rgba deep = Hex(0x1d1326);
   for (int y = 0; y < h; ++y) {
     const double t = y < ramp ? static_cast<double>(y) / ramp : 1.0;
     const auto a = static_cast<std::uint8_t>(std::lround(245 * t * t * (3 - 2 * t)));
@@ -25,7 +24,10 @@ Image PitShade() {
 
 void DrawScenery(Sheet& s) {
   // Pivot at the top centre: the shade hangs down from the level's lowest ground.
-  s.Add("pit_shade", PitShade(), 16, 8 * kPixelsPerUnit);
+  s.Add("pit_shade", PitShade(Hex(0x1d1326)), 16, 8 * kPixelsPerUnit);
+  // Each look's pit fades into the darkest colour of its own ground.
+  s.Add("pit_shade_forest", PitShade(Hex(0x0c1812)), 16, 8 * kPixelsPerUnit);
+  s.Add("pit_shade_dusk", PitShade(Hex(0x180e22)), 16, 8 * kPixelsPerUnit);
 }
 
 }  // namespace td::artgen

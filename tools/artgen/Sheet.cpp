@@ -92,13 +92,13 @@ std::string TileSheet::Write(const std::string& spriteDir, const std::string& ma
     f.y = cy + (kTile - f.img.Height()) / 2;
     sheet.Paste(f.img, f.x, f.y);
   }
-  if (std::string e = SavePng(sheet, Join(spriteDir, "tiles.png")); !e.empty()) return e;
-  if (std::string e = WriteSheetJson(Join(spriteDir, "tiles.json"), "tiles.png", frames_); !e.empty()) return e;
+  if (std::string e = SavePng(sheet, Join(spriteDir, name_ + ".png")); !e.empty()) return e;
+  if (std::string e = WriteSheetJson(Join(spriteDir, name_ + ".json"), name_ + ".png", frames_); !e.empty()) return e;
 
   std::ostringstream o;
   o << "{\n  \"type\": \"tileset\",\n  \"version\": \"1.8\",\n  \"tiledversion\": \"1.8.2\",\n"
-    << "  \"name\": \"tiles\",\n  \"tilewidth\": " << kTile << ",\n  \"tileheight\": " << kTile << ",\n"
-    << "  \"image\": \"../sprites/tiles.png\",\n  \"imagewidth\": " << w << ",\n  \"imageheight\": " << h << ",\n"
+    << "  \"name\": \"" << name_ << "\",\n  \"tilewidth\": " << kTile << ",\n  \"tileheight\": " << kTile << ",\n"
+    << "  \"image\": \"../sprites/" << name_ << ".png\",\n  \"imagewidth\": " << w << ",\n  \"imageheight\": " << h << ",\n"
     << "  \"margin\": " << kMargin << ",\n  \"spacing\": " << kSpacing << ",\n  \"columns\": " << kColumns << ",\n"
     << "  \"tilecount\": " << rows * kColumns << ",\n  \"tiles\": [\n";
   bool first = true;
@@ -117,7 +117,7 @@ std::string TileSheet::Write(const std::string& spriteDir, const std::string& ma
     o << "]}";
   }
   o << "\n  ]\n}\n";
-  return WriteTextFile(Join(mapDir, "tiles.tsj"), o.str());
+  return WriteTextFile(Join(mapDir, name_ + ".tsj"), o.str());
 }
 
 }  // namespace td::artgen

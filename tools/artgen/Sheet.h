@@ -48,11 +48,12 @@ class Sheet {
 class TileSheet {
  public:
   static constexpr int kTile = 32, kMargin = 1, kSpacing = 2, kColumns = 8;
+  explicit TileSheet(std::string name = "tiles") : name_(std::move(name)) {}
   void Add(const std::string& name, Image tile, std::vector<TileProp> props);
   // A picture smaller than a cell (crate fragments): the frame rect covers only the picture.
   void AddPiece(const std::string& name, Image piece);
   const std::vector<Frame>& Frames() const { return frames_; }
-  // Writes tiles.png, tiles.json into spriteDir and tiles.tsj into mapDir.
+  // Writes <name>.png, <name>.json into spriteDir and <name>.tsj into mapDir.
   std::string Write(const std::string& spriteDir, const std::string& mapDir);
 
  private:
@@ -61,6 +62,7 @@ class TileSheet {
     std::vector<TileProp> props;
     bool tile;
   };
+  std::string name_;
   std::vector<Frame> frames_;
   std::vector<Cell> cells_;
 };

@@ -1,6 +1,11 @@
 """What the level map generators share: the two tile grids, placed objects, the clean-up volumes
 all round the map and the Tiled document. Coordinates are world units (one per 32 px tile, y up)."""
 import math
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import looks  # noqa: E402
 
 
 def slope_y(a, b, x):
@@ -10,7 +15,9 @@ def slope_y(a, b, x):
 
 
 class Map:
-    def __init__(self, width, height, tiles):
+    def __init__(self, width, height, tiles, look="meadow"):
+        """`look` picks the tileset (meadow, forest, dusk); every look has the same tile ids."""
+        self.tileset = looks.get(look)["tileset"]
         self.W, self.H = width, height
         self.tiles = tiles  # tile name -> index in tiles.tsj
         self.ground = [[0] * width for _ in range(height)]
@@ -124,7 +131,7 @@ class Map:
         return {"type": "map", "version": "1.8", "tiledversion": "1.8.2", "orientation": "orthogonal",
                 "renderorder": "right-down", "infinite": False, "compressionlevel": -1, "width": self.W,
                 "height": self.H, "tilewidth": 32, "tileheight": 32, "nextlayerid": 4, "nextobjectid": self.next_id,
-                "tilesets": [{"firstgid": 1, "source": "tiles.tsj"}],
+                "tilesets": [{"firstgid": 1, "source": self.tileset}],
                 "layers": [self._layer(1, "Deco", self.deco, [{"name": "collision", "type": "bool", "value": False},
                                                               {"name": "sortingOrder", "type": "int", "value": -1}]),
                            self._layer(2, "Ground", self.ground, []),

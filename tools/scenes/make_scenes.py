@@ -11,6 +11,7 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import generated  # noqa: E402
+import looks  # noqa: E402
 
 TOOL = "tools/scenes/make_scenes.py"
 ARGS = None
@@ -78,7 +79,15 @@ def practice_panel():
     return complete_panel(None, 3, 2, 1, 1 << 30)
 
 
-def level_objects(player_pos, max_time=150, game_fields=None, camera=(0, 2), panel=None):
+def look_overrides(look):
+    """The level camera's clear colour and background for a look; the template holds the meadow's."""
+    if looks.get(look) is looks.LOOKS["meadow"]:
+        return []
+    return [{"component": "Camera", "fields": {"backgroundColor": looks.get(look)["clear"]}},
+            {"object": "Background", "component": "SpriteRenderer", "fields": {"sprite": looks.get(look)["background"]}}]
+
+
+def level_objects(player_pos, max_time=150, game_fields=None, camera=(0, 2), panel=None, look="meadow"):
     ui = {"txtCoinCount": "HUD/txt_CoinCount:Text", "txtScore": "HUD/txt_Score:Text", "txtTimer": "HUD/txt_Timer:Text",
           "key0": "HUD/key0:Image", "key1": "HUD/key1:Image", "key2": "HUD/key2:Image", "pause": "HUD/btn_Pause:Image",
           "key0Full": "key_slot_full", "key1Full": "key_slot_full", "key2Full": "key_slot_full",
@@ -95,7 +104,7 @@ def level_objects(player_pos, max_time=150, game_fields=None, camera=(0, 2), pan
         {"template": "LevelCamera", "position": [player_pos[0] if player_pos else camera[0], camera[1], -10], "overrides": [
             {"component": "CameraCtrl", "fields": {"player": "Player:Transform"}},
             {"component": "CameraVertical", "fields": {"player": "Player:Transform"}},
-            {"object": "Background", "component": "Parallax", "fields": {"player": "Player"}}]},
+            {"object": "Background", "component": "Parallax", "fields": {"player": "Player"}}] + look_overrides(look)},
         {"template": "HUD", "overrides": [
             {"object": "PanelMobileUI", "component": "MobileUICtrl", "fields": {"player": "Player"}}] +
             (panel or practice_panel())},
@@ -106,7 +115,7 @@ def level_objects(player_pos, max_time=150, game_fields=None, camera=(0, 2), pan
             "key0": "Main Camera/Key0Pos:Transform", "key1": "Main Camera/Key1Pos:Transform",
             "key2": "Main Camera/Key2Pos:Transform"}}]},
         {"name": "BGMusic", "components": [{"type": "AudioSource", "fields": {
-            "clip": "theme", "loop": True, "playOnAwake": True, "isMusic": True, "volume": 0.4}}]},
+            "clip": looks.get(look)["music"], "loop": True, "playOnAwake": True, "isMusic": True, "volume": 0.4}}]},
         {"name": "Audio", "components": [{"type": "AudioCtrl", "fields": {
             "effectsVolume": 0.5, "playerAudio": {c: c for c in CLIPS}, "player": "Player:Transform", "BGMusic": "BGMusic",
             "btnSound": "HUD/PanelPause/btn_Sound", "btnMusic": "HUD/PanelPause/btn_Music",
@@ -166,10 +175,14 @@ def sandbox():
     write("Sandbox", {"objects": objects})
 
 
-def pit_shade(map_file):
-    """A dark fall-off behind the ground from the level's lowest ground top down, seen only in pits."""
+def read_map(map_file):
     with open(os.path.join("assets", map_file)) as f:
-        m = json.load(f)
+        return json.load(f)
+
+
+def pit_shade(map_file, look="meadow"):
+    """A dark fall-off behind the ground from the level's lowest ground top down, seen only in pits."""
+    m = read_map(map_file)
     w, h = m["width"], m["height"]
     ground = next(l for l in m["layers"] if l["type"] == "tilelayer" and l["name"] == "Ground")
     tops = []
@@ -179,15 +192,28 @@ def pit_shade(map_file):
             tops.append(h - rows[0])
     top = min(tops) - 0.25
     return {"name": "PitShade", "position": [w / 2, top, 15], "components": [
-        {"type": "SpriteRenderer", "fields": {"sprite": "pit_shade", "drawMode": 1, "size": [w, 8],
+        {"type": "SpriteRenderer", "fields": {"sprite": looks.get(look)["pit_shade"], "drawMode": 1, "size": [w, 8],
                                               "sortingOrder": -50}}]}
 
 
-def map_level(name, map_file, max_time, camera, game_fields=None, number=None):
-    """A level laid out in Tiled: the map places the player and everything else."""
+def check_look(name, map_file, look):
+    """The scene's look must be the one its map is painted in (mapkit.Map's look)."""
+    looks.get(look)
+    for ts in read_map(map_file).get("tilesets", []):
+        painted = looks.of_tileset(ts.get("source", ""))
+        if painted and painted != look:
+            raise ValueError("%s: look %r, but its map %s uses the %s tileset %s" % (
+                name, look, map_file, painted, ts["source"]))
+
+
+def map_level(name, map_file, max_time, camera, game_fields=None, number=None, look="meadow"):
+    """A level laid out in Tiled: the map places the player and everything else. `look` (meadow,
+    forest, dusk) sets the background, music, clear colour and pit shade; the map's tileset must
+    be the same look's."""
+    check_look(name, map_file, look)
     panel = complete_panel(number, **LEVEL_COMPLETE[number]) if number else None
-    objects = level_objects(None, max_time, game_fields, camera, panel)
-    objects.append(pit_shade(map_file))
+    objects = level_objects(None, max_time, game_fields, camera, panel, look)
+    objects.append(pit_shade(map_file, look))
     write(name, {"map": map_file, "objects": objects})
 
 
@@ -398,12 +424,13 @@ def world_1():
     ]})
 
 
-def boss_level():
+def boss_level(look="meadow"):
     """Level13: the final phase's objects come from the map; the boss bar's range is the boss's health."""
+    check_look("Level13", "maps/Level13.tmj", look)
     objects = level_objects(None, 240, {"lever": "Lever", "enemySpawner": "EnemySpawner",
                                         "signPlatform": "SignPlatform"}, (3, 9),
-                            complete_panel(13, **LEVEL_COMPLETE[13]))
-    objects.append(pit_shade("maps/Level13.tmj"))
+                            complete_panel(13, **LEVEL_COMPLETE[13]), look)
+    objects.append(pit_shade("maps/Level13.tmj", look))
     hud = next(o for o in objects if o.get("template") == "HUD")
     hud["overrides"].append({"object": "BossHealth", "component": "Slider",
                              "fields": {"minValue": 0, "maxValue": 20, "value": 20}})
