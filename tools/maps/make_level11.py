@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-# Intended look: dusk.
+# Look: dusk.
 """Writes assets/maps/Level11.tmj, the level of one-way platforms and slopes, as a Tiled map.
 
 Left to right: one-way ledges over safe ground, a first hill of slopes, a pit crossed on a
@@ -25,7 +25,7 @@ T = {"top_left": 0, "top": 1, "top_right": 2, "single": 3, "left": 4, "fill": 5,
      "top_1": 11, "plat_l": 12, "plat_m": 13, "plat_r": 14, "spikes": 16, "brick": 20, "brick_top": 21,
      "grass": 26, "thistle": 27, "flowers": 28, "bush": 29, "mushroom": 30, "rock": 31}
 
-MAP = mapkit.Map(W, H, T)
+MAP = mapkit.Map(W, H, T, look="dusk")
 ground, deco = MAP.ground, MAP.deco
 put, obj, column = MAP.put, MAP.obj, MAP.column
 

@@ -24,7 +24,7 @@ T = {"top_left": 0, "top": 1, "top_right": 2, "single": 3, "left": 4, "fill": 5,
      "top_1": 11, "water_top": 17, "water": 18, "brick": 20, "brick_top": 21, "grass": 26, "thistle": 27,
      "flowers": 28, "bush": 29, "mushroom": 30, "rock": 31}
 
-MAP = mapkit.Map(W, H, T)
+MAP = mapkit.Map(W, H, T, look="dusk")
 ground, deco = MAP.ground, MAP.deco
 put, obj, column = MAP.put, MAP.obj, MAP.column
 

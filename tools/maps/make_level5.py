@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-# Look: forest (the lead switches it at merge time); laid out with today's tiles.
+# Look: forest.
 """Writes assets/maps/Level5.tmj, the level of dropping platforms, as a Tiled map.
 
 Left to right: one dropping platform over solid ground below a ledge (a fall costs nothing),
@@ -25,7 +25,7 @@ T = {"top_left": 0, "top": 1, "top_right": 2, "single": 3, "left": 4, "fill": 5,
      "top_1": 11, "plat_l": 12, "plat_m": 13, "plat_r": 14, "stone": 15, "brick": 20, "grass": 26, "thistle": 27,
      "flowers": 28, "bush": 29, "mushroom": 30, "rock": 31}
 
-MAP = mapkit.Map(W, H, T)
+MAP = mapkit.Map(W, H, T, look="forest")
 ground, deco = MAP.ground, MAP.deco
 put, obj = MAP.put, MAP.obj
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-# Look: forest (the lead switches it at merge time); laid out with today's tiles.
+# Look: forest.
 """Writes assets/maps/Level7.tmj, the level of the bullet power-up, as a Tiled map.
 
 Left to right: the power-up on the path, a beetle on a stone shelf overhead (harmless up there:
@@ -26,7 +26,7 @@ T = {"top_left": 0, "top": 1, "top_right": 2, "single": 3, "left": 4, "fill": 5,
      "top_1": 11, "stone": 15, "water_top": 17, "water": 18, "brick": 20, "brick_top": 21, "grass": 26,
      "thistle": 27, "flowers": 28, "bush": 29, "mushroom": 30, "rock": 31}
 
-MAP = mapkit.Map(W, H, T)
+MAP = mapkit.Map(W, H, T, look="forest")
 ground, deco = MAP.ground, MAP.deco
 put, obj = MAP.put, MAP.obj
 

@@ -451,17 +451,17 @@ if __name__ == "__main__":
     if os.path.exists("assets/maps/Level4.tmj"):
         map_level("Level4", "maps/Level4.tmj", 70, (3, 9), number=4)
     if os.path.exists("assets/maps/Level5.tmj"):
-        map_level("Level5", "maps/Level5.tmj", 50, (3, 9), number=5)
+        map_level("Level5", "maps/Level5.tmj", 50, (3, 9), number=5, look="forest")
     if os.path.exists("assets/maps/Level6.tmj"):
-        map_level("Level6", "maps/Level6.tmj", 60, (3, 9), number=6)
+        map_level("Level6", "maps/Level6.tmj", 60, (3, 9), number=6, look="forest")
     if os.path.exists("assets/maps/Level7.tmj"):
-        map_level("Level7", "maps/Level7.tmj", 55, (3, 9), number=7)
+        map_level("Level7", "maps/Level7.tmj", 55, (3, 9), number=7, look="forest")
     if os.path.exists("assets/maps/Level11.tmj"):
-        map_level("Level11", "maps/Level11.tmj", 50, (3, 9), number=11)
+        map_level("Level11", "maps/Level11.tmj", 50, (3, 9), number=11, look="dusk")
     if os.path.exists("assets/maps/Level12.tmj"):
-        map_level("Level12", "maps/Level12.tmj", 60, (3, 9), number=12)
+        map_level("Level12", "maps/Level12.tmj", 60, (3, 9), number=12, look="dusk")
     if os.path.exists("assets/maps/Level13.tmj"):
-        boss_level()
+        boss_level(look="dusk")
     boot()
     main_menu()
     world_1()
