@@ -12,6 +12,8 @@
 #include "engine/render/Screen.h"
 #include "engine/render/SpriteLibrary.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/render/TileChunks.h"
+#include "engine/render/TilemapRenderer.h"
 #include "engine/ui/UISystem.h"
 
 namespace td {
@@ -118,10 +120,12 @@ bool RenderSystem::Open(std::string& error) {
       renderer_, std::vector<std::string>{engine_.AssetsDir() + "fonts/", "/usr/share/fonts/truetype/dejavu/"},
       options_.linearFiltering);
   UpdateScreen();
+  tileChunks_ = std::make_unique<TileChunkCache>(renderer_);
   return true;
 }
 
 RenderSystem::~RenderSystem() {
+  tileChunks_.reset();
   painter_.reset();
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (target_) SDL_FreeSurface(target_);
@@ -197,6 +201,7 @@ void RenderSystem::Render() {
   for (auto& [order, fn] : overlays_) fn(*painter_);
   if (engine_.drawGizmos) DrawGizmos(cam);
   painter_->EndFrame();
+  tileChunks_->EndFrame();
 }
 
 void RenderSystem::DrawWorld(const Camera& cam) {
@@ -226,7 +231,34 @@ void RenderSystem::DrawWorld(const Camera& cam) {
     if (a.z != b.z) return a.z > b.z;
     return a.sr->creationOrder() < b.sr->creationOrder();
   });
-  for (const Item& it : items) DrawSprite(cam, *it.sr, *it.frame);
+  Roster<TilemapRenderer>::Collect(&engine_, tilemaps_);
+  std::sort(tilemaps_.begin(), tilemaps_.end(), [](const TilemapRenderer* a, const TilemapRenderer* b) {
+    if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
+    const float za = a->transform()->position().z, zb = b->transform()->position().z;
+    if (za != zb) return za > zb;
+    return a->creationOrder() < b->creationOrder();
+  });
+  nextTilemap_ = 0;
+  for (const Item& it : items) {
+    DrawTilemapsBefore(cam, it.sr, it.z);
+    DrawSprite(cam, *it.sr, *it.frame);
+  }
+  DrawTilemapsBefore(cam, nullptr, 0);
+}
+
+// Tile maps take their place in the sprites' order; null: the rest of them.
+void RenderSystem::DrawTilemapsBefore(const Camera& cam, const SpriteRenderer* sprite, float z) {
+  for (; nextTilemap_ < tilemaps_.size(); ++nextTilemap_) {
+    TilemapRenderer* tm = tilemaps_[nextTilemap_];
+    if (sprite) {
+      const float tz = tm->transform()->position().z;
+      if (tm->sortingOrder != sprite->sortingOrder ? tm->sortingOrder > sprite->sortingOrder
+          : tz != z                               ? tz < z
+                                                  : tm->creationOrder() > sprite->creationOrder())
+        return;
+    }
+    tileChunks_->Draw(cam, *tm, *painter_, stats_);
+  }
 }
 
 void RenderSystem::DrawSprite(const Camera& cam, SpriteRenderer& sr, const SpriteFrame& f) {
