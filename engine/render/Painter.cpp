@@ -39,7 +39,10 @@ Painter::Painter(SDL_Renderer* renderer, std::vector<std::string> fontDirs, bool
 
 Painter::~Painter() {
   for (auto& [id, t] : sheets_) SDL_DestroyTexture(t);
-  for (auto& [k, t] : texts_) SDL_DestroyTexture(t.texture);
+  for (auto& [k, t] : texts_) {
+    SDL_DestroyTexture(t.texture);
+    if (t.ring) SDL_DestroyTexture(t.ring);
+  }
   for (auto& [k, t] : scaled_) SDL_DestroyTexture(t.texture);
   for (auto& [k, f] : fonts_)
     if (f.font) TTF_CloseFont(f.font);
@@ -231,6 +234,17 @@ bool Painter::DrawText(const std::string& font, int pixelSize, const std::string
       e.texture = SDL_CreateTextureFromSurface(renderer_, s);
       e.w = s->w;
       e.h = s->h;
+      if (SDL_LockSurface(s) == 0) {  // kept for an outline, which may be asked for later
+        e.coverage.resize(static_cast<size_t>(e.w) * static_cast<size_t>(e.h));
+        for (int y = 0; y < e.h; ++y)
+          for (int x = 0; x < e.w; ++x) {
+            Uint8 r, g, b, a;
+            SDL_GetRGBA(*reinterpret_cast<const Uint32*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * 4), s->format,
+                        &r, &g, &b, &a);
+            e.coverage[static_cast<size_t>(y) * static_cast<size_t>(e.w) + static_cast<size_t>(x)] = a;
+          }
+        SDL_UnlockSurface(s);
+      }
       SDL_FreeSurface(s);
       if (e.texture) SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
     }
@@ -247,21 +261,59 @@ bool Painter::DrawText(const std::string& font, int pixelSize, const std::string
                       static_cast<float>(e.h)};
   const SDL_Color o = ToSDL(outline);
   if (outlinePx > 0 && o.a > 0) {
-    // The same picture in the outline colour, shifted round a ring of that width.
-    SDL_SetTextureColorMod(e.texture, o.r, o.g, o.b);
-    SDL_SetTextureAlphaMod(e.texture, static_cast<Uint8>(o.a * c.a / 255));
+    // The picture in the outline colour round a ring of that width, composed once: one copy
+    // a frame instead of one per step of the ring.
     const int r = std::min(outlinePx, 8);
-    for (int dy = -r; dy <= r; ++dy)
-      for (int dx = -r; dx <= r; ++dx) {
-        if ((dx == 0 && dy == 0) || dx * dx + dy * dy > r * r + r) continue;
-        const SDL_FRect at{dst.x + static_cast<float>(dx), dst.y + static_cast<float>(dy), dst.w, dst.h};
-        SDL_RenderCopyF(renderer_, e.texture, nullptr, &at);
-      }
+    if (SDL_Texture* ring = Ring(e, r, o.a * c.a / 255)) {
+      SDL_SetTextureColorMod(ring, o.r, o.g, o.b);
+      const SDL_FRect at{dst.x - static_cast<float>(r), dst.y - static_cast<float>(r), dst.w + 2.0f * static_cast<float>(r),
+                         dst.h + 2.0f * static_cast<float>(r)};
+      SDL_RenderCopyF(renderer_, ring, nullptr, &at);
+    }
   }
   SDL_SetTextureColorMod(e.texture, c.r, c.g, c.b);
   SDL_SetTextureAlphaMod(e.texture, c.a);
   SDL_RenderCopyF(renderer_, e.texture, nullptr, &dst);
   return true;
+}
+
+// The text's copies shifted round the ring, each drawn over the last at `alpha`, as one white
+// picture r pixels larger on every side.
+SDL_Texture* Painter::Ring(TextEntry& e, int r, int alpha) {
+  if (e.ring && e.ringPx == r && e.ringAlpha == alpha) return e.ring;
+  if (e.ring) SDL_DestroyTexture(e.ring);
+  e.ring = nullptr;
+  if (e.coverage.empty()) return nullptr;
+  const int W = e.w + 2 * r, H = e.h + 2 * r;
+  std::vector<float> keep(static_cast<size_t>(W) * static_cast<size_t>(H), 1.0f);  // what shows through
+  const float a = static_cast<float>(alpha) / (255.0f * 255.0f);
+  for (int dy = -r; dy <= r; ++dy)
+    for (int dx = -r; dx <= r; ++dx) {
+      if ((dx == 0 && dy == 0) || dx * dx + dy * dy > r * r + r) continue;
+      for (int y = 0; y < e.h; ++y) {
+        const uint8_t* in = &e.coverage[static_cast<size_t>(y) * static_cast<size_t>(e.w)];
+        float* out = &keep[static_cast<size_t>(y + r + dy) * static_cast<size_t>(W) + static_cast<size_t>(r + dx)];
+        for (int x = 0; x < e.w; ++x)
+          if (in[x]) out[x] *= 1.0f - a * static_cast<float>(in[x]);
+      }
+    }
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_RGBA32);
+  if (!s) return nullptr;
+  for (int y = 0; y < H; ++y) {
+    auto* row = static_cast<uint8_t*>(s->pixels) + y * s->pitch;
+    for (int x = 0; x < W; ++x) {
+      const float cover = 1.0f - keep[static_cast<size_t>(y) * static_cast<size_t>(W) + static_cast<size_t>(x)];
+      row[4 * x] = row[4 * x + 1] = row[4 * x + 2] = 255;
+      row[4 * x + 3] = static_cast<uint8_t>(std::lround(std::clamp(cover, 0.0f, 1.0f) * 255.0f));
+    }
+  }
+  e.ring = SDL_CreateTextureFromSurface(renderer_, s);
+  SDL_FreeSurface(s);
+  if (!e.ring) return nullptr;
+  SDL_SetTextureBlendMode(e.ring, SDL_BLENDMODE_BLEND);
+  e.ringPx = r;
+  e.ringAlpha = alpha;
+  return e.ring;
 }
 
 void Painter::EndFrame() {
@@ -279,6 +331,7 @@ void Painter::EndFrame() {
   for (auto it = texts_.begin(); it != texts_.end();) {
     if (frame_ - it->second.lastUsed > (full ? 1 : kTextKeepFrames)) {
       SDL_DestroyTexture(it->second.texture);
+      if (it->second.ring) SDL_DestroyTexture(it->second.ring);
       it = texts_.erase(it);
     } else {
       ++it;

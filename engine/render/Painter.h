@@ -70,7 +70,12 @@ class Painter {
     SDL_Texture* texture = nullptr;
     int w = 0, h = 0;
     long long lastUsed = 0;
+    std::vector<uint8_t> coverage;  // the text's alpha, w x h, for its outline
+    // The outline ring composed once (white, tinted when drawn), for one width and alpha.
+    SDL_Texture* ring = nullptr;
+    int ringPx = 0, ringAlpha = -1;
   };
+  SDL_Texture* Ring(TextEntry& e, int px, int alpha);
   struct ScaledEntry {
     SDL_Texture* texture = nullptr;
     long long pixels = 0;
