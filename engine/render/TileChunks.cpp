@@ -190,7 +190,8 @@ void TileChunkCache::Make(MapCache& m, Chunk& chunk, int ci, int cj, const Tilem
       }
     }
   }
-  chunk.texture = SDL_CreateTextureFromSurface(renderer_, s);
+  chunk.texture = painter.MakeTexture(s);
+  chunk.bands = Painter::FindBands(s);
   SDL_FreeSurface(s);
   if (!chunk.texture) {
     Log::Warn("'" + map.gameObject()->Path() + "': cannot make a tile chunk picture: " + SDL_GetError());
@@ -242,9 +243,7 @@ void TileChunkCache::Draw(const Camera& cam, const TilemapRenderer& map, Painter
       }
       const SDL_Rect at{static_cast<int>(ox + c.x), static_cast<int>(oy + c.y), c.w, c.h};
       if (at.x + at.w <= 0 || at.y + at.h <= 0 || at.x >= static_cast<int>(sw) || at.y >= static_cast<int>(sh)) continue;
-      SDL_SetTextureColorMod(c.texture, tint.r, tint.g, tint.b);
-      SDL_SetTextureAlphaMod(c.texture, tint.a);
-      SDL_RenderCopy(renderer_, c.texture, nullptr, &at);
+      painter.CopyBanded(c.texture, c.bands, SDL_Rect{0, 0, c.w, c.h}, at, tint);
       ++stats.tileChunksDrawn;
     }
   // One chunk of the ring around the view made ahead a frame, so scrolling seldom waits.

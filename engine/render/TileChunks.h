@@ -7,10 +7,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/render/Painter.h"
+
 namespace td {
 
 class Camera;
-class Painter;
 class TilemapRenderer;
 struct DrawStats;
 
@@ -44,6 +45,7 @@ class TileChunkCache {
     bool made = false;               // empty chunks are made too, with no picture
     bool failed = false;             // tiles but no picture: drawn one by one
     long long lastUsed = 0;
+    std::vector<Painter::Band> bands;
   };
   struct MapCache {
     unsigned long long version = 0;
