@@ -22,6 +22,10 @@ class TilemapDrawTest : public testing::RenderTest {
     SDL_Surface* s = testing::MakeSurface(2, 2, {{0, 0, 1, 1, kRed}, {1, 0, 1, 1, kBlue}, {0, 1, 1, 1, kGreen}, {1, 1, 1, 1, kWhite}});
     lib->AddSheet("quads", s, 2, {{"quad", 0, 0, 2, 2}});
     SDL_FreeSurface(s);
+    // "lintel": 10x10 at 10 pixels a unit, the top half clear, the bottom half opaque green.
+    s = testing::MakeSurface(10, 10, {{0, 5, 10, 5, kGreen}});
+    lib->AddSheet("lintels", s, 10, {{"lintel", 0, 0, 10, 10}});
+    SDL_FreeSurface(s);
   }
   // A tile map whose bottom-left corner is at `at`, every cell `value` unless given.
   TilemapRenderer* AddTilemap(Vec3 at, int w, int h, std::vector<std::string> frames, int value = 1, int order = 0) {
@@ -119,6 +123,29 @@ TEST_F(TilemapDrawTest, TakesItsPlaceAmongSpritesAndTintsItsTiles) {
   const SDL_Color half = p.At(80, 75);
   EXPECT_EQ(half.r, 0);
   EXPECT_NEAR(half.b, 128, 1);
+}
+
+// Clear rows of a chunk leave what is under them; opaque rows cover it, blended only when the
+// layer is see-through.
+TEST_F(TilemapDrawTest, ClearRowsShowWhatIsBehindAndOpaqueRowsCoverIt) {
+  OpenOffscreen();
+  AddCamera();
+  AddTilemap({-8, -5, 0}, 16, 10, {"blue"}, 1, -1);  // behind everything
+  TilemapRenderer* front = AddTilemap({-4, -1, 0}, 8, 2, {"lintel"});
+  for (float alpha : {1.0f, 0.5f}) {
+    SCOPED_TRACE(alpha);
+    front->color = {1, 1, 1, alpha};
+    const Picture p = render->Capture();
+    // Each cell of the front layer: its upper half blue from behind, its lower half green.
+    for (int x : {41, 80, 118})
+      for (int y : {41, 52}) {
+        EXPECT_TRUE(Is(p, x, y, kBlue)) << Describe(p, x, y);
+        const SDL_Color g = p.At(x, y + 5);
+        EXPECT_EQ(g.r, 0);
+        EXPECT_NEAR(g.g, 255 * alpha, 1) << Describe(p, x, y + 5);
+        EXPECT_NEAR(g.b, 255 * (1 - alpha), 1) << Describe(p, x, y + 5);
+      }
+  }
 }
 
 // Chunks meet without a gap wherever the camera stands and whatever the scale; the layer
