@@ -326,8 +326,7 @@ bool Painter::DrawText(const std::string& font, int pixelSize, const std::string
     // The picture in the outline colour round a ring of that width, composed once: one copy
     // a frame instead of one per step of the ring.
     const int r = std::min(outlinePx, 8);
-    if (SDL_Texture* ring = Ring(e, r, o.a * c.a / 255)) {
-      SDL_SetTextureColorMod(ring, o.r, o.g, o.b);
+    if (SDL_Texture* ring = Ring(e, r, o, o.a * c.a / 255)) {
       const SDL_FRect at{dst.x - static_cast<float>(r), dst.y - static_cast<float>(r), dst.w + 2.0f * static_cast<float>(r),
                          dst.h + 2.0f * static_cast<float>(r)};
       SDL_RenderCopyF(renderer_, ring, nullptr, &at);
@@ -339,10 +338,11 @@ bool Painter::DrawText(const std::string& font, int pixelSize, const std::string
   return true;
 }
 
-// The text's copies shifted round the ring, each drawn over the last at `alpha`, as one white
-// picture r pixels larger on every side.
-SDL_Texture* Painter::Ring(TextEntry& e, int r, int alpha) {
-  if (e.ring && e.ringPx == r && e.ringAlpha == alpha) return e.ring;
+// The text's copies shifted round the ring, each drawn over the last in `colour` at `alpha`,
+// as one picture r pixels larger on every side.
+SDL_Texture* Painter::Ring(TextEntry& e, int r, SDL_Color colour, int alpha) {
+  const SDL_Color& k = e.ringColour;
+  if (e.ring && e.ringPx == r && e.ringAlpha == alpha && k.r == colour.r && k.g == colour.g && k.b == colour.b) return e.ring;
   if (e.ring) SDL_DestroyTexture(e.ring);
   e.ring = nullptr;
   if (e.coverage.empty()) return nullptr;
@@ -365,7 +365,9 @@ SDL_Texture* Painter::Ring(TextEntry& e, int r, int alpha) {
     auto* row = static_cast<uint8_t*>(s->pixels) + y * s->pitch;
     for (int x = 0; x < W; ++x) {
       const float cover = 1.0f - keep[static_cast<size_t>(y) * static_cast<size_t>(W) + static_cast<size_t>(x)];
-      row[4 * x] = row[4 * x + 1] = row[4 * x + 2] = 255;
+      row[4 * x] = colour.r;
+      row[4 * x + 1] = colour.g;
+      row[4 * x + 2] = colour.b;
       row[4 * x + 3] = static_cast<uint8_t>(std::lround(std::clamp(cover, 0.0f, 1.0f) * 255.0f));
     }
   }
@@ -375,6 +377,7 @@ SDL_Texture* Painter::Ring(TextEntry& e, int r, int alpha) {
   SDL_SetTextureBlendMode(e.ring, SDL_BLENDMODE_BLEND);
   e.ringPx = r;
   e.ringAlpha = alpha;
+  e.ringColour = colour;
   return e.ring;
 }
 

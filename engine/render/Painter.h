@@ -83,11 +83,13 @@ class Painter {
     int w = 0, h = 0;
     long long lastUsed = 0;
     std::vector<uint8_t> coverage;  // the text's alpha, w x h, for its outline
-    // The outline ring composed once (white, tinted when drawn), for one width and alpha.
+    // The outline ring composed once in its colour, for one width, colour and alpha (copies
+    // without a tint are the software renderer's quick ones).
     SDL_Texture* ring = nullptr;
     int ringPx = 0, ringAlpha = -1;
+    SDL_Color ringColour{0, 0, 0, 0};
   };
-  SDL_Texture* Ring(TextEntry& e, int px, int alpha);
+  SDL_Texture* Ring(TextEntry& e, int px, SDL_Color colour, int alpha);
   struct ScaledEntry {
     SDL_Texture* texture = nullptr;
     long long pixels = 0;
