@@ -7,6 +7,7 @@
 #include "engine/render/Animator.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/render/TilemapRenderer.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Widgets.h"
 
@@ -26,6 +27,7 @@ void register_engine_components() {
   RegisterComponent<EdgeCollider2D>();
   RegisterComponent<Camera>();
   RegisterComponent<SpriteRenderer>();
+  RegisterComponent<TilemapRenderer>();
   RegisterComponent<Animator>();
 }
 }  // namespace td

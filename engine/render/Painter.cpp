@@ -17,7 +17,7 @@ constexpr size_t kTextCacheLimit = 512;
 // scaled or flipped ones pixel by pixel, ten times slower; frames drawn at another size are
 // kept ready-scaled, within this many pixels in all.
 constexpr long long kScaledPixelLimit = 8LL << 20;
-constexpr int kScaledSideLimit = 2048;
+constexpr int kScaledSideLimit = 4096;  // a full-HD view of a background scaled up 1.4 times is 2200 wide
 
 Uint8 Channel(float v) {
   const float c = v < 0 ? 0 : v > 1 ? 1 : v;
@@ -32,6 +32,14 @@ Painter::Painter(SDL_Renderer* renderer, std::vector<std::string> fontDirs, bool
     : renderer_(renderer), fontDirs_(std::move(fontDirs)), linear_(linearFiltering) {
   SDL_RendererInfo info{};
   software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  if (software_) {
+    // What it draws into: the offscreen picture or the window's surface.
+    if (SDL_Texture* target = SDL_GetRenderTarget(renderer_)) SDL_QueryTexture(target, &nativeFormat_, nullptr, nullptr, nullptr);
+    else if (SDL_Window* w = SDL_RenderGetWindow(renderer_)) nativeFormat_ = SDL_GetWindowPixelFormat(w);
+    else nativeFormat_ = SDL_PIXELFORMAT_ARGB8888;
+    if (nativeFormat_ == SDL_PIXELFORMAT_RGB888) nativeFormat_ = SDL_PIXELFORMAT_ARGB8888;  // the same layout, with alpha
+    if (nativeFormat_ != SDL_PIXELFORMAT_ARGB8888 && nativeFormat_ != SDL_PIXELFORMAT_ABGR8888) nativeFormat_ = SDL_PIXELFORMAT_UNKNOWN;
+  }
   ttf_ = TTF_Init() == 0;
   if (!ttf_) Log::Error(std::string("text cannot be drawn: ") + TTF_GetError());
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
@@ -39,7 +47,10 @@ Painter::Painter(SDL_Renderer* renderer, std::vector<std::string> fontDirs, bool
 
 Painter::~Painter() {
   for (auto& [id, t] : sheets_) SDL_DestroyTexture(t);
-  for (auto& [k, t] : texts_) SDL_DestroyTexture(t.texture);
+  for (auto& [k, t] : texts_) {
+    SDL_DestroyTexture(t.texture);
+    if (t.ring) SDL_DestroyTexture(t.ring);
+  }
   for (auto& [k, t] : scaled_) SDL_DestroyTexture(t.texture);
   for (auto& [k, f] : fonts_)
     if (f.font) TTF_CloseFont(f.font);
@@ -51,7 +62,7 @@ SDL_Texture* Painter::SheetTexture(int sheetIndex) {
   const SpriteSheet& sheet = library_->Sheet(sheetIndex);
   auto it = sheets_.find(sheet.id);
   if (it != sheets_.end()) return it->second;
-  SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, sheet.image);
+  SDL_Texture* t = MakeTexture(sheet.image);
   if (!t) {
     Log::Error(sheet.file + ": cannot make a texture: " + SDL_GetError());
   } else {
@@ -78,11 +89,8 @@ void Painter::Blit(SDL_Texture* tex, int sheetIndex, const SDL_Rect& src, const 
     const int w = static_cast<int>(std::lround(dst.x + dst.w)) - x0, h = static_cast<int>(std::lround(dst.y + dst.h)) - y0;
     if (w <= 0 || h <= 0) return;
     if ((w != src.w || h != src.h || flip != 0) && w <= kScaledSideLimit && h <= kScaledSideLimit)
-      if (SDL_Texture* ready = Scaled(sheetIndex, src, w, h, flipX, flipY)) {
-        SDL_SetTextureColorMod(ready, c.r, c.g, c.b);
-        SDL_SetTextureAlphaMod(ready, c.a);
-        const SDL_Rect at{x0, y0, w, h};
-        SDL_RenderCopy(renderer_, ready, nullptr, &at);
+      if (const ScaledEntry* ready = Scaled(sheetIndex, src, w, h, flipX, flipY)) {
+        CopyBanded(ready->texture, ready->bands, SDL_Rect{0, 0, w, h}, SDL_Rect{x0, y0, w, h}, c);
         return;
       }
   }
@@ -100,7 +108,7 @@ void Painter::BlitPart(SDL_Texture* tex, const SpriteFrame& f, float x0, float y
     const int W = static_cast<int>(std::lround(static_cast<float>(f.w) * texelW));
     const int H = static_cast<int>(std::lround(static_cast<float>(f.h) * texelH));
     if (W > 0 && H > 0 && W <= kScaledSideLimit && H <= kScaledSideLimit)
-      if (SDL_Texture* ready = Scaled(f.sheet, SDL_Rect{f.x, f.y, f.w, f.h}, W, H, flipX, flipY)) {
+      if (const ScaledEntry* ready = Scaled(f.sheet, SDL_Rect{f.x, f.y, f.w, f.h}, W, H, flipX, flipY)) {
         const float fw = static_cast<float>(f.w), fh = static_cast<float>(f.h);
         const float a = flipX ? fw - x1 : x0, b = flipY ? fh - y1 : y0;
         const int X0 = static_cast<int>(std::lround(dst.x)), Y0 = static_cast<int>(std::lround(dst.y));
@@ -108,11 +116,14 @@ void Painter::BlitPart(SDL_Texture* tex, const SpriteFrame& f, float x0, float y
         if (w <= 0 || h <= 0) return;
         const int sx = std::clamp(static_cast<int>(std::lround(a * static_cast<float>(W) / fw)), 0, W - 1);
         const int sy = std::clamp(static_cast<int>(std::lround(b * static_cast<float>(H) / fh)), 0, H - 1);
-        const SDL_Rect src{sx, sy, std::min(w, W - sx), std::min(h, H - sy)};
-        const SDL_Rect at{X0, Y0, w, h};
-        SDL_SetTextureColorMod(ready, c.r, c.g, c.b);
-        SDL_SetTextureAlphaMod(ready, c.a);
-        SDL_RenderCopy(renderer_, ready, &src, &at);
+        // Rounding may ask for a pixel more than the picture has left: the last column or row
+        // is drawn again there, rather than the whole piece stretched (a slow copy).
+        const int cw = std::min(w, W - sx), ch = std::min(h, H - sy);
+        CopyBanded(ready->texture, ready->bands, SDL_Rect{sx, sy, cw, ch}, SDL_Rect{X0, Y0, cw, ch}, c);
+        if (w > cw) CopyBanded(ready->texture, ready->bands, SDL_Rect{W - 1, sy, 1, ch}, SDL_Rect{X0 + cw, Y0, w - cw, ch}, c);
+        if (h > ch) CopyBanded(ready->texture, ready->bands, SDL_Rect{sx, H - 1, cw, 1}, SDL_Rect{X0, Y0 + ch, cw, h - ch}, c);
+        if (w > cw && h > ch)
+          CopyBanded(ready->texture, ready->bands, SDL_Rect{W - 1, H - 1, 1, 1}, SDL_Rect{X0 + cw, Y0 + ch, w - cw, h - ch}, c);
         return;
       }
   }
@@ -126,7 +137,61 @@ void Painter::BlitPart(SDL_Texture* tex, const SpriteFrame& f, float x0, float y
   else SDL_RenderCopyExF(renderer_, tex, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
 }
 
-SDL_Texture* Painter::Scaled(int sheetIndex, const SDL_Rect& src, int w, int h, bool flipX, bool flipY) {
+std::vector<Painter::Band> Painter::FindBands(const SDL_Surface* s) {
+  std::vector<Band> bands;
+  for (int y = 0; y < s->h; ++y) {
+    const auto* row = static_cast<const uint8_t*>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch;
+    bool clear = true, opaque = true;
+    for (int x = 0; x < s->w && (clear || opaque); ++x) {
+      const uint8_t a = row[4 * x + 3];  // RGBA32: alpha is the fourth byte
+      clear = clear && a == 0;
+      opaque = opaque && a == 255;
+    }
+    const Band::Kind kind = clear ? Band::Clear : opaque ? Band::Opaque : Band::Mixed;
+    if (!bands.empty() && bands.back().kind == kind) bands.back().y1 = y + 1;
+    else bands.push_back({y, y + 1, kind});
+  }
+  return bands;
+}
+
+void Painter::CopyBanded(SDL_Texture* t, const std::vector<Band>& bands, const SDL_Rect& src, const SDL_Rect& dst, SDL_Color c) {
+  SDL_SetTextureColorMod(t, c.r, c.g, c.b);
+  SDL_SetTextureAlphaMod(t, c.a);
+  if (bands.empty() || src.w != dst.w || src.h != dst.h) {
+    SDL_RenderCopy(renderer_, t, &src, &dst);
+    return;
+  }
+  // Opaque rows drawn untinted at full alpha replace what is under them: a plain copy.
+  const bool plain = c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255;
+  int y = src.y;
+  const int end = src.y + src.h;
+  for (const Band& b : bands) {
+    if (b.y1 <= y) continue;
+    if (b.y0 >= end) break;
+    const int y1 = std::min(b.y1, end);
+    if (b.kind != Band::Clear) {
+      const SDL_Rect from{src.x, y, src.w, y1 - y};
+      const SDL_Rect to{dst.x, dst.y + (y - src.y), src.w, y1 - y};
+      SDL_SetTextureBlendMode(t, plain && b.kind == Band::Opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+      SDL_RenderCopy(renderer_, t, &from, &to);
+    }
+    y = y1;
+  }
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+}
+
+SDL_Texture* Painter::MakeTexture(SDL_Surface* s) {
+  if (nativeFormat_ != SDL_PIXELFORMAT_UNKNOWN && s->format->format != nativeFormat_) {
+    if (SDL_Surface* native = SDL_ConvertSurfaceFormat(s, nativeFormat_, 0)) {
+      SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, native);
+      SDL_FreeSurface(native);
+      if (t) return t;
+    }
+  }
+  return SDL_CreateTextureFromSurface(renderer_, s);
+}
+
+const Painter::ScaledEntry* Painter::Scaled(int sheetIndex, const SDL_Rect& src, int w, int h, bool flipX, bool flipY) {
   if (!library_ || sheetIndex < 0 || static_cast<size_t>(sheetIndex) >= library_->SheetCount()) return nullptr;
   const SpriteSheet& sheet = library_->Sheet(sheetIndex);
   std::string key = std::to_string(sheet.id) + ':' + std::to_string(src.x) + ',' + std::to_string(src.y) + ',' +
@@ -135,7 +200,7 @@ SDL_Texture* Painter::Scaled(int sheetIndex, const SDL_Rect& src, int w, int h, 
   auto it = scaled_.find(key);
   if (it != scaled_.end()) {
     it->second.lastUsed = frame_;
-    return it->second.texture;
+    return &it->second;
   }
   const long long pixels = static_cast<long long>(w) * h;
   if (scaledPixels_ + pixels > kScaledPixelLimit) return nullptr;
@@ -154,13 +219,13 @@ SDL_Texture* Painter::Scaled(int sheetIndex, const SDL_Rect& src, int w, int h, 
       px[y * outPitch + x] = in[(src.y + ry) * inPitch + src.x + rx];
     }
   }
-  SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, out);
+  SDL_Texture* t = MakeTexture(out);
+  std::vector<Band> bands = FindBands(out);
   SDL_FreeSurface(out);
   if (!t) return nullptr;
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-  scaled_.emplace(std::move(key), ScaledEntry{t, pixels, frame_});
   scaledPixels_ += pixels;
-  return t;
+  return &scaled_.emplace(std::move(key), ScaledEntry{t, pixels, frame_, std::move(bands)}).first->second;
 }
 
 void Painter::FillRect(const SDL_FRect& r, Color c) {
@@ -228,9 +293,20 @@ bool Painter::DrawText(const std::string& font, int pixelSize, const std::string
     SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), SDL_Color{255, 255, 255, 255}, static_cast<Uint32>(wrap));
     TextEntry e;
     if (s) {
-      e.texture = SDL_CreateTextureFromSurface(renderer_, s);
+      e.texture = MakeTexture(s);
       e.w = s->w;
       e.h = s->h;
+      if (SDL_LockSurface(s) == 0) {  // kept for an outline, which may be asked for later
+        e.coverage.resize(static_cast<size_t>(e.w) * static_cast<size_t>(e.h));
+        for (int y = 0; y < e.h; ++y)
+          for (int x = 0; x < e.w; ++x) {
+            Uint8 r, g, b, a;
+            SDL_GetRGBA(*reinterpret_cast<const Uint32*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * 4), s->format,
+                        &r, &g, &b, &a);
+            e.coverage[static_cast<size_t>(y) * static_cast<size_t>(e.w) + static_cast<size_t>(x)] = a;
+          }
+        SDL_UnlockSurface(s);
+      }
       SDL_FreeSurface(s);
       if (e.texture) SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
     }
@@ -247,21 +323,62 @@ bool Painter::DrawText(const std::string& font, int pixelSize, const std::string
                       static_cast<float>(e.h)};
   const SDL_Color o = ToSDL(outline);
   if (outlinePx > 0 && o.a > 0) {
-    // The same picture in the outline colour, shifted round a ring of that width.
-    SDL_SetTextureColorMod(e.texture, o.r, o.g, o.b);
-    SDL_SetTextureAlphaMod(e.texture, static_cast<Uint8>(o.a * c.a / 255));
+    // The picture in the outline colour round a ring of that width, composed once: one copy
+    // a frame instead of one per step of the ring.
     const int r = std::min(outlinePx, 8);
-    for (int dy = -r; dy <= r; ++dy)
-      for (int dx = -r; dx <= r; ++dx) {
-        if ((dx == 0 && dy == 0) || dx * dx + dy * dy > r * r + r) continue;
-        const SDL_FRect at{dst.x + static_cast<float>(dx), dst.y + static_cast<float>(dy), dst.w, dst.h};
-        SDL_RenderCopyF(renderer_, e.texture, nullptr, &at);
-      }
+    if (SDL_Texture* ring = Ring(e, r, o, o.a * c.a / 255)) {
+      const SDL_FRect at{dst.x - static_cast<float>(r), dst.y - static_cast<float>(r), dst.w + 2.0f * static_cast<float>(r),
+                         dst.h + 2.0f * static_cast<float>(r)};
+      SDL_RenderCopyF(renderer_, ring, nullptr, &at);
+    }
   }
   SDL_SetTextureColorMod(e.texture, c.r, c.g, c.b);
   SDL_SetTextureAlphaMod(e.texture, c.a);
   SDL_RenderCopyF(renderer_, e.texture, nullptr, &dst);
   return true;
+}
+
+// The text's copies shifted round the ring, each drawn over the last in `colour` at `alpha`,
+// as one picture r pixels larger on every side.
+SDL_Texture* Painter::Ring(TextEntry& e, int r, SDL_Color colour, int alpha) {
+  const SDL_Color& k = e.ringColour;
+  if (e.ring && e.ringPx == r && e.ringAlpha == alpha && k.r == colour.r && k.g == colour.g && k.b == colour.b) return e.ring;
+  if (e.ring) SDL_DestroyTexture(e.ring);
+  e.ring = nullptr;
+  if (e.coverage.empty()) return nullptr;
+  const int W = e.w + 2 * r, H = e.h + 2 * r;
+  std::vector<float> keep(static_cast<size_t>(W) * static_cast<size_t>(H), 1.0f);  // what shows through
+  const float a = static_cast<float>(alpha) / (255.0f * 255.0f);
+  for (int dy = -r; dy <= r; ++dy)
+    for (int dx = -r; dx <= r; ++dx) {
+      if ((dx == 0 && dy == 0) || dx * dx + dy * dy > r * r + r) continue;
+      for (int y = 0; y < e.h; ++y) {
+        const uint8_t* in = &e.coverage[static_cast<size_t>(y) * static_cast<size_t>(e.w)];
+        float* out = &keep[static_cast<size_t>(y + r + dy) * static_cast<size_t>(W) + static_cast<size_t>(r + dx)];
+        for (int x = 0; x < e.w; ++x)
+          if (in[x]) out[x] *= 1.0f - a * static_cast<float>(in[x]);
+      }
+    }
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_RGBA32);
+  if (!s) return nullptr;
+  for (int y = 0; y < H; ++y) {
+    auto* row = static_cast<uint8_t*>(s->pixels) + y * s->pitch;
+    for (int x = 0; x < W; ++x) {
+      const float cover = 1.0f - keep[static_cast<size_t>(y) * static_cast<size_t>(W) + static_cast<size_t>(x)];
+      row[4 * x] = colour.r;
+      row[4 * x + 1] = colour.g;
+      row[4 * x + 2] = colour.b;
+      row[4 * x + 3] = static_cast<uint8_t>(std::lround(std::clamp(cover, 0.0f, 1.0f) * 255.0f));
+    }
+  }
+  e.ring = MakeTexture(s);
+  SDL_FreeSurface(s);
+  if (!e.ring) return nullptr;
+  SDL_SetTextureBlendMode(e.ring, SDL_BLENDMODE_BLEND);
+  e.ringPx = r;
+  e.ringAlpha = alpha;
+  e.ringColour = colour;
+  return e.ring;
 }
 
 void Painter::EndFrame() {
@@ -279,6 +396,7 @@ void Painter::EndFrame() {
   for (auto it = texts_.begin(); it != texts_.end();) {
     if (frame_ - it->second.lastUsed > (full ? 1 : kTextKeepFrames)) {
       SDL_DestroyTexture(it->second.texture);
+      if (it->second.ring) SDL_DestroyTexture(it->second.ring);
       it = texts_.erase(it);
     } else {
       ++it;

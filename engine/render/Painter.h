@@ -47,6 +47,18 @@ class Painter {
   // (before flipping), onto dst; texelW and texelH are screen pixels per texel.
   void BlitPart(SDL_Texture* sheet, const SpriteFrame& frame, float x0, float y0, float x1, float y1, const SDL_FRect& dst,
                 float texelW, float texelH, SDL_Color tint, bool flipX, bool flipY);
+  // Rows of a picture alike in alpha, so a copy can skip clear rows and copy opaque ones
+  // without blending.
+  struct Band {
+    int y0, y1;
+    enum Kind { Clear, Opaque, Mixed } kind;
+  };
+  static std::vector<Band> FindBands(const SDL_Surface* rgba32);
+  // A texture of the picture, on the software renderer in the format it draws in, so copies
+  // need no conversion of each pixel; nullptr (and the reason in SDL_GetError) when it cannot.
+  SDL_Texture* MakeTexture(SDL_Surface* s);
+  // An unscaled copy (src and dst the same size) of a picture with the bands found in it.
+  void CopyBanded(SDL_Texture* t, const std::vector<Band>& bands, const SDL_Rect& src, const SDL_Rect& dst, SDL_Color tint);
   void FillRect(const SDL_FRect& r, Color c);
   void DrawLine(Vec2 a, Vec2 b, Color c);
   // Text in a font by name ("DejaVuSans-Bold"), `pixelSize` high, wrapped to the rectangle's
@@ -70,14 +82,22 @@ class Painter {
     SDL_Texture* texture = nullptr;
     int w = 0, h = 0;
     long long lastUsed = 0;
+    std::vector<uint8_t> coverage;  // the text's alpha, w x h, for its outline
+    // The outline ring composed once in its colour, for one width, colour and alpha (copies
+    // without a tint are the software renderer's quick ones).
+    SDL_Texture* ring = nullptr;
+    int ringPx = 0, ringAlpha = -1;
+    SDL_Color ringColour{0, 0, 0, 0};
   };
+  SDL_Texture* Ring(TextEntry& e, int px, SDL_Color colour, int alpha);
   struct ScaledEntry {
     SDL_Texture* texture = nullptr;
     long long pixels = 0;
     long long lastUsed = 0;
+    std::vector<Band> bands;
   };
   TTF_Font* Font(const std::string& name, int pixelSize);
-  SDL_Texture* Scaled(int sheetIndex, const SDL_Rect& src, int w, int h, bool flipX, bool flipY);
+  const ScaledEntry* Scaled(int sheetIndex, const SDL_Rect& src, int w, int h, bool flipX, bool flipY);
 
   SDL_Renderer* renderer_;
   std::vector<std::string> fontDirs_;
@@ -90,6 +110,7 @@ class Painter {
   std::unordered_map<std::string, ScaledEntry> scaled_;
   long long scaledPixels_ = 0;
   bool software_ = false;
+  Uint32 nativeFormat_ = SDL_PIXELFORMAT_UNKNOWN;
   std::vector<std::string> missingFonts_;
   long long frame_ = 0;
 };

@@ -12,6 +12,8 @@
 #include "engine/render/Screen.h"
 #include "engine/render/SpriteLibrary.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/render/TileChunks.h"
+#include "engine/render/TilemapRenderer.h"
 #include "engine/ui/UISystem.h"
 
 namespace td {
@@ -118,10 +120,12 @@ bool RenderSystem::Open(std::string& error) {
       renderer_, std::vector<std::string>{engine_.AssetsDir() + "fonts/", "/usr/share/fonts/truetype/dejavu/"},
       options_.linearFiltering);
   UpdateScreen();
+  tileChunks_ = std::make_unique<TileChunkCache>(renderer_);
   return true;
 }
 
 RenderSystem::~RenderSystem() {
+  tileChunks_.reset();
   painter_.reset();
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (target_) SDL_FreeSurface(target_);
@@ -197,6 +201,7 @@ void RenderSystem::Render() {
   for (auto& [order, fn] : overlays_) fn(*painter_);
   if (engine_.drawGizmos) DrawGizmos(cam);
   painter_->EndFrame();
+  tileChunks_->EndFrame();
 }
 
 void RenderSystem::DrawWorld(const Camera& cam) {
@@ -228,6 +233,14 @@ void RenderSystem::DrawWorld(const Camera& cam) {
     if (i > 0 && sorted && before(it, drawItems_[i - 1])) sorted = false;
   }
   if (!sorted) std::sort(drawItems_.begin(), drawItems_.end(), before);
+  Roster<TilemapRenderer>::Collect(&engine_, tilemaps_);
+  std::sort(tilemaps_.begin(), tilemaps_.end(), [](const TilemapRenderer* a, const TilemapRenderer* b) {
+    if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
+    const float za = a->transform()->position().z, zb = b->transform()->position().z;
+    if (za != zb) return za > zb;
+    return a->creationOrder() < b->creationOrder();
+  });
+  nextTilemap_ = 0;
   for (DrawItem& it : drawItems_) {
     SpriteRenderer* sr = it.sr;
     if (!sr->sprite) continue;
@@ -241,7 +254,24 @@ void RenderSystem::DrawWorld(const Camera& cam) {
         Log::Warn("sprite '" + sr->sprite.name + "' on '" + sr->gameObject()->Path() + "' is in no sprite sheet");
       continue;
     }
+    DrawTilemapsBefore(cam, sr, it.z);
     DrawSprite(cam, *sr, *it.frame);
+  }
+  DrawTilemapsBefore(cam, nullptr, 0);
+}
+
+// Tile maps take their place in the sprites' order; null: the rest of them.
+void RenderSystem::DrawTilemapsBefore(const Camera& cam, const SpriteRenderer* sprite, float z) {
+  for (; nextTilemap_ < tilemaps_.size(); ++nextTilemap_) {
+    TilemapRenderer* tm = tilemaps_[nextTilemap_];
+    if (sprite) {
+      const float tz = tm->transform()->position().z;
+      if (tm->sortingOrder != sprite->sortingOrder ? tm->sortingOrder > sprite->sortingOrder
+          : tz != z                               ? tz < z
+                                                  : tm->creationOrder() > sprite->creationOrder())
+        return;
+    }
+    tileChunks_->Draw(cam, *tm, *painter_, stats_);
   }
 }
 

@@ -16,6 +16,8 @@ namespace td {
 
 class Camera;
 class SpriteRenderer;
+class TileChunkCache;
+class TilemapRenderer;
 
 struct RenderOptions {
   int width = 960;
@@ -44,10 +46,11 @@ struct Picture {
 struct DrawStats {
   int spritesDrawn = 0;
   int spritesCulled = 0;
+  int tileChunksDrawn = 0;
   int gizmoLines = 0;
 };
 
-// Draws the frame: the main camera's background, the world's sprites, the UI canvases, then
+// Draws the frame: the main camera's background, the world's sprites and tile maps, the UI canvases, then
 // overlays and the debug guides. F11 or Alt+Enter toggles desktop fullscreen, F3 the guides.
 class RenderSystem : public EngineSystem {
  public:
@@ -89,6 +92,7 @@ class RenderSystem : public EngineSystem {
   void DrawWorld(const Camera& cam);
   void DrawSprite(const Camera& cam, SpriteRenderer& sr, const struct SpriteFrame& frame);
   void DrawGizmos(const Camera* cam);
+  void DrawTilemapsBefore(const Camera& cam, const SpriteRenderer* sprite, float z);
 
   Engine& engine_;
   RenderOptions options_;
@@ -111,6 +115,9 @@ class RenderSystem : public EngineSystem {
   std::vector<DrawItem> drawItems_;
   uint64_t drawVersion_ = ~uint64_t{0};
   const class SpriteLibrary* drawLibrary_ = nullptr;
+  std::vector<TilemapRenderer*> tilemaps_;  // sorted as sprites are; drawn among them
+  size_t nextTilemap_ = 0;
+  std::unique_ptr<TileChunkCache> tileChunks_;
   std::vector<GizmoLine> gizmoLines_;
   DrawStats stats_;
   bool warnedTiles_ = false;

@@ -7,6 +7,8 @@ namespace {
 unsigned long long g_created = 0;
 }
 
+unsigned long long NextRendererOrder() { return ++g_created; }
+
 void Material::SetTextureOffset(const std::string& name, Vec2 offset) {
   for (auto& [n, v] : offsets_)
     if (n == name) {
@@ -22,7 +24,7 @@ Vec2 Material::GetTextureOffset(const std::string& name) const {
   return {};
 }
 
-SpriteRenderer::SpriteRenderer() : creation_(++g_created) {}
+SpriteRenderer::SpriteRenderer() : creation_(NextRendererOrder()) {}
 
 void SpriteRenderer::OnEnable() { Roster<SpriteRenderer>::Add(this); }
 void SpriteRenderer::OnDisable() { Roster<SpriteRenderer>::Remove(this); }

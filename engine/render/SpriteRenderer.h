@@ -5,6 +5,9 @@
 
 namespace td {
 
+// The next number of the one creation order sprite and tile map renderers share.
+unsigned long long NextRendererOrder();
+
 enum class SpriteDrawMode { Simple = 0, Tiled = 1 };
 
 // Draws a sprite frame at its object's world position, rotation and scale, placed by the

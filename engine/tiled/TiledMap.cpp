@@ -17,6 +17,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Fields.h"
+#include "engine/render/TilemapRenderer.h"
 
 namespace td {
 namespace {
@@ -33,8 +34,10 @@ constexpr int kMaxTemplateDepth = 16;
 // Pixel coordinates and sizes beyond this are no level a player could cross, and overflow
 // what Box2D handles soundly once turned into world units.
 constexpr double kMaxPixels = 1e7;
-constexpr long long kMaxLayerCells = 1LL << 21;
-constexpr size_t kMaxTiles = 65536;  // about 2.4 KB each once built: some 160 MB
+// A layer is one object whatever it holds (some 40 bytes a cell while it loads, most of it the
+// parsed map): past these a map no longer loads in reasonable time and memory.
+constexpr long long kMaxLayerCells = 1LL << 22;  // 2048 x 2048
+constexpr long long kMaxMapCells = 1LL << 23;    // all tile layers together
 
 // Folds `relative` onto the folder of `fromFile`; nothing when it is absolute or climbs out of
 // the assets folder.
@@ -153,20 +156,21 @@ struct Rect {
   std::string tag;
 };
 
-// Horizontal runs of equal tags first, then runs with the same extent on consecutive rows merge.
-std::vector<Rect> MergeCells(int w, int h, const std::vector<std::optional<std::string>>& cells) {
+// Horizontal runs of equal keys first (-1: nothing), then runs with the same extent on
+// consecutive rows merge; a rectangle's tag is `keys[key]`.
+std::vector<Rect> MergeCells(int w, int h, const std::vector<int>& cells, const std::vector<std::string>& keys) {
   std::vector<Rect> done, open;
   for (int r = 0; r < h; ++r) {
     std::vector<Rect> next;
     for (int c = 0; c < w;) {
-      const auto& cell = cells[static_cast<size_t>(r * w + c)];
-      if (!cell) {
+      const int cell = cells[static_cast<size_t>(r) * static_cast<size_t>(w) + static_cast<size_t>(c)];
+      if (cell < 0) {
         ++c;
         continue;
       }
       const int start = c;
-      while (c < w && cells[static_cast<size_t>(r * w + c)] == cell) ++c;
-      Rect run{start, r, c, r + 1, *cell};
+      while (c < w && cells[static_cast<size_t>(r) * static_cast<size_t>(w) + static_cast<size_t>(c)] == cell) ++c;
+      Rect run{start, r, c, r + 1, keys[static_cast<size_t>(cell)]};
       auto above = std::find_if(open.begin(), open.end(),
                                 [&](const Rect& o) { return o.x0 == run.x0 && o.x1 == run.x1 && o.tag == run.tag; });
       if (above != open.end()) {
@@ -499,6 +503,7 @@ class Importer {
       tint[3] *= opacity;
       const std::string type = String(l, "type", where + ": ");
       if (type == "tilelayer") {
+        CheckLayerSize(l, where);
         items_.push_back({&l, nullptr, lx, ly, UniqueName(name.empty() ? "Layer" : name, Int(l, "id", 0, where + ": "), where), tint});
       } else if (type == "objectgroup") {
         if (!l.contains("objects") || !l["objects"].is_array()) Fail(where + ": an object layer needs an 'objects' list");
@@ -523,6 +528,19 @@ class Importer {
         Fail(where + ": unknown layer type '" + type + "'");
       }
     }
+  }
+
+  // Sizes are refused before any layer is decoded or built, so a vast map costs nothing.
+  void CheckLayerSize(const Json& l, const std::string& where) {
+    const long long w = Int(l, "width", 0, where + ": "), h = Int(l, "height", 0, where + ": ");
+    if (w <= 0 || h <= 0) Fail(where + ": 'width' and 'height' must be positive");
+    if (w > kMaxLayerCells || h > kMaxLayerCells || w * h > kMaxLayerCells)
+      Fail(where + ": " + std::to_string(w) + " x " + std::to_string(h) + " cells is more than a level can hold (at most " +
+           std::to_string(kMaxLayerCells) + " cells a layer, 2048 x 2048); make the map smaller");
+    mapCells_ += w * h;
+    if (mapCells_ > kMaxMapCells)
+      Fail(where + ": the map's tile layers hold " + std::to_string(mapCells_) + " cells up to this one, more than a level can hold (at most " +
+           std::to_string(kMaxMapCells) + " cells in all); make the map smaller or use fewer layers");
   }
 
   Json World(double px, double py, double z = 0) const { return Json::array({px / tw_, (heightPx_ - py) / th_, z}); }
@@ -614,14 +632,33 @@ class Importer {
                                         {{"type", "BoxCollider2D"}, {"fields", box}}})}};
   }
 
+  // A breakable tile as the game's crates are built: a solid box with its picture, and a
+  // slightly taller "Breakable" trigger child that a head reaching it breaks.
+  Json CrateTile(long long c, long long r, uint32_t raw, const Tile& tile, int sortingOrder, const std::array<double, 4>& tint,
+                 const std::string& physicsLayer) const {
+    Json fields = {{"sprite", tile.frame}, {"sortingOrder", sortingOrder}};
+    if (Tinted(tint)) fields["color"] = ColourJson(tint);
+    Json entry = {{"name", "t_" + std::to_string(c) + "_" + std::to_string(r)},
+                  {"tag", "Ground"},
+                  {"layer", physicsLayer},
+                  {"position", World((double(c) + 0.5) * tw_, (double(r) + 0.5) * th_)}};
+    ApplyFlips(raw, entry, fields);
+    entry["components"] = Json::array({{{"type", "Rigidbody2D"}, {"fields", {{"bodyType", 2}}}},
+                                       {{"type", "BoxCollider2D"}, {"fields", {{"size", Json::array({1, 1})}}}},
+                                       {{"type", "SpriteRenderer"}, {"fields", fields}}});
+    entry["children"] = Json::array({{{"name", "BreakVolume"},
+                                      {"tag", "Breakable"},
+                                      {"layer", physicsLayer},
+                                      {"components", Json::array({{{"type", "BoxCollider2D"},
+                                                                   {"fields", {{"size", Json::array({0.9, 1.12})}, {"isTrigger", true}}}}})}}});
+    return entry;
+  }
+
   Json TileLayerEntry(const Item& it) const {
     const Json& l = *it.layer;
     const std::string where = "layer '" + String(l, "name", "") + "'";
     const long long w = Int(l, "width", 0, where + ": "), h = Int(l, "height", 0, where + ": ");
     if (w <= 0 || h <= 0) Fail(where + ": 'width' and 'height' must be positive");
-    if (w * h > kMaxLayerCells)
-      Fail(where + ": " + std::to_string(w) + " x " + std::to_string(h) + " cells is more than a level can hold (at most " +
-           std::to_string(kMaxLayerCells) + " cells a layer); make the map smaller");
     for (const auto& [key, mine] : {std::pair{"width", w}, std::pair{"height", h}}) {
       const long long theirs = map_[key].get<long long>();
       if (mine != theirs)
@@ -629,11 +666,6 @@ class Importer {
              "; resize the map (Map > Resize Map) so they agree");
     }
     const std::vector<uint32_t> gids = TileData(l, static_cast<size_t>(w * h), where);
-    // Every filled cell becomes an object of its own; past this a level no longer fits in memory.
-    filledTiles_ += static_cast<size_t>(std::count_if(gids.begin(), gids.end(), [](uint32_t g) { return (g & kGidMask) != 0; }));
-    if (filledTiles_ > kMaxTiles)
-      Fail(where + ": the map's tile layers fill " + std::to_string(filledTiles_) + " cells so far, more than the " +
-           std::to_string(kMaxTiles) + " tiles a level can hold; make the level smaller or leave more cells empty");
 
     int sortingOrder = 0;
     bool collision = true;
@@ -646,11 +678,19 @@ class Importer {
     }
     if (collision) CheckLayer(physicsLayer, where + ": property 'physicsLayer'");
 
-    // Whole-tile colliders merge per tag (one-way tiles apart); shaped tiles merge along a row
-    // when their rectangles span the whole tile width, else each keeps its own.
+    // The pictures go to one TilemapRenderer: a frame table and a number a cell. Whole-tile
+    // colliders merge per tag (one-way tiles apart); shaped tiles merge along a row when their
+    // rectangles span the whole tile width, else each keeps its own. A breakable tile is an
+    // object of its own (a crate), so breaking it takes only that tile.
     constexpr char kOneWayMark = '\x01';
     Json children = Json::array();
-    std::vector<std::optional<std::string>> solid(gids.size());
+    std::vector<std::string> frames;
+    std::map<std::string, int> frameIndex;
+    Json cells = Json::array();
+    std::vector<int> solid(gids.size(), -1);
+    std::vector<std::string> solidKeys;  // tag, and whether one-way
+    std::map<std::pair<std::string, bool>, int> solidIndex;
+    std::map<uint32_t, const Tile*> known;  // gid (with flags) to its checked tile
     struct Shaped {
       long long c, r;
       std::string tag;
@@ -661,26 +701,41 @@ class Importer {
     for (long long r = 0; r < h; ++r) {
       for (long long c = 0; c < w; ++c) {
         const size_t i = static_cast<size_t>(r * w + c);
-        if ((gids[i] & kGidMask) == 0) continue;
-        const std::string cellWhere = where + ", cell (" + std::to_string(c) + ", " + std::to_string(r) + ")";
-        const Tile& tile = TileWithFrame(gids[i], cellWhere);
-        Json fields = {{"sprite", tile.frame}, {"sortingOrder", sortingOrder}};
-        if (Tinted(it.tint)) fields["color"] = ColourJson(it.tint);
-        Json child = {{"name", "t_" + std::to_string(c) + "_" + std::to_string(r)},
-                      {"position", World((double(c) + 0.5) * tw_, (double(r) + 0.5) * th_)}};
-        ApplyFlips(gids[i], child, fields);
-        child["components"] = Json::array({{{"type", "SpriteRenderer"}, {"fields", fields}}});
-        children.push_back(std::move(child));
+        const uint32_t raw = gids[i];
+        if ((raw & kGidMask) == 0) {
+          cells.push_back(0);
+          continue;
+        }
+        auto seen = known.find(raw);
+        const std::string cellWhere = seen != known.end() ? std::string() : where + ", cell (" + std::to_string(c) + ", " + std::to_string(r) + ")";
+        const Tile& tile = seen != known.end() ? *seen->second : TileWithFrame(raw, cellWhere);
         const std::string tag = tile.tag.empty() ? "Ground" : tile.tag;
-        if (collision && (tile.solid || IsHazard(tag))) {
-          CheckTag(tag, cellWhere);
-          if (!tile.shapes.empty()) shaped.push_back({c, r, tag, tile.oneWay, CellShapes(tile, gids[i])});
-          else solid[i] = tile.oneWay ? tag + kOneWayMark : tag;
+        const bool collides = collision && (tile.solid || IsHazard(tag));
+        if (seen == known.end()) {
+          if (collides) CheckTag(tag, cellWhere);
+          known.emplace(raw, &tile);
+        }
+        if (collides && tag == "Breakable") {
+          cells.push_back(0);
+          children.push_back(CrateTile(c, r, raw, tile, sortingOrder, it.tint, physicsLayer));
+          continue;
+        }
+        auto [at, added] = frameIndex.try_emplace(tile.frame, static_cast<int>(frames.size()) + 1);
+        if (added) frames.push_back(tile.frame);
+        cells.push_back(at->second | ((raw & kFlipH) ? TilemapRenderer::kFlipX : 0) | ((raw & kFlipV) ? TilemapRenderer::kFlipY : 0) |
+                        ((raw & kFlipD) ? TilemapRenderer::kFlipDiagonal : 0));
+        if (!collides) continue;
+        if (!tile.shapes.empty()) {
+          shaped.push_back({c, r, tag, tile.oneWay, CellShapes(tile, raw)});
+        } else {
+          auto [key, fresh] = solidIndex.try_emplace({tag, tile.oneWay}, static_cast<int>(solidKeys.size()));
+          if (fresh) solidKeys.push_back(tile.oneWay ? tag + kOneWayMark : tag);
+          solid[i] = key->second;
         }
       }
     }
     int n = 0;
-    for (const Rect& rc : MergeCells(static_cast<int>(w), static_cast<int>(h), solid)) {
+    for (const Rect& rc : MergeCells(static_cast<int>(w), static_cast<int>(h), solid, solidKeys)) {
       const bool oneWay = !rc.tag.empty() && rc.tag.back() == kOneWayMark;
       const std::string tag = oneWay ? rc.tag.substr(0, rc.tag.size() - 1) : rc.tag;
       children.push_back(TileCollider(n++, tag, oneWay, physicsLayer, (rc.x0 + rc.x1) * tw_ / 2, (rc.y0 + rc.y1) * th_ / 2,
@@ -715,7 +770,14 @@ class Importer {
       }
       k = end;
     }
-    return {{"name", it.name}, {"position", Json::array({it.ox / tw_, -it.oy / th_, 0})}, {"children", children}};
+    Json entry = {{"name", it.name}, {"position", Json::array({it.ox / tw_, -it.oy / th_, 0})}};
+    if (!frames.empty()) {
+      Json fields = {{"frames", frames}, {"width", w}, {"height", h}, {"cells", std::move(cells)}, {"sortingOrder", sortingOrder}};
+      if (Tinted(it.tint)) fields["color"] = ColourJson(it.tint);
+      entry["components"] = Json::array({{{"type", "TilemapRenderer"}, {"fields", std::move(fields)}}});
+    }
+    if (!children.empty()) entry["children"] = std::move(children);
+    return entry;
   }
 
   // ---- objects ---------------------------------------------------------------------------
@@ -1030,7 +1092,7 @@ class Importer {
   std::set<std::string> names_;
   std::map<long long, std::string> objectNames_;
   std::vector<Item> items_;
-  mutable size_t filledTiles_ = 0;
+  long long mapCells_ = 0;
 };
 
 }  // namespace

@@ -12,14 +12,16 @@ class Engine;
 //
 // - One tile is one world unit; y points up: a pixel point (x, y) lands at
 //   (x / tilewidth, (mapHeightPx - y) / tileheight).
-// - A tile layer becomes a root object named after the layer, with a child "t_<col>_<row>"
-//   (SpriteRenderer of the tile's "frame", coloured by the layers' tint and opacity) per filled
-//   cell and a child "c_<n>" per collision rectangle: solid tiles, and hazard tiles ("Water",
-//   "Enemy") as triggers, merged into few rectangles per tile "tag" (one-way tiles apart);
-//   rectangles and polygons drawn in Tiled's collision editor replace a tile's full box. Layer properties:
+// - A tile layer becomes a root object named after the layer holding one TilemapRenderer (the
+//   tiles' frames, flips, the layers' tint and opacity, the layer's "sortingOrder") and a child
+//   "c_<n>" per collision rectangle: solid tiles, and hazard tiles ("Water", "Enemy") as
+//   triggers, merged into few rectangles per tile "tag" (one-way tiles apart); rectangles and
+//   polygons drawn in Tiled's collision editor replace a tile's full box. A solid "Breakable"
+//   tile is a crate of its own instead: a child "t_<col>_<row>" (solid box and picture) with a
+//   "BreakVolume" trigger, so breaking it takes that tile only. Layer properties:
 //   "sortingOrder" (int), "collision" (bool), "physicsLayer" (layer name, default "Ground").
 //   Tile properties: "frame", "solid", "tag", "oneWay". Layer data: CSV, or Base64 plain, zlib,
-//   gzip or zstd.
+//   gzip or zstd. At most 2048 x 2048 cells a layer and 8 M cells over all layers.
 // - Objects sit at their centre (rectangles, tile objects; Tiled's rotation kept), points and
 //   polygons at their point. A hidden object is built inactive.
 // - An object with a class (or 1.8 "type") places the template of that name; its custom

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "engine/EngineFixture.h"
+#include "engine/render/TilemapRenderer.h"
 #include "engine/tiled/TiledMap.h"
 
 namespace td {
@@ -110,11 +111,13 @@ class TiledMapTest : public testing::EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     // The real types may be registered under these names; put them back afterwards.
-    for (const char* n : {"Rigidbody2D", "BoxCollider2D", "EdgeCollider2D", "SpriteRenderer"}) saved_.push_back(TypeRegistry::Find(n));
+    for (const char* n : {"Rigidbody2D", "BoxCollider2D", "EdgeCollider2D", "SpriteRenderer", "TilemapRenderer"})
+      saved_.push_back(TypeRegistry::Find(n));
     RegisterComponent<Rigidbody2D>();
     RegisterComponent<BoxCollider2D>();
     RegisterComponent<EdgeCollider2D>();
     RegisterComponent<SpriteRenderer>();
+    RegisterComponent<TilemapRenderer>();
     RegisterComponent<Mover>();
     RegisterComponent<Jumper>();
     ProjectSettings p;
@@ -167,6 +170,11 @@ class TiledMapTest : public testing::EngineTest {
       return e.what();
     }
     return "";
+  }
+  // The frame a layer's tile map shows in a cell; empty for none.
+  static std::string FrameAt(GameObject* layer, int col, int row) {
+    auto* tm = layer ? layer->GetComponent<TilemapRenderer>() : nullptr;
+    return tm ? tm->FrameOf(tm->Cell(col, row)) : std::string();
   }
   static GameObject* Root(const std::vector<GameObject*>& roots, const std::string& name) {
     for (GameObject* r : roots)
@@ -244,8 +252,10 @@ TEST_F(TiledMapTest, SolidTilesMergeIntoFewRectanglesPerTag) {
       {"3x2 block", 3, 2, {G, G, G, G, G, G}, {{1.5f, 1, 3, 2, "Ground", false}}},
       {"runs of unequal width stay apart", 3, 2, {G, G, 0, G, G, G},
        {{1, 1.5f, 2, 1, "Ground", false}, {1.5f, 0.5f, 3, 1, "Ground", false}}},
-      {"tags do not mix", 3, 1, {G, C, G},
-       {{0.5f, 0.5f, 1, 1, "Ground", false}, {1.5f, 0.5f, 1, 1, "Breakable", false}, {2.5f, 0.5f, 1, 1, "Ground", false}}},
+      {"tags do not mix", 3, 1, {G, S, G},
+       {{0.5f, 0.5f, 1, 1, "Ground", false}, {1.5f, 0.5f, 1, 1, "Enemy", true}, {2.5f, 0.5f, 1, 1, "Ground", false}}},
+      // A breakable tile is a crate object of its own (below), not part of the ground.
+      {"crates stay apart", 3, 1, {G, C, G}, {{0.5f, 0.5f, 1, 1, "Ground", false}, {2.5f, 0.5f, 1, 1, "Ground", false}}},
       // Hazards are trigger volumes, water too although it is not solid; decoration has none.
       {"hazards and decoration", 4, 2, {W, W, S, D, W, W, 0, D}, {{1, 1, 2, 2, "Water", true}, {2.5f, 1.5f, 1, 1, "Enemy", true}}},
   };
@@ -281,37 +291,75 @@ TEST_F(TiledMapTest, TileCellsCarryFramesFlipsAndLayerSettings) {
   ASSERT_EQ(roots.size(), 2u);
   GameObject* deco = Root(roots, "Deco");
   ASSERT_NE(deco, nullptr);
-  EXPECT_EQ(deco->transform()->childCount(), 5) << "one child per filled cell, no colliders";
+  EXPECT_EQ(deco->transform()->childCount(), 0) << "no object per tile, no colliders";
+  auto* tm = deco->GetComponent<TilemapRenderer>();
+  ASSERT_NE(tm, nullptr);
+  EXPECT_EQ(tm->width, 4);
+  EXPECT_EQ(tm->height, 2);
+  EXPECT_EQ(tm->sortingOrder, -1);
+  EXPECT_EQ(tm->transform()->position(), Vec3(0, 0, 0));
+  constexpr int X = TilemapRenderer::kFlipX, Y = TilemapRenderer::kFlipY, T = TilemapRenderer::kFlipDiagonal;
   struct Cell {
-    const char* name;
-    Vec3 at;
-    const char* sprite;
-    bool flipX, flipY;
-    float rotation;
+    int col, row;
+    const char* frame;  // empty: no tile
+    int flips;
   } cells[] = {
-      {"t_1_0", {1.5f, 1.5f, 0}, "grass", false, false, 0},
-      {"t_0_1", {0.5f, 0.5f, 0}, "crate", true, false, 0},
-      {"t_1_1", {1.5f, 0.5f, 0}, "ground", false, true, 0},
-      {"t_2_1", {2.5f, 0.5f, 0}, "ground", false, false, -90},  // Tiled's quarter turn clockwise
-      {"t_3_1", {3.5f, 0.5f, 0}, "ground", true, false, 90},    // mirrored across the diagonal
+      {0, 0, "", 0}, {1, 0, "grass", 0}, {0, 1, "crate", X}, {1, 1, "ground", Y},
+      {2, 1, "ground", T | X},  // Tiled's quarter turn clockwise
+      {3, 1, "ground", T},      // mirrored across the diagonal
   };
   for (const auto& c : cells) {
-    Transform* t = deco->transform()->Find(c.name);
-    ASSERT_NE(t, nullptr) << c.name;
-    auto* sr = t->gameObject()->GetComponent<SpriteRenderer>();
-    ASSERT_NE(sr, nullptr) << c.name;
-    EXPECT_EQ(t->position(), c.at) << c.name;
-    EXPECT_EQ(sr->sprite, c.sprite) << c.name;
-    EXPECT_EQ(sr->sortingOrder, -1) << c.name;
-    EXPECT_EQ(sr->flipX, c.flipX) << c.name;
-    EXPECT_EQ(sr->flipY, c.flipY) << c.name;
-    EXPECT_NEAR(t->rotation(), c.rotation, 1e-4) << c.name;
+    SCOPED_TRACE(std::to_string(c.col) + ", " + std::to_string(c.row));
+    EXPECT_EQ(tm->FrameOf(tm->Cell(c.col, c.row)), c.frame);
+    EXPECT_EQ(tm->Cell(c.col, c.row) & ~TilemapRenderer::kFrameMask, c.flips);
   }
+  EXPECT_EQ(Root(roots, "Bricks")->GetComponent<TilemapRenderer>()->sortingOrder, 0);
   Transform* collider = Root(roots, "Bricks")->transform()->Find("c_0");
   ASSERT_NE(collider, nullptr);
   EXPECT_EQ(collider->gameObject()->layer, 11);
   EXPECT_EQ(collider->gameObject()->tag, "Ground");
-  EXPECT_EQ(Root(roots, "Bricks")->transform()->Find("t_2_1")->gameObject()->GetComponent<SpriteRenderer>()->sortingOrder, 0);
+  EXPECT_EQ(Root(roots, "Bricks")->transform()->childCount(), 1);
+}
+
+// A crate painted into a colliding layer breaks alone: its own object, built like the game's
+// crates (a solid box with the picture, a "Breakable" trigger child that the head finds).
+TEST_F(TiledMapTest, BreakableTilesAreCratesOfTheirOwn) {
+  const long long H = 0x80000000LL;
+  auto roots = Load(Map(Json::array({Tiles("Ground", 3, 2, {0, 2 | H, 0, 1, 1, 2}),
+                                     Tiles("Deco", 3, 2, {2, 0, 0, 0, 0, 0}, Json::array({Prop("collision", "bool", false)}))}),
+                        3, 2));
+  GameObject* ground = Root(roots, "Ground");
+  ASSERT_NE(ground, nullptr);
+  for (const auto& [name, col, row, flipped] : {std::tuple{"t_1_0", 1, 0, true}, std::tuple{"t_2_1", 2, 1, false}}) {
+    SCOPED_TRACE(name);
+    Transform* t = ground->transform()->Find(name);
+    ASSERT_NE(t, nullptr);
+    GameObject* crate = t->gameObject();
+    EXPECT_EQ(t->position(), Vec3(static_cast<float>(col) + 0.5f, 1.5f - static_cast<float>(row), 0));
+    EXPECT_EQ(crate->tag, "Ground");
+    ASSERT_NE(crate->GetComponent<SpriteRenderer>(), nullptr);
+    EXPECT_EQ(crate->GetComponent<SpriteRenderer>()->sprite, "crate");
+    EXPECT_EQ(crate->GetComponent<SpriteRenderer>()->flipX, flipped);
+    ASSERT_NE(crate->GetComponent<BoxCollider2D>(), nullptr);
+    EXPECT_FALSE(crate->GetComponent<BoxCollider2D>()->isTrigger);
+    EXPECT_EQ(crate->GetComponent<Rigidbody2D>()->bodyType, 2);
+    Transform* volume = t->Find("BreakVolume");
+    ASSERT_NE(volume, nullptr);
+    EXPECT_EQ(volume->gameObject()->tag, "Breakable");
+    EXPECT_TRUE(volume->gameObject()->GetComponent<BoxCollider2D>()->isTrigger);
+    EXPECT_EQ(FrameAt(ground, col, row), "") << "the crate is not drawn twice";
+  }
+  // Only the ground row is ground; breaking one crate leaves the layer and the other crate.
+  EXPECT_EQ(FrameAt(ground, 0, 1), "ground");
+  EXPECT_NE(ground->transform()->Find("c_0"), nullptr);
+  EXPECT_EQ(ground->transform()->Find("c_1"), nullptr);
+  engine->Destroy(ground->transform()->Find("t_1_0")->gameObject());
+  Frames(1);
+  EXPECT_NE(ground->transform()->Find("t_2_1"), nullptr);
+  EXPECT_EQ(FrameAt(ground, 0, 1), "ground");
+  // Without collision a crate tile is only a picture.
+  EXPECT_EQ(FrameAt(Root(roots, "Deco"), 0, 0), "crate");
+  EXPECT_EQ(Root(roots, "Deco")->transform()->childCount(), 0);
 }
 
 TEST_F(TiledMapTest, ClassOrTypeNamesATemplateAndPropertiesReachItsFields) {
@@ -455,11 +503,11 @@ TEST_F(TiledMapTest, UncompressedBase64DataReadsLikeCsv) {
   layer["encoding"] = "base64";
   layer["data"] = "AQAAAAIAAIAAAAAAAQAAAA==";
   auto roots = Load(Map(Json::array({layer}), 4, 1));
-  Transform* g = roots[0]->transform();
-  EXPECT_EQ(g->Find("t_0_0")->gameObject()->GetComponent<SpriteRenderer>()->sprite, "ground");
-  EXPECT_TRUE(g->Find("t_1_0")->gameObject()->GetComponent<SpriteRenderer>()->flipX);
-  EXPECT_EQ(g->Find("t_2_0"), nullptr);
-  EXPECT_NE(g->Find("t_3_0"), nullptr);
+  EXPECT_EQ(FrameAt(roots[0], 0, 0), "ground");
+  ASSERT_NE(roots[0]->transform()->Find("t_1_0"), nullptr) << "the crate";
+  EXPECT_TRUE(roots[0]->transform()->Find("t_1_0")->gameObject()->GetComponent<SpriteRenderer>()->flipX);
+  EXPECT_EQ(FrameAt(roots[0], 2, 0), "");
+  EXPECT_EQ(FrameAt(roots[0], 3, 0), "ground");
 }
 
 TEST_F(TiledMapTest, PlainRectangleWithTriggerIsATriggerVolume) {
@@ -514,7 +562,7 @@ TEST_F(TiledMapTest, TiledWrittenMapsLoadAsDrawnOrAreRefusedClearly) {
       {"gzip.tmj", {}, [&](const std::vector<GameObject*>& r) { EXPECT_EQ(colliders(r), groundAndCrates); }},
       {"zstd.tmj", {}, [&](const std::vector<GameObject*>& r) {
          EXPECT_EQ(colliders(r), groundAndCrates);
-         EXPECT_EQ(r[0]->transform()->Find("t_3_1")->gameObject()->GetComponent<SpriteRenderer>()->sprite, "crate");
+         EXPECT_EQ(FrameAt(r[0], 3, 1), "crate");
        }},
       {"oneway.tmj", {}, [&](const std::vector<GameObject*>& r) { EXPECT_EQ(colliders(r), (std::vector<Box>{{1.5f, 0.5f, 3, 1, "Platform one-way", false}})); }},
       // The shape follows a vertical flip: the last slab is solid in its upper half.
@@ -522,7 +570,7 @@ TEST_F(TiledMapTest, TiledWrittenMapsLoadAsDrawnOrAreRefusedClearly) {
          EXPECT_EQ(colliders(r), (std::vector<Box>{{1, 0.25f, 2, 0.5f, "Ground", false}, {3.5f, 0.75f, 1, 0.5f, "Ground", false}}));
        }},
       {"tint.tmj", {}, [&](const std::vector<GameObject*>& r) {
-         const Color c = r[0]->transform()->Find("t_0_1")->gameObject()->GetComponent<SpriteRenderer>()->color;
+         const Color c = r[0]->GetComponent<TilemapRenderer>()->color;
          EXPECT_NEAR(c.r, 1, 1e-6);
          EXPECT_NEAR(c.g, 0, 1e-6);
          EXPECT_NEAR(c.a, 0.5, 1e-6);
@@ -598,9 +646,10 @@ TEST_F(TiledMapTest, NumbersOutOfRangeAndSizesThatDisagreeAreRefused) {
   Json wider = Map(Json::array({Tiles("Ground", 10, 5, std::vector<long long>(50, 1))}), 9, 5);
   Json shifted = Map(Json::array({Objects(Json::array({{{"id", 1}, {"name", "p"}, {"point", true}}}), {{"offsetx", 1e300}})}));
   Json kill = one({{"class", "Hero"}, {"x", 0}, {"y", 0}, {"width", -64}, {"height", 32}});
-  // Filled layers past what fits: refused before anything is built, not after gigabytes.
-  Json filled = Map(Json::array({Tiles("Ground", 400, 300, std::vector<long long>(120000, 5))}), 400, 300);
+  // Layers past what fits: refused before any is decoded or built, not after gigabytes.
   Json vast = Map(Json::array({Tiles("Ground", 4096, 4096, {})}), 4096, 4096);
+  Json wide = Map(Json::array({Tiles("Ground", 3000, 1500, {})}), 3000, 1500);
+  Json many = Map(Json::array({Tiles("A", 2048, 2048, {}), Tiles("B", 2048, 2048, {}), Tiles("C", 2048, 2048, {})}), 2048, 2048);
   Json tall = Map(Json::array(), 10, 5);
   tall["height"] = 1000000000000LL;
   struct Case {
@@ -617,8 +666,9 @@ TEST_F(TiledMapTest, NumbersOutOfRangeAndSizesThatDisagreeAreRefused) {
       {"layer offset far away", shifted, {"layer 'Objects'", "'offsetx'"}},
       {"map taller than its layer", taller, {"maps/t.tmj", "layer 'Ground'", "'height' is 5", "map's 'height' is 6"}},
       {"map narrower than its layer", wider, {"layer 'Ground'", "'width' is 10", "map's 'width' is 9"}},
-      {"too many filled cells", filled, {"maps/t.tmj", "layer 'Ground'", "120000 cells", "65536 tiles"}},
-      {"a vast layer", vast, {"maps/t.tmj", "layer 'Ground'", "4096 x 4096"}},
+      {"a vast layer", vast, {"maps/t.tmj", "layer 'Ground'", "4096 x 4096", "2048 x 2048"}},
+      {"a layer just past the most cells", wide, {"maps/t.tmj", "layer 'Ground'", "3000 x 1500"}},
+      {"layers that add up past a map", many, {"maps/t.tmj", "layer 'C'", "12582912 cells", "cells in all"}},
       {"a map a trillion tiles high", tall, {"maps/t.tmj", "'height' times 'tileheight'"}},
   };
   for (const auto& c : cases) {
@@ -694,13 +744,19 @@ TEST_F(TiledMapTest, TestLevelImportsAsAMeadowWithItsObjects) {
   EXPECT_FLOAT_EQ(Root(roots, "BoundLeft")->transform()->position().x, 0);
   EXPECT_FLOAT_EQ(Root(roots, "BoundRight")->transform()->position().x, 120);
 
-  for (Transform* t : deco->transform()->children()) {
-    auto* sr = t->gameObject()->GetComponent<SpriteRenderer>();
-    ASSERT_NE(sr, nullptr) << "decoration has no colliders: " << t->gameObject()->name;
-    EXPECT_EQ(sr->sortingOrder, -1);
-    EXPECT_EQ(sr->sprite.rfind("deco_", 0), 0u) << sr->sprite;
-  }
-  EXPECT_GT(deco->transform()->childCount(), 30);
+  EXPECT_EQ(deco->transform()->childCount(), 0) << "decoration has no colliders";
+  auto* tm = deco->GetComponent<TilemapRenderer>();
+  ASSERT_NE(tm, nullptr);
+  EXPECT_EQ(tm->sortingOrder, -1);
+  int filled = 0;
+  for (int r = 0; r < tm->height; ++r)
+    for (int c = 0; c < tm->width; ++c) {
+      const std::string frame = tm->FrameOf(tm->Cell(c, r));
+      if (frame.empty()) continue;
+      ++filled;
+      EXPECT_EQ(frame.rfind("deco_", 0), 0u) << frame;
+    }
+  EXPECT_GT(filled, 30);
 }
 
 // Reloads keep what was parsed: the same files give the same scene and level bounds again, and
