@@ -27,6 +27,9 @@ LEVEL_COMPLETE = {
     # Level1 has 28 coins (10 points each) and one stinger (100): three stars for all but three
     # coins; Level2 opens from 150 points, about half of what the level holds.
     1: {"three": 25, "two": 18, "one": 17, "next_score": 150},
+    # Level9 has 67 coins (two of them big, 750 points with them): three stars for all but seven,
+    # the shelf secrets among them; Level10 opens from 350 points.
+    9: {"three": 60, "two": 45, "one": 44, "next_score": 350},
     # Level13 (the boss) has 25 coins and a big coin, more big coins from shot beetles: three
     # stars for all but a few. It is the last level: next goes back to the level select.
     13: {"three": 22, "two": 16, "one": 15, "next_score": 300},
@@ -373,6 +376,17 @@ def world_1():
     ]})
 
 
+def climb_level(name, map_file, max_time, camera, number):
+    """A tall level: the camera follows the player up and down as well as sideways."""
+    objects = level_objects(None, max_time, None, camera, complete_panel(number, **LEVEL_COMPLETE[number]))
+    objects.append(pit_shade(map_file))
+    cam = next(o for o in objects if o.get("template") == "LevelCamera")
+    for ov in cam["overrides"]:
+        if ov.get("component") in ("CameraCtrl", "CameraVertical"):
+            ov["enabled"] = ov["component"] == "CameraVertical"
+    write(name, {"map": map_file, "objects": objects})
+
+
 def boss_level():
     """Level13: the final phase's objects come from the map; the boss bar's range is the boss's health."""
     objects = level_objects(None, 240, {"lever": "Lever", "enemySpawner": "EnemySpawner",
@@ -392,6 +406,8 @@ if __name__ == "__main__":
         map_level("TestLevel", "maps/TestLevel.tmj", 300, (3.5, 8))
     if os.path.exists("assets/maps/Level1.tmj"):
         map_level("Level1", "maps/Level1.tmj", 150, (3, 9), number=1)
+    if os.path.exists("assets/maps/Level9.tmj"):
+        map_level("Level9", "maps/Level9.tmj", 50, (3, 9), number=9)
     if os.path.exists("assets/maps/Level13.tmj"):
         boss_level()
     boot()
