@@ -110,11 +110,10 @@ TEST(SceneRuns, Level13KeepsItsObjectsBoundedWhileThePlayerWaits) {
   EXPECT_GE(r["objectsByTag"].value("Enemy", 0), 1);  // the spawner is still at work
 }
 
-// Levels with logs and bees, each finished by its committed replay.
+// Levels with logs, bees and climbs, each finished by its committed replay.
 struct LevelReplay {
   const char* scene;
   int frames;
-  int settleSeconds;  // until the logs' first beetles reach their pits
 };
 
 class LevelReplays : public ::testing::TestWithParam<LevelReplay> {};
@@ -136,10 +135,21 @@ TEST_P(LevelReplays, FinishWithNoDeathsAndThreeStars) {
   EXPECT_EQ(three, 1) << "rated once, with three stars";
 }
 
+INSTANTIATE_TEST_SUITE_P(LogsBeesAndTheClimb, LevelReplays,
+                         ::testing::Values(LevelReplay{"Level9", 1800}, LevelReplay{"Level10", 3100}),
+                         [](const auto& info) { return std::string(info.param.scene); });
+
 // The logs go on dropping beetles while the player stands at the start: every beetle ends in a
 // pit, so once the first have got there the count stays level instead of growing with each drop.
-TEST_P(LevelReplays, SpawnedBeetlesEndWhileThePlayerWaits) {
-  const LevelReplay& p = GetParam();
+struct LevelLogs {
+  const char* scene;
+  int settleSeconds;  // until the first beetles reach their pits
+};
+
+class LevelsWithLogs : public ::testing::TestWithParam<LevelLogs> {};
+
+TEST_P(LevelsWithLogs, SpawnedBeetlesEndWhileThePlayerWaits) {
+  const LevelLogs& p = GetParam();
   json early = Play(p.scene, p.settleSeconds * 60, "");
   json late = Play(p.scene, (p.settleSeconds + 30) * 60, "");
   ASSERT_TRUE(early.is_object() && late.is_object()) << "a run failed";
@@ -150,8 +160,7 @@ TEST_P(LevelReplays, SpawnedBeetlesEndWhileThePlayerWaits) {
   EXPECT_LE(after, before + 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(LogsBeesAndTheClimb, LevelReplays,
-                         ::testing::Values(LevelReplay{"Level9", 1800, 15}),
+INSTANTIATE_TEST_SUITE_P(TimedSpawners, LevelsWithLogs, ::testing::Values(LevelLogs{"Level9", 15}),
                          [](const auto& info) { return std::string(info.param.scene); });
 
 TEST(SceneRuns, SameInputGivesTheSameRun) {

@@ -30,6 +30,9 @@ LEVEL_COMPLETE = {
     # Level9 has 67 coins (two of them big, 750 points with them): three stars for all but seven,
     # the shelf secrets among them; Level10 opens from 350 points.
     9: {"three": 60, "two": 45, "one": 44, "next_score": 350},
+    # Level10 has 39 coins (two of them big, 470 points with them): three stars for all but
+    # three; Level11 opens from 220 points.
+    10: {"three": 36, "two": 27, "one": 26, "next_score": 220},
     # Level13 (the boss) has 25 coins and a big coin, more big coins from shot beetles: three
     # stars for all but a few. It is the last level: next goes back to the level select.
     13: {"three": 22, "two": 16, "one": 15, "next_score": 300},
@@ -408,6 +411,8 @@ if __name__ == "__main__":
         map_level("Level1", "maps/Level1.tmj", 150, (3, 9), number=1)
     if os.path.exists("assets/maps/Level9.tmj"):
         map_level("Level9", "maps/Level9.tmj", 50, (3, 9), number=9)
+    if os.path.exists("assets/maps/Level10.tmj"):
+        climb_level("Level10", "maps/Level10.tmj", 85, (3, 7), 10)
     if os.path.exists("assets/maps/Level13.tmj"):
         boss_level()
     boot()
