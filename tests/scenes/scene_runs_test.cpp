@@ -136,7 +136,8 @@ TEST_P(LevelReplays, FinishWithNoDeathsAndThreeStars) {
 }
 
 INSTANTIATE_TEST_SUITE_P(LogsBeesAndTheClimb, LevelReplays,
-                         ::testing::Values(LevelReplay{"Level9", 1800}, LevelReplay{"Level10", 3100}),
+                         ::testing::Values(LevelReplay{"Level8", 2100}, LevelReplay{"Level9", 1800},
+                                           LevelReplay{"Level10", 3100}),
                          [](const auto& info) { return std::string(info.param.scene); });
 
 // The logs go on dropping beetles while the player stands at the start: every beetle ends in a
@@ -160,7 +161,7 @@ TEST_P(LevelsWithLogs, SpawnedBeetlesEndWhileThePlayerWaits) {
   EXPECT_LE(after, before + 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(TimedSpawners, LevelsWithLogs, ::testing::Values(LevelLogs{"Level9", 15}),
+INSTANTIATE_TEST_SUITE_P(TimedSpawners, LevelsWithLogs, ::testing::Values(LevelLogs{"Level8", 15}, LevelLogs{"Level9", 15}),
                          [](const auto& info) { return std::string(info.param.scene); });
 
 TEST(SceneRuns, SameInputGivesTheSameRun) {

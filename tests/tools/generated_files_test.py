@@ -8,12 +8,13 @@ import tempfile
 
 SOURCE = sys.argv[1]
 GENERATORS = {"tools/scenes/make_scenes.py": ["assets/scenes/Sandbox.json", "assets/scenes/TestLevel.json",
-                                              "assets/scenes/Level1.json",
+                                              "assets/scenes/Level1.json", "assets/scenes/Level8.json",
                                               "assets/scenes/Level9.json", "assets/scenes/Level10.json",
                                               "assets/scenes/Level13.json",
                                               "assets/scenes/Boot.json", "assets/scenes/MainMenu.json",
                                               "assets/scenes/World_1.json"],
               "tools/maps/make_level1.py": ["assets/maps/Level1.tmj"],
+              "tools/maps/make_level8.py": ["assets/maps/Level8.tmj"],
               "tools/maps/make_level9.py": ["assets/maps/Level9.tmj"],
               "tools/maps/make_level10.py": ["assets/maps/Level10.tmj"],
               "tools/maps/make_level13.py": ["assets/maps/Level13.tmj"]}

@@ -27,6 +27,9 @@ LEVEL_COMPLETE = {
     # Level1 has 28 coins (10 points each) and one stinger (100): three stars for all but three
     # coins; Level2 opens from 150 points, about half of what the level holds.
     1: {"three": 25, "two": 18, "one": 17, "next_score": 150},
+    # Level8 has 56 coins (two of them big, 640 points with them, 100 more a stomped beetle):
+    # three stars for all but seven; Level9 opens from 300 points.
+    8: {"three": 49, "two": 37, "one": 36, "next_score": 300},
     # Level9 has 67 coins (two of them big, 750 points with them): three stars for all but seven,
     # the shelf secrets among them; Level10 opens from 350 points.
     9: {"three": 60, "two": 45, "one": 44, "next_score": 350},
@@ -409,6 +412,8 @@ if __name__ == "__main__":
         map_level("TestLevel", "maps/TestLevel.tmj", 300, (3.5, 8))
     if os.path.exists("assets/maps/Level1.tmj"):
         map_level("Level1", "maps/Level1.tmj", 150, (3, 9), number=1)
+    if os.path.exists("assets/maps/Level8.tmj"):
+        map_level("Level8", "maps/Level8.tmj", 50, (3, 9), number=8)
     if os.path.exists("assets/maps/Level9.tmj"):
         map_level("Level9", "maps/Level9.tmj", 50, (3, 9), number=9)
     if os.path.exists("assets/maps/Level10.tmj"):
