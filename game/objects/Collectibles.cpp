@@ -63,8 +63,14 @@ void KeyCtrl::OnTriggerEnter2D(Collider2D* other) {
   gameObject()->engine()->Destroy(gameObject());
 }
 
+// Only coins on their way to the counter: the view passing over a coin still waiting to be
+// picked up (a climb, a high shelf) must leave it there.
 void CoinsCollector::OnTriggerEnter2D(Collider2D* other) {
-  if (other->gameObject()->CompareTag("Coin")) gameObject()->engine()->Destroy(other->gameObject());
+  GameObject* coin = other->gameObject();
+  if (!coin->CompareTag("Coin")) return;
+  const auto* ctrl = coin->GetComponent<CoinCtrl>();
+  if (ctrl && !ctrl->startFlying) return;
+  gameObject()->engine()->Destroy(coin);
 }
 
 void CoinToZero::OnTriggerEnter2D(Collider2D* other) {

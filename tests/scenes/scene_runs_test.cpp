@@ -152,6 +152,60 @@ TEST(SceneRuns, Level13KeepsItsObjectsBoundedWhileThePlayerWaits) {
   EXPECT_GE(r["objectsByTag"].value("Enemy", 0), 1);  // the spawner is still at work
 }
 
+// Levels with logs, bees and climbs, each finished by its committed replay.
+struct LevelReplay {
+  const char* scene;
+  int frames;
+};
+
+class LevelReplays : public ::testing::TestWithParam<LevelReplay> {};
+
+TEST_P(LevelReplays, FinishWithNoDeathsAndThreeStars) {
+  const LevelReplay& p = GetParam();
+  json r = Play(p.scene, p.frames, std::string(p.scene) + "-complete.input");
+  ASSERT_TRUE(r.is_object()) << "the run failed";
+  EXPECT_EQ(r["scene"], p.scene);
+  EXPECT_TRUE(r["levelCompleted"].get<bool>());
+  EXPECT_EQ(r["deaths"], 0);
+  const int coins = r["record"]["coinCount"];
+  const int score = r["record"]["score"];
+  EXPECT_GE(score, coins * 10);  // big coins and stomps add to it
+  EXPECT_EQ(r["hud"]["coins"], " x " + std::to_string(coins));
+  EXPECT_EQ(r["hud"]["score"], "Score: " + std::to_string(score));
+  int three = 0;
+  for (const auto& line : r["log"]) three += line == "Number of Stars Awarded = 3" ? 1 : 0;
+  EXPECT_EQ(three, 1) << "rated once, with three stars";
+}
+
+INSTANTIATE_TEST_SUITE_P(LogsBeesAndTheClimb, LevelReplays,
+                         ::testing::Values(LevelReplay{"Level8", 2100}, LevelReplay{"Level9", 1800},
+                                           LevelReplay{"Level10", 3100}),
+                         [](const auto& info) { return std::string(info.param.scene); });
+
+// The logs go on dropping beetles while the player stands at the start: every beetle ends in a
+// pit, so once the first have got there the count stays level instead of growing with each drop.
+struct LevelLogs {
+  const char* scene;
+  int settleSeconds;  // until the first beetles reach their pits
+};
+
+class LevelsWithLogs : public ::testing::TestWithParam<LevelLogs> {};
+
+TEST_P(LevelsWithLogs, SpawnedBeetlesEndWhileThePlayerWaits) {
+  const LevelLogs& p = GetParam();
+  json early = Play(p.scene, p.settleSeconds * 60, "");
+  json late = Play(p.scene, (p.settleSeconds + 30) * 60, "");
+  ASSERT_TRUE(early.is_object() && late.is_object()) << "a run failed";
+  ASSERT_EQ(late["deaths"], 0);  // still inside the countdown: no reload has cleared the level
+  const int before = early["objectsByTag"].value("Enemy", 0);
+  const int after = late["objectsByTag"].value("Enemy", 0);
+  EXPECT_GE(before, 2);  // the logs are at work
+  EXPECT_LE(after, before + 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(TimedSpawners, LevelsWithLogs, ::testing::Values(LevelLogs{"Level8", 15}, LevelLogs{"Level9", 15}),
+                         [](const auto& info) { return std::string(info.param.scene); });
+
 TEST(SceneRuns, SameInputGivesTheSameRun) {
   json a = Play("TestLevel", 700, "TestLevel-run.input");
   json b = Play("TestLevel", 700, "TestLevel-run.input");

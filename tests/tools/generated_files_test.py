@@ -8,7 +8,7 @@ import tempfile
 
 SOURCE = sys.argv[1]
 # Each level's map has a generator of its own; the scene generator writes every level's scene.
-LEVELS = [n for n in range(1, 14) if os.path.exists(os.path.join(SOURCE, "tools/maps/make_level%d.py" % n))]
+LEVELS = range(1, 14)
 SCENES = ["Sandbox", "TestLevel"] + ["Level%d" % n for n in LEVELS] + ["Boot", "MainMenu", "World_1"]
 GENERATORS = {"tools/scenes/make_scenes.py": ["assets/scenes/%s.json" % s for s in SCENES]}
 GENERATORS.update({"tools/maps/make_level%d.py" % n: ["assets/maps/Level%d.tmj" % n] for n in LEVELS})

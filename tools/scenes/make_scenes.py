@@ -47,6 +47,15 @@ LEVEL_COMPLETE = {
     # Level7 has 54 coins and three big coins, and each shot enemy or thorn leaves a big coin: three
     # stars for all but five of what is placed, or fewer with shots.
     7: {"three": 52, "two": 40, "one": 39, "next_score": 320},
+    # Level8 has 56 coins (two of them big, 640 points with them, 100 more a stomped beetle):
+    # three stars for all but seven; Level9 opens from 300 points.
+    8: {"three": 49, "two": 37, "one": 36, "next_score": 300},
+    # Level9 has 67 coins (two of them big, 750 points with them): three stars for all but seven,
+    # the shelf secrets among them; Level10 opens from 350 points.
+    9: {"three": 60, "two": 45, "one": 44, "next_score": 350},
+    # Level10 has 39 coins (two of them big, 470 points with them): three stars for all but
+    # three; Level11 opens from 220 points.
+    10: {"three": 36, "two": 27, "one": 26, "next_score": 220},
     # Level11 has 45 coins and two big coins, each a double jump over the first hill and the
     # shelf: three stars for all but three; Level12 opens from 250 points, about half of a run.
     11: {"three": 44, "two": 32, "one": 31, "next_score": 250},
@@ -424,7 +433,20 @@ def world_1():
     ]})
 
 
+def climb_level(name, map_file, max_time, camera, number, look="meadow"):
+    """A tall level: the camera follows the player up and down as well as sideways."""
+    check_look(name, map_file, look)
+    objects = level_objects(None, max_time, None, camera, complete_panel(number, **LEVEL_COMPLETE[number]), look)
+    objects.append(pit_shade(map_file, look))
+    cam = next(o for o in objects if o.get("template") == "LevelCamera")
+    for ov in cam["overrides"]:
+        if ov.get("component") in ("CameraCtrl", "CameraVertical"):
+            ov["enabled"] = ov["component"] == "CameraVertical"
+    write(name, {"map": map_file, "objects": objects})
+
+
 def boss_level(look="meadow"):
+
     """Level13: the final phase's objects come from the map; the boss bar's range is the boss's health."""
     check_look("Level13", "maps/Level13.tmj", look)
     objects = level_objects(None, 240, {"lever": "Lever", "enemySpawner": "EnemySpawner",
@@ -456,6 +478,12 @@ if __name__ == "__main__":
         map_level("Level6", "maps/Level6.tmj", 60, (3, 9), number=6, look="forest")
     if os.path.exists("assets/maps/Level7.tmj"):
         map_level("Level7", "maps/Level7.tmj", 55, (3, 9), number=7, look="forest")
+    if os.path.exists("assets/maps/Level8.tmj"):
+        map_level("Level8", "maps/Level8.tmj", 50, (3, 9), number=8, look="forest")
+    if os.path.exists("assets/maps/Level9.tmj"):
+        map_level("Level9", "maps/Level9.tmj", 50, (3, 9), number=9, look="dusk")
+    if os.path.exists("assets/maps/Level10.tmj"):
+        climb_level("Level10", "maps/Level10.tmj", 85, (3, 7), 10, look="dusk")
     if os.path.exists("assets/maps/Level11.tmj"):
         map_level("Level11", "maps/Level11.tmj", 50, (3, 9), number=11, look="dusk")
     if os.path.exists("assets/maps/Level12.tmj"):

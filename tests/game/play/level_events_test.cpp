@@ -354,6 +354,14 @@ TEST_F(LevelPlayTest, CoinsVanishOrFlyAndAreCollected) {
   auto* vanish = engine->Find("Coin1")->GetComponent<CoinCtrl>();
   auto* fly = engine->Find("Coin0")->GetComponent<CoinCtrl>();
   Ref<GameObject> vanishObj = vanish->gameObject();
+  // The counter's collector takes only coins already picked up: one the view passes over stays.
+  auto* collector = engine->FindObjectOfType<CoinsCollector>();
+  ASSERT_NE(collector, nullptr);
+  collector->OnTriggerEnter2D(fly->GetComponent<BoxCollider2D>());
+  collector->OnTriggerEnter2D(vanish->GetComponent<BoxCollider2D>());
+  Frames(1);
+  ASSERT_TRUE(vanishObj);
+  ASSERT_TRUE(fly->gameObject());
   vanish->OnTriggerEnter2D(Thing("Enemy"));  // only the player counts
   Frames(1);
   EXPECT_TRUE(vanishObj);
