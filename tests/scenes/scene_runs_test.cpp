@@ -98,7 +98,9 @@ INSTANTIATE_TEST_SUITE_P(Levels, LevelReplay,
                          ::testing::Values(LevelRun{"Level2", 2, 1700}, LevelRun{"Level3", 3, 2000},
                                            LevelRun{"Level4", 4, 2600},
                                            LevelRun{"Level5", 5, 1900}, LevelRun{"Level6", 6, 2300},
-                                           LevelRun{"Level7", 7, 2100}, LevelRun{"Level11", 11, 1800},
+                                           LevelRun{"Level7", 7, 2100}, LevelRun{"Level8", 8, 2100},
+                                           LevelRun{"Level9", 9, 1800}, LevelRun{"Level10", 10, 3100},
+                                           LevelRun{"Level11", 11, 1800},
                                            LevelRun{"Level12", 12, 2250}),
                          [](const ::testing::TestParamInfo<LevelRun>& i) { return std::string(i.param.scene); });
 
@@ -151,36 +153,6 @@ TEST(SceneRuns, Level13KeepsItsObjectsBoundedWhileThePlayerWaits) {
   EXPECT_LE(r["objects"].get<int>(), 720);
   EXPECT_GE(r["objectsByTag"].value("Enemy", 0), 1);  // the spawner is still at work
 }
-
-// Levels with logs, bees and climbs, each finished by its committed replay.
-struct LevelReplay {
-  const char* scene;
-  int frames;
-};
-
-class LevelReplays : public ::testing::TestWithParam<LevelReplay> {};
-
-TEST_P(LevelReplays, FinishWithNoDeathsAndThreeStars) {
-  const LevelReplay& p = GetParam();
-  json r = Play(p.scene, p.frames, std::string(p.scene) + "-complete.input");
-  ASSERT_TRUE(r.is_object()) << "the run failed";
-  EXPECT_EQ(r["scene"], p.scene);
-  EXPECT_TRUE(r["levelCompleted"].get<bool>());
-  EXPECT_EQ(r["deaths"], 0);
-  const int coins = r["record"]["coinCount"];
-  const int score = r["record"]["score"];
-  EXPECT_GE(score, coins * 10);  // big coins and stomps add to it
-  EXPECT_EQ(r["hud"]["coins"], " x " + std::to_string(coins));
-  EXPECT_EQ(r["hud"]["score"], "Score: " + std::to_string(score));
-  int three = 0;
-  for (const auto& line : r["log"]) three += line == "Number of Stars Awarded = 3" ? 1 : 0;
-  EXPECT_EQ(three, 1) << "rated once, with three stars";
-}
-
-INSTANTIATE_TEST_SUITE_P(LogsBeesAndTheClimb, LevelReplays,
-                         ::testing::Values(LevelReplay{"Level8", 2100}, LevelReplay{"Level9", 1800},
-                                           LevelReplay{"Level10", 3100}),
-                         [](const auto& info) { return std::string(info.param.scene); });
 
 // The logs go on dropping beetles while the player stands at the start: every beetle ends in a
 // pit, so once the first have got there the count stays level instead of growing with each drop.
