@@ -269,6 +269,42 @@ TEST(SceneRuns, TheNextButtonShowsOneInterstitialBetweenLevels) {
   EXPECT_FALSE(ads["interstitialShowing"].get<bool>());
 }
 
+// The whole game on a fresh data folder: the main menu, every level by its own replay with Next
+// between them, back to the level select. Every level is rated with three stars and open, the
+// save file agrees, and the player never died.
+TEST(SceneRuns, TheWholeGamePlaysThroughFromTheMainMenu) {
+  std::ifstream in(std::string(THISTLEDOWN_SOURCE_DIR) + "/tests/scenes/inputs/Game-all-levels.input");
+  ASSERT_TRUE(in) << "Game-all-levels.input is missing (tools/scenes/make_game_input.py writes it)";
+  int frames = 0;
+  for (std::string line; std::getline(in, line);)
+    if (const auto at = line.find("play it for "); at != std::string::npos) frames = std::stoi(line.substr(at + 12));
+  ASSERT_GT(frames, 0) << "the input file does not say how long it plays";
+  json saved;
+  json r = Play("", frames, "Game-all-levels.input", "", &saved);
+  ASSERT_TRUE(r.is_object()) << "the run failed";
+  EXPECT_EQ(r["scene"], "World_1");
+  EXPECT_EQ(r["deaths"], 0);
+  int rated = 0;
+  for (const auto& line : r["log"]) rated += line == "Number of Stars Awarded = 3" ? 1 : 0;
+  EXPECT_EQ(rated, 13) << "every level rated once, with three stars";
+  const json& table = r["record"]["levelData"];
+  ASSERT_TRUE(table.is_array());
+  ASSERT_GE(table.size(), 14u);
+  // Level k keeps its stars in entry k - 1; its button reads entry k for the lock.
+  for (int level = 1; level <= 13; ++level) {
+    SCOPED_TRACE("Level" + std::to_string(level));
+    EXPECT_EQ(table[level - 1]["starsAwarded"], 3);
+    EXPECT_TRUE(table[level]["isUnlocked"].get<bool>());
+  }
+  EXPECT_EQ(saved["levelData"], table) << "the save file agrees with the record";
+  std::map<std::string, json> buttons;
+  for (const auto& b : r["ui"]["buttons"]) buttons[b["path"]] = b;
+  for (int level = 1; level <= 13; ++level)
+    EXPECT_EQ(buttons["Canvas/Levels/" + std::to_string(level)]["label"], std::to_string(level)) << "open on the level select";
+  EXPECT_EQ(r["ads"]["interstitialsShown"], 13);
+  EXPECT_EQ(r["ads"]["interstitialsClosed"], 13);
+}
+
 INSTANTIATE_TEST_SUITE_P(ByTouchAndByKeys, FirstLevel,
                          ::testing::Values("Game-first-level.input", "Game-first-level-keys.input"));
 
