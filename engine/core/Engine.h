@@ -13,7 +13,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Inbox.h"
-#include "engine/core/Log.h"
+#include "engine/platform/Log.h"
 #include "engine/core/Project.h"
 #include "engine/core/Routine.h"
 

@@ -4,12 +4,16 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Fields.h"
-#include "engine/tiled/TiledMap.h"
 
 namespace td {
 namespace {
 
 constexpr int kMaxTemplateDepth = 16;
+
+SceneLoader::MapImporter& Importer() {
+  static SceneLoader::MapImporter importer;
+  return importer;
+}
 
 class Builder;
 
@@ -331,6 +335,8 @@ void Scope::Defer(std::function<void()> fixup) { builder_.fixups.push_back({std:
 
 }  // namespace
 
+void SceneLoader::SetMapImporter(MapImporter importer) { Importer() = std::move(importer); }
+
 std::vector<GameObject*> SceneLoader::BuildScene(Engine& engine, const Json& doc, const std::string& file) {
   Builder b(engine);
   Scope& scope = b.NewScope(file);
@@ -346,7 +352,8 @@ std::vector<GameObject*> SceneLoader::BuildScene(Engine& engine, const Json& doc
     if (doc.contains("map")) {
       if (!doc["map"].is_string()) b.Fail(scope, "\"map\" must name a map file (\"maps/NAME.tmj\")");
       const std::string map = doc["map"].get<std::string>();
-      for (const Json& e : ImportTiledMap(engine, map)) {
+      if (!Importer()) b.Fail(scope, "\"map\": no map importer is installed to read " + map);
+      for (const Json& e : Importer()(engine, map)) {
         try {
           b.Entry(e, scope, nullptr, "", 0);
         } catch (const SceneError& se) {

@@ -6,7 +6,7 @@
 #include <array>
 #include <cmath>
 
-#include "engine/core/Log.h"
+#include "engine/platform/Log.h"
 
 namespace td {
 namespace {

@@ -5,6 +5,7 @@
 
 #include "engine/input/InputSystem.h"
 #include "engine/render/Painter.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/render/Roster.h"
 #include "engine/render/Screen.h"
 #include "engine/render/SpriteLibrary.h"
@@ -90,6 +91,10 @@ UISystem* UISystem::Install(Engine& engine) {
   ui->ConnectInput();
   engine.AddReportSection("ui", [ui]() { return ui->Describe(); });
   return ui;
+}
+
+void UISystem::DrawThrough(RenderSystem& render) {
+  render.AddOverlay(RenderSystem::kUIOverlayOrder, [this](Painter& p) { Draw(p); });
 }
 
 void UISystem::ConnectInput() {

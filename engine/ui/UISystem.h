@@ -12,6 +12,7 @@
 namespace td {
 
 class Painter;
+class RenderSystem;
 
 enum class FingerPhase { Down, Move, Up };
 
@@ -36,6 +37,8 @@ class UISystem : public EngineSystem {
     if (held) ReleaseAll();
   }
   void Draw(Painter& painter);
+  // Registers Draw as the drawing system's UI overlay (InstallPresentation does it).
+  void DrawThrough(RenderSystem& render);
 
   // ---- layout -----------------------------------------------------------------------------
   // Canvas units per screen pixel are 1/ScaleFactor.
