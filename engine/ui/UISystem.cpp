@@ -94,7 +94,7 @@ UISystem* UISystem::Install(Engine& engine) {
 }
 
 void UISystem::DrawThrough(RenderSystem& render) {
-  render.AddOverlay(RenderSystem::kUIOverlayOrder, [this](Painter& p) { Draw(p); });
+  render.AddOverlay(RenderSystem::kUIOverlayOrder, [this](Painter& p) { Paint(p); });
 }
 
 void UISystem::ConnectInput() {
@@ -178,7 +178,7 @@ void UISystem::Walk(const std::function<void(const Element&)>& visit) const {
 
 // ---- drawing ------------------------------------------------------------------------------
 
-void UISystem::Draw(Painter& painter) {
+void UISystem::Paint(Painter& painter) {
   const SpriteLibrary* lib = painter.library();
   Walk([&](const Element& e) {
     if (e.screen.w <= 0 || e.screen.h <= 0) return;

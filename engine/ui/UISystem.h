@@ -36,8 +36,8 @@ class UISystem : public EngineSystem {
   void HoldChanged(bool held) override {
     if (held) ReleaseAll();
   }
-  void Draw(Painter& painter);
-  // Registers Draw as the drawing system's UI overlay (InstallPresentation does it).
+  void Paint(Painter& painter);
+  // Registers Paint as the drawing system's UI overlay (InstallPresentation does it).
   void DrawThrough(RenderSystem& render);
 
   // ---- layout -----------------------------------------------------------------------------
