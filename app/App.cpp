@@ -27,12 +27,14 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/render/Camera.h"
-#include "engine/render/Presentation.h"
+#include "engine/ui/Presentation.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
+#include "engine/platform/Log.h"
 #include "engine/core/Random.h"
+#include "engine/core/SceneLoader.h"
 #include "engine/input/InputSystem.h"
 #include "engine/platform/Platform.h"
+#include "engine/tiled/TiledMap.h"
 #include "game/Register.h"
 
 namespace td::app {
@@ -183,6 +185,7 @@ int Main(int argc, char** argv) {
     });
   }
   register_engine_components();
+  SceneLoader::SetMapImporter(ImportTiledMap);  // scenes name their levels' Tiled maps
   AudioSystem* audio = AudioSystem::Install(engine, {platform::AssetsDir(), opt.headless || opt.check || !opt.tiledTypesFile.empty()});
   game::register_all();
   game::InstallReportSections(engine);

@@ -1,7 +1,7 @@
 #include "app/Report.h"
 
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
+#include "engine/platform/Log.h"
 
 namespace td::app {
 

@@ -15,10 +15,12 @@
 #include "engine/Register.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
+#include "engine/core/SceneLoader.h"
 #include "engine/input/InputSystem.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/platform/Platform.h"
-#include "engine/render/Presentation.h"
+#include "engine/tiled/TiledMap.h"
+#include "engine/ui/Presentation.h"
 #include "game/Register.h"
 
 namespace {
@@ -43,6 +45,7 @@ struct Level {
     td::PhysicsSystem::Install(*engine);
     input = td::InputSystem::Install(*engine, engine->project().input);
     td::register_engine_components();
+    td::SceneLoader::SetMapImporter(td::ImportTiledMap);
     td::AudioSystem::Install(*engine, {assets, true});
     td::game::register_all();
     std::optional<td::RenderOptions> draw;

@@ -22,7 +22,7 @@
 #include "engine/input/InputSystem.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/platform/Platform.h"
-#include "engine/render/Presentation.h"
+#include "engine/ui/Presentation.h"
 #include "game/Register.h"
 
 namespace {

@@ -18,6 +18,7 @@
 #include "game/menus/Screens.h"
 #include "game/menus/Settings.h"
 #include "game/objects/Collectibles.h"
+#include "game/objects/Switches.h"
 #include "game/objects/Debris.h"
 #include "game/objects/Platforms.h"
 #include "game/play/GameCtrl.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/Log.h"
+#include "engine/platform/Log.h"
 #include "engine/input/InputSystem.h"
 #include "engine/render/Painter.h"
 #include "engine/render/RenderSystem.h"

@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Scheduler.h"
 
 namespace td {
 
@@ -23,19 +24,19 @@ bool Component::IsActiveAndEnabled() const {
 }
 
 unsigned long long Component::Invoke(std::function<void()> fn, float seconds) {
-  return gameObject_->engine()->AddInvoke(this, std::move(fn), seconds, 0, false);
+  return gameObject_->engine()->scheduler().AddInvoke(this, std::move(fn), seconds, 0, false);
 }
 void Component::InvokeRepeating(std::function<void()> fn, float first, float interval) {
-  gameObject_->engine()->AddInvoke(this, std::move(fn), first, interval, true);
+  gameObject_->engine()->scheduler().AddInvoke(this, std::move(fn), first, interval, true);
 }
-void Component::CancelInvoke() { gameObject_->engine()->CancelInvokes(this); }
-void Component::CancelInvoke(unsigned long long id) { gameObject_->engine()->CancelInvoke(id); }
-bool Component::IsInvoking() const { return gameObject_->engine()->HasInvokes(this); }
+void Component::CancelInvoke() { gameObject_->engine()->scheduler().CancelInvokes(this); }
+void Component::CancelInvoke(unsigned long long id) { gameObject_->engine()->scheduler().CancelInvoke(id); }
+bool Component::IsInvoking() const { return gameObject_->engine()->scheduler().HasInvokes(this); }
 
 RoutineId Component::StartRoutine(Routine routine) {
-  return gameObject_->engine()->StartRoutine(this, std::move(routine));
+  return gameObject_->engine()->scheduler().StartRoutine(this, std::move(routine));
 }
-void Component::StopRoutine(RoutineId id) { gameObject_->engine()->StopRoutine(id); }
-void Component::StopAllRoutines() { gameObject_->engine()->StopRoutines(this); }
+void Component::StopRoutine(RoutineId id) { gameObject_->engine()->scheduler().StopRoutine(id); }
+void Component::StopAllRoutines() { gameObject_->engine()->scheduler().StopRoutines(this); }
 
 }  // namespace td

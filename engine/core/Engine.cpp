@@ -8,6 +8,7 @@
 #include "engine/core/Fields.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneLoader.h"
+#include "engine/core/Scheduler.h"
 
 namespace td {
 namespace {
@@ -24,7 +25,7 @@ void ForSubtree(GameObject* go, F&& f) {
 
 double GameTimeNow() { return g_current ? g_current->time() : 0.0; }
 
-Engine::Engine() {
+Engine::Engine() : scheduler_(std::make_unique<Scheduler>(*this)) {
   previous_ = g_current;
   g_current = this;
   reader_ = [](const std::string& path) {
@@ -39,10 +40,7 @@ Engine::Engine() {
 
 Engine::~Engine() {
   // Tear down without call-backs: components must not run against a half-destroyed world.
-  for (auto& r : routines_)
-    if (r->h) r->h.destroy();
-  routines_.clear();
-  timers_.clear();
+  scheduler_->Clear();
   updateOrder_.clear();
   updaters_.clear();
   startQueue_.clear();
@@ -167,35 +165,16 @@ GameObject* Engine::Instantiate(const std::string& templateName, Vec3 position, 
   return root;
 }
 
-void Engine::AwakeAndEnable(GameObject* go) {
-  // Components added by these call-backs are handled by ComponentAdded; walk by index.
-  for (size_t i = 0; i < go->components().size(); ++i) {
-    Component* c = go->components()[i].get();
-    auto& life = c->life();
-    if (!life.awoken) {
-      life.awoken = true;
-      if (c != go->transform()) JoinUpdateOrder(c);
-      Call(c, "Awake", [c] { c->Awake(); });
-    }
-    if (!go->activeInHierarchy()) return;  // Awake deactivated its own object
-    if (c->IsEnabled() && !life.enableCalled) {
-      life.enableCalled = true;
-      Call(c, "OnEnable", [c] { c->OnEnable(); });
-      if (!life.started && !life.startQueued) {
-        life.startQueued = true;
-        startQueue_.push_back(c);
-      }
-    }
-  }
-}
-
-void Engine::ComponentAdded(GameObject* go, Component* c) {
-  if (!go->activeInHierarchy()) return;
+bool Engine::Wake(Component* c) {
+  GameObject* go = c->gameObject();
   auto& life = c->life();
-  life.awoken = true;
-  JoinUpdateOrder(c);
-  Call(c, "Awake", [c] { c->Awake(); });
-  if (c->IsEnabled() && go->activeInHierarchy() && !life.enableCalled) {
+  if (!life.awoken) {
+    life.awoken = true;
+    if (c != go->transform()) JoinUpdateOrder(c);
+    Call(c, "Awake", [c] { c->Awake(); });
+  }
+  if (!go->activeInHierarchy()) return false;  // Awake deactivated its own object
+  if (c->IsEnabled() && !life.enableCalled) {
     life.enableCalled = true;
     Call(c, "OnEnable", [c] { c->OnEnable(); });
     if (!life.started && !life.startQueued) {
@@ -203,26 +182,24 @@ void Engine::ComponentAdded(GameObject* go, Component* c) {
       startQueue_.push_back(c);
     }
   }
+  return true;
+}
+
+void Engine::AwakeAndEnable(GameObject* go) {
+  // Components added by these call-backs are handled by ComponentAdded; walk by index.
+  for (size_t i = 0; i < go->components().size(); ++i)
+    if (!Wake(go->components()[i].get())) return;
+}
+
+void Engine::ComponentAdded(GameObject* go, Component* c) {
+  if (go->activeInHierarchy()) Wake(c);
 }
 
 void Engine::ComponentEnabledChanged(Component* c, bool on) {
-  GameObject* go = c->gameObject();
-  if (!go->activeInHierarchy()) return;
+  if (!c->gameObject()->activeInHierarchy()) return;
   auto& life = c->life();
   if (on) {
-    if (!life.awoken) {
-      life.awoken = true;
-      JoinUpdateOrder(c);
-      Call(c, "Awake", [c] { c->Awake(); });
-    }
-    if (!life.enableCalled && c->IsEnabled()) {
-      life.enableCalled = true;
-      Call(c, "OnEnable", [c] { c->OnEnable(); });
-      if (!life.started && !life.startQueued) {
-        life.startQueued = true;
-        startQueue_.push_back(c);
-      }
-    }
+    Wake(c);
   } else if (life.enableCalled) {
     life.enableCalled = false;
     Call(c, "OnDisable", [c] { c->OnDisable(); });
@@ -245,7 +222,7 @@ void Engine::ObjectDeactivating(GameObject* go) {
         Call(c, "OnDisable", [c] { c->OnDisable(); });
       }
     }
-    StopRoutinesOf(g);
+    scheduler_->StopRoutinesOf(g);
   });
 }
 
@@ -329,128 +306,6 @@ void Engine::ReportFault(Component* c, const char* what, const std::string& mess
   Log::Error(where + "." + what + ": " + message);
 }
 
-// ---- scheduling ------------------------------------------------------------------------
-
-unsigned long long Engine::AddInvoke(Component* owner, std::function<void()> fn, float first, float interval, bool repeating) {
-  timers_.push_back(Timer{++timerSeq_, owner, time_ + std::max(0.0f, first), interval, repeating, false, std::move(fn)});
-  return timerSeq_;
-}
-
-void Engine::CancelInvoke(unsigned long long id) {
-  for (auto& t : timers_)
-    if (t.seq == id) t.cancelled = true;
-}
-
-void Engine::CancelInvokes(Component* owner) {
-  for (auto& t : timers_)
-    if (t.owner == owner) t.cancelled = true;
-}
-
-bool Engine::HasInvokes(const Component* owner) const {
-  for (auto& t : timers_)
-    if (!t.cancelled && t.owner.Get() == owner) return true;
-  return false;
-}
-
-void Engine::RunTimers() {
-  // Due calls in order of due time, then of scheduling; calls scheduled now wait for later.
-  std::vector<size_t> due;
-  for (size_t i = 0; i < timers_.size(); ++i)
-    if (!timers_[i].cancelled && timers_[i].due <= time_ + kTimeEpsilon) due.push_back(i);
-  std::sort(due.begin(), due.end(), [this](size_t a, size_t b) {
-    return std::tie(timers_[a].due, timers_[a].seq) < std::tie(timers_[b].due, timers_[b].seq);
-  });
-  std::vector<unsigned long long> seqs;
-  for (size_t i : due) seqs.push_back(timers_[i].seq);
-  for (unsigned long long seq : seqs) {
-    auto it = std::find_if(timers_.begin(), timers_.end(), [seq](const Timer& t) { return t.seq == seq; });
-    if (it == timers_.end() || it->cancelled) continue;
-    Component* owner = it->owner.Get();
-    if (!owner) {
-      it->cancelled = true;
-      continue;
-    }
-    std::function<void()> fn = it->fn;  // the list may grow during the call
-    if (it->repeating) {
-      const float step = std::max(it->interval, 1e-3f);
-      it->due += step;
-      if (it->due <= time_ + kTimeEpsilon) it->due = time_ + step;  // no bursts after a stall
-    } else {
-      it->cancelled = true;
-    }
-    Call(owner, "Invoke", fn);
-  }
-  std::erase_if(timers_, [](const Timer& t) { return t.cancelled || !t.owner; });
-}
-
-RoutineId Engine::StartRoutine(Component* owner, Routine routine) {
-  Routine::Handle h = routine.Release();
-  if (!h) return 0;
-  if (!owner->gameObject()->activeInHierarchy()) {
-    h.destroy();
-    Log::Warn("routine not started: object '" + owner->gameObject()->Path() + "' is inactive");
-    return 0;
-  }
-  auto e = std::make_unique<RoutineEntry>();
-  e->id = ++routineSeq_;
-  e->owner = owner;
-  e->object = owner->gameObject();
-  e->h = h;
-  RoutineEntry* raw = e.get();
-  routines_.push_back(std::move(e));
-  ResumeRoutine(*raw);  // runs to its first wait now
-  return raw->id;
-}
-
-void Engine::ResumeRoutine(RoutineEntry& e) {
-  e.running = true;
-  e.h.promise().error = nullptr;
-  e.h.resume();
-  e.running = false;
-  if (auto err = e.h.promise().error) {
-    Component* owner = e.owner.Get();
-    Call(owner, "routine", [err] { std::rethrow_exception(err); });
-    e.cancelled = true;
-  }
-  if (e.h.done()) e.cancelled = true;
-}
-
-void Engine::StopRoutine(RoutineId id) {
-  for (auto& r : routines_)
-    if (r->id == id) r->cancelled = true;
-}
-
-void Engine::StopRoutines(Component* owner) {
-  for (auto& r : routines_)
-    if (r->owner.Get() == owner) r->cancelled = true;
-}
-
-void Engine::StopRoutinesOf(GameObject* go) {
-  for (auto& r : routines_)
-    if (r->owner && r->object == go) r->cancelled = true;
-}
-
-void Engine::RunRoutines() {
-  const bool clockMoved = deltaTime_ > 0;
-  const size_t n = routines_.size();  // routines started now wait for the next frame
-  for (size_t i = 0; i < n; ++i) {
-    RoutineEntry& e = *routines_[i];
-    if (e.cancelled) continue;
-    if (!e.owner) {
-      e.cancelled = true;
-      continue;
-    }
-    auto& p = e.h.promise();
-    const bool wake = p.nextFrame ? clockMoved : p.wakeAt <= time_ + kTimeEpsilon;
-    if (wake) ResumeRoutine(e);
-  }
-  std::erase_if(routines_, [](const std::unique_ptr<RoutineEntry>& r) {
-    if (!r->cancelled || r->running) return false;
-    r->h.destroy();
-    return true;
-  });
-}
-
 // ---- the frame -------------------------------------------------------------------------
 
 void Engine::RunStarts() {
@@ -514,20 +369,13 @@ void Engine::DestroyNow(GameObject* root) {
   // Call-backs above may have re-parented objects out of the tree: gather again.
   all.clear();
   ForSubtree(root, [&](GameObject* g) { all.push_back(g); });
-  for (GameObject* g : all) {
-    for (auto& r : routines_)
-      if (r->object == g) r->cancelled = true;
-  }
+  for (GameObject* g : all) scheduler_->StopRoutinesOf(g);
   root->transform()->SetParent(nullptr, false);
   for (auto it = all.rbegin(); it != all.rend(); ++it) {
-    for (auto& r : routines_)
-      if (r->object == *it && !r->running && r->h) {
-        r->h.destroy();
-        r->h = {};
-      }
+    scheduler_->ReleaseRoutinesOf(*it);
     Remove(*it);
   }
-  std::erase_if(routines_, [](const std::unique_ptr<RoutineEntry>& r) { return !r->h; });
+  scheduler_->DropReleased();
 }
 
 void Engine::DrainDestroyQueue() {
@@ -613,8 +461,8 @@ void Engine::Frame(double frameSeconds) {
 
   RunStarts();
   RunUpdates();
-  RunTimers();
-  RunRoutines();
+  scheduler_->RunTimers(time_);
+  scheduler_->RunRoutines(time_, deltaTime_ > 0);
   for (auto& s : systems_) s->AdvanceTweens(deltaTime_);
   RunDestructions();
   if (!pendingScene_.empty()) {

@@ -13,13 +13,15 @@
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Inbox.h"
-#include "engine/core/Log.h"
+#include "engine/platform/Log.h"
 #include "engine/core/Project.h"
 #include "engine/core/Routine.h"
 
 union SDL_Event;
 
 namespace td {
+
+class Scheduler;
 
 // A scene or template file that cannot be used; the message names file, object, component, field.
 class SceneError : public std::runtime_error {
@@ -198,46 +200,29 @@ class Engine {
   }
   void ReportFault(Component* c, const char* what, const std::string& message);
 
-  // ---- used by components and objects -----------------------------------------------------
-  unsigned long long AddInvoke(Component* owner, std::function<void()> fn, float first, float interval, bool repeating);
-  void CancelInvokes(Component* owner);
-  void CancelInvoke(unsigned long long id);
-  bool HasInvokes(const Component* owner) const;
-  RoutineId StartRoutine(Component* owner, Routine routine);
-  void StopRoutine(RoutineId id);
-  void StopRoutines(Component* owner);
-  void StopRoutinesOf(GameObject* go);
-
-  void ComponentAdded(GameObject* go, Component* c);
-  void ComponentEnabledChanged(Component* c, bool on);
-  void ObjectActivated(GameObject* go);    // became active in the hierarchy
-  void ObjectDeactivating(GameObject* go); // about to stop being active in the hierarchy
+  // Delayed calls, repeated calls and routines (components reach them through Invoke,
+  // InvokeRepeating and StartRoutine).
+  Scheduler& scheduler() { return *scheduler_; }
 
   // Dormant objects are built by loaders, then brought to life together.
   GameObject* CreateDormant(const std::string& name);
   void BringToLife(const std::vector<GameObject*>& roots);
   void DeleteDormant(const std::vector<GameObject*>& roots);
-  int SceneOf(const GameObject* go) const;
 
  private:
-  struct Timer {
-    unsigned long long seq;
-    Ref<Component> owner;
-    double due;
-    float interval;
-    bool repeating;
-    bool cancelled = false;
-    std::function<void()> fn;
-  };
-  struct RoutineEntry {
-    RoutineId id;
-    Ref<Component> owner;
-    GameObject* object;  // compared only, never followed once the owner is gone
-    Routine::Handle h;
-    bool running = false;
-    bool cancelled = false;
-  };
+  // The lifecycle bookkeeping that objects and components report as it happens.
+  friend class GameObject;
+  friend class Component;
+  friend class Transform;
+  void ComponentAdded(GameObject* go, Component* c);
+  void ComponentEnabledChanged(Component* c, bool on);
+  void ObjectActivated(GameObject* go);    // became active in the hierarchy
+  void ObjectDeactivating(GameObject* go); // about to stop being active in the hierarchy
+  int SceneOf(const GameObject* go) const;
 
+  // Awake once, then (enabled, on an object still active) OnEnable and a queued Start; false
+  // when Awake deactivated the component's object.
+  bool Wake(Component* c);
   void AwakeAndEnable(GameObject* go);
   void JoinUpdateOrder(Component* c);
   void DropDeadFromUpdateOrder();
@@ -246,9 +231,6 @@ class Engine {
   void RunUpdates();
   template <class F>
   void ForEachStarted(const std::vector<Ref<Component>>& order, F&& f);
-  void RunTimers();
-  void RunRoutines();
-  void ResumeRoutine(RoutineEntry& e);
   void RunDestructions();
   void DrainDestroyQueue();
   void DestroyNow(GameObject* root);
@@ -256,6 +238,7 @@ class Engine {
   void Remove(GameObject* go);
   void Adopt(std::unique_ptr<GameObject> go);
 
+  std::unique_ptr<Scheduler> scheduler_;
   std::string assetsDir_ = "assets/";
   std::function<std::string(const std::string&)> reader_;
   std::function<bool(const std::string&)> exists_;
@@ -271,10 +254,6 @@ class Engine {
   std::vector<Ref<Component>> startQueue_;
   std::vector<Ref<GameObject>> destroyQueue_;
   std::vector<std::pair<Ref<GameObject>, double>> delayedDestroy_;
-  std::vector<Timer> timers_;
-  std::vector<std::unique_ptr<RoutineEntry>> routines_;
-  unsigned long long timerSeq_ = 0;
-  RoutineId routineSeq_ = 0;
   // (slot, generation, call-back, message): one line per live component; dead ones are dropped.
   std::set<std::tuple<uint32_t, uint32_t, std::string, std::string>> reportedFaults_;
 

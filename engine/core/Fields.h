@@ -329,7 +329,7 @@ struct FieldTraits<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
     ctx.Defer([slot, path, typeName, &ctx] {
       GameObject* go = ctx.ResolvePath(path);
       if (!go) throw FieldError("no object at path '" + path + "'");
-      Component* c = FindComponentForRef(go, typeName, [](Component* c) { return dynamic_cast<T*>(c) != nullptr; });
+      Component* c = FindComponentForRef(go, typeName, [](Component* candidate) { return dynamic_cast<T*>(candidate) != nullptr; });
       if (!c)
         throw FieldError("object '" + path + "' has no " + (typeName.empty() ? std::string(T::TypeName()) : typeName) +
                          " component" + (typeName.empty() ? "" : " of type " + std::string(T::TypeName())));

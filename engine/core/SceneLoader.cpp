@@ -5,23 +5,27 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Fields.h"
-#include "engine/tiled/TiledMap.h"
 
 namespace td {
 namespace {
 
 constexpr int kMaxTemplateDepth = 16;
 
+SceneLoader::MapImporter& Importer() {
+  static SceneLoader::MapImporter importer;
+  return importer;
+}
+
 // A map imported once and kept while its file's text stays the same, with the level bounds the
 // import set. A path that might leave the assets folder is imported first, which refuses it.
 const Json& KeptMapImport(Engine& engine, const std::string& map) {
   std::optional<Json> checked;
-  if (map.empty() || map.front() == '/' || map.find("..") != std::string::npos) checked = ImportTiledMap(engine, map);
+  if (map.empty() || map.front() == '/' || map.find("..") != std::string::npos) checked = Importer()(engine, map);
   std::string text;
   try {
     text = engine.ReadAssetText(map);
   } catch (const std::exception&) {
-    return engine.Kept("map:" + map).doc = ImportTiledMap(engine, map);  // names the fault
+    return engine.Kept("map:" + map).doc = Importer()(engine, map);  // names the fault
   }
   Engine::KeptParse& kept = engine.Kept("map:" + map);
   if (!kept.doc.is_null() && kept.text == text && !checked) {
@@ -29,7 +33,7 @@ const Json& KeptMapImport(Engine& engine, const std::string& map) {
     return kept.doc;
   }
   kept = {};
-  kept.doc = checked ? std::move(*checked) : ImportTiledMap(engine, map);
+  kept.doc = checked ? std::move(*checked) : Importer()(engine, map);
   kept.text = std::move(text);
   kept.bounds = engine.levelBounds();
   return kept.doc;
@@ -355,6 +359,8 @@ void Scope::Defer(std::function<void()> fixup) { builder_.fixups.push_back({std:
 
 }  // namespace
 
+void SceneLoader::SetMapImporter(MapImporter importer) { Importer() = std::move(importer); }
+
 std::vector<GameObject*> SceneLoader::BuildScene(Engine& engine, const Json& doc, const std::string& file) {
   Builder b(engine);
   Scope& scope = b.NewScope(file);
@@ -370,6 +376,7 @@ std::vector<GameObject*> SceneLoader::BuildScene(Engine& engine, const Json& doc
     if (doc.contains("map")) {
       if (!doc["map"].is_string()) b.Fail(scope, "\"map\" must name a map file (\"maps/NAME.tmj\")");
       const std::string map = doc["map"].get<std::string>();
+      if (!Importer()) b.Fail(scope, "\"map\": no map importer is installed to read " + map);
       for (const Json& e : KeptMapImport(engine, map)) {
         try {
           b.Entry(e, scope, nullptr, "", 0);

@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "engine/core/Log.h"
+#include "engine/platform/Log.h"
 #include "engine/platform/Platform.h"
 
 namespace td {

@@ -39,4 +39,19 @@ std::string LayerMask::LayerToName(int layer) {
   return p.layers[static_cast<size_t>(layer)];
 }
 
+void FieldTraits<LayerMaskField>::Read(LayerMaskField& v, const Json& j, LoadContext& ctx) {
+  if (j.is_number()) {
+    FieldTraits<int>::Read(v.value, j, ctx);
+    return;
+  }
+  if (!j.is_array()) throw FieldError(std::string("expected a list of layer names, got ") + JsonKindName(j));
+  v.value = 0;
+  for (const auto& n : j) {
+    if (!n.is_string()) throw FieldError("expected a list of layer names");
+    const int layer = LayerMask::NameToLayer(n.get<std::string>());
+    if (layer < 0) throw FieldError("unknown layer '" + n.get<std::string>() + "'");
+    v.value |= 1 << layer;
+  }
+}
+
 }  // namespace td

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Fields.h"
 #include "engine/physics/PhysicsSystem.h"
 
 namespace td {
@@ -21,6 +22,18 @@ struct LayerMask {
   static int GetMask(const std::vector<std::string>& names);
   static int NameToLayer(const std::string& name);  // -1 when no layer has that name
   static std::string LayerToName(int layer);         // "" for an unnamed or impossible layer
+};
+
+// Physics layers as a bit mask; a scene gives layer names (["Ground", "Platform"]) or a number.
+struct LayerMaskField {
+  int value = 0;
+};
+
+template <>
+struct FieldTraits<LayerMaskField> {
+  static std::string Name() { return "layer names or a mask"; }
+  static void Read(LayerMaskField& v, const Json& j, LoadContext& ctx);
+  static Json Write(const LayerMaskField& v) { return v.value; }
 };
 
 }  // namespace td

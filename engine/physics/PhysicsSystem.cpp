@@ -7,7 +7,7 @@
 #include <cmath>
 #include <new>
 
-#include "engine/core/Log.h"
+#include "engine/platform/Log.h"
 
 namespace td {
 namespace {
@@ -406,8 +406,8 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
       if (b.points.size() >= 2) {
         double area = 0;
         for (size_t i = 0; i < b.points.size(); ++i) {
-          const Vec2 p = b.points[i], q = b.points[(i + 1) % b.points.size()];
-          area += double(p.x) * q.y - double(q.x) * p.y;
+          const Vec2 p = b.points[i], next = b.points[(i + 1) % b.points.size()];
+          area += double(p.x) * next.y - double(next.x) * p.y;
         }
         if (s.loop ? area < 0 : b.points.front().x < b.points.back().x) std::reverse(b.points.begin(), b.points.end());
       }

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "engine/core/Log.h"
+#include "engine/platform/Log.h"
 
 #if defined(__APPLE__)
 #include <TargetConditionals.h>

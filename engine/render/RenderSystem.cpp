@@ -6,7 +6,7 @@
 #include <cmath>
 #include <tuple>
 
-#include "engine/core/Log.h"
+#include "engine/platform/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Roster.h"
 #include "engine/render/Screen.h"
@@ -14,7 +14,6 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TileChunks.h"
 #include "engine/render/TilemapRenderer.h"
-#include "engine/ui/UISystem.h"
 
 namespace td {
 namespace {
@@ -197,7 +196,6 @@ void RenderSystem::Render() {
   SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
   SDL_RenderClear(renderer_);
   if (cam) DrawWorld(*cam);
-  if (auto* ui = engine_.GetSystem<UISystem>()) ui->Draw(*painter_);
   for (auto& [order, fn] : overlays_) fn(*painter_);
   if (engine_.drawGizmos) DrawGizmos(cam);
   painter_->EndFrame();

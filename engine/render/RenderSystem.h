@@ -50,8 +50,8 @@ struct DrawStats {
   int gizmoLines = 0;
 };
 
-// Draws the frame: the main camera's background, the world's sprites and tile maps, the UI canvases, then
-// overlays and the debug guides. F11 or Alt+Enter toggles desktop fullscreen, F3 the guides.
+// Draws the frame: the main camera's background, the world's sprites and tile maps, the overlays
+// (the UI registers itself as one) and the debug guides. F11 or Alt+Enter toggles desktop fullscreen, F3 the guides.
 class RenderSystem : public EngineSystem {
  public:
   // nullptr when no window or renderer can be made; the reason is logged and in LastError().
@@ -72,8 +72,10 @@ class RenderSystem : public EngineSystem {
   // Writes Capture() as a PNG; false (and a logged reason) when it cannot.
   bool SaveScreenshot(const std::string& pngPath);
 
-  // Drawn after the UI in ascending order (ads, debug panels); the function must stay valid.
+  // Drawn over the world in ascending order (the UI at kUIOverlayOrder, then ads and debug
+  // panels); the function must stay valid while this system lives.
   void AddOverlay(int order, std::function<void(Painter&)> draw);
+  static constexpr int kUIOverlayOrder = 0;
 
   void ToggleFullscreen();
   bool IsFullscreen() const;

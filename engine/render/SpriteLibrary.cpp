@@ -10,7 +10,7 @@
 #include <cmath>
 #include <filesystem>
 
-#include "engine/core/Log.h"
+#include "engine/platform/Log.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/AnimatorController.h"
 #include "engine/render/Sprite.h"

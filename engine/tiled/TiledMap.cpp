@@ -749,7 +749,7 @@ class Importer {
       while (spans && end < shaped.size() && shaped[end].r == first.r && shaped[end].c == first.c + static_cast<long long>(end - k) &&
              shaped[end].shapes == first.shapes && shaped[end].tag == first.tag && shaped[end].oneWay == first.oneWay)
         ++end;
-      const double cells = static_cast<double>(end - k);
+      const double run = static_cast<double>(end - k);
       for (const TileShape& sh : first.shapes) {
         if (!sh.polygon.empty()) {
           // A closed outline about the cell's centre, in world units (y up).
@@ -765,7 +765,7 @@ class Importer {
           continue;
         }
         const double x0 = double(first.c) * tw_ + sh.x, y0 = double(first.r) * th_ + sh.y;
-        const double pw = spans ? cells * tw_ : sh.w;
+        const double pw = spans ? run * tw_ : sh.w;
         children.push_back(TileCollider(n++, first.tag, first.oneWay, physicsLayer, x0 + pw / 2, y0 + sh.h / 2, pw / tw_, sh.h / th_));
       }
       k = end;

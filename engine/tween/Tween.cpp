@@ -4,17 +4,9 @@
 #include <stdexcept>
 
 #include "engine/core/GameObject.h"
-#include "engine/ui/RectTransform.h"
 
 namespace td {
 namespace {
-
-TweenSystem& System() {
-  Engine& engine = Engine::Current();
-  auto* s = engine.GetSystem<TweenSystem>();
-  if (!s) throw std::logic_error("tweens need a TweenSystem (TweenSystem::Install)");
-  return *s;
-}
 
 TweenSystem* SystemOrNull() {
   Engine* engine = Engine::CurrentOrNull();
@@ -49,20 +41,10 @@ void TweenHandle::Cancel() {
   if (TweenSystem* s = SystemOrNull()) s->Cancel(id_);
 }
 
-TweenHandle Tween::AnchoredY(RectTransform* rect, float target, float duration, Ease ease) {
-  if (!rect) throw MissingReference("tween of a missing rectangle");
-  const Vec2 a = rect->anchoredPosition;
-  return System().Start(rect, TweenSystem::Property::AnchoredY, {a.y, 0, 0}, {target, 0, 0}, duration, ease);
-}
-
-TweenHandle Tween::Size(RectTransform* rect, Vec2 target, float duration, Ease ease) {
-  if (!rect) throw MissingReference("tween of a missing rectangle");
-  return System().Start(rect, TweenSystem::Property::Size, rect->sizeDelta, target, duration, ease);
-}
-
 TweenHandle Tween::Move(GameObject* object, Vec3 target, float duration, Ease ease) {
   if (!object) throw MissingReference("tween of a missing object");
-  return System().Start(object, TweenSystem::Property::Position, object->transform()->position(), target, duration, ease);
+  return TweenSystem::Current().Start(object, TweenSystem::Property::Position, object->transform()->position(), target, duration,
+                                      ease, [](Object& o, Vec3 v) { static_cast<GameObject&>(o).transform()->SetPosition(v); });
 }
 
 void Tween::Cancel(const Object* target) {
@@ -71,7 +53,13 @@ void Tween::Cancel(const Object* target) {
 
 TweenSystem* TweenSystem::Install(Engine& engine) { return engine.AddSystem(std::make_unique<TweenSystem>()); }
 
-TweenHandle TweenSystem::Start(Object* target, Property property, Vec3 from, Vec3 to, float duration, Ease ease) {
+TweenSystem& TweenSystem::Current() {
+  auto* s = Engine::Current().GetSystem<TweenSystem>();
+  if (!s) throw std::logic_error("tweens need a TweenSystem (TweenSystem::Install)");
+  return *s;
+}
+
+TweenHandle TweenSystem::Start(Object* target, Property property, Vec3 from, Vec3 to, float duration, Ease ease, Setter set) {
   for (auto& t : tweens_)
     if (!t->done && t->property == property && t->target.Get() == target) t->done = true;  // replaced
   auto e = std::make_unique<Entry>();
@@ -82,6 +70,7 @@ TweenHandle TweenSystem::Start(Object* target, Property property, Vec3 from, Vec
   e->to = to;
   e->duration = duration > 0 ? duration : 0;
   e->ease = ease;
+  e->set = std::move(set);
   const uint64_t id = e->id;
   tweens_.push_back(std::move(e));
   return TweenHandle(id);
@@ -110,11 +99,7 @@ void TweenSystem::Apply(Entry& e, float t) {
   Object* obj = e.target.Get();
   const float k = Evaluate(e.ease, t);
   const Vec3 v = t >= 1 ? e.to : e.from + (e.to - e.from) * k;
-  switch (e.property) {
-    case Property::AnchoredY: static_cast<RectTransform*>(obj)->anchoredPosition.y = v.x; break;
-    case Property::Size: static_cast<RectTransform*>(obj)->sizeDelta = {v.x, v.y}; break;
-    case Property::Position: static_cast<GameObject*>(obj)->transform()->SetPosition(v); break;
-  }
+  e.set(*obj, v);
 }
 
 void TweenSystem::AdvanceTweens(float scaledDt) {

@@ -10,8 +10,6 @@
 
 namespace td {
 
-class RectTransform;
-
 enum class Ease { OutQuad, Linear, InQuad, InOutQuad };
 float Evaluate(Ease ease, float t);  // t in 0..1
 
@@ -34,9 +32,8 @@ class TweenHandle {
 // ease-out unless told otherwise. The start is where the property is when the tween is made;
 // the last step sets the target exactly. A new tween of the same property of the same target
 // replaces the old one; a destroyed target ends its tweens silently. Needs a TweenSystem.
+// The UI's rectangles have tweens of their own (UITween, engine/ui/UITween.h).
 struct Tween {
-  static TweenHandle AnchoredY(RectTransform* rect, float target, float duration, Ease ease = Ease::OutQuad);
-  static TweenHandle Size(RectTransform* rect, Vec2 target, float duration, Ease ease = Ease::OutQuad);
   // The object's world position.
   static TweenHandle Move(GameObject* object, Vec3 target, float duration, Ease ease = Ease::OutQuad);
   // Ends every tween of a target without completing it.
@@ -46,9 +43,14 @@ struct Tween {
 class TweenSystem : public EngineSystem {
  public:
   static TweenSystem* Install(Engine& engine);
+  // The current engine's; throws std::logic_error when it has none.
+  static TweenSystem& Current();
   void AdvanceTweens(float scaledDt) override;
 
+  // Which property of its target a tween drives: a new tween of the same one replaces it.
   enum class Property { AnchoredY, Size, Position };
+  // Puts a value between `from` and `to` into the target, which is alive when it is called.
+  using Setter = std::function<void(Object& target, Vec3 value)>;
   struct Entry {
     uint64_t id = 0;
     Ref<Object> target;
@@ -56,10 +58,11 @@ class TweenSystem : public EngineSystem {
     Vec3 from, to;
     float duration = 0, elapsed = 0;
     Ease ease = Ease::OutQuad;
+    Setter set;
     std::function<void()> onComplete;
     bool done = false;
   };
-  TweenHandle Start(Object* target, Property property, Vec3 from, Vec3 to, float duration, Ease ease);
+  TweenHandle Start(Object* target, Property property, Vec3 from, Vec3 to, float duration, Ease ease, Setter set);
   Entry* Find(uint64_t id);
   void Cancel(uint64_t id);
   void CancelTarget(const Object* target);

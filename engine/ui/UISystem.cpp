@@ -5,6 +5,7 @@
 
 #include "engine/input/InputSystem.h"
 #include "engine/render/Painter.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/render/Roster.h"
 #include "engine/render/Screen.h"
 #include "engine/render/SpriteLibrary.h"
@@ -92,6 +93,10 @@ UISystem* UISystem::Install(Engine& engine) {
   return ui;
 }
 
+void UISystem::DrawThrough(RenderSystem& render) {
+  render.AddOverlay(RenderSystem::kUIOverlayOrder, [this](Painter& p) { Paint(p); });
+}
+
 void UISystem::ConnectInput() {
   auto* input = engine_.GetSystem<InputSystem>();
   if (!input || inputConnected_) return;
@@ -173,7 +178,7 @@ void UISystem::Walk(const std::function<void(const Element&)>& visit) const {
 
 // ---- drawing ------------------------------------------------------------------------------
 
-void UISystem::Draw(Painter& painter) {
+void UISystem::Paint(Painter& painter) {
   const SpriteLibrary* lib = painter.library();
   Walk([&](const Element& e) {
     if (e.screen.w <= 0 || e.screen.h <= 0) return;

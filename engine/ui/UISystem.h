@@ -12,6 +12,7 @@
 namespace td {
 
 class Painter;
+class RenderSystem;
 
 enum class FingerPhase { Down, Move, Up };
 
@@ -35,7 +36,9 @@ class UISystem : public EngineSystem {
   void HoldChanged(bool held) override {
     if (held) ReleaseAll();
   }
-  void Draw(Painter& painter);
+  void Paint(Painter& painter);
+  // Registers Paint as the drawing system's UI overlay (InstallPresentation does it).
+  void DrawThrough(RenderSystem& render);
 
   // ---- layout -----------------------------------------------------------------------------
   // Canvas units per screen pixel are 1/ScaleFactor.

@@ -54,22 +54,22 @@ void EnemyPatrol::OnDisable() {
   turnDropped = true;
 }
 
-Routine EnemyPatrol::TurnLeft(float originalSpeed) {
+Routine EnemyPatrol::TurnLeft(float speedBefore) {
   anim->SetBool("isIdle", true);
   co_await WaitForSeconds(Random::Range(minDelay, maxDelay));
   anim->SetBool("isIdle", false);
   sr->flipX = false;
-  speed = -originalSpeed;
+  speed = -speedBefore;
   canTurn = true;
   turning = nullptr;
 }
 
-Routine EnemyPatrol::TurnRight(float originalSpeed) {
+Routine EnemyPatrol::TurnRight(float speedBefore) {
   anim->SetBool("isIdle", true);
   co_await WaitForSeconds(Random::Range(minDelay, maxDelay));
   anim->SetBool("isIdle", false);
   sr->flipX = true;
-  speed = -originalSpeed;
+  speed = -speedBefore;
   canTurn = true;
   turning = nullptr;
 }

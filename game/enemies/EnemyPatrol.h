@@ -33,8 +33,8 @@ class EnemyPatrol : public Behaviour {
   void SetStartingDirection();
   void Move();
   void FlipOnEdges();
-  Routine TurnLeft(float originalSpeed);
-  Routine TurnRight(float originalSpeed);
+  Routine TurnLeft(float speedBefore);
+  Routine TurnRight(float speedBefore);
 
   bool CanTurn() const { return canTurn; }
 

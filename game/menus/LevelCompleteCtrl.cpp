@@ -2,6 +2,7 @@
 
 #include "engine/render/Camera.h"
 #include "engine/tween/Tween.h"
+#include "engine/ui/UITween.h"
 #include "engine/ui/UISystem.h"
 #include "game/play/GameCtrl.h"
 #include "game/presentation/AudioCtrl.h"
@@ -97,7 +98,7 @@ void LevelCompleteCtrl::DoAnim(Image* starImg) {
   if (!rect) throw MissingReference("star image '" + starImg->gameObject()->name + "' has no RectTransform");
   rect->sizeDelta = {150, 150};
   starImg->sprite = goldenStar;
-  Tween::Size(rect, {100, 100}, 0.5f);
+  UITween::Size(rect, {100, 100}, 0.5f);
   const Vec3 at = WorldPositionOf(starImg->gameObject());
   if (AudioCtrl* audio = AudioCtrl::instance.Get()) audio->KeyFound(at);
   if (SFXCtrl* sfx = SFXCtrl::instance.Get()) sfx->ShowBulletSparkle(at);

@@ -2,6 +2,7 @@
 
 #include "engine/platform/Platform.h"
 #include "engine/tween/Tween.h"
+#include "engine/ui/UITween.h"
 
 namespace td {
 
@@ -19,10 +20,10 @@ void SettingsToggle::Toggle() {
   RectTransform* t = btnT.operator->();
   RectTransform* g = btnG.operator->();
   RectTransform* r = btnR.operator->();
-  Tween::AnchoredY(fb, expanded ? defaultPosY : moveFB, speed);
-  Tween::AnchoredY(t, expanded ? defaultPosY : moveT, speed);
-  Tween::AnchoredY(g, expanded ? defaultPosY : moveG, speed);
-  Tween::AnchoredY(r, expanded ? defaultPosY : moveR, speed);
+  UITween::AnchoredY(fb, expanded ? defaultPosY : moveFB, speed);
+  UITween::AnchoredY(t, expanded ? defaultPosY : moveT, speed);
+  UITween::AnchoredY(g, expanded ? defaultPosY : moveG, speed);
+  UITween::AnchoredY(r, expanded ? defaultPosY : moveR, speed);
   expanded = !expanded;
 }
 

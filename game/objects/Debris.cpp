@@ -3,6 +3,7 @@
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "game/play/GameCtrl.h"
+#include "game/player/Riding.h"
 
 namespace td {
 
@@ -15,27 +16,13 @@ void FragmentCtrl::Start() {
 
 void DestroyWithDelay::Start() { gameObject()->engine()->Destroy(gameObject(), delay); }
 
-void ReleaseRidingPlayers(GameObject* doomed) {
-  std::vector<GameObject*> players;
-  std::vector<GameObject*> stack{doomed};
-  while (!stack.empty()) {
-    GameObject* g = stack.back();
-    stack.pop_back();
-    for (Transform* t : g->transform()->children()) {
-      if (t->gameObject()->CompareTag("Player")) players.push_back(t->gameObject());
-      else stack.push_back(t->gameObject());
-    }
-  }
-  for (GameObject* p : players) p->transform()->SetParent(nullptr, true);
-}
-
 void GarbageCtrl::OnTriggerEnter2D(Collider2D* other) {
   GameObject* o = other->gameObject();
   if (o->CompareTag("Player")) {
     GameCtrl::instance->PlayerDied(o);
     return;
   }
-  ReleaseRidingPlayers(o);
+  riding::ReleaseRiders(o);
   gameObject()->engine()->Destroy(o);
 }
 

@@ -28,10 +28,6 @@ class DestroyWithDelay : public Behaviour {
   void Start() override;
 };
 
-// A riding player is a child of its platform; before the platform goes, every "Player" below
-// `doomed` is let go at its world position so it never goes down with it.
-void ReleaseRidingPlayers(GameObject* doomed);
-
 // A kill volume: the player dies in it, anything else is removed.
 class GarbageCtrl : public Behaviour {
   TD_COMPONENT(GarbageCtrl)

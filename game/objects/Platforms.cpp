@@ -6,6 +6,7 @@
 #include "engine/render/Gizmos.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/objects/Debris.h"
+#include "game/player/Riding.h"
 
 namespace td {
 
@@ -82,6 +83,6 @@ void SamplePlatform::StartDropping() {
   Invoke(&SamplePlatform::ReleaseRiders, doom->delay);
 }
 
-void SamplePlatform::ReleaseRiders() { ReleaseRidingPlayers(gameObject()); }
+void SamplePlatform::ReleaseRiders() { riding::ReleaseRiders(gameObject()); }
 
 }  // namespace td

@@ -8,7 +8,7 @@ class Rigidbody2D;
 class SpriteRenderer;
 
 // What both moving platforms share: shuttling between pos1 and pos2 at `speed`, starting
-// towards `startPos`; a rider is carried as its child.
+// towards `startPos`; a rider is carried as its child (game/player/Riding.h).
 class PathPlatform : public Behaviour {
  public:
   Ref<Transform> pos1;
@@ -75,7 +75,7 @@ class SamplePlatform : public Behaviour {
   void StartDropping();
 
  private:
-  // A rider is a child of the platform; it must step off before the platform is removed.
+  // Riders step off (riding::ReleaseRiders) before the platform is removed.
   void ReleaseRiders();
   Ref<Rigidbody2D> rb;
 };

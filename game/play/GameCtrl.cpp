@@ -4,6 +4,7 @@
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/Camera.h"
 #include "engine/tween/Tween.h"
+#include "engine/ui/UITween.h"
 #include "game/player/PlayerCtrl.h"
 #include "game/presentation/AudioCtrl.h"
 #include "game/presentation/Cameras.h"
@@ -17,17 +18,6 @@ Ref<GameCtrl> GameCtrl::instance;
 GameData& GameCtrl::Record() const {
   if (!data) throw MissingReference("missing reference 'data': the level has no game record");
   return *data;
-}
-
-void FieldTraits<TemplateName>::Read(TemplateName& v, const Json& j, LoadContext&) {
-  if (j.is_null()) {
-    v = {};
-    return;
-  }
-  if (!j.is_string()) throw FieldError(std::string("expected a template name, got ") + JsonKindName(j));
-  v.name = j.get<std::string>();
-  if (Engine* e = Engine::CurrentOrNull(); e && !v.name.empty() && !e->AssetExists("templates/" + v.name + ".json"))
-    throw FieldError("no template named '" + v.name + "'");
 }
 
 void UI::Describe(Fields<UI>& f) {
@@ -260,7 +250,7 @@ void GameCtrl::RestartLevel() { gameObject()->engine()->LoadScene(gameObject()->
 
 void GameCtrl::GameOver() {
   if (timerOn) timerOn = false;
-  Tween::AnchoredY(RectOf(ui.panelGameOver), 0, 0.7f);
+  UITween::AnchoredY(RectOf(ui.panelGameOver), 0, 0.7f);
   if (endPanelsOwnScreen) ClearPauseForEndPanel();
 }
 
@@ -360,7 +350,7 @@ void GameCtrl::ShowPausePanel() {
   ui.pause->gameObject()->SetActive(false);
   if (ui.panelMobileUI->activeInHierarchy()) ui.panelMobileUI->SetActive(false);
   ui.panelPause->SetActive(true);
-  Tween::AnchoredY(RectOf(ui.panelPause), 0, 0.7f);
+  UITween::AnchoredY(RectOf(ui.panelPause), 0, 0.7f);
   pendingPause = Invoke(&GameCtrl::SetPause, 1.1f);
 }
 
@@ -372,7 +362,7 @@ void GameCtrl::HidePausePanel() {
   pendingPause = 0;
   ui.pause->gameObject()->SetActive(true);
   if (!ui.panelMobileUI->activeInHierarchy()) ui.panelMobileUI->SetActive(true);
-  Tween::AnchoredY(RectOf(ui.panelPause), 600, 0.7f);
+  UITween::AnchoredY(RectOf(ui.panelPause), 600, 0.7f);
 }
 
 // Leaving the game mid-level (focus lost, sent to the background) stops the level with the

@@ -4,25 +4,13 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Fields.h"
+#include "engine/core/TemplateName.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/Widgets.h"
 #include "game/state/DataCtrl.h"
 #include "game/state/GameData.h"
 
 namespace td {
-
-// A template by asset name (assets/templates/NAME.json), checked when the scene loads.
-struct TemplateName {
-  std::string name;
-  explicit operator bool() const { return !name.empty(); }
-};
-
-template <>
-struct FieldTraits<TemplateName> {
-  static std::string Name() { return "template name"; }
-  static void Read(TemplateName& v, const Json& j, LoadContext&);
-  static Json Write(const TemplateName& v) { return v.name.empty() ? Json() : Json(v.name); }
-};
 
 // The display elements of a level, all set in the scene.
 struct UI {

@@ -9,25 +9,11 @@
 #include "engine/render/Animator.h"
 #include "engine/render/Gizmos.h"
 #include "engine/render/SpriteRenderer.h"
+#include "game/play/GameCtrl.h"
 #include "game/presentation/AudioCtrl.h"
 #include "game/presentation/SFXCtrl.h"
 
 namespace td {
-
-void FieldTraits<LayerMaskField>::Read(LayerMaskField& v, const Json& j, LoadContext& ctx) {
-  if (j.is_number()) {
-    FieldTraits<int>::Read(v.value, j, ctx);
-    return;
-  }
-  if (!j.is_array()) throw FieldError(std::string("expected a list of layer names, got ") + JsonKindName(j));
-  v.value = 0;
-  for (const auto& n : j) {
-    if (!n.is_string()) throw FieldError("expected a list of layer names");
-    const int layer = LayerMask::NameToLayer(n.get<std::string>());
-    if (layer < 0) throw FieldError("unknown layer '" + n.get<std::string>() + "'");
-    v.value |= 1 << layer;
-  }
-}
 
 void PlayerCtrl::Describe(Fields<PlayerCtrl>& f) {
   f.field("speedBoost", &PlayerCtrl::speedBoost)

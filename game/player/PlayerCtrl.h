@@ -1,25 +1,14 @@
 #pragma once
 #include "engine/core/Engine.h"
 #include "engine/core/Fields.h"
-#include "game/play/GameCtrl.h"
+#include "engine/core/TemplateName.h"
+#include "engine/physics/Physics2D.h"
 
 namespace td {
 
 class Rigidbody2D;
 class SpriteRenderer;
 class Animator;
-
-// Physics layers as a bit mask; a scene gives layer names (["Ground", "Platform"]) or a number.
-struct LayerMaskField {
-  int value = 0;
-};
-
-template <>
-struct FieldTraits<LayerMaskField> {
-  static std::string Name() { return "layer names or a mask"; }
-  static void Read(LayerMaskField& v, const Json& j, LoadContext& ctx);
-  static Json Write(const LayerMaskField& v) { return v.value; }
-};
 
 // The player character: ground test, input, running, jumping, double jumping and shooting.
 class PlayerCtrl : public Behaviour {

@@ -2,6 +2,7 @@
 
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Rigidbody2D.h"
+#include "game/player/Riding.h"
 #include "game/presentation/SFXCtrl.h"
 
 namespace td {
@@ -21,12 +22,12 @@ void FeetCtrl::OnTriggerEnter2D(Collider2D* other) {
   if (o->CompareTag("Platform")) {
     SFXCtrl::instance->ShowPlayerLanding(dustParticlePos->position());
     playerCtrl->isJumping = false;
-    player->transform()->SetParent(o->transform(), true);
+    riding::Board(&*player, o);
   }
 }
 
 void FeetCtrl::OnTriggerExit2D(Collider2D* other) {
-  if (other->gameObject()->CompareTag("Platform")) player->transform()->SetParent(nullptr, true);
+  if (other->gameObject()->CompareTag("Platform")) riding::StepOff(&*player);
 }
 
 void HeadCtrl::OnTriggerEnter2D(Collider2D* other) {

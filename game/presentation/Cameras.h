@@ -1,10 +1,10 @@
 #pragma once
 #include "engine/core/Engine.h"
 #include "engine/core/Fields.h"
-#include "game/player/PlayerCtrl.h"
 
 namespace td {
 
+class PlayerCtrl;
 class SpriteRenderer;
 
 // What the three camera rules share: whom they follow, how far above (CameraVertical), and the

@@ -1,7 +1,7 @@
 #pragma once
 #include "engine/core/Engine.h"
 #include "engine/core/Fields.h"
-#include "game/play/GameCtrl.h"
+#include "engine/core/TemplateName.h"
 
 namespace td {
 

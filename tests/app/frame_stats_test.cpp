@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/FrameStats.h"
-#include "engine/core/Log.h"
+#include "engine/platform/Log.h"
 
 namespace td::app {
 namespace {

@@ -7,6 +7,8 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Fields.h"
+#include "engine/core/SceneLoader.h"
+#include "engine/tiled/TiledMap.h"
 
 namespace td::testing {
 
@@ -17,6 +19,7 @@ class EngineTest : public ::testing::Test {
   void SetUp() override {
     Log::SetEcho(false);
     Log::ClearLines();
+    SceneLoader::SetMapImporter(ImportTiledMap);  // as the app does
     engine = std::make_unique<Engine>();
     engine->SetAssetsDir("mem");
     engine->SetAssetReader(

@@ -3,7 +3,7 @@
 #include "engine/input/InputSystem.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Animator.h"
-#include "engine/render/Presentation.h"
+#include "engine/ui/Presentation.h"
 #include "engine/render/SpriteLibrary.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/tween/Tween.h"

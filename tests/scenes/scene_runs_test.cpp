@@ -176,7 +176,7 @@ TEST_P(LevelsWithLogs, SpawnedBeetlesEndWhileThePlayerWaits) {
 }
 
 INSTANTIATE_TEST_SUITE_P(TimedSpawners, LevelsWithLogs, ::testing::Values(LevelLogs{"Level8", 15}, LevelLogs{"Level9", 15}),
-                         [](const auto& info) { return std::string(info.param.scene); });
+                         [](const ::testing::TestParamInfo<LevelLogs>& i) { return std::string(i.param.scene); });
 
 TEST(SceneRuns, SameInputGivesTheSameRun) {
   json a = Play("TestLevel", 700, "TestLevel-run.input");

@@ -273,15 +273,15 @@ Image Crate(const TileLook& k) {
   img.ThickLine(7, 26, 26, 7, 1.0, w[1]);
   // Frame with light top-left and dark bottom-right.
   for (int i = 1; i < 31; ++i) {
-    for (int k = 1; k < 5; ++k) {
-      img.Set(i, k, k < 2 ? w[4] : w[3]);
-      img.Set(k, i, k < 2 ? w[4] : w[3]);
-      img.Set(i, 31 - k, k < 2 ? w[0] : w[1]);
-      img.Set(31 - k, i, k < 2 ? w[0] : w[1]);
+    for (int d = 1; d < 5; ++d) {
+      img.Set(i, d, d < 2 ? w[4] : w[3]);
+      img.Set(d, i, d < 2 ? w[4] : w[3]);
+      img.Set(i, 31 - d, d < 2 ? w[0] : w[1]);
+      img.Set(31 - d, i, d < 2 ? w[0] : w[1]);
     }
   }
-  for (int k = 1; k < 5; ++k)
-    for (int j = 1; j < 5; ++j) img.Set(31 - k, j, w[2]), img.Set(j, 31 - k, w[2]);
+  for (int d = 1; d < 5; ++d)
+    for (int j = 1; j < 5; ++j) img.Set(31 - d, j, w[2]), img.Set(j, 31 - d, w[2]);
   for (auto [nx, ny] : {std::pair{3, 3}, {28, 3}, {3, 28}, {28, 28}}) {
     img.Set(nx, ny, k.stone[3]);
     img.Set(nx + 1, ny + 1, k.stone[1]);
@@ -376,8 +376,8 @@ Image DecoFlowers(const TileLook& k) {
   for (int i = 0; i < 3; ++i) {
     l.ThickLine(fx[i], 31, fx[i], fy[i], 1.4, k.green[2]);
     l.FillEllipse(fx[i] - 3, fy[i] + 5, 2.2, 1.2, k.green[3]);
-    for (int k = 0; k < 5; ++k) {
-      const double a = k * 2 * kPi / 5;
+    for (int p = 0; p < 5; ++p) {
+      const double a = p * 2 * kPi / 5;
       l.FillCircle(fx[i] + std::cos(a) * 2.3, fy[i] + std::sin(a) * 2.3, 1.5, pc[i]);
     }
     l.FillCircle(fx[i], fy[i], 1.3, k.yellow[i == 2 ? 1 : 2]);

@@ -59,7 +59,7 @@ TEST_P(HouseAdLoads, FailWhenTheSettingAsksOrTheRequestHasNoAdUnit) {
 INSTANTIATE_TEST_SUITE_P(HouseAdNetwork, HouseAdLoads,
                          ::testing::Values(FailCase{"Never", 0, "i", true}, FailCase{"Always", 1, "i", false},
                                            FailCase{"NoAdUnit", 0, "", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(HouseAdNetwork, FailuresNowAndThenFollowTheSeed) {
   auto outcomes = [](uint32_t seed) {
@@ -254,7 +254,7 @@ TEST_P(HouseAdsClose, TheInterstitialClosesByItsButtonEscapeOrControllerB) {
 }
 
 INSTANTIATE_TEST_SUITE_P(HouseAds, HouseAdsClose, ::testing::ValuesIn(kCloseCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(HouseAdsTest, CloseInputWithNothingShownDoesNothingLater) {
   SDL_Event e{};

@@ -251,7 +251,7 @@ TEST_P(MusicTest, NewestMusicWinsAndEffectSourcesPlayBesideIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, MusicTest, ::testing::Values(true, false),
-                         [](const auto& info) { return info.param ? "Silent" : "Device"; });
+                         [](const auto& test) { return test.param ? "Silent" : "Device"; });
 
 TEST_F(AudioTest, SceneClipNamesAreCheckedAgainstTheFiles) {
   auto load = [&](const std::string& value) -> std::string {
@@ -329,7 +329,7 @@ TEST_P(BadFileTest, MissingOrBrokenFilesWarnOnceAndPlayNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, BadFileTest, ::testing::Values(true, false),
-                         [](const auto& info) { return info.param ? "Silent" : "Device"; });
+                         [](const auto& test) { return test.param ? "Silent" : "Device"; });
 
 TEST_F(AudioTest, NoDeviceFallsBackToSilent) {
   const char* before = std::getenv("SDL_AUDIODRIVER");

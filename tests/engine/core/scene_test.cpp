@@ -124,6 +124,28 @@ TEST_F(SceneTest, BrokenFilesAreRefusedNamingFileObjectComponentAndField) {
   }
 }
 
+// The scene loader reads maps only through the importer the app registers; without one a scene
+// naming a map is refused, naming the scene and the map, and nothing is built.
+TEST_F(SceneTest, AMapNeedsTheRegisteredImporter) {
+  int imported = 0;
+  SceneLoader::SetMapImporter([&imported](Engine&, const std::string& map) {
+    ++imported;
+    return Json::array({{{"name", "From " + map}}});
+  });
+  auto roots = engine->LoadSceneJson(Json::parse(R"({"map": "maps/t.tmj", "objects": [{"name": "Own"}]})"), "scenes/T.json");
+  ASSERT_EQ(roots.size(), 2u);
+  EXPECT_EQ(roots[0]->name, "From maps/t.tmj") << "the map's objects come first";
+  EXPECT_EQ(roots[1]->name, "Own");
+  EXPECT_EQ(imported, 1);
+
+  SceneLoader::SetMapImporter(nullptr);
+  const std::string err = LoadError(R"({"map": "maps/t.tmj", "objects": [{"name": "Own"}]})");
+  EXPECT_NE(err.find("scenes/T.json"), std::string::npos) << err;
+  EXPECT_NE(err.find("maps/t.tmj"), std::string::npos) << err;
+  EXPECT_NE(err.find("no map importer"), std::string::npos) << err;
+  EXPECT_EQ(engine->ObjectCount(), 2u) << "only the first load's objects";
+}
+
 TEST_F(SceneTest, TemplatesInstantiateWithoutRotationAndTakeOverrides) {
   files["templates/Bullet.json"] = R"({"name": "Bullet", "rotation": 45, "tag": "Coin",
     "components": [{"type": "Linker", "fields": {"count": 1, "other": "Tip"}}],

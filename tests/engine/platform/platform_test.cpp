@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Log.h"
+#include "engine/platform/Log.h"
 
 namespace fs = std::filesystem;
 using namespace td::platform;

@@ -3,7 +3,7 @@
 #include <fstream>
 
 #include "engine/Register.h"
-#include "engine/render/Presentation.h"
+#include "engine/ui/Presentation.h"
 #include "engine/render/RenderFixture.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/UISystem.h"

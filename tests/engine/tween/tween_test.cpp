@@ -3,6 +3,7 @@
 #include "engine/EngineFixture.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UITween.h"
 
 namespace td {
 namespace {
@@ -31,7 +32,7 @@ TEST(Easing, CurvesMeetTheirEnds) {
 
 TEST_F(TweenTest, AnchoredYEasesOutAndEndsExactlyOnTarget) {
   int completed = 0;
-  Tween::AnchoredY(rt, 0, 0.5f).OnComplete([&] { ++completed; });
+  UITween::AnchoredY(rt, 0, 0.5f).OnComplete([&] { ++completed; });
   Frames(15);  // half of 0.5 s: quadratic ease-out has covered three quarters
   EXPECT_NEAR(rt->anchoredPosition.y, 150, 0.05);
   EXPECT_EQ(rt->anchoredPosition.x, 7) << "only y moves";
@@ -49,7 +50,7 @@ TEST_F(TweenTest, AnchoredYEasesOutAndEndsExactlyOnTarget) {
 TEST_F(TweenTest, SizeAndMoveWithLinearEasing) {
   GameObject* bee = engine->CreateObject("Bee");
   bee->transform()->SetPosition({0, 4, 1});
-  Tween::Size(rt, {100, 50}, 1.0f, Ease::Linear);
+  UITween::Size(rt, {100, 50}, 1.0f, Ease::Linear);
   TweenHandle move = Tween::Move(bee, {6, -2, 1}, 1.0f);
   Frames(30);
   EXPECT_NEAR(rt->sizeDelta.x, 125, 0.05);
@@ -64,7 +65,7 @@ TEST_F(TweenTest, SizeAndMoveWithLinearEasing) {
 }
 
 TEST_F(TweenTest, PausedGameFreezesTweens) {
-  Tween::AnchoredY(rt, 0, 0.5f);
+  UITween::AnchoredY(rt, 0, 0.5f);
   Frames(6);
   const float at = rt->anchoredPosition.y;
   engine->SetTimeScale(0);
@@ -78,7 +79,7 @@ TEST_F(TweenTest, PausedGameFreezesTweens) {
 TEST_F(TweenTest, DestroyedTargetEndsItsTweenSilently) {
   int completed = 0;
   GameObject* go = rt->gameObject();
-  Tween::AnchoredY(rt, 0, 0.5f).OnComplete([&] { ++completed; });
+  UITween::AnchoredY(rt, 0, 0.5f).OnComplete([&] { ++completed; });
   GameObject* bee = engine->CreateObject("Bee");
   Tween::Move(bee, {1, 1, 0}, 0.2f).OnComplete([&] { ++completed; });
   Frames(2);
@@ -92,11 +93,11 @@ TEST_F(TweenTest, DestroyedTargetEndsItsTweenSilently) {
 
 TEST_F(TweenTest, NewTweenOfTheSamePropertyReplacesTheOldFromWhereItIs) {
   int first = 0, second = 0;
-  TweenHandle a = Tween::AnchoredY(rt, 0, 0.5f).OnComplete([&] { ++first; });
-  Tween::Size(rt, {10, 10}, 0.5f);  // another property: runs alongside
+  TweenHandle a = UITween::AnchoredY(rt, 0, 0.5f).OnComplete([&] { ++first; });
+  UITween::Size(rt, {10, 10}, 0.5f);  // another property: runs alongside
   Frames(15);
   const float mid = rt->anchoredPosition.y;
-  Tween::AnchoredY(rt, 600, 1.0f).OnComplete([&] { ++second; });
+  UITween::AnchoredY(rt, 600, 1.0f).OnComplete([&] { ++second; });
   EXPECT_FALSE(a.IsActive());
   Frames(1);
   EXPECT_GT(rt->anchoredPosition.y, mid) << "the new tween starts where the old one left it";
@@ -108,13 +109,13 @@ TEST_F(TweenTest, NewTweenOfTheSamePropertyReplacesTheOldFromWhereItIs) {
 }
 
 TEST_F(TweenTest, CompletionMayStartTheNextTweenAndFaultsAreContained) {
-  Tween::AnchoredY(rt, 300, 0.1f).OnComplete([&] { Tween::AnchoredY(rt, 0, 0.1f); });
+  UITween::AnchoredY(rt, 300, 0.1f).OnComplete([&] { UITween::AnchoredY(rt, 0, 0.1f); });
   Frames(6);
   EXPECT_EQ(rt->anchoredPosition.y, 300);
   Frames(6);
   EXPECT_EQ(rt->anchoredPosition.y, 0);
 
-  Tween::Size(rt, {1, 1}, 0).OnComplete([] { throw std::runtime_error("callback broke"); });
+  UITween::Size(rt, {1, 1}, 0).OnComplete([] { throw std::runtime_error("callback broke"); });
   Frames(1);
   EXPECT_EQ(rt->sizeDelta, Vec2(1, 1)) << "a zero duration lands at the next step";
   EXPECT_TRUE(LogHas("callback broke"));
@@ -122,13 +123,13 @@ TEST_F(TweenTest, CompletionMayStartTheNextTweenAndFaultsAreContained) {
 
 TEST_F(TweenTest, CancelStopsWithoutCompleting) {
   int completed = 0;
-  TweenHandle h = Tween::AnchoredY(rt, 0, 0.5f).OnComplete([&] { ++completed; });
+  TweenHandle h = UITween::AnchoredY(rt, 0, 0.5f).OnComplete([&] { ++completed; });
   Frames(3);
   h.Cancel();
   const float at = rt->anchoredPosition.y;
   Frames(60);
   EXPECT_EQ(rt->anchoredPosition.y, at);
-  Tween::Size(rt, {0, 0}, 0.5f);
+  UITween::Size(rt, {0, 0}, 0.5f);
   Tween::Cancel(rt);
   Frames(60);
   EXPECT_EQ(rt->sizeDelta, Vec2(150, 150));
@@ -138,8 +139,8 @@ TEST_F(TweenTest, CancelStopsWithoutCompleting) {
 TEST(TweenWithoutSystem, IsAClearFault) {
   Engine engine;
   RectTransform* rt = engine.CreateObject("P")->AddComponent<RectTransform>();
-  EXPECT_THROW(Tween::AnchoredY(rt, 0, 1), std::logic_error);
-  EXPECT_THROW(Tween::Size(nullptr, {0, 0}, 1), MissingReference);
+  EXPECT_THROW(UITween::AnchoredY(rt, 0, 1), std::logic_error);
+  EXPECT_THROW(UITween::Size(nullptr, {0, 0}, 1), MissingReference);
 }
 
 }  // namespace

@@ -30,6 +30,12 @@ class UITest : public RenderTest {
     Screen::Set(800, 480);
     ui = UISystem::Install(*engine);
   }
+  // The drawing system with the UI drawn over the world, as InstallPresentation wires them.
+  RenderSystem* OpenOffscreen(int w = 160, int h = 100) {
+    RenderSystem* r = RenderTest::OpenOffscreen(w, h);
+    if (r) ui->DrawThrough(*r);
+    return r;
+  }
   GameObject* Load(const std::string& objects) {
     auto roots = engine->LoadSceneJson(Json::parse("{\"objects\": " + objects + "}"), "scenes/UI.json");
     return roots.empty() ? nullptr : roots.front();

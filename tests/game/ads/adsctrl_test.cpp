@@ -122,7 +122,7 @@ TEST_P(TimedHide, HidesAfterTheDurationInGameTimeWhateverShowBannerSays) {
 
 INSTANTIATE_TEST_SUITE_P(AdsCtrl, TimedHide,
                          ::testing::Values(TimedHideCase{"BannerInUse", true}, TimedHideCase{"BannerNotInUse", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(AdsCtrlTest, TheHideBannerOperationBoundInAScenePicksItsFormByTheArgument) {
   AdsCtrl* ads = Make(true, true, false);

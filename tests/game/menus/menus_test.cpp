@@ -240,7 +240,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // One-star bound over the three-star one: both rules hold, the record ends
                       // with 1 and the animation is started twice over the three-star flags.
                       StarCase{"OverlappingSettings", 10, 10, 6, 12, 1, 3, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(LevelComplete, ScoreBelowTheNextLevelsKeepsItShutAndTestModeKeepsTheEditorScore) {
   panel->ScoreForThreeStars = 3;

@@ -3,6 +3,7 @@
 #include "engine/ui/RectTransform.h"
 #include "game/LevelFixture.h"
 #include "game/objects/Collectibles.h"
+#include "game/objects/Switches.h"
 #include "game/presentation/Cameras.h"
 
 namespace td {

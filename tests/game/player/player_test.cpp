@@ -229,7 +229,7 @@ class PlayerFeelTest : public PlayerTest, public ::testing::WithParamInterface<b
 };
 
 INSTANTIATE_TEST_SUITE_P(PlainAndTuned, PlayerFeelTest, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "Tuned" : "Plain"; });
+                         [](const auto& test) { return test.param ? "Tuned" : "Plain"; });
 
 TEST_F(PlayerTest, TheTemplateTurnsTheFeelOn) {
   EXPECT_GT(shipped.coyote, 0);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/audio/AudioSystem.h"
+#include "engine/ui/Widgets.h"
 #include "game/GameFixture.h"
 #include "game/presentation/AudioCtrl.h"
 #include "game/presentation/SFXCtrl.h"

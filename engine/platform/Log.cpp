@@ -1,4 +1,4 @@
-#include "engine/core/Log.h"
+#include "engine/platform/Log.h"
 
 #include <cstdio>
 #include <fstream>

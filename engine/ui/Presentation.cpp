@@ -1,4 +1,4 @@
-#include "engine/render/Presentation.h"
+#include "engine/ui/Presentation.h"
 
 #include "engine/render/SpriteLibrary.h"
 #include "engine/tween/Tween.h"
@@ -12,6 +12,7 @@ Presentation InstallPresentation(Engine& engine, const std::optional<RenderOptio
   p.tweens = TweenSystem::Install(engine);
   p.ui = UISystem::Install(engine);
   if (drawing) p.render = RenderSystem::Install(engine, *drawing);
+  if (p.render) p.ui->DrawThrough(*p.render);
   return p;
 }
 
