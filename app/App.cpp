@@ -19,22 +19,22 @@
 #include "app/AutoPlay.h"
 #include "app/Check.h"
 #include "app/Options.h"
-#include "app/TiledTypes.h"
 #include "app/Report.h"
+#include "app/TiledTypes.h"
 #include "app/UserSettings.h"
 #include "engine/Register.h"
 #include "engine/ads/HouseAds.h"
 #include "engine/audio/AudioSystem.h"
-#include "engine/physics/PhysicsSystem.h"
-#include "engine/render/Camera.h"
-#include "engine/ui/Presentation.h"
 #include "engine/core/Engine.h"
-#include "engine/platform/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/input/InputSystem.h"
+#include "engine/physics/PhysicsSystem.h"
+#include "engine/platform/Log.h"
 #include "engine/platform/Platform.h"
+#include "engine/render/Camera.h"
 #include "engine/tiled/TiledMap.h"
+#include "engine/ui/Presentation.h"
 #include "game/Register.h"
 
 namespace td::app {
@@ -61,12 +61,14 @@ bool PumpEvents(Engine& engine) {
 
 // What the controls screen offers to rebind; actions the project lacks are left out.
 std::vector<ControlDef> RebindableControls(const InputActions& actions) {
-  const ControlDef all[] = {{"move left", "Horizontal", -1}, {"move right", "Horizontal", 1},
-                            {"jump", "Jump", 0}, {"fire", "Fire1", 0}, {"pause", "Pause", 0}};
+  const ControlDef all[] = {{"move left", "Horizontal", -1},
+                            {"move right", "Horizontal", 1},
+                            {"jump", "Jump", 0},
+                            {"fire", "Fire1", 0},
+                            {"pause", "Pause", 0}};
   std::vector<ControlDef> out;
   for (const ControlDef& c : all)
-    if (const InputAction* a = actions.Find(c.action); a && (a->kind == ActionKind::Axis) == (c.side != 0))
-      out.push_back(c);
+    if (const InputAction* a = actions.Find(c.action); a && (a->kind == ActionKind::Axis) == (c.side != 0)) out.push_back(c);
   return out;
 }
 
@@ -108,8 +110,7 @@ static double MsSinceProcessStart(std::chrono::steady_clock::time_point fallback
   if (close != std::string::npos && clock_gettime(CLOCK_BOOTTIME, &now) == 0) {
     std::istringstream fields(text.substr(close + 2));
     std::string f;
-    for (int i = 3; i < 22 && fields >> f; ++i) {
-    }
+    for (int i = 3; i < 22 && fields >> f; ++i) {}
     unsigned long long ticks = 0;
     if (fields >> ticks) {
       const double started = static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
@@ -186,7 +187,8 @@ int Main(int argc, char** argv) {
   }
   register_engine_components();
   SceneLoader::SetMapImporter(ImportTiledMap);  // scenes name their levels' Tiled maps
-  AudioSystem* audio = AudioSystem::Install(engine, {platform::AssetsDir(), opt.headless || opt.check || !opt.tiledTypesFile.empty()});
+  AudioSystem* audio =
+      AudioSystem::Install(engine, {platform::AssetsDir(), opt.headless || opt.check || !opt.tiledTypesFile.empty()});
   game::register_all();
   game::InstallReportSections(engine);
 
@@ -240,7 +242,8 @@ int Main(int argc, char** argv) {
     std::string replays = opt.replaysDir;
     // Beside the assets (the source tree's), else below the folder the checker runs in (the
     // build gives the program its own assets copy, so a designer runs it from the source root).
-    for (const std::filesystem::path& base : {std::filesystem::path(engine.AssetsDir()) / "..", std::filesystem::current_path()}) {
+    for (const std::filesystem::path& base :
+         {std::filesystem::path(engine.AssetsDir()) / "..", std::filesystem::current_path()}) {
       if (!replays.empty()) break;
       std::error_code ec;
       const auto dir = std::filesystem::weakly_canonical(base / "tests" / "scenes" / "inputs", ec);

@@ -104,15 +104,15 @@ void AutoPlayer::BeforeFrame(Engine& engine) {
 
   const float feet = p.y - kFeet, front = p.x + kHalfWidth;
   // From just inside the player's front (a ray starting inside a wall would not see it).
-  const bool wall = probe.Ray({front - 0.1f, feet + 0.25f}, {1, 0}, 0.9f, false) ||
-                    probe.Ray({front - 0.1f, p.y + 0.3f}, {1, 0}, 0.9f, false);
+  const bool wall =
+      probe.Ray({front - 0.1f, feet + 0.25f}, {1, 0}, 0.9f, false) || probe.Ray({front - 0.1f, p.y + 0.3f}, {1, 0}, 0.9f, false);
 
   if (pc->isGrounded) {
     airJumpUsed_ = false;
     const Collider2D* below = probe.Ray({front + 0.55f, feet + 0.3f}, {0, -1}, 2.6f, true);
     const bool pit = !below || Hazard(below->gameObject());
-    const bool danger = probe.HazardIn({p.x + 1.7f, p.y}, {2.0f, 1.3f}) ||
-                        probe.HazardIn({front + 0.8f, feet - 0.4f}, {0.9f, 0.6f});
+    const bool danger =
+        probe.HazardIn({p.x + 1.7f, p.y}, {2.0f, 1.3f}) || probe.HazardIn({front + 0.8f, feet - 0.4f}, {0.9f, 0.6f});
     const bool stuck = frame_ - lastProgress_ > 40;
     if (wall || pit || danger || stuck) {
       Press(30);
@@ -133,10 +133,11 @@ void AutoPlayer::BeforeFrame(Engine& engine) {
 }
 
 nlohmann::ordered_json AutoPlayer::Report() const {
-  nlohmann::ordered_json r{{"finished", finishedFrame_ >= 0}, {"gameOver", gameOver_},
-                           {"jumps", jumps_}, {"doubleJumps", doubleJumps_}};
-  r["seconds"] = startFrame_ < 0 ? nullptr
-                                 : nlohmann::ordered_json(double((finishedFrame_ >= 0 ? finishedFrame_ : frame_) - startFrame_) / 60.0);
+  nlohmann::ordered_json r{
+      {"finished", finishedFrame_ >= 0}, {"gameOver", gameOver_}, {"jumps", jumps_}, {"doubleJumps", doubleJumps_}};
+  r["seconds"] = startFrame_ < 0
+                     ? nullptr
+                     : nlohmann::ordered_json(double((finishedFrame_ >= 0 ? finishedFrame_ : frame_) - startFrame_) / 60.0);
   return r;
 }
 

@@ -35,7 +35,7 @@ class AutoPlayer {
   long long finishedFrame_ = -1;  // the first frame the level read as completed
   bool gameOver_ = false;
   int doneFrames_ = 0;
-  int holdLeft_ = 0;              // frames Jump stays held
+  int holdLeft_ = 0;  // frames Jump stays held
   long long releasedAt_ = -100;
   bool airJumpUsed_ = false;
   float bestX_ = -1e9f;

@@ -90,8 +90,10 @@ std::vector<std::pair<int, int>> EndlessFalls(const std::vector<Area>& solids, c
     const bool between = c + 0.5 > groundLo && c + 0.5 < groundHi;
     const bool falls = std::isinf(here) ? between || !std::isinf(entry) : here > entry + 1e-3;
     if (!falls) continue;
-    if (!out.empty() && out.back().second == c - 1) out.back().second = c;
-    else out.push_back({c, c});
+    if (!out.empty() && out.back().second == c - 1)
+      out.back().second = c;
+    else
+      out.push_back({c, c});
   }
   return out;
 }
@@ -130,8 +132,10 @@ SceneFacts Gather(Engine& engine) {
         const double hw = std::fabs(box->size.x * s.x) / 2, hh = std::fabs(box->size.y * s.y) / 2;
         const double cx = p.x + box->offset.x * s.x, cy = p.y + box->offset.y * s.y;
         const Area a{cx - hw, cx + hw, cy + hh};
-        if (box->isTrigger && garbage) f.kills.push_back(a);
-        else if (!box->isTrigger && fixed) f.solids.push_back(a);
+        if (box->isTrigger && garbage)
+          f.kills.push_back(a);
+        else if (!box->isTrigger && fixed)
+          f.solids.push_back(a);
       }
     });
   return f;
@@ -139,7 +143,8 @@ SceneFacts Gather(Engine& engine) {
 
 // Every JSON string in a document, to tell which templates are named anywhere.
 void Strings(const Json& j, std::set<std::string>& out) {
-  if (j.is_string()) out.insert(j.get<std::string>());
+  if (j.is_string())
+    out.insert(j.get<std::string>());
   else if (j.is_array() || j.is_object())
     for (const auto& v : j) Strings(v, out);
 }
@@ -169,8 +174,10 @@ int CheckScenes(Engine& engine, const std::vector<std::string>& named, const std
   std::vector<std::string> scenes = named;
   if (scenes.empty())
     for (const std::string& s : project.scenes) {
-      if (engine.AssetExists("scenes/" + s + ".json")) scenes.push_back(s);
-      else notes << "not checked: scene '" << s << "' has no file yet\n";
+      if (engine.AssetExists("scenes/" + s + ".json"))
+        scenes.push_back(s);
+      else
+        notes << "not checked: scene '" << s << "' has no file yet\n";
     }
 
   std::set<std::string> named_strings;  // every string any scene, map or template holds
@@ -205,13 +212,16 @@ int CheckScenes(Engine& engine, const std::vector<std::string>& named, const std
       const size_t n = it == f.roles.end() ? 0 : it->second.size();
       if (n == 1) continue;
       std::string which;
-      if (n) for (const auto& p : it->second) which += (which.empty() ? " (" : ", ") + p;
-      finding(file, "", std::string("has ") + std::to_string(n) + " " + role + (n ? which + ")" : "") + "; a level needs exactly one");
+      if (n)
+        for (const auto& p : it->second) which += (which.empty() ? " (" : ", ") + p;
+      finding(file, "",
+              std::string("has ") + std::to_string(n) + " " + role + (n ? which + ")" : "") + "; a level needs exactly one");
     }
     for (const auto& [c0, c1] : EndlessFalls(f.solids, f.kills))
-      finding(file, "", "a body falls forever at map columns " + std::to_string(c0) + " to " + std::to_string(c1) +
-                            " (x " + std::to_string(c0) + " to " + std::to_string(c1 + 1) +
-                            "): no ground and no kill or clean-up volume below; put a KillZone under it");
+      finding(file, "",
+              "a body falls forever at map columns " + std::to_string(c0) + " to " + std::to_string(c1) + " (x " +
+                  std::to_string(c0) + " to " + std::to_string(c1 + 1) +
+                  "): no ground and no kill or clean-up volume below; put a KillZone under it");
     const std::string gameObject = PathOf(f.game->gameObject());
     if (f.levelComplete && numbered) {  // practice scenes rate nothing the level select shows
       // Stars count the coins picked up (a big coin counts one), whatever the threshold is called.
@@ -231,7 +241,8 @@ int CheckScenes(Engine& engine, const std::vector<std::string>& named, const std
     // The completion replay: LevelN-complete.input, or the boss level's LevelN-boss.input.
     std::string replay;
     for (const char* kind : {"-complete.input", "-boss.input"})
-      if (replay.empty() && !replaysDir.empty() && std::ifstream(replaysDir + "/" + scene + kind)) replay = replaysDir + "/" + scene + kind;
+      if (replay.empty() && !replaysDir.empty() && std::ifstream(replaysDir + "/" + scene + kind))
+        replay = replaysDir + "/" + scene + kind;
     std::ifstream in(replay);
     if (!replay.empty() && in) {
       std::stringstream ss;
@@ -240,8 +251,8 @@ int CheckScenes(Engine& engine, const std::vector<std::string>& named, const std
       const double maxTime = NumberField(f.game, "maxTime").value_or(0);
       if (maxTime < need) {
         std::ostringstream m;
-        m << "GameCtrl.maxTime is " << maxTime << " s, but the completion replay " << fs::path(replay).filename().string() << " needs "
-          << ReplaySeconds(ss.str()) << " s; give at least " << std::ceil(need) << " s";
+        m << "GameCtrl.maxTime is " << maxTime << " s, but the completion replay " << fs::path(replay).filename().string()
+          << " needs " << ReplaySeconds(ss.str()) << " s; give at least " << std::ceil(need) << " s";
         finding(file, gameObject, m.str());
       }
     } else {

@@ -25,11 +25,11 @@ struct Options {
   bool seedGiven = false;
   int windowWidth = 0;  // 0: the first window is fitted to the display
   int windowHeight = 0;
-  bool check = false;               // --check: check scenes instead of playing
+  bool check = false;                    // --check: check scenes instead of playing
   std::vector<std::string> checkScenes;  // empty: every scene
-  std::string replaysDir;           // completion replays for --check
-  std::string tiledTypesFile;       // --tiled-types: write the Tiled project file and stop
-  bool autoplay = false;            // --autoplay: the simple-rules player plays the level
+  std::string replaysDir;                // completion replays for --check
+  std::string tiledTypesFile;            // --tiled-types: write the Tiled project file and stop
+  bool autoplay = false;                 // --autoplay: the simple-rules player plays the level
 };
 
 struct ParseResult {

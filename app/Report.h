@@ -12,7 +12,7 @@ namespace td::app {
 
 struct RunStats {
   long long frames = 0;
-  FrameStats frameMs;  // time spent in each frame's engine work
+  FrameStats frameMs;        // time spent in each frame's engine work
   long long objectsMax = 0;  // the most live objects at the end of any frame
 };
 

@@ -50,21 +50,32 @@ Json Shortened(const Json& v) {
 
 // One field as the properties the importer reads for it; structs become "field.member".
 void Members(const std::string& name, const std::string& typeName, const Json& value, std::vector<Member>& out) {
-  if (typeName == "bool") out.push_back({name, "bool", value.is_boolean() ? value.get<bool>() : false});
+  if (typeName == "bool")
+    out.push_back({name, "bool", value.is_boolean() ? value.get<bool>() : false});
   else if (typeName == "int" || typeName == "int (enumeration)")
     out.push_back({name, "int", value.is_number() ? static_cast<long long>(value.get<double>()) : 0});
-  else if (typeName == "number") out.push_back({name, "float", value.is_number() ? Short(value.get<double>()) : 0.0});
-  else if (typeName == "string") out.push_back({name, "string", value.is_string() ? value.get<std::string>() : ""});
-  else if (typeName.rfind("colour", 0) == 0) out.push_back({name, "color", value.is_array() ? TiledColour(value) : "#ffffffff"});
-  else if (typeName == "object path") out.push_back({name, "object", 0});
+  else if (typeName == "number")
+    out.push_back({name, "float", value.is_number() ? Short(value.get<double>()) : 0.0});
+  else if (typeName == "string")
+    out.push_back({name, "string", value.is_string() ? value.get<std::string>() : ""});
+  else if (typeName.rfind("colour", 0) == 0)
+    out.push_back({name, "color", value.is_array() ? TiledColour(value) : "#ffffffff"});
+  else if (typeName == "object path")
+    out.push_back({name, "object", 0});
   else if (typeName == "object" && value.is_object()) {
     for (auto it = value.begin(); it != value.end(); ++it) {
       const Json& v = it.value();
-      const std::string t = v.is_boolean() ? "bool" : v.is_number_integer() ? "int" : v.is_number() ? "number" : v.is_string() ? "string" : "";
+      const std::string t = v.is_boolean()          ? "bool"
+                            : v.is_number_integer() ? "int"
+                            : v.is_number()         ? "number"
+                            : v.is_string()         ? "string"
+                                                    : "";
       if (!t.empty()) Members(name + "." + it.key(), t, v, out);
     }
-  } else if (value.is_array()) out.push_back({name, "string", Shortened(value).dump()});  // lists: the importer parses "[...]"
-  else out.push_back({name, "string", value.is_string() ? value.get<std::string>() : ""});
+  } else if (value.is_array())
+    out.push_back({name, "string", Shortened(value).dump()});  // lists: the importer parses "[...]"
+  else
+    out.push_back({name, "string", value.is_string() ? value.get<std::string>() : ""});
 }
 
 struct Placed {
@@ -73,7 +84,8 @@ struct Placed {
 
 void Collect(Engine& engine, const Json& e, int depth, Placed& out) {
   if (!e.is_object() || depth > 16) return;
-  if (e.contains("template") && e["template"].is_string()) Collect(engine, engine.TemplateJson(e["template"].get<std::string>()), depth + 1, out);
+  if (e.contains("template") && e["template"].is_string())
+    Collect(engine, engine.TemplateJson(e["template"].get<std::string>()), depth + 1, out);
   if (!e.contains("components") || !e["components"].is_array()) return;
   for (const Json& c : e["components"]) {
     if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) continue;
@@ -135,12 +147,8 @@ TiledTypes MakeTiledTypes(Engine& engine, const std::string& objectTypesFile) {
                              {"useAs", OJson::array({"object", "tile"})},
                              {"members", classMembers}});
   }
-  out.project = {{"automappingRulesFile", ""},
-                 {"commands", OJson::array()},
-                 {"extensionsPath", "extensions"},
-                 {"folders", OJson::array({"assets"})},
-                 {"objectTypesFile", objectTypesFile},
-                 {"propertyTypes", propertyTypes}};
+  out.project = {{"automappingRulesFile", ""},          {"commands", OJson::array()},         {"extensionsPath", "extensions"},
+                 {"folders", OJson::array({"assets"})}, {"objectTypesFile", objectTypesFile}, {"propertyTypes", propertyTypes}};
   return out;
 }
 

@@ -26,8 +26,10 @@ UserSettings LoadSettings(const std::string& path, std::vector<std::string>& war
   }
   for (const auto& [key, value] : j.items()) {
     if (key == "fullscreen") {
-      if (value.is_boolean()) s.fullscreen = value.get<bool>();
-      else warn("\"fullscreen\" must be true or false");
+      if (value.is_boolean())
+        s.fullscreen = value.get<bool>();
+      else
+        warn("\"fullscreen\" must be true or false");
     } else if (key == "window") {
       const auto side = [&](const char* name) {
         auto it = value.is_object() ? value.find(name) : value.end();
@@ -41,8 +43,10 @@ UserSettings LoadSettings(const std::string& path, std::vector<std::string>& war
         warn("\"window\" must be {\"width\": W, \"height\": H} with sides from 1 to " + std::to_string(kMaxWindowSide));
       }
     } else if (key == "bindings") {
-      if (value.is_object()) s.bindings = value;
-      else warn("\"bindings\" must be an object");
+      if (value.is_object())
+        s.bindings = value;
+      else
+        warn("\"bindings\" must be an object");
     } else {
       warn("unknown option \"" + key + "\" ignored");
     }

@@ -2,8 +2,8 @@
 // back to and the one tests use: 1000 sprites of 64 x 64 with transparent corners. At the
 // game's 32 pixels a unit and a 10-unit-high view they are scaled to 96 x 96; at 48 pixels a
 // unit they are drawn one texel to one pixel.
-#include <benchmark/benchmark.h>
 #include <SDL.h>
+#include <benchmark/benchmark.h>
 
 #include <memory>
 
@@ -35,7 +35,8 @@ struct Scene {
         px[y * (s->pitch / 4) + x] = in ? SDL_MapRGBA(s->format, static_cast<Uint8>(x), static_cast<Uint8>(y * 4), 90, 255)
                                         : SDL_MapRGBA(s->format, 0, 0, 0, 0);
       }
-    lib->AddSheet("bench", s, pixelsPerUnit, {{"b0", 0, 0, 64, 64}, {"b1", 64, 0, 64, 64}, {"b2", 128, 0, 64, 64}, {"b3", 192, 0, 64, 64}});
+    lib->AddSheet("bench", s, pixelsPerUnit,
+                  {{"b0", 0, 0, 64, 64}, {"b1", 64, 0, 64, 64}, {"b2", 128, 0, 64, 64}, {"b3", 192, 0, 64, 64}});
     SDL_FreeSurface(s);
 
     RenderOptions o;

@@ -8,41 +8,41 @@ namespace {
 // The save store writes the record after every death and on leaving a level, and reads it at
 // every level start.
 void BM_SerializeFreshRecord(benchmark::State& state) {
-    const td::GameData data = td::MakeFreshGameData();
-    for (auto _ : state) {
-        auto bytes = td::BinaryFormatter::Serialize(data);
-        benchmark::DoNotOptimize(bytes.data());
-    }
+  const td::GameData data = td::MakeFreshGameData();
+  for (auto _ : state) {
+    auto bytes = td::BinaryFormatter::Serialize(data);
+    benchmark::DoNotOptimize(bytes.data());
+  }
 }
 BENCHMARK(BM_SerializeFreshRecord);
 
 void BM_DeserializeFreshRecord(benchmark::State& state) {
-    const auto bytes = td::BinaryFormatter::Serialize(td::MakeFreshGameData());
-    for (auto _ : state) {
-        auto data = td::BinaryFormatter::Deserialize(bytes);
-        benchmark::DoNotOptimize(data);
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+  const auto bytes = td::BinaryFormatter::Serialize(td::MakeFreshGameData());
+  for (auto _ : state) {
+    auto data = td::BinaryFormatter::Deserialize(bytes);
+    benchmark::DoNotOptimize(data);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
 BENCHMARK(BM_DeserializeFreshRecord);
 
 // What a level start and a save cost together.
 void BM_SaveRoundTripFreshRecord(benchmark::State& state) {
-    const td::GameData data = td::MakeFreshGameData();
-    for (auto _ : state) {
-        auto again = td::BinaryFormatter::Deserialize(td::BinaryFormatter::Serialize(data));
-        benchmark::DoNotOptimize(again);
-    }
+  const td::GameData data = td::MakeFreshGameData();
+  for (auto _ : state) {
+    auto again = td::BinaryFormatter::Deserialize(td::BinaryFormatter::Serialize(data));
+    benchmark::DoNotOptimize(again);
+  }
 }
 BENCHMARK(BM_SaveRoundTripFreshRecord);
 
 // The general reader, which takes streams of other writers' layouts.
 void BM_DeserializeAnyLayoutFreshRecord(benchmark::State& state) {
-    const auto bytes = td::BinaryFormatter::Serialize(td::MakeFreshGameData());
-    for (auto _ : state) {
-        auto data = td::BinaryFormatter::DeserializeAnyLayout(bytes);
-        benchmark::DoNotOptimize(data);
-    }
+  const auto bytes = td::BinaryFormatter::Serialize(td::MakeFreshGameData());
+  for (auto _ : state) {
+    auto data = td::BinaryFormatter::DeserializeAnyLayout(bytes);
+    benchmark::DoNotOptimize(data);
+  }
 }
 BENCHMARK(BM_DeserializeAnyLayoutFreshRecord);
 

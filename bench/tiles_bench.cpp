@@ -50,7 +50,8 @@ fs::path WriteBigMapAssets(int side) {
       << ",\"tilewidth\":32,\"tileheight\":32,\"tilesets\":[{\"firstgid\":1,\"source\":\"tiles.tsj\"}],\"layers\":["
       << "{\"type\":\"tilelayer\",\"id\":1,\"name\":\"Ground\",\"x\":0,\"y\":0,\"width\":" << side << ",\"height\":" << side
       << ",\"opacity\":1,\"visible\":true,\"data\":[";
-  for (long long i = 0; i < static_cast<long long>(side) * side; ++i) map << (i ? "," : "") << (i < side ? 2 : 6);  // a top row, then fill
+  for (long long i = 0; i < static_cast<long long>(side) * side; ++i)
+    map << (i ? "," : "") << (i < side ? 2 : 6);  // a top row, then fill
   map << "]}]}";
   std::ofstream(dir / "scenes" / "Big.json") << "{\"map\":\"maps/Big.tmj\",\"objects\":[]}";
   return dir;
@@ -118,7 +119,13 @@ void BM_LoadFilledTileLayer(benchmark::State& state) {
   state.counters["cells"] = static_cast<double>(side) * side;
   fs::remove_all(assets);
 }
-BENCHMARK(BM_LoadFilledTileLayer)->ArgName("side")->Arg(256)->Arg(1024)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadFilledTileLayer)
+    ->ArgName("side")
+    ->Arg(256)
+    ->Arg(1024)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 // Level1 drawn at a phone's full-HD picture, frame by frame as the player runs right.
 void BM_Level1Frame1080(benchmark::State& state) {

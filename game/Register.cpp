@@ -12,15 +12,15 @@
 #include "game/enemies/SimpleMovement.h"
 #include "game/enemies/Spawners.h"
 #include "game/menus/BtnCtrl.h"
+#include "game/menus/Controls.h"
 #include "game/menus/LevelCompleteCtrl.h"
 #include "game/menus/Navigation.h"
-#include "game/menus/Controls.h"
 #include "game/menus/Screens.h"
 #include "game/menus/Settings.h"
 #include "game/objects/Collectibles.h"
-#include "game/objects/Switches.h"
 #include "game/objects/Debris.h"
 #include "game/objects/Platforms.h"
+#include "game/objects/Switches.h"
 #include "game/play/GameCtrl.h"
 #include "game/player/PlayerCtrl.h"
 #include "game/player/Sensors.h"
@@ -105,7 +105,7 @@ void InstallReportSections(Engine& engine) {
     const auto* rb = go->GetComponent<Rigidbody2D>();
     const Vec2 v = rb ? rb->velocity() : Vec2{};
     return OJ{{"position", {p.x, p.y, p.z}}, {"velocity", {v.x, v.y}}, {"isGrounded", pc->isGrounded},
-              {"isJumping", pc->isJumping}, {"state", pc->State()}, {"facingLeft", pc->FacingLeft()}};
+              {"isJumping", pc->isJumping},  {"state", pc->State()},   {"facingLeft", pc->FacingLeft()}};
   });
   engine.AddReportSection("camera", [&engine]() -> OJ {
     Camera* cam = Camera::MainOf(engine);
@@ -145,7 +145,8 @@ void InstallReportSections(Engine& engine) {
     auto text = [](const Ref<Text>& t) -> nlohmann::ordered_json {
       return t ? nlohmann::ordered_json(t.Get()->text) : nlohmann::ordered_json();
     };
-    return nlohmann::ordered_json{{"coins", text(gc->ui.txtCoinCount)}, {"score", text(gc->ui.txtScore)}, {"timer", text(gc->ui.txtTimer)}};
+    return nlohmann::ordered_json{
+        {"coins", text(gc->ui.txtCoinCount)}, {"score", text(gc->ui.txtScore)}, {"timer", text(gc->ui.txtTimer)}};
   });
 }
 

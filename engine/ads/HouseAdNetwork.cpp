@@ -107,7 +107,8 @@ namespace {
 
 class HouseBanner : public BannerView {
  public:
-  HouseBanner(std::shared_ptr<HouseAdNetwork::Core> core, std::shared_ptr<AdState> ad) : core_(std::move(core)), ad_(std::move(ad)) {}
+  HouseBanner(std::shared_ptr<HouseAdNetwork::Core> core, std::shared_ptr<AdState> ad)
+      : core_(std::move(core)), ad_(std::move(ad)) {}
   ~HouseBanner() override { Destroy(); }
   void LoadAd(const AdRequest&) override {
     std::lock_guard<std::mutex> lock(core_->m);

@@ -16,7 +16,7 @@ struct HouseAdOptions {
   double loadSeconds = 0.5;  // from LoadAd until the ad is ready
   double failureRate = 0;    // share of loads that fail, 0..1 (drawn from `seed`)
   uint32_t seed = 1;
-  int banners = 1;           // how many house banners and interstitials there are to rotate
+  int banners = 1;  // how many house banners and interstitials there are to rotate
   int interstitials = 1;
 };
 
@@ -33,7 +33,7 @@ struct HouseAdsState {
   int interstitialsCreated = 0;
   bool interstitialLoaded = false;  // some live interstitial is ready to show
   bool interstitialShowing = false;
-  int interstitialCreative = -1;    // the one on screen
+  int interstitialCreative = -1;  // the one on screen
   int interstitialsShown = 0;
   int interstitialsClosed = 0;  // closed events raised
   int loadsFailed = 0;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/platform/Log.h"
 #include "engine/input/InputSystem.h"
+#include "engine/platform/Log.h"
 #include "engine/render/Painter.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Screen.h"
@@ -77,7 +77,8 @@ HouseAds* HouseAds::Install(Engine& engine, RenderSystem* render) {
   HouseAdsSettings settings;
   if (engine.AssetExists(kSettingsFile)) {
     try {
-      settings = ReadHouseAdsSettings(nlohmann::json::parse(engine.ReadAssetText(kSettingsFile)), engine.AssetsDir() + kSettingsFile);
+      settings =
+          ReadHouseAdsSettings(nlohmann::json::parse(engine.ReadAssetText(kSettingsFile)), engine.AssetsDir() + kSettingsFile);
     } catch (const nlohmann::json::exception& e) {
       Log::Error(engine.AssetsDir() + kSettingsFile + ": not valid JSON: " + e.what() + "; house ads use their defaults");
     } catch (const std::exception& e) {
@@ -109,8 +110,10 @@ HouseAds::~HouseAds() {
 void HouseAds::BeginFrame(double frameSeconds) {
   network_.Advance(frameSeconds);
   // The interstitial covers the game: nothing moves or sounds until it is closed.
-  if (network_.State().interstitialShowing) engine_.Hold(this);
-  else engine_.Release(this);
+  if (network_.State().interstitialShowing)
+    engine_.Hold(this);
+  else
+    engine_.Release(this);
 }
 
 SDL_FRect HouseAds::BannerRect() {
@@ -163,8 +166,7 @@ void HouseAds::HandleEvent(const SDL_Event& e) {
       }
       return;
     }
-    default:
-      return;
+    default: return;
   }
 }
 
@@ -224,8 +226,8 @@ void HouseAds::Paint(Painter& painter) const {
   const SDL_FRect pic{(sw - pw) / 2, 20 * s, pw, ph};
   if (!picture(c.sprite, pic)) painter.FillRect(pic, Color{0.2f, 0.45f, 0.3f, 1});
   const SDL_FRect title{pic.x, pic.y + pic.h + 8 * s, pic.w, 36 * s};
-  painter.DrawText(kFont, static_cast<int>(std::lround(26 * s)), c.title, title, Painter::Align::Centre,
-                   Painter::Align::Centre, Color{1, 0.93f, 0.55f, 1});
+  painter.DrawText(kFont, static_cast<int>(std::lround(26 * s)), c.title, title, Painter::Align::Centre, Painter::Align::Centre,
+                   Color{1, 0.93f, 0.55f, 1});
   painter.DrawText("DejaVuSans", static_cast<int>(std::lround(16 * s)), c.text,
                    {pic.x, title.y + title.h, pic.w, textH - title.h}, Painter::Align::Centre, Painter::Align::Start,
                    Color{0.92f, 0.92f, 0.92f, 1});
@@ -234,8 +236,8 @@ void HouseAds::Paint(Painter& painter) const {
   const SDL_FRect close = CloseRect();
   if (!picture("ad_close", close)) {
     painter.FillRect(close, Color{0.9f, 0.9f, 0.9f, 1});
-    painter.DrawText(kFont, static_cast<int>(std::lround(24 * s)), "X", close, Painter::Align::Centre,
-                     Painter::Align::Centre, Color{0.1f, 0.1f, 0.1f, 1});
+    painter.DrawText(kFont, static_cast<int>(std::lround(24 * s)), "X", close, Painter::Align::Centre, Painter::Align::Centre,
+                     Color{0.1f, 0.1f, 0.1f, 1});
   }
 }
 

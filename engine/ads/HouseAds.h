@@ -4,8 +4,8 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <set>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/ads/HouseAdNetwork.h"
@@ -71,7 +71,7 @@ class HouseAds : public EngineSystem {
   HouseAdsSettings settings_;
   HouseAdNetwork network_;
   bool closeWanted_ = false;
-  bool closePressed_ = false;  // the mouse went down on the close button
+  bool closePressed_ = false;                                 // the mouse went down on the close button
   std::set<std::pair<long long, long long>> fingersOnClose_;  // touch device and finger
   std::set<std::string> bannerSeenIn_;
 };

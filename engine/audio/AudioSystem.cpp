@@ -43,7 +43,7 @@ std::string SdlError(const char* fallback) {
 // What silent mode can tell about a clip file without a device: is it a WAV or Ogg file at all,
 // and how long a WAV lasts. Reads through SDL_RWops like the real loader.
 struct Probe {
-  std::string fault;  // empty when usable
+  std::string fault;    // empty when usable
   double seconds = -1;  // -1 when unknown (Ogg)
 };
 
@@ -163,8 +163,10 @@ bool AudioSystem::OpenDevice() {
     Mix_QuerySpec(&freq, &format, &channels);
     limiterRelease_ = std::exp(-1.0f / (0.08f * static_cast<float>(std::max(freq, 1))));  // 80 ms
     limiterEnvelope_ = 0;
-    if (format == AUDIO_S16SYS && channels == 2) Mix_SetPostMix(&AudioSystem::Limit, this);
-    else Log::Warn("audio: the output limiter needs 16-bit stereo; running without it");
+    if (format == AUDIO_S16SYS && channels == 2)
+      Mix_SetPostMix(&AudioSystem::Limit, this);
+    else
+      Log::Warn("audio: the output limiter needs 16-bit stereo; running without it");
   }
   return true;
 }
@@ -237,8 +239,8 @@ void AudioSystem::WarnOnce(ClipData& d, const std::string& message) {
 
 bool AudioSystem::Ready(ClipData& d, const std::string& name, bool asMusic) {
   if (d.path.empty()) {
-    WarnOnce(d, "audio: no file for clip '" + name + "' (looked for sounds/" + name + ".wav, sounds/" + name +
-                    ".ogg, music/" + name + ".wav, music/" + name + ".ogg in " + dir_ + ")");
+    WarnOnce(d, "audio: no file for clip '" + name + "' (looked for sounds/" + name + ".wav, sounds/" + name + ".ogg, music/" +
+                    name + ".wav, music/" + name + ".ogg in " + dir_ + ")");
     return false;
   }
   if (silent_) {
@@ -257,12 +259,14 @@ bool AudioSystem::Ready(ClipData& d, const std::string& name, bool asMusic) {
     tried = true;
     SDL_ClearError();
     if (SDL_RWops* rw = SDL_RWFromFile(d.path.c_str(), "rb")) {
-      if (asMusic) d.stream = Mix_LoadMUS_RW(rw, 1);
-      else d.chunk = Mix_LoadWAV_RW(rw, 1);
+      if (asMusic)
+        d.stream = Mix_LoadMUS_RW(rw, 1);
+      else
+        d.chunk = Mix_LoadWAV_RW(rw, 1);
     }
     if (asMusic ? !d.stream : !d.chunk)
-      WarnOnce(d, "audio: cannot load '" + d.path + "': " + SdlError("not a sound file the mixer can read") +
-                      "; clip '" + name + "' stays silent");
+      WarnOnce(d, "audio: cannot load '" + d.path + "': " + SdlError("not a sound file the mixer can read") + "; clip '" + name +
+                      "' stays silent");
   }
   return asMusic ? d.stream != nullptr : d.chunk != nullptr;
 }
@@ -396,8 +400,10 @@ void AudioSystem::SetVoiceLevel(VoiceId id, float volume, bool mute) {
   v.volume = Clamp01(volume);
   v.mute = mute;
   if (silent_) return;
-  if (v.music && musicVoice_ == id) Mix_VolumeMusic(Level(v.volume, mute));
-  else if (v.channel >= 0 && channelVoice_[static_cast<size_t>(v.channel)] == id) Mix_Volume(v.channel, Level(v.volume, mute));
+  if (v.music && musicVoice_ == id)
+    Mix_VolumeMusic(Level(v.volume, mute));
+  else if (v.channel >= 0 && channelVoice_[static_cast<size_t>(v.channel)] == id)
+    Mix_Volume(v.channel, Level(v.volume, mute));
 }
 
 bool AudioSystem::MusicPlaying() const { return musicVoice_ != 0 && VoicePlaying(musicVoice_); }

@@ -67,7 +67,7 @@ class AudioSystem : public EngineSystem {
 
   // Clip files: sounds/ then music/, .wav then .ogg.
   bool ClipExists(const std::string& name);
-  bool ClipIsMusic(const std::string& name);  // the file lives under music/
+  bool ClipIsMusic(const std::string& name);      // the file lives under music/
   std::string ClipPath(const std::string& name);  // empty when there is none
 
   // The music now playing (the newest music source wins).
@@ -88,8 +88,8 @@ class AudioSystem : public EngineSystem {
     std::string clip;
     bool music = false;
     bool loop = false;
-    int channel = -1;   // on the device; -1 for music and in silent mode
-    double ends = -1;   // silent mode: unscaled time the clip ends; -1 when unknown
+    int channel = -1;  // on the device; -1 for music and in silent mode
+    double ends = -1;  // silent mode: unscaled time the clip ends; -1 when unknown
     float volume = 1;
     bool mute = false;
   };

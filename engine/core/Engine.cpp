@@ -348,9 +348,8 @@ void Engine::RunUpdates() {
 }
 
 void Engine::SendApplicationPause(bool paused) {
-  ForEachStarted(updateOrder_, [this, paused](Component* c) {
-    Call(c, "OnApplicationPause", [c, paused] { c->OnApplicationPause(paused); });
-  });
+  ForEachStarted(updateOrder_,
+                 [this, paused](Component* c) { Call(c, "OnApplicationPause", [c, paused] { c->OnApplicationPause(paused); }); });
 }
 
 void Engine::DestroyNow(GameObject* root) {
@@ -398,9 +397,8 @@ void Engine::RunDestructions() {
   DrainDestroyQueue();
   DropDeadFromUpdateOrder();
   // A slot reused by another component starts with a clean record.
-  std::erase_if(reportedFaults_, [](const auto& f) {
-    return std::get<1>(f) != 0 && !SlotTable::Lookup(std::get<0>(f), std::get<1>(f));
-  });
+  std::erase_if(reportedFaults_,
+                [](const auto& f) { return std::get<1>(f) != 0 && !SlotTable::Lookup(std::get<0>(f), std::get<1>(f)); });
 }
 
 void Engine::Hold(const void* holder) {

@@ -13,9 +13,9 @@
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Inbox.h"
-#include "engine/platform/Log.h"
 #include "engine/core/Project.h"
 #include "engine/core/Routine.h"
+#include "engine/platform/Log.h"
 
 union SDL_Event;
 
@@ -216,8 +216,8 @@ class Engine {
   friend class Transform;
   void ComponentAdded(GameObject* go, Component* c);
   void ComponentEnabledChanged(Component* c, bool on);
-  void ObjectActivated(GameObject* go);    // became active in the hierarchy
-  void ObjectDeactivating(GameObject* go); // about to stop being active in the hierarchy
+  void ObjectActivated(GameObject* go);     // became active in the hierarchy
+  void ObjectDeactivating(GameObject* go);  // about to stop being active in the hierarchy
   int SceneOf(const GameObject* go) const;
 
   // Awake once, then (enabled, on an object still active) OnEnable and a queued Start; false

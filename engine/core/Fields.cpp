@@ -25,9 +25,9 @@ const char* JsonKindName(const Json& j) {
 
 void FieldTraits<int>::Read(int& v, const Json& j, LoadContext&) {
   if (j.is_number_integer() || j.is_number_unsigned()) {
-    if (j.is_number_unsigned() ? j.get<unsigned long long>() > static_cast<unsigned long long>(std::numeric_limits<int>::max())
-                               : (j.get<long long>() < std::numeric_limits<int>::min() ||
-                                  j.get<long long>() > std::numeric_limits<int>::max()))
+    if (j.is_number_unsigned()
+            ? j.get<unsigned long long>() > static_cast<unsigned long long>(std::numeric_limits<int>::max())
+            : (j.get<long long>() < std::numeric_limits<int>::min() || j.get<long long>() > std::numeric_limits<int>::max()))
       throw FieldError("integer out of range");
     v = static_cast<int>(j.get<long long>());
     return;
@@ -94,7 +94,10 @@ void FieldTraits<Color>::Read(Color& v, const Json& j, LoadContext&) {
         int n = 0;
         for (size_t i = at; i < at + 2; ++i) {
           const char ch = s[i];
-          int d = (ch >= '0' && ch <= '9') ? ch - '0' : (ch >= 'a' && ch <= 'f') ? ch - 'a' + 10 : (ch >= 'A' && ch <= 'F') ? ch - 'A' + 10 : -1;
+          int d = (ch >= '0' && ch <= '9')   ? ch - '0'
+                  : (ch >= 'a' && ch <= 'f') ? ch - 'a' + 10
+                  : (ch >= 'A' && ch <= 'F') ? ch - 'A' + 10
+                                             : -1;
           if (d < 0) throw FieldError("bad colour '" + s + "'");
           n = n * 16 + d;
         }
@@ -139,8 +142,7 @@ void SplitComponentPath(const std::string& s, std::string& path, std::string& ty
   }
 }
 
-Component* FindComponentForRef(GameObject* go, const std::string& typeName,
-                               const std::function<bool(Component*)>& accepts) {
+Component* FindComponentForRef(GameObject* go, const std::string& typeName, const std::function<bool(Component*)>& accepts) {
   for (auto& c : go->components()) {
     if (!typeName.empty() && c->Type().name != typeName) continue;
     if (accepts(c.get())) return c.get();

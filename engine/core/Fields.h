@@ -21,8 +21,7 @@ using Json = nlohmann::json;
 // A setting that cannot be read: `field` is the dotted field name inside its component.
 class FieldError : public std::runtime_error {
  public:
-  explicit FieldError(const std::string& what, std::string field = {})
-      : std::runtime_error(what), field_(std::move(field)) {}
+  explicit FieldError(const std::string& what, std::string field = {}) : std::runtime_error(what), field_(std::move(field)) {}
   const std::string& field() const { return field_; }
 
  private:
@@ -84,15 +83,15 @@ class Fields {
   template <class V, class C>
   Fields& field(const char* name, V C::*member) {
     static_assert(std::is_base_of_v<C, Owner> || std::is_same_v<C, Owner>);
-    fields.push_back(FieldDesc{
-        name, FieldTraits<V>::Name(),
-        [member, name](void* o, const Json& j, LoadContext& ctx) {
-          V& slot = static_cast<Owner*>(o)->*member;
-          FieldTraits<V>::Read(slot, j, ctx);
-          if constexpr (requires { slot.SetLabel(name); }) slot.SetLabel(name);
-        },
-        [member](const void* o) { return FieldTraits<V>::Write(static_cast<const Owner*>(o)->*member); },
-        {}});
+    fields.push_back(FieldDesc{name,
+                               FieldTraits<V>::Name(),
+                               [member, name](void* o, const Json& j, LoadContext& ctx) {
+                                 V& slot = static_cast<Owner*>(o)->*member;
+                                 FieldTraits<V>::Read(slot, j, ctx);
+                                 if constexpr (requires { slot.SetLabel(name); }) slot.SetLabel(name);
+                               },
+                               [member](const void* o) { return FieldTraits<V>::Write(static_cast<const Owner*>(o)->*member); },
+                               {}});
     if constexpr (requires(V v) { v.SetLabel(name); })
       fields.back().label = [member, name](void* o) { (static_cast<Owner*>(o)->*member).SetLabel(name); };
     return *this;
@@ -130,13 +129,15 @@ class Fields {
 };
 
 template <class T>
-concept Described = requires(Fields<T>& f) { T::Describe(f); };
+concept Described = requires(Fields<T>& f) {
+  T::Describe(f);
+};
 
 class TypeInfo {
  public:
   std::string name;
   std::function<std::unique_ptr<Component>()> create;  // empty for types a scene cannot add
-  std::function<void*(Component*)> self;                // from the base to the described type
+  std::function<void*(Component*)> self;               // from the base to the described type
   std::vector<FieldDesc> fields;
   std::vector<MethodDesc> methods;
   bool hasUpdate = true;  // overrides Update: only these are called every frame
@@ -183,9 +184,9 @@ void RegisterComponent() {
 }
 
 // Declares a component's type name and type information; put it first in the class body.
-#define TD_COMPONENT(T)                                             \
- public:                                                            \
-  static const char* TypeName() { return #T; }                      \
+#define TD_COMPONENT(T)                        \
+ public:                                       \
+  static const char* TypeName() { return #T; } \
   const ::td::TypeInfo& Type() const override { return ::td::TypeOf<T>(); }
 
 // ---- value types -------------------------------------------------------------------------
@@ -310,8 +311,7 @@ struct FieldTraits<Ref<GameObject>> {
 };
 
 // Finds a component on an object by type name ("path:Type") or by the field's own type.
-Component* FindComponentForRef(GameObject* go, const std::string& typeName,
-                               const std::function<bool(Component*)>& accepts);
+Component* FindComponentForRef(GameObject* go, const std::string& typeName, const std::function<bool(Component*)>& accepts);
 void SplitComponentPath(const std::string& s, std::string& path, std::string& typeName);
 
 template <class T>
@@ -329,7 +329,8 @@ struct FieldTraits<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
     ctx.Defer([slot, path, typeName, &ctx] {
       GameObject* go = ctx.ResolvePath(path);
       if (!go) throw FieldError("no object at path '" + path + "'");
-      Component* c = FindComponentForRef(go, typeName, [](Component* candidate) { return dynamic_cast<T*>(candidate) != nullptr; });
+      Component* c =
+          FindComponentForRef(go, typeName, [](Component* candidate) { return dynamic_cast<T*>(candidate) != nullptr; });
       if (!c)
         throw FieldError("object '" + path + "' has no " + (typeName.empty() ? std::string(T::TypeName()) : typeName) +
                          " component" + (typeName.empty() ? "" : " of type " + std::string(T::TypeName())));

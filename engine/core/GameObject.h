@@ -73,8 +73,8 @@ class GameObject final : public Object {
   std::string Path() const;  // "Root/Child/This"
 
   // Engine bookkeeping.
-  int sceneId = 0;        // which loaded scene owns this (root's value counts)
-  bool live = false;      // creation has been run (not dormant during a load)
+  int sceneId = 0;    // which loaded scene owns this (root's value counts)
+  bool live = false;  // creation has been run (not dormant during a load)
   bool destroyQueued = false;
   size_t engineIndex = 0;
   void SetActiveSilently(bool on) {

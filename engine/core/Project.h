@@ -11,8 +11,8 @@ struct ProjectSettings {
   std::vector<std::string> tags;
   std::vector<std::string> layers;  // 32 names; "" for an unused layer
   std::vector<std::string> scenes;
-  nlohmann::json collisionMatrix;   // read by physics
-  nlohmann::json input;             // read by input
+  nlohmann::json collisionMatrix;  // read by physics
+  nlohmann::json input;            // read by input
   nlohmann::json raw;
 
   int SceneIndex(const std::string& name) const;  // -1 when not listed

@@ -11,8 +11,8 @@ using RoutineId = unsigned long long;
 class Routine {
  public:
   struct promise_type {
-    double wakeAt = 0;        // game time at which it resumes
-    bool nextFrame = false;   // resumes in the next frame whatever the time
+    double wakeAt = 0;       // game time at which it resumes
+    bool nextFrame = false;  // resumes in the next frame whatever the time
     std::exception_ptr error;
     Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }

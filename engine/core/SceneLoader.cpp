@@ -210,13 +210,11 @@ class Builder {
   void Component(const Json& c, Scope& scope, GameObject* go) {
     scope.component_.clear();
     scope.field_.clear();
-    if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
-      Fail(scope, "a component entry needs a \"type\" name");
+    if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) Fail(scope, "a component entry needs a \"type\" name");
     const std::string type = c["type"].get<std::string>();
     scope.component_ = type;
     for (auto it = c.begin(); it != c.end(); ++it)
-      if (it.key() != "type" && it.key() != "enabled" && it.key() != "fields")
-        Fail(scope, "unknown key '" + it.key() + "'");
+      if (it.key() != "type" && it.key() != "enabled" && it.key() != "fields") Fail(scope, "unknown key '" + it.key() + "'");
     const TypeInfo* info = TypeRegistry::Find(type);
     if (!info) Fail(scope, "unknown component type '" + type + "'");
     if (!info->create) Fail(scope, "component type '" + type + "' cannot be added in a scene");
@@ -272,7 +270,8 @@ class Builder {
     GameObject* root = Entry(*doc, inner, nullptr, "", depth + 1);
     // The instance belongs where the entry stands, not among the file's roots.
     if (made.size() > madeBefore) made.resize(madeBefore);
-    if (parent) root->transform()->SetParent(parent, false);
+    if (parent)
+      root->transform()->SetParent(parent, false);
     else {
       made.push_back(root);
       if (!scope.isTemplate) scope.roots_.push_back(root);
@@ -348,7 +347,10 @@ class Builder {
     }
   }
 
-  void Cleanup() { engine_.DeleteDormant(made); made.clear(); }
+  void Cleanup() {
+    engine_.DeleteDormant(made);
+    made.clear();
+  }
 
  private:
   Engine& engine_;

@@ -38,14 +38,13 @@ Vec3 Transform::position() const { return parent_ ? parent_->TransformPoint(loca
 float Transform::rotation() const { return parent_ ? parent_->rotation() + localRotation_ : localRotation_; }
 Vec3 Transform::lossyScale() const {
   Vec3 s = localScale_;
-  for (const Transform* p = parent_; p; p = p->parent_) s = {s.x * p->localScale_.x, s.y * p->localScale_.y, s.z * p->localScale_.z};
+  for (const Transform* p = parent_; p; p = p->parent_)
+    s = {s.x * p->localScale_.x, s.y * p->localScale_.y, s.z * p->localScale_.z};
   return s;
 }
 
 void Transform::SetPosition(Vec3 world) { SetLocalPosition(parent_ ? parent_->InverseTransformPoint(world) : world); }
-void Transform::SetRotation(float worldDegrees) {
-  SetLocalRotation(parent_ ? worldDegrees - parent_->rotation() : worldDegrees);
-}
+void Transform::SetRotation(float worldDegrees) { SetLocalRotation(parent_ ? worldDegrees - parent_->rotation() : worldDegrees); }
 
 Vec3 Transform::TransformPoint(Vec3 local) const {
   const Vec3 s = lossyScale();

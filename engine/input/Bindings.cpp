@@ -94,9 +94,7 @@ const InputAction& Bindings::Slot(size_t control) const { return *current_.Find(
 
 const std::vector<int32_t>& Bindings::Keys(size_t control) const { return KeysOf(Slot(control), controls_.at(control).side); }
 
-const std::vector<int>& Bindings::Buttons(size_t control) const {
-  return ButtonsOf(Slot(control), controls_.at(control).side);
-}
+const std::vector<int>& Bindings::Buttons(size_t control) const { return ButtonsOf(Slot(control), controls_.at(control).side); }
 
 std::string Bindings::KeyNames(size_t control) const { return Join(Keys(control), KeyName); }
 std::string Bindings::ButtonNames(size_t control) const {

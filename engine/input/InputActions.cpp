@@ -39,8 +39,7 @@ std::vector<int> Buttons(const nlohmann::json& def, const std::string& action, c
   std::vector<int> out;
   for (const auto& name : Names(def, action, field)) {
     const SDL_GameControllerButton b = SDL_GameControllerGetButtonFromString(name.c_str());
-    if (b == SDL_CONTROLLER_BUTTON_INVALID)
-      Fail(action, "unknown controller button '" + name + "' in \"" + field + "\"");
+    if (b == SDL_CONTROLLER_BUTTON_INVALID) Fail(action, "unknown controller button '" + name + "' in \"" + field + "\"");
     out.push_back(b);
   }
   return out;
@@ -73,8 +72,8 @@ InputActions InputActions::FromJson(const nlohmann::json& j) {
 
   std::set<std::string> seen;
   for (const auto& [name, def] : Section(j, "axes").items()) {
-    OnlyFields(def, name, {"negative", "positive", "controllerAxis", "controllerAxisInverted", "controllerNegative",
-                     "controllerPositive"});
+    OnlyFields(def, name,
+               {"negative", "positive", "controllerAxis", "controllerAxisInverted", "controllerNegative", "controllerPositive"});
     InputAction a;
     a.name = name;
     a.kind = ActionKind::Axis;

@@ -19,7 +19,7 @@ struct InputAction {
   std::vector<int> controllerButtons;
   // Axes
   std::vector<int32_t> negativeKeys, positiveKeys;
-  int controllerAxis = -1;  // none
+  int controllerAxis = -1;              // none
   bool controllerAxisInverted = false;  // a stick's y grows downwards; "up" axes flip it
   std::vector<int> controllerNegative, controllerPositive;
 };

@@ -62,8 +62,7 @@ ScriptedInput ParseScript(const InputActions& actions, std::string_view text, co
 
     ScriptedChange c;
     if (!ParseFrame(words[0], c.frame)) fail("bad frame number '" + std::string(words[0]) + "'");
-    if (c.frame < lastFrame)
-      fail("frame " + std::to_string(c.frame) + " comes after frame " + std::to_string(lastFrame));
+    if (c.frame < lastFrame) fail("frame " + std::to_string(c.frame) + " comes after frame " + std::to_string(lastFrame));
     if (pointer) {
       const bool touch = words[1] == "Touch";
       if (words.size() != (touch ? 5u : 3u))

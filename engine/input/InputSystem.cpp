@@ -112,8 +112,7 @@ struct InputSystem::State {
         const float v = def.controllerAxisInverted ? -raw : raw;
         take(std::fabs(v) < kDeadZone ? 0.0f : v);
       }
-      take(static_cast<float>(AnyButton(c, def.controllerPositive)) -
-           static_cast<float>(AnyButton(c, def.controllerNegative)));
+      take(static_cast<float>(AnyButton(c, def.controllerPositive)) - static_cast<float>(AnyButton(c, def.controllerNegative)));
     }
     take(state[i].virtualValue);
     take(state[i].scripted);
@@ -139,8 +138,8 @@ struct InputSystem::State {
     const size_t i = Index(name);
     const bool button = actions.all()[i].kind == ActionKind::Button;
     if (button ? (value != 0 && value != 1) : !(value >= -1 && value <= 1))
-      throw std::invalid_argument("input action '" + std::string(name) + "': scripted value " +
-                                  std::to_string(value) + (button ? " is not 0 or 1" : " is outside -1..1"));
+      throw std::invalid_argument("input action '" + std::string(name) + "': scripted value " + std::to_string(value) +
+                                  (button ? " is not 0 or 1" : " is outside -1..1"));
     return i;
   }
 
@@ -290,9 +289,7 @@ void InputSystem::ApplyBindings() {
   if (s_->bindingsListener) s_->bindingsListener(*s_->bindings);
 }
 
-void InputSystem::OnBindingsApplied(std::function<void(const Bindings&)> listener) {
-  s_->bindingsListener = std::move(listener);
-}
+void InputSystem::OnBindingsApplied(std::function<void(const Bindings&)> listener) { s_->bindingsListener = std::move(listener); }
 
 void InputSystem::SetMappingsDir(std::string dir) {
   if (!dir.empty() && dir.back() != '/') dir += '/';
@@ -338,9 +335,7 @@ void InputSystem::HandleEvent(const SDL_Event& e) {
       break;
     // A joystick that only the user's mapping file makes a controller arrives as a joystick.
     case SDL_JOYDEVICEADDED:
-    case SDL_CONTROLLERDEVICEADDED:
-      s.OpenController(e.type == SDL_JOYDEVICEADDED ? e.jdevice.which : e.cdevice.which);
-      break;
+    case SDL_CONTROLLERDEVICEADDED: s.OpenController(e.type == SDL_JOYDEVICEADDED ? e.jdevice.which : e.cdevice.which); break;
     case SDL_JOYDEVICEREMOVED:
     case SDL_CONTROLLERDEVICEREMOVED:
       s.CloseController(e.type == SDL_JOYDEVICEREMOVED ? e.jdevice.which : e.cdevice.which);
@@ -363,8 +358,7 @@ void InputSystem::HandleEvent(const SDL_Event& e) {
       if (Controller* c = s.FindController(e.caxis.which); c && e.caxis.axis < SDL_CONTROLLER_AXIS_MAX)
         c->axes[e.caxis.axis] = AxisValue(e.caxis.value);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -376,8 +370,9 @@ void InputSystem::ReadInput() {
       const auto& c = changes[s.scriptNext++];
       if (c.kind != ScriptedChange::Kind::Action) {
         if (s.pointerSink) s.pointerSink(c);
-        if (s.recording) s.recorded += c.kind == ScriptedChange::Kind::Touch ? TouchLine(s.recordFrame, c.pointer, c.x, c.y)
-                                                                            : ReleaseLine(s.recordFrame, c.pointer);
+        if (s.recording)
+          s.recorded += c.kind == ScriptedChange::Kind::Touch ? TouchLine(s.recordFrame, c.pointer, c.x, c.y)
+                                                              : ReleaseLine(s.recordFrame, c.pointer);
         continue;
       }
       s.SetScripted(s.Index(c.action), c.value);
@@ -412,18 +407,10 @@ void InputSystem::ReadInput() {
 
 // ---- queries and sources ---------------------------------------------------------------------
 
-float InputSystem::GetAxisRaw(std::string_view action) const {
-  return s_->state[s_->Index(action, ActionKind::Axis)].axis;
-}
-bool InputSystem::GetButton(std::string_view action) const {
-  return s_->state[s_->Index(action, ActionKind::Button)].held;
-}
-bool InputSystem::GetButtonDown(std::string_view action) const {
-  return s_->state[s_->Index(action, ActionKind::Button)].down;
-}
-bool InputSystem::GetButtonUp(std::string_view action) const {
-  return s_->state[s_->Index(action, ActionKind::Button)].up;
-}
+float InputSystem::GetAxisRaw(std::string_view action) const { return s_->state[s_->Index(action, ActionKind::Axis)].axis; }
+bool InputSystem::GetButton(std::string_view action) const { return s_->state[s_->Index(action, ActionKind::Button)].held; }
+bool InputSystem::GetButtonDown(std::string_view action) const { return s_->state[s_->Index(action, ActionKind::Button)].down; }
+bool InputSystem::GetButtonUp(std::string_view action) const { return s_->state[s_->Index(action, ActionKind::Button)].up; }
 
 void InputSystem::SetVirtualAxis(std::string_view action, float value) {
   const size_t i = s_->Index(action, ActionKind::Axis);
@@ -447,9 +434,7 @@ ScriptedInput InputSystem::ParseScript(std::string_view text, const std::string&
   return td::ParseScript(s_->actions, text, fileNameForErrors);
 }
 
-ScriptedInput InputSystem::LoadScript(const std::string& path) const {
-  return ParseScript(platform::ReadTextFile(path), path);
-}
+ScriptedInput InputSystem::LoadScript(const std::string& path) const { return ParseScript(platform::ReadTextFile(path), path); }
 
 void InputSystem::PlayScript(ScriptedInput script) {
   State& s = *s_;

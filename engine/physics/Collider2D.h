@@ -31,8 +31,8 @@ class Collider2D : public Component {
 
   struct Shape {
     bool circle = false;
-    Vec2 size;  // box
-    float radius = 0;  // circle
+    Vec2 size;                 // box
+    float radius = 0;          // circle
     std::vector<Vec2> points;  // edges: a chain of points, closed when `loop`
     bool loop = false;
     bool operator==(const Shape&) const = default;
@@ -72,8 +72,8 @@ class Collider2D : public Component {
   size_t regIndex_ = 0;
   unsigned long long seq_ = 0;
   b2Fixture* fixture_ = nullptr;
-  b2Body* ownBody_ = nullptr;      // static body of its own, when no Rigidbody2D is above
-  Rigidbody2D* host_ = nullptr;    // whose body carries the fixture otherwise
+  b2Body* ownBody_ = nullptr;    // static body of its own, when no Rigidbody2D is above
+  Rigidbody2D* host_ = nullptr;  // whose body carries the fixture otherwise
   Built built_;
   // What the fixture was last built from; unchanged inputs skip the rebuild check.
   Shape builtShape_;

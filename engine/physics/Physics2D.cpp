@@ -17,9 +17,7 @@ PhysicsSystem::RayHit Physics2D::Raycast(Vec2 origin, Vec2 direction, float dist
   return s ? s->Raycast(origin, direction, distance, layerMask) : PhysicsSystem::RayHit{};
 }
 
-int LayerMask::GetMask(std::initializer_list<std::string> names) {
-  return GetMask(std::vector<std::string>(names));
-}
+int LayerMask::GetMask(std::initializer_list<std::string> names) { return GetMask(std::vector<std::string>(names)); }
 
 int LayerMask::GetMask(const std::vector<std::string>& names) {
   const ProjectSettings& p = Engine::Current().project();

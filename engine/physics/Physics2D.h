@@ -21,7 +21,7 @@ struct LayerMask {
   static int GetMask(std::initializer_list<std::string> names);
   static int GetMask(const std::vector<std::string>& names);
   static int NameToLayer(const std::string& name);  // -1 when no layer has that name
-  static std::string LayerToName(int layer);         // "" for an unnamed or impossible layer
+  static std::string LayerToName(int layer);        // "" for an unnamed or impossible layer
 };
 
 // Physics layers as a bit mask; a scene gives layer names (["Ground", "Platform"]) or a number.

@@ -57,9 +57,7 @@ bool Involves(const PairKey& k, const Collider2D* c) {
 
 // Really taking part: not destroyed, enabled, on an active object, and not half-way through
 // being switched off (OnDisable already ran).
-bool Alive(const Component* c) {
-  return !c->life().destroyed && c->life().enableCalled && c->IsActiveAndEnabled();
-}
+bool Alive(const Component* c) { return !c->life().destroyed && c->life().enableCalled && c->IsActiveAndEnabled(); }
 
 struct ContactEvent {
   Ref<Collider2D> a, b;
@@ -347,8 +345,7 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
       f->GetShape()->ComputeMass(&md, 1.0f);
       area += md.mass;
     }
-    for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext())
-      f->SetDensity(f->IsSensor() || area <= 0 ? 0.0f : m / area);
+    for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) f->SetDensity(f->IsSensor() || area <= 0 ? 0.0f : m / area);
     b->ResetMassData();
     if (b->GetType() == b2_dynamicBody && area <= 0) {
       b2MassData md;
@@ -494,9 +491,8 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     const bool moved = st != c->hostStamp_;
     if (moved || c->hostEpoch_ != hostEpoch) c->wantedHost_ = FindHost(c);
     Rigidbody2D* host = c->wantedHost_;
-    const bool rebuilt = !c->fixture_ || moved || c->hostEpoch_ != hostEpoch || host != c->host_ ||
-                         !(shape == c->builtShape_) || !(c->offset == c->builtOffset_) ||
-                         c->isTrigger != c->built_.trigger;
+    const bool rebuilt = !c->fixture_ || moved || c->hostEpoch_ != hostEpoch || host != c->host_ || !(shape == c->builtShape_) ||
+                         !(c->offset == c->builtOffset_) || c->isTrigger != c->built_.trigger;
     c->hostStamp_ = st;
     c->hostEpoch_ = hostEpoch;
     if (rebuilt) {
@@ -593,10 +589,8 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     // child's stamp no longer matching makes the next step push the carried pose to its body.
     pullOrder.clear();
     for (Rigidbody2D* rb : bodies)
-      if (rb->body_->IsEnabled() && rb->body_->GetType() != b2_staticBody)
-        pullOrder.emplace_back(Depth(rb->transform()), rb);
-    std::stable_sort(pullOrder.begin(), pullOrder.end(),
-                     [](const auto& x, const auto& y) { return x.first > y.first; });
+      if (rb->body_->IsEnabled() && rb->body_->GetType() != b2_staticBody) pullOrder.emplace_back(Depth(rb->transform()), rb);
+    std::stable_sort(pullOrder.begin(), pullOrder.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
     for (auto& [depth, rb] : pullOrder) {
       Transform* tr = rb->transform();
       const b2Vec2 p = rb->body_->GetPosition();
@@ -736,7 +730,8 @@ void PhysicsSystem::ApplyCollisionMatrix(const ProjectSettings& project, const s
     for (const auto& n : it.value()) {
       const int b = n.is_string() ? project.LayerIndex(n.get<std::string>()) : -1;
       if (b < 0) {
-        Log::Error(where + ": '" + it.key() + "' lists " + (n.is_string() ? "no layer named '" + n.get<std::string>() + "'" : "something that is not a layer name"));
+        Log::Error(where + ": '" + it.key() + "' lists " +
+                   (n.is_string() ? "no layer named '" + n.get<std::string>() + "'" : "something that is not a layer name"));
         continue;
       }
       SetLayerCollision(a, b, false);

@@ -1,11 +1,11 @@
 #include <SDL.h>
 
 #include <atomic>
-#include <chrono>
-#include <optional>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "engine/platform/Log.h"
@@ -135,8 +135,7 @@ std::vector<uint8_t> ReadFile(const std::string& path) {
   SDL_RWclose(rw);
   if (!error.empty()) throw FileError(path, "cannot read", error);
   if (size >= 0 && static_cast<Sint64>(total) < size) {
-    throw FileError(path, "cannot read", "file ended after " + std::to_string(total) + " of " +
-                                             std::to_string(size) + " bytes");
+    throw FileError(path, "cannot read", "file ended after " + std::to_string(total) + " of " + std::to_string(size) + " bytes");
   }
   return bytes;
 }

@@ -106,8 +106,9 @@ void MoveOldDataFolder(const std::filesystem::path& oldDir, const std::filesyste
     }
     ++moved;
   }
-  if (moved > 0) notes.push_back("moved " + std::to_string(moved) + " file(s) from the older data folder '" +
-                                 oldDir.string() + "' to '" + newDir.string() + "'");
+  if (moved > 0)
+    notes.push_back("moved " + std::to_string(moved) + " file(s) from the older data folder '" + oldDir.string() + "' to '" +
+                    newDir.string() + "'");
   // Only empty folders go; remove() refuses the others.
   fs::remove(oldDir, ec);
   fs::remove(oldDir.parent_path(), ec);
@@ -179,8 +180,7 @@ std::optional<DeviceType> ParseDeviceType(std::string_view name) {
 }
 
 FileError::FileError(std::string path, std::string_view action, std::string_view reason)
-    : std::runtime_error(std::string(action) + " '" + path + "': " + std::string(reason)),
-      path_(std::move(path)) {}
+    : std::runtime_error(std::string(action) + " '" + path + "': " + std::string(reason)), path_(std::move(path)) {}
 
 void Configure(const Options& options) {
   namespace fs = std::filesystem;

@@ -130,8 +130,10 @@ void Animator::Update() {
   const AnimatorController* c = prepared_;
   if (!c || state_ < 0) return;
   // A state entered since the last Update shows its first frame for a whole frame time.
-  if (entered_) entered_ = false;
-  else time_ += Time::deltaTime() * speed;
+  if (entered_)
+    entered_ = false;
+  else
+    time_ += Time::deltaTime() * speed;
   // Settle: a change of parameters may pass through several states in one frame, but a
   // cycle of always-true transitions must not spin, so at most one visit per state.
   for (size_t hops = 0; hops < c->states.size(); ++hops) {
@@ -162,8 +164,10 @@ void Animator::Show() {
   // A tiny allowance so a frame boundary reached by summed frame times is not missed.
   const double pos = std::floor(static_cast<double>(time_) * clip.fps + 1e-4);
   long long k = static_cast<long long>(pos < 0 ? 0 : pos);
-  if (clip.loop) k %= n;
-  else if (k > n - 1) k = n - 1;
+  if (clip.loop)
+    k %= n;
+  else if (k > n - 1)
+    k = n - 1;
   frame_ = static_cast<int>(k);
   shown_ = clip.frames[static_cast<size_t>(frame_)];
   if (!renderer_) renderer_ = GetComponent<SpriteRenderer>();

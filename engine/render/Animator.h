@@ -33,9 +33,7 @@ class Animator : public Behaviour {
   AnimatorControllerRef controller;
   float speed = 1;
 
-  static void Describe(Fields<Animator>& f) {
-    f.field("controller", &Animator::controller).field("speed", &Animator::speed);
-  }
+  static void Describe(Fields<Animator>& f) { f.field("controller", &Animator::controller).field("speed", &Animator::speed); }
 
   // Unknown names and wrong kinds are warned about once per controller and name, and ignored.
   void SetInteger(const std::string& name, int value);

@@ -56,8 +56,7 @@ int AnimatorController::StateIndex(const std::string& n) const {
   return -1;
 }
 
-std::shared_ptr<AnimatorController> AnimatorController::Parse(const Json& doc, const std::string& name,
-                                                              const std::string& file) {
+std::shared_ptr<AnimatorController> AnimatorController::Parse(const Json& doc, const std::string& name, const std::string& file) {
   Reader r{file};
   auto c = std::make_shared<AnimatorController>();
   c->name = name;
@@ -83,8 +82,7 @@ std::shared_ptr<AnimatorController> AnimatorController::Parse(const Json& doc, c
     }
   }
 
-  if (!doc.contains("clips") || !doc["clips"].is_object() || doc["clips"].empty())
-    r.Fail("clips", "needs at least one clip");
+  if (!doc.contains("clips") || !doc["clips"].is_object() || doc["clips"].empty()) r.Fail("clips", "needs at least one clip");
   for (auto it = doc["clips"].begin(); it != doc["clips"].end(); ++it) {
     const std::string where = "clip '" + it.key() + "'";
     const Json& cj = it.value();
@@ -142,8 +140,7 @@ std::shared_ptr<AnimatorController> AnimatorController::Parse(const Json& doc, c
       if (t.contains("when")) {
         if (!t["when"].is_array()) r.Fail(tw, "\"when\" must be a list of conditions");
         for (const Json& w : t["when"]) {
-          if (!w.is_object() || !w.contains("param") || !w["param"].is_string())
-            r.Fail(tw, "a condition needs \"param\"");
+          if (!w.is_object() || !w.contains("param") || !w["param"].is_string()) r.Fail(tw, "a condition needs \"param\"");
           const std::string pn = w["param"].get<std::string>();
           AnimCondition cond;
           cond.param = c->ParamIndex(pn);

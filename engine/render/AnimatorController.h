@@ -72,8 +72,7 @@ class AnimatorController {
 
   // Reads a controller document; frame names are checked against the known sprites. Throws
   // std::runtime_error "<file>: <where>: <fault>".
-  static std::shared_ptr<AnimatorController> Parse(const nlohmann::json& doc, const std::string& name,
-                                                   const std::string& file);
+  static std::shared_ptr<AnimatorController> Parse(const nlohmann::json& doc, const std::string& name, const std::string& file);
   // Reads animations/<name>.json through the engine's asset reader. Throws std::runtime_error.
   static std::shared_ptr<const AnimatorController> Load(Engine& engine, const std::string& name);
   // Through the engine's sprite library (loaded once) when it has one, else straight from the file.

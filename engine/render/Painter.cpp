@@ -34,11 +34,15 @@ Painter::Painter(SDL_Renderer* renderer, std::vector<std::string> fontDirs, bool
   software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
   if (software_) {
     // What it draws into: the offscreen picture or the window's surface.
-    if (SDL_Texture* target = SDL_GetRenderTarget(renderer_)) SDL_QueryTexture(target, &nativeFormat_, nullptr, nullptr, nullptr);
-    else if (SDL_Window* w = SDL_RenderGetWindow(renderer_)) nativeFormat_ = SDL_GetWindowPixelFormat(w);
-    else nativeFormat_ = SDL_PIXELFORMAT_ARGB8888;
+    if (SDL_Texture* target = SDL_GetRenderTarget(renderer_))
+      SDL_QueryTexture(target, &nativeFormat_, nullptr, nullptr, nullptr);
+    else if (SDL_Window* w = SDL_RenderGetWindow(renderer_))
+      nativeFormat_ = SDL_GetWindowPixelFormat(w);
+    else
+      nativeFormat_ = SDL_PIXELFORMAT_ARGB8888;
     if (nativeFormat_ == SDL_PIXELFORMAT_RGB888) nativeFormat_ = SDL_PIXELFORMAT_ARGB8888;  // the same layout, with alpha
-    if (nativeFormat_ != SDL_PIXELFORMAT_ARGB8888 && nativeFormat_ != SDL_PIXELFORMAT_ABGR8888) nativeFormat_ = SDL_PIXELFORMAT_UNKNOWN;
+    if (nativeFormat_ != SDL_PIXELFORMAT_ARGB8888 && nativeFormat_ != SDL_PIXELFORMAT_ABGR8888)
+      nativeFormat_ = SDL_PIXELFORMAT_UNKNOWN;
   }
   ttf_ = TTF_Init() == 0;
   if (!ttf_) Log::Error(std::string("text cannot be drawn: ") + TTF_GetError());
@@ -96,8 +100,10 @@ void Painter::Blit(SDL_Texture* tex, int sheetIndex, const SDL_Rect& src, const 
   }
   SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
   SDL_SetTextureAlphaMod(tex, c.a);
-  if (flip == 0) SDL_RenderCopyF(renderer_, tex, &src, &dst);
-  else SDL_RenderCopyExF(renderer_, tex, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+  if (flip == 0)
+    SDL_RenderCopyF(renderer_, tex, &src, &dst);
+  else
+    SDL_RenderCopyExF(renderer_, tex, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
 }
 
 void Painter::BlitPart(SDL_Texture* tex, const SpriteFrame& f, float x0, float y0, float x1, float y1, const SDL_FRect& dst,
@@ -133,8 +139,10 @@ void Painter::BlitPart(SDL_Texture* tex, const SpriteFrame& f, float x0, float y
   if (src.w <= 0 || src.h <= 0) return;
   SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
   SDL_SetTextureAlphaMod(tex, c.a);
-  if (flip == 0) SDL_RenderCopyF(renderer_, tex, &src, &dst);
-  else SDL_RenderCopyExF(renderer_, tex, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+  if (flip == 0)
+    SDL_RenderCopyF(renderer_, tex, &src, &dst);
+  else
+    SDL_RenderCopyExF(renderer_, tex, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
 }
 
 std::vector<Painter::Band> Painter::FindBands(const SDL_Surface* s) {
@@ -148,8 +156,10 @@ std::vector<Painter::Band> Painter::FindBands(const SDL_Surface* s) {
       opaque = opaque && a == 255;
     }
     const Band::Kind kind = clear ? Band::Clear : opaque ? Band::Opaque : Band::Mixed;
-    if (!bands.empty() && bands.back().kind == kind) bands.back().y1 = y + 1;
-    else bands.push_back({y, y + 1, kind});
+    if (!bands.empty() && bands.back().kind == kind)
+      bands.back().y1 = y + 1;
+    else
+      bands.push_back({y, y + 1, kind});
   }
   return bands;
 }
@@ -267,13 +277,14 @@ TTF_Font* Painter::Font(const std::string& name, int pixelSize) {
   }
   if (std::find(missingFonts_.begin(), missingFonts_.end(), name) == missingFonts_.end()) {
     missingFonts_.push_back(name);
-    Log::Error("font '" + name + "' not found" + (tried.empty() ? std::string(" (bad font name)") : " (looked for " + tried + ")"));
+    Log::Error("font '" + name + "' not found" +
+               (tried.empty() ? std::string(" (bad font name)") : " (looked for " + tried + ")"));
   }
   return nullptr;
 }
 
-bool Painter::DrawText(const std::string& font, int pixelSize, const std::string& text, const SDL_FRect& rect,
-                       Align horizontal, Align vertical, Color color, Color outline, int outlinePx) {
+bool Painter::DrawText(const std::string& font, int pixelSize, const std::string& text, const SDL_FRect& rect, Align horizontal,
+                       Align vertical, Color color, Color outline, int outlinePx) {
   if (text.empty() || pixelSize <= 0) return true;
   const SDL_Color c = ToSDL(color);
   if (c.a == 0) return true;
@@ -301,8 +312,8 @@ bool Painter::DrawText(const std::string& font, int pixelSize, const std::string
         for (int y = 0; y < e.h; ++y)
           for (int x = 0; x < e.w; ++x) {
             Uint8 r, g, b, a;
-            SDL_GetRGBA(*reinterpret_cast<const Uint32*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * 4), s->format,
-                        &r, &g, &b, &a);
+            SDL_GetRGBA(*reinterpret_cast<const Uint32*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * 4),
+                        s->format, &r, &g, &b, &a);
             e.coverage[static_cast<size_t>(y) * static_cast<size_t>(e.w) + static_cast<size_t>(x)] = a;
           }
         SDL_UnlockSurface(s);

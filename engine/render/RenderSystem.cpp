@@ -162,8 +162,10 @@ void RenderSystem::HandleEvent(const SDL_Event& e) {
   if (e.type != SDL_KEYDOWN || e.key.repeat) return;
   const SDL_Keycode k = e.key.keysym.sym;
   const bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
-  if (k == SDLK_F11 || (alt && (k == SDLK_RETURN || k == SDLK_KP_ENTER))) ToggleFullscreen();
-  else if (k == SDLK_F3) engine_.drawGizmos = !engine_.drawGizmos;
+  if (k == SDLK_F11 || (alt && (k == SDLK_RETURN || k == SDLK_KP_ENTER)))
+    ToggleFullscreen();
+  else if (k == SDLK_F3)
+    engine_.drawGizmos = !engine_.drawGizmos;
 }
 
 bool RenderSystem::IsFullscreen() const {
@@ -214,7 +216,8 @@ void RenderSystem::DrawWorld(const Camera& cam) {
     Roster<SpriteRenderer>::Collect(&engine_, renderers_);
     drawItems_.clear();
     drawItems_.reserve(renderers_.size());
-    for (SpriteRenderer* sr : renderers_) drawItems_.push_back({sr, sr, nullptr, {}, sr->sortingOrder, sr->transform()->position().z});
+    for (SpriteRenderer* sr : renderers_)
+      drawItems_.push_back({sr, sr, nullptr, {}, sr->sortingOrder, sr->transform()->position().z});
   }
   auto before = [](const DrawItem& a, const DrawItem& b) {
     if (a.order != b.order) return a.order < b.order;
@@ -265,8 +268,8 @@ void RenderSystem::DrawTilemapsBefore(const Camera& cam, const SpriteRenderer* s
     if (sprite) {
       const float tz = tm->transform()->position().z;
       if (tm->sortingOrder != sprite->sortingOrder ? tm->sortingOrder > sprite->sortingOrder
-          : tz != z                               ? tz < z
-                                                  : tm->creationOrder() > sprite->creationOrder())
+          : tz != z                                ? tz < z
+                                                   : tm->creationOrder() > sprite->creationOrder())
         return;
     }
     tileChunks_->Draw(cam, *tm, *painter_, stats_);
@@ -320,8 +323,7 @@ void RenderSystem::DrawSprite(const Camera& cam, SpriteRenderer& sr, const Sprit
   SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
   SDL_SetTextureAlphaMod(tex, c.a);
   const double angle = -static_cast<double>(rot);
-  const SDL_RendererFlip flip =
-      static_cast<SDL_RendererFlip>((fx ? SDL_FLIP_HORIZONTAL : 0) | (fy ? SDL_FLIP_VERTICAL : 0));
+  const SDL_RendererFlip flip = static_cast<SDL_RendererFlip>((fx ? SDL_FLIP_HORIZONTAL : 0) | (fy ? SDL_FLIP_VERTICAL : 0));
   const Vec2 off = sr.material().mainTextureOffset();
   const float u0 = Frac(off.x) * fw, v0 = Frac(off.y) * fh;
 
@@ -384,8 +386,7 @@ void RenderSystem::DrawGizmos(const Camera* cam) {
   Gizmos::EndCollecting();
   stats_.gizmoLines = static_cast<int>(gizmoLines_.size());
   if (!cam) return;
-  for (const GizmoLine& l : gizmoLines_)
-    painter_->DrawLine(cam->WorldToScreen(l.a), cam->WorldToScreen(l.b), l.color);
+  for (const GizmoLine& l : gizmoLines_) painter_->DrawLine(cam->WorldToScreen(l.a), cam->WorldToScreen(l.b), l.color);
 }
 
 Picture RenderSystem::Capture() {
@@ -403,8 +404,7 @@ Picture RenderSystem::Capture() {
 bool RenderSystem::SaveScreenshot(const std::string& pngPath) {
   Picture p = Capture();
   if (p.rgba.empty()) return false;
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(p.rgba.data(), p.width, p.height, 32, p.width * 4,
-                                                      SDL_PIXELFORMAT_RGBA32);
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(p.rgba.data(), p.width, p.height, 32, p.width * 4, SDL_PIXELFORMAT_RGBA32);
   if (!s) {
     Log::Error("screenshot " + pngPath + ": " + SDL_GetError());
     return false;

@@ -8,7 +8,5 @@ SpriteNameExplainer g_explain = nullptr;
 void SetSpriteNameCheck(SpriteNameCheck check) { g_check = check; }
 bool SpriteNameKnown(const std::string& name) { return !g_check || g_check(name); }
 void SetSpriteNameExplainer(SpriteNameExplainer explain) { g_explain = explain; }
-std::string UnknownSpriteText(const std::string& name) {
-  return g_explain ? g_explain(name) : "no sprite named '" + name + "'";
-}
+std::string UnknownSpriteText(const std::string& name) { return g_explain ? g_explain(name) : "no sprite named '" + name + "'"; }
 }  // namespace td

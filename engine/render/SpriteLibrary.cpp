@@ -4,10 +4,10 @@
 #include <SDL_image.h>
 
 #include <algorithm>
-#include <climits>
-#include <cstdint>
 #include <atomic>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 
 #include "engine/platform/Log.h"
@@ -37,8 +37,7 @@ std::vector<std::string> ListedFrames(const std::string& jsonPath) {
     const Json doc = Json::parse(bytes.begin(), bytes.end());
     if (doc.is_object() && doc.contains("frames") && doc["frames"].is_object())
       for (auto it = doc["frames"].begin(); it != doc["frames"].end(); ++it) out.push_back(it.key());
-  } catch (const std::exception&) {
-  }
+  } catch (const std::exception&) {}
   return out;
 }
 
@@ -96,7 +95,8 @@ std::string SpriteLibrary::ExplainUnknown(const std::string& name) const {
     if (std::find(r.frames.begin(), r.frames.end(), name) != r.frames.end())
       return "sprite '" + name + "' is in a sprite sheet that was refused: " + r.fault;
   std::string text = "no sprite named '" + name + "'";
-  if (!refused_.empty()) text += " (sprite sheet refused: " + refused_.front().fault + (refused_.size() > 1 ? ", and more" : "") + ")";
+  if (!refused_.empty())
+    text += " (sprite sheet refused: " + refused_.front().fault + (refused_.size() > 1 ? ", and more" : "") + ")";
   return text;
 }
 
@@ -156,8 +156,8 @@ std::vector<SpriteFrame> SpriteLibrary::ReadFrames(const Json& frames, const std
     if (fr.w <= 0 || fr.h <= 0) Fail(file, "frame '" + name + "': rect has no area");
     if (fr.x < 0 || fr.y < 0 || fr.x + fr.w > imageW || fr.y + fr.h > imageH)
       Fail(file, "frame '" + name + "': rect [" + std::to_string(fr.x) + ", " + std::to_string(fr.y) + ", " +
-                     std::to_string(fr.w) + ", " + std::to_string(fr.h) + "] lies outside the image (" +
-                     std::to_string(imageW) + "x" + std::to_string(imageH) + ")");
+                     std::to_string(fr.w) + ", " + std::to_string(fr.h) + "] lies outside the image (" + std::to_string(imageW) +
+                     "x" + std::to_string(imageH) + ")");
     fr.pivot = {fr.w * 0.5f, fr.h * 0.5f};
     if (f.contains("pivot")) {
       const Json& p = f["pivot"];
@@ -203,8 +203,7 @@ void SpriteLibrary::LoadSheet(const std::string& jsonPath) {
   }
   if (!doc.is_object()) Fail(file, "a sprite sheet must be a JSON object");
   for (auto it = doc.begin(); it != doc.end(); ++it)
-    if (it.key() != "image" && it.key() != "pixelsPerUnit" && it.key() != "frames")
-      Fail(file, "unknown key '" + it.key() + "'");
+    if (it.key() != "image" && it.key() != "pixelsPerUnit" && it.key() != "frames") Fail(file, "unknown key '" + it.key() + "'");
   if (!doc.contains("image") || !doc["image"].is_string()) Fail(file, "\"image\" must name the sheet's picture");
   const std::string image = doc["image"].get<std::string>();
   if (image.empty() || image.find('/') != std::string::npos || image.find('\\') != std::string::npos || image == ".." ||

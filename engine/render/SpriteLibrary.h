@@ -25,18 +25,18 @@ class SpriteSheetError : public std::runtime_error {
 
 struct SpriteFrame {
   std::string name;
-  int sheet = 0;              // index into the library's sheets
+  int sheet = 0;                   // index into the library's sheets
   int x = 0, y = 0, w = 0, h = 0;  // pixels in the sheet image, from its top-left corner
-  Vec2 pivot;                 // pixels from the frame's bottom-left corner
-  float pixelsPerUnit = 100;  // the sheet's
+  Vec2 pivot;                      // pixels from the frame's bottom-left corner
+  float pixelsPerUnit = 100;       // the sheet's
 };
 
 struct SpriteSheet {
-  std::string name;  // file name without extension
-  std::string file;  // the sheet's JSON file (or "(made in code)")
+  std::string name;              // file name without extension
+  std::string file;              // the sheet's JSON file (or "(made in code)")
   SDL_Surface* image = nullptr;  // RGBA, owned by the library
   float pixelsPerUnit = 100;
-  uint64_t id = 0;   // unique across libraries, for texture caches
+  uint64_t id = 0;  // unique across libraries, for texture caches
 };
 
 // A frame of a sheet made in code.
@@ -73,8 +73,7 @@ class SpriteLibrary : public EngineSystem {
   void LoadSheet(const std::string& jsonPath);
   // A sheet from a picture made in code (tests, benchmarks, tools); the surface is copied.
   // Throws SpriteSheetError like a file.
-  void AddSheet(const std::string& name, SDL_Surface* image, float pixelsPerUnit,
-                const std::vector<SpriteFrameDef>& frames);
+  void AddSheet(const std::string& name, SDL_Surface* image, float pixelsPerUnit, const std::vector<SpriteFrameDef>& frames);
 
   const SpriteFrame* Find(const std::string& frameName) const;
   const SpriteSheet& Sheet(int index) const { return sheets_.at(static_cast<size_t>(index)); }

@@ -42,8 +42,10 @@ bool Place(const SpriteFrame& f, int value, int col, int row, float k, Placement
   // The unturned picture about the pivot (world units, y up).
   const double pvx = fx ? w - f.pivot.x : f.pivot.x, pvy = fy ? fh - f.pivot.y : f.pivot.y;
   double l = -pvx / ppu, r = (w - pvx) / ppu, b = -pvy / ppu, t = (fh - pvy) / ppu;
-  if (turn == 90) std::tie(l, r, b, t) = std::make_tuple(-t, -b, l, r);
-  else if (turn == -90) std::tie(l, r, b, t) = std::make_tuple(b, t, -r, -l);
+  if (turn == 90)
+    std::tie(l, r, b, t) = std::make_tuple(-t, -b, l, r);
+  else if (turn == -90)
+    std::tie(l, r, b, t) = std::make_tuple(b, t, -r, -l);
   const double cx = col + 0.5, cy = row + 0.5;  // y down from the top, in cells
   p.x0 = static_cast<int>(std::lround((cx + l) * k));
   p.x1 = static_cast<int>(std::lround((cx + r) * k));
@@ -86,8 +88,7 @@ inline void Over(uint8_t* dst, const uint8_t* src) {
     return;
   }
   const unsigned outA = sa * 255 + da * (255 - sa);  // times 255
-  for (int c = 0; c < 3; ++c)
-    dst[c] = static_cast<uint8_t>((src[c] * sa * 255 + dst[c] * da * (255 - sa) + outA / 2) / outA);
+  for (int c = 0; c < 3; ++c) dst[c] = static_cast<uint8_t>((src[c] * sa * 255 + dst[c] * da * (255 - sa) + outA / 2) / outA);
   dst[3] = static_cast<uint8_t>((outA + 127) / 255);
 }
 
@@ -257,8 +258,8 @@ void TileChunkCache::Draw(const Camera& cam, const TilemapRenderer& map, Painter
     }
 }
 
-void TileChunkCache::DrawTiles(const Camera& cam, const TilemapRenderer& map, Painter& painter, int c0, int r0, int c1,
-                               int r1, DrawStats& stats) {
+void TileChunkCache::DrawTiles(const Camera& cam, const TilemapRenderer& map, Painter& painter, int c0, int r0, int c1, int r1,
+                               DrawStats& stats) {
   const SpriteLibrary* lib = painter.library();
   const Color tint = map.color;
   const Vec3 pos = map.transform()->position();

@@ -49,10 +49,10 @@ class TileChunkCache {
   };
   struct MapCache {
     unsigned long long version = 0;
-    float k = 0;        // screen pixels per unit the pictures are made at
-    int cells = 0;      // chunk side in cells
+    float k = 0;    // screen pixels per unit the pictures are made at
+    int cells = 0;  // chunk side in cells
     int cols = 0, rows = 0;
-    int margin = 0;     // cells a tile's picture may reach past its own cell
+    int margin = 0;                     // cells a tile's picture may reach past its own cell
     long long kChanged = -(1LL << 40);  // frame of the last change of scale
     long long lastDrawn = 0;
     std::vector<Chunk> chunks;

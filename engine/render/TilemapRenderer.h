@@ -48,7 +48,9 @@ class TilemapRenderer : public Component {
   bool SetCell(int col, int row, int value);
   // The frame name of a cell value; empty for 0 or an index past `frames`.
   const std::string& FrameOf(int value) const;
-  bool valid() const { return width > 0 && height > 0 && cells.size() == static_cast<size_t>(width) * static_cast<size_t>(height); }
+  bool valid() const {
+    return width > 0 && height > 0 && cells.size() == static_cast<size_t>(width) * static_cast<size_t>(height);
+  }
 
   // Call after changing the fields in code; SetCell does it itself.
   void MarkChanged() { ++version_; }

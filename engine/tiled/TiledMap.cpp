@@ -79,8 +79,12 @@ std::optional<std::vector<uint8_t>> DecodeBase64(const std::string& s) {
   size_t i = 0;
   for (; i < s.size() && s[i] != '='; ++i) {
     const char c = s[i];
-    int v = c >= 'A' && c <= 'Z' ? c - 'A' : c >= 'a' && c <= 'z' ? c - 'a' + 26 : c >= '0' && c <= '9' ? c - '0' + 52
-          : c == '+' ? 62 : c == '/' ? 63 : -1;
+    int v = c >= 'A' && c <= 'Z'   ? c - 'A'
+            : c >= 'a' && c <= 'z' ? c - 'a' + 26
+            : c >= '0' && c <= '9' ? c - '0' + 52
+            : c == '+'             ? 62
+            : c == '/'             ? 63
+                                   : -1;
     if (v < 0) return std::nullopt;
     acc = (acc << 6) | static_cast<uint32_t>(v);
     bits += 6;
@@ -131,7 +135,7 @@ struct Tile {
   bool solid = false;
   bool oneWay = false;
   std::vector<TileShape> shapes;  // empty: the whole tile
-  std::string tag;  // empty: "Ground"
+  std::string tag;                // empty: "Ground"
   std::string className;
 };
 
@@ -193,7 +197,8 @@ class Importer {
 
   Json Run() {
     Load();
-    engine_.SetLevelBounds(Engine::Bounds{0, 0, static_cast<float>(map_["width"].get<long long>()), static_cast<float>(heightTiles_)});
+    engine_.SetLevelBounds(
+        Engine::Bounds{0, 0, static_cast<float>(map_["width"].get<long long>()), static_cast<float>(heightTiles_)});
     LoadTilesets();
     Walk(map_["layers"], 0, 0, {1, 1, 1, 1});
     Json out = Json::array();
@@ -204,9 +209,9 @@ class Importer {
  private:
   struct Item {
     const Json* layer = nullptr;
-    const Json* object = nullptr;  // null for a tile layer
-    double ox = 0, oy = 0;         // pixel offset of the enclosing layers
-    std::string name;              // unique root name
+    const Json* object = nullptr;            // null for a tile layer
+    double ox = 0, oy = 0;                   // pixel offset of the enclosing layers
+    std::string name;                        // unique root name
     std::array<double, 4> tint{1, 1, 1, 1};  // layer tint times opacity, through the groups
   };
 
@@ -268,11 +273,16 @@ class Importer {
   // A property of a kind fixed by its meaning (layer settings, tile settings, reserved names).
   const Json& Typed(const Prop& p, const char* kind, const std::string& where) const {
     const std::string k = kind;
-    const bool ok = k == "bool" ? p.value.is_boolean()
-                    : k == "int" ? p.value.is_number_integer()
+    const bool ok = k == "bool"     ? p.value.is_boolean()
+                    : k == "int"    ? p.value.is_number_integer()
                     : k == "number" ? p.value.is_number()
                                     : p.value.is_string();
-    if (!ok) Fail(where + ": property '" + p.name + "' must be " + (k == "int" ? "a whole number" : k == "number" ? "a number" : k == "bool" ? "a bool" : "a string"));
+    if (!ok)
+      Fail(where + ": property '" + p.name + "' must be " +
+           (k == "int"      ? "a whole number"
+            : k == "number" ? "a number"
+            : k == "bool"   ? "a bool"
+                            : "a string"));
     return p.value;
   }
 
@@ -303,14 +313,13 @@ class Importer {
     if (!type.empty() && type != "map") Fail("not a Tiled map (its type is '" + type + "')");
     const std::string orientation = map_.contains("orientation") ? String(map_, "orientation", "") : "orthogonal";
     if (orientation != "orthogonal") Fail("orientation '" + orientation + "' is not supported (only orthogonal maps)");
-    if (Bool(map_, "infinite", false, ""))
-      Fail("infinite maps are not supported; untick 'Infinite' in the map properties");
+    if (Bool(map_, "infinite", false, "")) Fail("infinite maps are not supported; untick 'Infinite' in the map properties");
     for (const char* k : {"width", "height", "tilewidth", "tileheight"})
       if (Int(map_, k, 0, "") <= 0) Fail(std::string("'") + k + "' must be a positive whole number");
     for (const auto& [count, size] : {std::pair{"width", "tilewidth"}, std::pair{"height", "tileheight"}})
       if (static_cast<double>(map_[count].get<long long>()) * static_cast<double>(map_[size].get<long long>()) > kMaxPixels)
-        Fail(std::string("'") + count + "' times '" + size + "' is more than " + std::to_string(static_cast<long long>(kMaxPixels)) +
-             " pixels; make the map smaller");
+        Fail(std::string("'") + count + "' times '" + size + "' is more than " +
+             std::to_string(static_cast<long long>(kMaxPixels)) + " pixels; make the map smaller");
     heightTiles_ = static_cast<int>(map_["height"].get<long long>());
     tw_ = static_cast<double>(map_["tilewidth"].get<long long>());
     th_ = static_cast<double>(map_["tileheight"].get<long long>());
@@ -351,7 +360,8 @@ class Importer {
   void ReadTiles(const Json& doc, Tileset& ts) const {
     auto fail = [&](const std::string& m) { throw SceneError(ts.name + ": " + m); };
     if (doc.contains("tilecount")) {
-      if (!doc["tilecount"].is_number_integer() || doc["tilecount"].get<long long>() < 0) fail("'tilecount' must be a whole number");
+      if (!doc["tilecount"].is_number_integer() || doc["tilecount"].get<long long>() < 0)
+        fail("'tilecount' must be a whole number");
       ts.count = static_cast<uint32_t>(std::min<long long>(doc["tilecount"].get<long long>(), kGidMask));
     }
     if (!doc.contains("tiles")) return;
@@ -364,11 +374,16 @@ class Importer {
       Tile tile;
       try {
         for (const Prop& p : ReadProps(t, where)) {
-          if (p.name == "frame") tile.frame = Typed(p, "string", where).get<std::string>();
-          else if (p.name == "solid") tile.solid = Typed(p, "bool", where).get<bool>();
-          else if (p.name == "tag") tile.tag = Typed(p, "string", where).get<std::string>();
-          else if (p.name == "oneWay") tile.oneWay = Typed(p, "bool", where).get<bool>();
-          else Fail(where + ": property '" + p.name + "' means nothing on a tile (known: frame, solid, tag, oneWay)");
+          if (p.name == "frame")
+            tile.frame = Typed(p, "string", where).get<std::string>();
+          else if (p.name == "solid")
+            tile.solid = Typed(p, "bool", where).get<bool>();
+          else if (p.name == "tag")
+            tile.tag = Typed(p, "string", where).get<std::string>();
+          else if (p.name == "oneWay")
+            tile.oneWay = Typed(p, "bool", where).get<bool>();
+          else
+            Fail(where + ": property '" + p.name + "' means nothing on a tile (known: frame, solid, tag, oneWay)");
         }
         if (t.contains("animation"))
           Fail(where + ": tile animations are not supported on map tiles; place an animated template instead");
@@ -403,15 +418,19 @@ class Importer {
         TileShape poly{0, 0, 0, 0, {}};
         for (const Json& p : pts) {
           if (!p.is_object()) Fail(sw + "a polygon point must be an object with x and y");
-          const double px = ox + Number(p, "x", 0, sw + "point ", -tw_, tw_), py = oy + Number(p, "y", 0, sw + "point ", -th_, th_);
+          const double px = ox + Number(p, "x", 0, sw + "point ", -tw_, tw_),
+                       py = oy + Number(p, "y", 0, sw + "point ", -th_, th_);
           if (px < -1e-6 || py < -1e-6 || px > tw_ + 1e-6 || py > th_ + 1e-6) Fail(sw + "the polygon reaches outside the tile");
           poly.polygon.push_back({px, py});
         }
         tile.shapes.push_back(std::move(poly));
         continue;
       }
-      TileShape r{Number(o, "x", 0, sw, 0, tw_), Number(o, "y", 0, sw, 0, th_), Number(o, "width", 0, sw, 0, tw_),
-                  Number(o, "height", 0, sw, 0, th_), {}};
+      TileShape r{Number(o, "x", 0, sw, 0, tw_),
+                  Number(o, "y", 0, sw, 0, th_),
+                  Number(o, "width", 0, sw, 0, tw_),
+                  Number(o, "height", 0, sw, 0, th_),
+                  {}};
       if (r.w <= 0 || r.h <= 0) Fail(sw + "a collision rectangle needs a size");
       if (r.x + r.w > tw_ + 1e-6 || r.y + r.h > th_ + 1e-6) Fail(sw + "the rectangle reaches outside the tile");
       tile.shapes.push_back(r);
@@ -478,7 +497,8 @@ class Importer {
 
   // Tiled writes a colour as #aarrggbb or #rrggbb.
   std::array<double, 4> TiledColour(const std::string& s, const std::string& where) const {
-    const bool hex = s.size() > 1 && std::all_of(s.begin() + 1, s.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+    const bool hex =
+        s.size() > 1 && std::all_of(s.begin() + 1, s.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
     if (!hex || s[0] != '#' || (s.size() != 7 && s.size() != 9)) Fail(where + ": bad colour '" + s + "'");
     auto at = [&](size_t i) { return std::stoi(s.substr(i, 2), nullptr, 16) / 255.0; };
     const size_t o = s.size() == 9 ? 3 : 1;
@@ -504,7 +524,8 @@ class Importer {
       const std::string type = String(l, "type", where + ": ");
       if (type == "tilelayer") {
         CheckLayerSize(l, where);
-        items_.push_back({&l, nullptr, lx, ly, UniqueName(name.empty() ? "Layer" : name, Int(l, "id", 0, where + ": "), where), tint});
+        items_.push_back(
+            {&l, nullptr, lx, ly, UniqueName(name.empty() ? "Layer" : name, Int(l, "id", 0, where + ": "), where), tint});
       } else if (type == "objectgroup") {
         if (!l.contains("objects") || !l["objects"].is_array()) Fail(where + ": an object layer needs an 'objects' list");
         for (const Json& o : l["objects"]) {
@@ -539,8 +560,9 @@ class Importer {
            std::to_string(kMaxLayerCells) + " cells a layer, 2048 x 2048); make the map smaller");
     mapCells_ += w * h;
     if (mapCells_ > kMaxMapCells)
-      Fail(where + ": the map's tile layers hold " + std::to_string(mapCells_) + " cells up to this one, more than a level can hold (at most " +
-           std::to_string(kMaxMapCells) + " cells in all); make the map smaller or use fewer layers");
+      Fail(where + ": the map's tile layers hold " + std::to_string(mapCells_) +
+           " cells up to this one, more than a level can hold (at most " + std::to_string(kMaxMapCells) +
+           " cells in all); make the map smaller or use fewer layers");
   }
 
   Json World(double px, double py, double z = 0) const { return Json::array({px / tw_, (heightPx_ - py) / th_, z}); }
@@ -562,7 +584,8 @@ class Importer {
         bytes = compression == "zstd" ? Unzstd(*bytes, n * 4) : Inflate(*bytes, n * 4);
         if (!bytes) Fail(where + ": 'data' is not " + compression + " data of " + std::to_string(n) + " cells");
       }
-      if (bytes->size() != n * 4) Fail(where + ": 'data' holds " + std::to_string(bytes->size() / 4) + " cells, the layer has " + std::to_string(n));
+      if (bytes->size() != n * 4)
+        Fail(where + ": 'data' holds " + std::to_string(bytes->size() / 4) + " cells, the layer has " + std::to_string(n));
       for (size_t i = 0; i < n; ++i)
         out.push_back(uint32_t((*bytes)[4 * i]) | uint32_t((*bytes)[4 * i + 1]) << 8 | uint32_t((*bytes)[4 * i + 2]) << 16 |
                       uint32_t((*bytes)[4 * i + 3]) << 24);
@@ -570,9 +593,11 @@ class Importer {
     }
     if (!encoding.empty() && encoding != "csv") Fail(where + ": unknown tile data encoding '" + encoding + "'");
     if (!data.is_array()) Fail(where + ": 'data' must be a list of tile numbers");
-    if (data.size() != n) Fail(where + ": 'data' holds " + std::to_string(data.size()) + " cells, the layer has " + std::to_string(n));
+    if (data.size() != n)
+      Fail(where + ": 'data' holds " + std::to_string(data.size()) + " cells, the layer has " + std::to_string(n));
     for (const Json& g : data) {
-      if (!g.is_number_unsigned() && !(g.is_number_integer() && g.get<long long>() >= 0)) Fail(where + ": 'data' must hold tile numbers");
+      if (!g.is_number_unsigned() && !(g.is_number_integer() && g.get<long long>() >= 0))
+        Fail(where + ": 'data' must hold tile numbers");
       if (g.get<unsigned long long>() > 0xFFFFFFFFull) Fail(where + ": a tile number is out of range");
       out.push_back(static_cast<uint32_t>(g.get<unsigned long long>()));
     }
@@ -620,8 +645,8 @@ class Importer {
     return out;
   }
 
-  Json TileCollider(int n, const std::string& tag, bool oneWay, const std::string& physicsLayer, double cx, double cy,
-                    double w, double h) const {
+  Json TileCollider(int n, const std::string& tag, bool oneWay, const std::string& physicsLayer, double cx, double cy, double w,
+                    double h) const {
     Json box = {{"size", Json::array({w, h})}, {"isTrigger", IsHazard(tag)}};
     if (oneWay) box["oneWay"] = true;
     return {{"name", "c_" + std::to_string(n)},
@@ -646,11 +671,12 @@ class Importer {
     entry["components"] = Json::array({{{"type", "Rigidbody2D"}, {"fields", {{"bodyType", 2}}}},
                                        {{"type", "BoxCollider2D"}, {"fields", {{"size", Json::array({1, 1})}}}},
                                        {{"type", "SpriteRenderer"}, {"fields", fields}}});
-    entry["children"] = Json::array({{{"name", "BreakVolume"},
-                                      {"tag", "Breakable"},
-                                      {"layer", physicsLayer},
-                                      {"components", Json::array({{{"type", "BoxCollider2D"},
-                                                                   {"fields", {{"size", Json::array({0.9, 1.12})}, {"isTrigger", true}}}}})}}});
+    entry["children"] = Json::array(
+        {{{"name", "BreakVolume"},
+          {"tag", "Breakable"},
+          {"layer", physicsLayer},
+          {"components",
+           Json::array({{{"type", "BoxCollider2D"}, {"fields", {{"size", Json::array({0.9, 1.12})}, {"isTrigger", true}}}}})}}});
     return entry;
   }
 
@@ -671,10 +697,14 @@ class Importer {
     bool collision = true;
     std::string physicsLayer = "Ground";
     for (const Prop& p : ReadProps(l, where)) {
-      if (p.name == "sortingOrder") sortingOrder = Typed(p, "int", where).get<int>();
-      else if (p.name == "collision") collision = Typed(p, "bool", where).get<bool>();
-      else if (p.name == "physicsLayer") physicsLayer = Typed(p, "string", where).get<std::string>();
-      else Fail(where + ": property '" + p.name + "' means nothing on a tile layer (known: sortingOrder, collision, physicsLayer)");
+      if (p.name == "sortingOrder")
+        sortingOrder = Typed(p, "int", where).get<int>();
+      else if (p.name == "collision")
+        collision = Typed(p, "bool", where).get<bool>();
+      else if (p.name == "physicsLayer")
+        physicsLayer = Typed(p, "string", where).get<std::string>();
+      else
+        Fail(where + ": property '" + p.name + "' means nothing on a tile layer (known: sortingOrder, collision, physicsLayer)");
     }
     if (collision) CheckLayer(physicsLayer, where + ": property 'physicsLayer'");
 
@@ -707,7 +737,8 @@ class Importer {
           continue;
         }
         auto seen = known.find(raw);
-        const std::string cellWhere = seen != known.end() ? std::string() : where + ", cell (" + std::to_string(c) + ", " + std::to_string(r) + ")";
+        const std::string cellWhere =
+            seen != known.end() ? std::string() : where + ", cell (" + std::to_string(c) + ", " + std::to_string(r) + ")";
         const Tile& tile = seen != known.end() ? *seen->second : TileWithFrame(raw, cellWhere);
         const std::string tag = tile.tag.empty() ? "Ground" : tile.tag;
         const bool collides = collision && (tile.solid || IsHazard(tag));
@@ -722,8 +753,8 @@ class Importer {
         }
         auto [at, added] = frameIndex.try_emplace(tile.frame, static_cast<int>(frames.size()) + 1);
         if (added) frames.push_back(tile.frame);
-        cells.push_back(at->second | ((raw & kFlipH) ? TilemapRenderer::kFlipX : 0) | ((raw & kFlipV) ? TilemapRenderer::kFlipY : 0) |
-                        ((raw & kFlipD) ? TilemapRenderer::kFlipDiagonal : 0));
+        cells.push_back(at->second | ((raw & kFlipH) ? TilemapRenderer::kFlipX : 0) |
+                        ((raw & kFlipV) ? TilemapRenderer::kFlipY : 0) | ((raw & kFlipD) ? TilemapRenderer::kFlipDiagonal : 0));
         if (!collides) continue;
         if (!tile.shapes.empty()) {
           shaped.push_back({c, r, tag, tile.oneWay, CellShapes(tile, raw)});
@@ -746,8 +777,9 @@ class Importer {
       const bool spans = std::all_of(first.shapes.begin(), first.shapes.end(),
                                      [&](const TileShape& s) { return s.polygon.empty() && s.x == 0 && s.w == tw_; });
       size_t end = k + 1;
-      while (spans && end < shaped.size() && shaped[end].r == first.r && shaped[end].c == first.c + static_cast<long long>(end - k) &&
-             shaped[end].shapes == first.shapes && shaped[end].tag == first.tag && shaped[end].oneWay == first.oneWay)
+      while (spans && end < shaped.size() && shaped[end].r == first.r &&
+             shaped[end].c == first.c + static_cast<long long>(end - k) && shaped[end].shapes == first.shapes &&
+             shaped[end].tag == first.tag && shaped[end].oneWay == first.oneWay)
         ++end;
       const double run = static_cast<double>(end - k);
       for (const TileShape& sh : first.shapes) {
@@ -766,13 +798,15 @@ class Importer {
         }
         const double x0 = double(first.c) * tw_ + sh.x, y0 = double(first.r) * th_ + sh.y;
         const double pw = spans ? run * tw_ : sh.w;
-        children.push_back(TileCollider(n++, first.tag, first.oneWay, physicsLayer, x0 + pw / 2, y0 + sh.h / 2, pw / tw_, sh.h / th_));
+        children.push_back(
+            TileCollider(n++, first.tag, first.oneWay, physicsLayer, x0 + pw / 2, y0 + sh.h / 2, pw / tw_, sh.h / th_));
       }
       k = end;
     }
     Json entry = {{"name", it.name}, {"position", Json::array({it.ox / tw_, -it.oy / th_, 0})}};
     if (!frames.empty()) {
-      Json fields = {{"frames", frames}, {"width", w}, {"height", h}, {"cells", std::move(cells)}, {"sortingOrder", sortingOrder}};
+      Json fields = {
+          {"frames", frames}, {"width", w}, {"height", h}, {"cells", std::move(cells)}, {"sortingOrder", sortingOrder}};
       if (Tinted(it.tint)) fields["color"] = ColourJson(it.tint);
       entry["components"] = Json::array({{{"type", "TilemapRenderer"}, {"fields", std::move(fields)}}});
     }
@@ -813,7 +847,8 @@ class Importer {
     if (p.type == "color") {
       // Tiled writes #aarrggbb; scenes read #rrggbbaa.
       const std::string s = v.is_string() ? v.get<std::string>() : "";
-      const bool hex = std::all_of(s.begin() + (s.empty() ? 0 : 1), s.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+      const bool hex = std::all_of(s.begin() + (s.empty() ? 0 : 1), s.end(),
+                                   [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
       if (s.size() == 9 && s[0] == '#' && hex) return "#" + s.substr(3) + s.substr(1, 2);
       if (s.size() == 7 && s[0] == '#' && hex) return s;
       Fail(pw + ": bad colour '" + s + "'");
@@ -907,13 +942,14 @@ class Importer {
       }
       if (owners.empty()) Fail(pw + " names no field of " + onWhat);
       if (owners.size() > 1)
-        Fail(pw + " is ambiguous in " + onWhat + " (a field of " + owners[0] + " and of " + owners[1] + "); write '" +
-             owners[0] + "." + rest + "'");
+        Fail(pw + " is ambiguous in " + onWhat + " (a field of " + owners[0] + " and of " + owners[1] + "); write '" + owners[0] +
+             "." + rest + "'");
       comp = owners[0];
     } else {
       comp = rest.substr(0, dot);
       fieldPath = rest.substr(dot + 1);
-      if (std::find(comps->begin(), comps->end(), comp) == comps->end()) Fail(pw + ": " + onWhat + " has no component '" + comp + "'");
+      if (std::find(comps->begin(), comps->end(), comp) == comps->end())
+        Fail(pw + ": " + onWhat + " has no component '" + comp + "'");
       const TypeInfo* info = TypeRegistry::Find(comp);
       if (!info) Fail(pw + ": unknown component type '" + comp + "'");
       const std::string top = fieldPath.substr(0, fieldPath.find('.'));
@@ -966,7 +1002,8 @@ class Importer {
     }
     for (const auto& [flag, field] : {std::pair{kFlipH, "flipX"}, std::pair{kFlipV, "flipY"}}) {
       if (!(raw & flag)) continue;
-      if ((*ov)["fields"].contains(field)) Fail(where + ": property 'SpriteRenderer." + std::string(field) + "' clashes with the tile's flip");
+      if ((*ov)["fields"].contains(field))
+        Fail(where + ": property 'SpriteRenderer." + std::string(field) + "' clashes with the tile's flip");
       (*ov)["fields"][field] = true;
     }
   }
@@ -1046,7 +1083,8 @@ class Importer {
       return entry;
     }
     if (!rest.empty())
-      Fail(where + ": property '" + rest[0].name + "' means nothing on an object without a class (give it a class to place a template)");
+      Fail(where + ": property '" + rest[0].name +
+           "' means nothing on an object without a class (give it a class to place a template)");
     Json comps = Json::array();
     if (o.contains("polygon") || o.contains("polyline")) {
       // Ground of any outline (slopes): static edges through the points, closed for a polygon.

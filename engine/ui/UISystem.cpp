@@ -78,8 +78,8 @@ Painter::Align Vertical(TextAnchor a) { return static_cast<Painter::Align>(stati
 UIRect RectOfObject(const GameObject* go) {
   if (go->GetComponent<Canvas>() && !HasCanvasAbove(go)) return CanvasRect(*go->GetComponent<Canvas>());
   const GameObject* parent = go->parentObject();
-  const UIRect pr = parent ? RectOfObject(parent)
-                           : UIRect{0, 0, static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
+  const UIRect pr =
+      parent ? RectOfObject(parent) : UIRect{0, 0, static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
   const auto* rt = go->GetComponent<RectTransform>();
   return rt ? rt->Layout(pr) : pr;
 }
@@ -146,7 +146,8 @@ std::vector<Canvas*> UISystem::RootCanvases() const {
   std::vector<Canvas*> roots;
   for (Canvas* c : all)
     if (!HasCanvasAbove(c->gameObject())) roots.push_back(c);
-  std::stable_sort(roots.begin(), roots.end(), [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  std::stable_sort(roots.begin(), roots.end(),
+                   [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
   return roots;
 }
 
@@ -324,8 +325,10 @@ void UISystem::Navigate() {
   const float h = axis("Horizontal"), v = axis("Vertical");
   int dx = 0, dy = 0;
   if (std::fabs(h) >= 0.5f || std::fabs(v) >= 0.5f) {
-    if (std::fabs(h) >= std::fabs(v)) dx = h > 0 ? 1 : -1;
-    else dy = v > 0 ? 1 : -1;
+    if (std::fabs(h) >= std::fabs(v))
+      dx = h > 0 ? 1 : -1;
+    else
+      dy = v > 0 ? 1 : -1;
   }
   const double now = engine_.unscaledTime();
   bool step = false;
@@ -380,8 +383,8 @@ nlohmann::ordered_json UISystem::Describe() {
   Walk([&](const Element& e) {
     Button* b = e.object->GetComponent<Button>();
     if (!b || b != e.button || (g && !IsUnder(e.object, g->gameObject()))) return;
-    buttons.push_back({{"path", e.object->Path()}, {"label", LabelOf(e.object)}, {"interactable", b->interactable},
-                       {"focused", b == focused}});
+    buttons.push_back(
+        {{"path", e.object->Path()}, {"label", LabelOf(e.object)}, {"interactable", b->interactable}, {"focused", b == focused}});
   });
   return {{"screen", g ? nlohmann::ordered_json(g->gameObject()->Path()) : nlohmann::ordered_json()}, {"buttons", buttons}};
 }
@@ -572,24 +575,17 @@ void UISystem::HandleEvent(const SDL_Event& e) {
       switch (e.window.event) {
         case SDL_WINDOWEVENT_LEAVE:
           // Only the mouse can leave a window; fingers on a touch screen lift instead.
-          ReleaseWhere([](const Tracked& f) {
-            return f.device == kMouseDevice || f.device == static_cast<long long>(SDL_MOUSE_TOUCHID);
-          });
+          ReleaseWhere(
+              [](const Tracked& f) { return f.device == kMouseDevice || f.device == static_cast<long long>(SDL_MOUSE_TOUCHID); });
           return;
         case SDL_WINDOWEVENT_FOCUS_LOST:
         case SDL_WINDOWEVENT_HIDDEN:
-        case SDL_WINDOWEVENT_MINIMIZED:
-          ReleaseAll();
-          return;
-        default:
-          return;
+        case SDL_WINDOWEVENT_MINIMIZED: ReleaseAll(); return;
+        default: return;
       }
     case SDL_APP_WILLENTERBACKGROUND:
-    case SDL_APP_DIDENTERBACKGROUND:
-      ReleaseAll();
-      return;
-    default:
-      return;
+    case SDL_APP_DIDENTERBACKGROUND: ReleaseAll(); return;
+    default: return;
   }
 }
 

@@ -14,7 +14,9 @@ TweenHandle UITween::AnchoredY(RectTransform* rect, float target, float duration
 TweenHandle UITween::Size(RectTransform* rect, Vec2 target, float duration, Ease ease) {
   if (!rect) throw MissingReference("tween of a missing rectangle");
   return TweenSystem::Current().Start(rect, TweenSystem::Property::Size, rect->sizeDelta, target, duration, ease,
-                                      [](Object& o, Vec3 v) { static_cast<RectTransform&>(o).sizeDelta = {v.x, v.y}; });
+                                      [](Object& o, Vec3 v) {
+                                        static_cast<RectTransform&>(o).sizeDelta = {v.x, v.y};
+                                      });
 }
 
 }  // namespace td

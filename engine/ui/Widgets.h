@@ -40,7 +40,17 @@ class Image : public Behaviour {
   const Sprite& shownSprite() const { return overrideSprite ? overrideSprite : sprite; }
 };
 
-enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+enum class TextAnchor {
+  UpperLeft,
+  UpperCenter,
+  UpperRight,
+  MiddleLeft,
+  MiddleCenter,
+  MiddleRight,
+  LowerLeft,
+  LowerCenter,
+  LowerRight
+};
 
 class Text : public Behaviour {
   TD_COMPONENT(Text)
@@ -96,10 +106,10 @@ class Button : public Behaviour {
   TD_COMPONENT(Button)
   bool interactable = true;
   std::vector<ButtonAction> onClick;
-  std::vector<ButtonAction> onPress;    // finger or mouse goes down on the button
-  std::vector<ButtonAction> onRelease;  // and comes up (or leaves, or the app loses focus)
+  std::vector<ButtonAction> onPress;            // finger or mouse goes down on the button
+  std::vector<ButtonAction> onRelease;          // and comes up (or leaves, or the app loses focus)
   Color disabledColor{0.6f, 0.6f, 0.6f, 0.5f};  // multiplies the button's graphics while not interactable
-  Color pressedColor{0.8f, 0.8f, 0.8f, 1.0f};    // and while a finger holds it
+  Color pressedColor{0.8f, 0.8f, 0.8f, 1.0f};   // and while a finger holds it
   static void Describe(Fields<Button>& f) {
     f.field("interactable", &Button::interactable)
         .field("onClick", &Button::onClick)

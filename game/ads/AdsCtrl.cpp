@@ -56,8 +56,8 @@ void AdsCtrl::RequestBanner() {
     // A banner replaced without being destroyed would stay on screen with no way to hide it.
     if (bannerView) bannerView->Destroy();
     ads::AdNetwork* network = ads::Network();
-    bannerView = network ? network->CreateBannerView(Android_Admob_Banner_ID, ads::AdSize::Banner(), ads::AdPosition::Top)
-                         : nullptr;
+    bannerView =
+        network ? network->CreateBannerView(Android_Admob_Banner_ID, ads::AdSize::Banner(), ads::AdPosition::Top) : nullptr;
   }
   const ads::AdRequest bannerRequest = ads::AdRequest::Builder().Build();
   if (bannerView) bannerView->LoadAd(bannerRequest);
@@ -118,8 +118,10 @@ void AdsCtrl::HandleOnAdClosed(const void*, const ads::AdEventArgs&) {
 void SceneBanner::OnEnable() {
   AdsCtrl* ads = AdsCtrl::instance.Get();
   if (!ads) return;
-  if (show) ads->ShowBanner();
-  else ads->HideBanner();
+  if (show)
+    ads->ShowBanner();
+  else
+    ads->HideBanner();
 }
 
 }  // namespace td

@@ -36,8 +36,10 @@ void EnemyPatrol::FlipOnEdges() {
   const float x = transform()->position().x;
   // The facing decides which bound counts, not the sign of speed (which is 0 while idling).
   Routine (EnemyPatrol::*turn)(float) = nullptr;
-  if (sr->flipX && x >= rightBound->position().x) turn = &EnemyPatrol::TurnLeft;
-  else if (!sr->flipX && x <= leftBound->position().x) turn = &EnemyPatrol::TurnRight;
+  if (sr->flipX && x >= rightBound->position().x)
+    turn = &EnemyPatrol::TurnLeft;
+  else if (!sr->flipX && x <= leftBound->position().x)
+    turn = &EnemyPatrol::TurnRight;
   if (!turn || !canTurn) return;
   canTurn = false;
   originalSpeed = speed;

@@ -18,8 +18,10 @@ void SimpleMovement::Update() { Move(); }
 
 // The art faces left; a walker standing still keeps whatever facing it has.
 void SimpleMovement::SetStartingDirection() {
-  if (speed > 0) sr->flipX = true;
-  else if (speed < 0) sr->flipX = false;
+  if (speed > 0)
+    sr->flipX = true;
+  else if (speed < 0)
+    sr->flipX = false;
 }
 
 void SimpleMovement::Move() { rb->SetVelocity({speed, rb->velocity().y}); }

@@ -2,8 +2,8 @@
 
 #include "engine/render/Camera.h"
 #include "engine/tween/Tween.h"
-#include "engine/ui/UITween.h"
 #include "engine/ui/UISystem.h"
+#include "engine/ui/UITween.h"
 #include "game/play/GameCtrl.h"
 #include "game/presentation/AudioCtrl.h"
 #include "game/presentation/SFXCtrl.h"

@@ -10,7 +10,6 @@
 #include "game/presentation/Cameras.h"
 #include "game/presentation/SFXCtrl.h"
 
-
 namespace td {
 
 Ref<GameCtrl> GameCtrl::instance;
@@ -279,7 +278,8 @@ void GameCtrl::ClearPauseForEndPanel() {
 
 void GameCtrl::SetStarsAwarded(int levelNumber, int numOfStars) {
   auto& table = Record().levelData;
-  if (!table || levelNumber < 0 || static_cast<size_t>(levelNumber) >= table->size() || !(*table)[static_cast<size_t>(levelNumber)]) {
+  if (!table || levelNumber < 0 || static_cast<size_t>(levelNumber) >= table->size() ||
+      !(*table)[static_cast<size_t>(levelNumber)]) {
     Log::Warn("no level table entry " + std::to_string(levelNumber) + " for stars");
     return;
   }

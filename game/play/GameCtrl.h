@@ -47,8 +47,8 @@ class GameCtrl : public Behaviour {
   int enemyValue = 0;
   float maxTime = 0;
   // Screen settings; empty or false gives the plain panels.
-  Ref<GameObject> timeUpCue;          // shown when the countdown reaches 0
-  bool endPanelsOwnScreen = false;    // no pause button or pause panel while game over or level complete shows
+  Ref<GameObject> timeUpCue;        // shown when the countdown reaches 0
+  bool endPanelsOwnScreen = false;  // no pause button or pause panel while game over or level complete shows
 
   static void Describe(Fields<GameCtrl>& f);
 

@@ -76,10 +76,14 @@ void PlayerCtrl::Update() {
   TrackGround();
 
   const float v = Input::GetAxisRaw("Horizontal") * static_cast<float>(speedBoost);
-  if (v != 0) MoveHorizontal(v);
-  else StopMoving();
-  if (Input::GetButtonDown("Jump")) Jump();
-  else TakeBufferedJump();
+  if (v != 0)
+    MoveHorizontal(v);
+  else
+    StopMoving();
+  if (Input::GetButtonDown("Jump"))
+    Jump();
+  else
+    TakeBufferedJump();
   if (Input::GetButtonUp("Jump")) ReleaseJump();
   if (Input::GetButtonDown("Fire1")) FireBullets();
   ShowFalling();
@@ -109,8 +113,10 @@ void PlayerCtrl::FollowSlope(bool wasOnSlope) {
 
 void PlayerCtrl::MoveHorizontal(float playerSpeed) {
   rb->SetVelocity({playerSpeed, rb->velocity().y});
-  if (playerSpeed < 0) sr->flipX = true;
-  else if (playerSpeed > 0) sr->flipX = false;
+  if (playerSpeed < 0)
+    sr->flipX = true;
+  else if (playerSpeed > 0)
+    sr->flipX = false;
   if (!isJumping) anim->SetInteger("State", 1);
 }
 
@@ -189,8 +195,10 @@ void PlayerCtrl::KeepPress() {
 
 void PlayerCtrl::TakeBufferedJump() {
   if (!pressKept) return;
-  if (Time::time() - pressTime > jumpBufferTime + kTimeEpsilon) pressKept = false;
-  else if (isGrounded) Jump();
+  if (Time::time() - pressTime > jumpBufferTime + kTimeEpsilon)
+    pressKept = false;
+  else if (isGrounded)
+    Jump();
 }
 
 void PlayerCtrl::ReleaseJump() {

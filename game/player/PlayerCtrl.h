@@ -68,9 +68,9 @@ class PlayerCtrl : public Behaviour {
 
  private:
   void FollowSlope(bool wasOnSlope);
-  bool onSlope_ = false;   // standing or running on a slope this frame
-  Vec2 groundNormal_;      // of the ground under the feet, when onSlope_
-  float groundGap_ = -1;   // from the feet down to the ground below (-1: none in reach)
+  bool onSlope_ = false;  // standing or running on a slope this frame
+  Vec2 groundNormal_;     // of the ground under the feet, when onSlope_
+  float groundGap_ = -1;  // from the feet down to the ground below (-1: none in reach)
 
   Ref<Rigidbody2D> rb;
   Ref<SpriteRenderer> sr;

@@ -18,8 +18,10 @@ void ReleaseRiders(GameObject* doomed) {
     GameObject* g = stack.back();
     stack.pop_back();
     for (Transform* t : g->transform()->children()) {
-      if (t->gameObject()->CompareTag("Player")) players.push_back(t->gameObject());
-      else stack.push_back(t->gameObject());
+      if (t->gameObject()->CompareTag("Player"))
+        players.push_back(t->gameObject());
+      else
+        stack.push_back(t->gameObject());
     }
   }
   for (GameObject* p : players) StepOff(p);

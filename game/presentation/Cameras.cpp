@@ -74,8 +74,10 @@ void Parallax::Update() {
   if (fillView) FillView();
   if (playerCtrl->isStuck) return;
   offSetX += Input::GetAxisRaw("Horizontal") * speed;
-  if (playerCtrl->leftPressed) offSetX -= speed;
-  else if (playerCtrl->rightPressed) offSetX += speed;
+  if (playerCtrl->leftPressed)
+    offSetX -= speed;
+  else if (playerCtrl->rightPressed)
+    offSetX += speed;
   renderer->material().SetTextureOffset("_MainTex", {offSetX, 0});
 }
 

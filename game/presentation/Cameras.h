@@ -13,12 +13,13 @@ class CameraFollow : public Behaviour {
  public:
   Ref<Transform> player;
   float yOffset = 0;
-  float deadZoneX = 0;        // half-width of the box the player moves in before the camera follows sideways
-  float deadZoneY = 0;        // half-height of that box, for up and down
-  float lookAhead = 0;        // how far the camera looks ahead of the player in the running direction
-  float lookAheadSpeed = 0;   // units a second the look-ahead point moves by when the direction turns; 0: at once
-  bool followY = false;       // CameraCtrl also follows up and down, `yOffset` above the player
-  float settleSpeedY = 0;     // units a second the height returns to the player's inside the dead zone while the player stands on ground
+  float deadZoneX = 0;       // half-width of the box the player moves in before the camera follows sideways
+  float deadZoneY = 0;       // half-height of that box, for up and down
+  float lookAhead = 0;       // how far the camera looks ahead of the player in the running direction
+  float lookAheadSpeed = 0;  // units a second the look-ahead point moves by when the direction turns; 0: at once
+  bool followY = false;      // CameraCtrl also follows up and down, `yOffset` above the player
+  float settleSpeedY =
+      0;  // units a second the height returns to the player's inside the dead zone while the player stands on ground
   bool keepInBounds = false;  // the view stays inside the level's map
   template <class T>
   static void DescribeFollow(Fields<T>& f) {

@@ -38,9 +38,12 @@ void SFXCtrl::EnemyExplosion(Vec3 pos) { Spawn(sfx.sfx_enemy_explosion, pos); }
 
 void SFXCtrl::ShowKeySparkle(int keyNumber) {
   Vec3 pos{0, 0, 0};
-  if (keyNumber == 2) pos = key2->position();
-  else if (keyNumber == 1) pos = key1->position();
-  else if (keyNumber == 0) pos = key0->position();
+  if (keyNumber == 2)
+    pos = key2->position();
+  else if (keyNumber == 1)
+    pos = key1->position();
+  else if (keyNumber == 0)
+    pos = key0->position();
   Spawn(sfx.sfx_bullet_pickup, pos);
 }
 

@@ -15,29 +15,29 @@ namespace td {
 // A save stream that cannot be taken as a GameData record. The message ends with
 // " at byte N", N being offset().
 class SaveFormatError : public std::runtime_error {
-public:
-    SaveFormatError(const std::string& fault, size_t offset);
-    size_t offset() const noexcept { return offset_; }
+ public:
+  SaveFormatError(const std::string& fault, size_t offset);
+  size_t offset() const noexcept { return offset_; }
 
-private:
-    size_t offset_;
+ private:
+  size_t offset_;
 };
 
 // Writer and reader of the save-file stream (.NET Remoting Binary Format, one GameData
 // object graph). The reader treats its input as untrusted and refuses it as a whole.
 struct BinaryFormatter {
-    // Simple name of the module holding the record classes, written in the library record.
-    static constexpr std::string_view kLibraryName = "thistledown_game";
-    // Longest keyFound array or level table either side handles; a stream asking for more
-    // is refused, and Serialize throws std::length_error rather than write one.
-    static constexpr size_t kMaxArrayLength = 65536;
+  // Simple name of the module holding the record classes, written in the library record.
+  static constexpr std::string_view kLibraryName = "thistledown_game";
+  // Longest keyFound array or level table either side handles; a stream asking for more
+  // is refused, and Serialize throws std::length_error rather than write one.
+  static constexpr size_t kMaxArrayLength = 65536;
 
-    static std::vector<uint8_t> Serialize(const GameData& data);
-    // A stream in Serialize's own layout is read straight through; any other goes through
-    // DeserializeAnyLayout. Both give the same record or the same refusal.
-    static GameData Deserialize(std::span<const uint8_t> bytes);
-    // The general reader: any object order, record kinds and ids another writer may use.
-    static GameData DeserializeAnyLayout(std::span<const uint8_t> bytes);
+  static std::vector<uint8_t> Serialize(const GameData& data);
+  // A stream in Serialize's own layout is read straight through; any other goes through
+  // DeserializeAnyLayout. Both give the same record or the same refusal.
+  static GameData Deserialize(std::span<const uint8_t> bytes);
+  // The general reader: any object order, record kinds and ids another writer may use.
+  static GameData DeserializeAnyLayout(std::span<const uint8_t> bytes);
 };
 
 }  // namespace td

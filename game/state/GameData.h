@@ -9,26 +9,26 @@ namespace td {
 // One entry of the level table. The level numbered k keeps its stars in entry k - 1
 // and its unlock flag in entry k.
 struct LevelData {
-    int32_t levelNumber = 0;
-    bool isUnlocked = false;
-    int32_t starsAwarded = 0;
+  int32_t levelNumber = 0;
+  bool isUnlocked = false;
+  int32_t starsAwarded = 0;
 
-    bool operator==(const LevelData&) const = default;
+  bool operator==(const LevelData&) const = default;
 };
 
 // The whole saved progress. Field order is the member order in the save file.
 struct GameData {
-    int32_t coinCount = 0;
-    int32_t lives = 0;
-    int32_t score = 0;
-    std::optional<std::vector<bool>> keyFound;                       // nullopt: no array
-    std::optional<std::vector<std::optional<LevelData>>> levelData;  // nullopt: no table; nullopt entry: empty entry
-    bool isFirstBoot = false;
-    int32_t firstTimePlaying = 0;
-    bool playSound = false;
-    bool playMusic = false;
+  int32_t coinCount = 0;
+  int32_t lives = 0;
+  int32_t score = 0;
+  std::optional<std::vector<bool>> keyFound;                       // nullopt: no array
+  std::optional<std::vector<std::optional<LevelData>>> levelData;  // nullopt: no table; nullopt entry: empty entry
+  bool isFirstBoot = false;
+  int32_t firstTimePlaying = 0;
+  bool playSound = false;
+  bool playMusic = false;
 
-    bool operator==(const GameData&) const = default;
+  bool operator==(const GameData&) const = default;
 };
 
 // Entries the level code addresses without a length test (stars on 0..12, flags on 1..13).

@@ -11,8 +11,8 @@ namespace td {
 
 // A JSON document that does not describe a GameData record; the message names the field.
 class GameDataJsonError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
+ public:
+  using std::runtime_error::runtime_error;
 };
 
 // One object whose keys are the field names in declared order. An absent array is null; an

@@ -24,8 +24,8 @@ struct RunResult {
 };
 
 RunResult RunGame(const std::string& args) {
-  const std::string cmd = std::string("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ") + THISTLEDOWN_BINARY_DIR +
-                          "/thistledown " + args + " 2>&1";
+  const std::string cmd =
+      std::string("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ") + THISTLEDOWN_BINARY_DIR + "/thistledown " + args + " 2>&1";
   RunResult r;
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return r;
@@ -80,8 +80,8 @@ TEST(AppOptions, RefusesBadCommandLines) {
     ParseResult r = ParseArgs(c.args);
     EXPECT_NE(r.error.find(c.mentions), std::string::npos) << r.error;
   }
-  ParseResult ok = ParseArgs({"--headless", "--frames", "5", "--scene", "Level1", "--device", "handheld", "--seed",
-                              "42", "--report", "r.json", "--data-dir", "d", "--assets", "a", "--window", "1024x768"});
+  ParseResult ok = ParseArgs({"--headless", "--frames", "5", "--scene", "Level1", "--device", "handheld", "--seed", "42",
+                              "--report", "r.json", "--data-dir", "d", "--assets", "a", "--window", "1024x768"});
   ASSERT_TRUE(ok.error.empty()) << ok.error;
   EXPECT_TRUE(ok.options.headless);
   EXPECT_EQ(ok.options.frames, 5);
@@ -129,10 +129,14 @@ TEST(AppEvents, LeavingAndComingBackAreTold) {
     Uint8 window;
     std::optional<bool> paused;
   } cases[] = {
-      {SDL_APP_WILLENTERBACKGROUND, 0, true},    {SDL_APP_TERMINATING, 0, true},
-      {SDL_APP_DIDENTERFOREGROUND, 0, false},    {SDL_WINDOWEVENT, SDL_WINDOWEVENT_FOCUS_LOST, true},
-      {SDL_WINDOWEVENT, SDL_WINDOWEVENT_MINIMIZED, true}, {SDL_WINDOWEVENT, SDL_WINDOWEVENT_FOCUS_GAINED, false},
-      {SDL_WINDOWEVENT, SDL_WINDOWEVENT_MOVED, std::nullopt}, {SDL_KEYDOWN, 0, std::nullopt},
+      {SDL_APP_WILLENTERBACKGROUND, 0, true},
+      {SDL_APP_TERMINATING, 0, true},
+      {SDL_APP_DIDENTERFOREGROUND, 0, false},
+      {SDL_WINDOWEVENT, SDL_WINDOWEVENT_FOCUS_LOST, true},
+      {SDL_WINDOWEVENT, SDL_WINDOWEVENT_MINIMIZED, true},
+      {SDL_WINDOWEVENT, SDL_WINDOWEVENT_FOCUS_GAINED, false},
+      {SDL_WINDOWEVENT, SDL_WINDOWEVENT_MOVED, std::nullopt},
+      {SDL_KEYDOWN, 0, std::nullopt},
   };
   for (const auto& c : cases) {
     SDL_Event e;
@@ -184,9 +188,9 @@ TEST(AppRun, SigtermMidLevelSavesTheLevelsRecord) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     const std::string game = std::string(THISTLEDOWN_BINARY_DIR) + "/thistledown";
     std::freopen("/dev/null", "w", stdout);
-    execl(game.c_str(), game.c_str(), "--headless", "--scene", "Level1", "--frames", "100000000", "--assets",
-          assets.c_str(), "--data-dir", data.c_str(), "--input", (dir.str() + "/run.input").c_str(), "--report",
-          report.c_str(), static_cast<char*>(nullptr));
+    execl(game.c_str(), game.c_str(), "--headless", "--scene", "Level1", "--frames", "100000000", "--assets", assets.c_str(),
+          "--data-dir", data.c_str(), "--input", (dir.str() + "/run.input").c_str(), "--report", report.c_str(),
+          static_cast<char*>(nullptr));
     _exit(127);
   }
   // Level1 has started once its controller logs; then give it well over 170 frames.
@@ -293,32 +297,65 @@ nlohmann::json CourseMap(const std::string& tileset) {
   const int w = 40, h = 10;
   std::vector<int> ground(w * h, 0);
   for (int c = 0; c < w; ++c) {
-    if (c >= 20 && c <= 22) continue;                // the pit
-    const int top = c >= 10 && c <= 14 ? 5 : 7;      // the step
-    ground[top * w + c] = 2;                         // ground_top
+    if (c >= 20 && c <= 22) continue;                         // the pit
+    const int top = c >= 10 && c <= 14 ? 5 : 7;               // the step
+    ground[top * w + c] = 2;                                  // ground_top
     for (int r = top + 1; r < h; ++r) ground[r * w + c] = 6;  // ground_fill
   }
   ground[6 * w + 28] = 17;  // spikes standing on the ground
   auto point = [](int id, const char* type, double x, double y) {
-    return nlohmann::json{{"id", id}, {"name", type}, {"type", type}, {"x", x * 32}, {"y", (10 - y) * 32},
-                          {"width", 0}, {"height", 0}, {"point", true}, {"rotation", 0}, {"visible", true}};
+    return nlohmann::json{{"id", id},   {"name", type}, {"type", type},  {"x", x * 32},   {"y", (10 - y) * 32},
+                          {"width", 0}, {"height", 0},  {"point", true}, {"rotation", 0}, {"visible", true}};
   };
   auto box = [](int id, double x, double y, int bw, int bh) {
-    return nlohmann::json{{"id", id}, {"name", "Kill" + std::to_string(id)}, {"type", "KillZone"},
-                          {"x", (x - bw / 2.0) * 32}, {"y", (10 - y - bh / 2.0) * 32}, {"width", bw * 32},
-                          {"height", bh * 32}, {"rotation", 0}, {"visible", true},
-                          {"properties", {{{"name", "BoxCollider2D.size"}, {"type", "string"},
-                                           {"value", "[" + std::to_string(bw) + ", " + std::to_string(bh) + "]"}}}}};
+    return nlohmann::json{{"id", id},
+                          {"name", "Kill" + std::to_string(id)},
+                          {"type", "KillZone"},
+                          {"x", (x - bw / 2.0) * 32},
+                          {"y", (10 - y - bh / 2.0) * 32},
+                          {"width", bw * 32},
+                          {"height", bh * 32},
+                          {"rotation", 0},
+                          {"visible", true},
+                          {"properties",
+                           {{{"name", "BoxCollider2D.size"},
+                             {"type", "string"},
+                             {"value", "[" + std::to_string(bw) + ", " + std::to_string(bh) + "]"}}}}};
   };
-  return {{"type", "map"}, {"version", "1.8"}, {"orientation", "orthogonal"}, {"renderorder", "right-down"},
-          {"infinite", false}, {"width", w}, {"height", h}, {"tilewidth", 32}, {"tileheight", 32},
-          {"nextlayerid", 3}, {"nextobjectid", 10}, {"tilesets", {{{"firstgid", 1}, {"source", tileset}}}},
-          {"layers", {{{"id", 1}, {"name", "Ground"}, {"type", "tilelayer"}, {"x", 0}, {"y", 0}, {"width", w},
-                       {"height", h}, {"opacity", 1}, {"visible", true}, {"data", ground}},
-                      {{"id", 2}, {"name", "Objects"}, {"type", "objectgroup"}, {"x", 0}, {"y", 0}, {"opacity", 1},
-                       {"visible", true}, {"draworder", "topdown"},
-                       {"objects", {point(1, "Player", 2.5, 4.2), point(2, "Exit", 35.5, 3.5),
-                                    box(3, 20, -3, 60, 2), box(4, 48, 5, 2, 30), box(5, -8, 5, 2, 30)}}}}}};
+  return {{"type", "map"},
+          {"version", "1.8"},
+          {"orientation", "orthogonal"},
+          {"renderorder", "right-down"},
+          {"infinite", false},
+          {"width", w},
+          {"height", h},
+          {"tilewidth", 32},
+          {"tileheight", 32},
+          {"nextlayerid", 3},
+          {"nextobjectid", 10},
+          {"tilesets", {{{"firstgid", 1}, {"source", tileset}}}},
+          {"layers",
+           {{{"id", 1},
+             {"name", "Ground"},
+             {"type", "tilelayer"},
+             {"x", 0},
+             {"y", 0},
+             {"width", w},
+             {"height", h},
+             {"opacity", 1},
+             {"visible", true},
+             {"data", ground}},
+            {{"id", 2},
+             {"name", "Objects"},
+             {"type", "objectgroup"},
+             {"x", 0},
+             {"y", 0},
+             {"opacity", 1},
+             {"visible", true},
+             {"draworder", "topdown"},
+             {"objects",
+              {point(1, "Player", 2.5, 4.2), point(2, "Exit", 35.5, 3.5), box(3, 20, -3, 60, 2), box(4, 48, 5, 2, 30),
+               box(5, -8, 5, 2, 30)}}}}}};
 }
 
 // The simple-rules player gets over a step, a pit and spikes to the exit, the same way in every
@@ -341,8 +378,8 @@ TEST(AppRun, AutoplayFinishesACourseAlikeInEveryLookAndIsOffUnlessAsked) {
   auto run = [&](const std::string& flags) {
     TempDir data;
     const std::string report = data.str() + "/r.json";
-    RunResult r = RunGame("--headless --scene Course --assets " + assets.str() + " --data-dir " + data.str() +
-                          " --report " + report + " " + flags);
+    RunResult r = RunGame("--headless --scene Course --assets " + assets.str() + " --data-dir " + data.str() + " --report " +
+                          report + " " + flags);
     EXPECT_EQ(r.code, 0) << r.out;
     std::ifstream in(report);
     return in ? nlohmann::json::parse(in) : nlohmann::json();
@@ -459,7 +496,8 @@ TEST(AppCheck, ShippedScenesPassAndAPitWithoutAKillVolumeIsNamed) {
   shorten(level);
   assets.Write("scenes/Level1.json", level.dump());
   const std::string replays = std::string(THISTLEDOWN_SOURCE_DIR) + "/tests/scenes/inputs";
-  r = RunGame("--check Level1 --replays " + replays + " --device handheld --assets " + assets.str() + " --data-dir " + data.str());
+  r = RunGame("--check Level1 --replays " + replays + " --device handheld --assets " + assets.str() + " --data-dir " +
+              data.str());
   EXPECT_EQ(r.code, 3) << r.out;
   EXPECT_NE(r.out.find("scenes/Level1.json: 'GameCtrl': GameCtrl.maxTime is 20 s, but the completion replay"), std::string::npos)
       << r.out;

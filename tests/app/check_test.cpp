@@ -48,12 +48,14 @@ TEST_F(CheckTest, ThreeStarsNeedNoMoreCoinsThanTheLevelHolds) {
     files["scenes/Level7.json"] = R"({"objects": [
       {"name": "Game", "components": [{"type": "GameCtrl", "fields": {"maxTime": 100}}]},
       {"name": "HUD", "children": [{"name": "Panel", "components": [
-        {"type": "LevelCompleteCtrl", "fields": {"ScoreForThreeStars": )" + std::to_string(threshold) + R"(}}]}]},
+        {"type": "LevelCompleteCtrl", "fields": {"ScoreForThreeStars": )" +
+                                  std::to_string(threshold) + R"(}}]}]},
       {"name": "c1", "tag": "Coin"}, {"name": "c2", "tag": "Coin"}, {"name": "big", "tag": "BigCoin"}]})";
     std::ostringstream out, notes;
     CheckScenes(*engine, {"Level7"}, "", out, notes);
-    const bool named = out.str().find("scenes/Level7.json: 'HUD/Panel': LevelCompleteCtrl.ScoreForThreeStars is 4 coins, but the "
-                                      "level holds only 3 (2 coins and 1 big coins)") != std::string::npos;
+    const bool named = out.str().find(
+                           "scenes/Level7.json: 'HUD/Panel': LevelCompleteCtrl.ScoreForThreeStars is 4 coins, but the "
+                           "level holds only 3 (2 coins and 1 big coins)") != std::string::npos;
     EXPECT_EQ(named, threshold == 4) << out.str();
     EXPECT_EQ(out.str().find("ScoreForThreeStars") != std::string::npos, threshold == 4) << out.str();
   }

@@ -75,10 +75,10 @@ TEST_F(TiledTypesTest, OneClassPerPlaceableTemplateWithTypedDefaults) {
   std::map<std::string, std::pair<std::string, nlohmann::json>> props;
   for (const auto& p : t.objectTypes[1]["properties"]) props[p["name"]] = {p["type"], nlohmann::json(p["value"])};
   const std::map<std::string, std::pair<std::string, nlohmann::json>> want = {
-      {"TypesProbe.speed", {"float", 0.4}},          {"TypesProbe.count", {"int", 7}},
-      {"TypesProbe.armed", {"bool", true}},          {"TypesProbe.label", {"string", "x"}},
-      {"TypesProbe.tint", {"color", "#80ff0000"}},   {"TypesProbe.size", {"string", "[1.0,2.0]"}},
-      {"TypesProbe.target", {"object", 0}},          {"TypesProbe.stats.hp", {"int", 3}},
+      {"TypesProbe.speed", {"float", 0.4}},        {"TypesProbe.count", {"int", 7}},
+      {"TypesProbe.armed", {"bool", true}},        {"TypesProbe.label", {"string", "x"}},
+      {"TypesProbe.tint", {"color", "#80ff0000"}}, {"TypesProbe.size", {"string", "[1.0,2.0]"}},
+      {"TypesProbe.target", {"object", 0}},        {"TypesProbe.stats.hp", {"int", 3}},
   };
   EXPECT_EQ(props, want);
   EXPECT_EQ(t.project["objectTypesFile"], "types.json");

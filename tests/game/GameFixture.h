@@ -23,7 +23,8 @@ class GameTest : public EngineTest {
     register_engine_components();
     game::register_all();
     static int n = 0;
-    root = std::filesystem::temp_directory_path() / ("thistledown-game-" + std::to_string(::getpid()) + "-" + std::to_string(++n));
+    root =
+        std::filesystem::temp_directory_path() / ("thistledown-game-" + std::to_string(::getpid()) + "-" + std::to_string(++n));
     std::filesystem::remove_all(root);
     std::filesystem::create_directories(root / "assets" / "data");
     std::filesystem::create_directories(root / "data");

@@ -3,10 +3,10 @@
 #include "engine/input/InputSystem.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Animator.h"
-#include "engine/ui/Presentation.h"
 #include "engine/render/SpriteLibrary.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/tween/Tween.h"
+#include "engine/ui/Presentation.h"
 #include "game/GameFixture.h"
 #include "game/play/GameCtrl.h"
 #include "game/player/PlayerCtrl.h"
@@ -39,8 +39,10 @@ class LevelTest : public GameTest {
   static std::string Controllers(const std::string& player = "Player") {
     return R"(
       {"name": "Main Camera", "tag": "MainCamera", "position": [0, 0, -10], "components": [
-        {"type": "Camera"}, {"type": "CameraCtrl", "fields": {"player": ")" + player + R"(:Transform"}},
-        {"type": "CameraVertical", "enabled": false, "fields": {"player": ")" + player + R"(:Transform"}}]},
+        {"type": "Camera"}, {"type": "CameraCtrl", "fields": {"player": ")" +
+           player + R"(:Transform"}},
+        {"type": "CameraVertical", "enabled": false, "fields": {"player": ")" +
+           player + R"(:Transform"}}]},
       {"name": "SFX", "components": [{"type": "SFXCtrl", "fields": {"sfx": {
         "sfx_coin_pickup": "SFX_CoinPickup", "sfx_bullet_pickup": "SFX_BulletPickup", "sfx_playerLandsp": "SFX_PlayerLands",
         "sfx_fragment_1": "SFX_Fragment1", "sfx_fragment_2": "SFX_Fragment2", "sfx_splash": "SFX_Splash",
@@ -58,8 +60,8 @@ class LevelTest : public GameTest {
     return R"({"name": ")" + name + R"(", "tag": ")" + tag + R"(", "layer": ")" + layer + R"(", "position": [)" +
            std::to_string(pos.x) + ", " + std::to_string(pos.y) + R"(], "components": [
       {"type": "Rigidbody2D", "fields": {"bodyType": 2}},
-      {"type": "BoxCollider2D", "fields": {"size": [)" + std::to_string(size.x) + ", " + std::to_string(size.y) +
-           "], \"isTrigger\": " + (trigger ? "true" : "false") + "}}]}";
+      {"type": "BoxCollider2D", "fields": {"size": [)" +
+           std::to_string(size.x) + ", " + std::to_string(size.y) + "], \"isTrigger\": " + (trigger ? "true" : "false") + "}}]}";
   }
   std::vector<GameObject*> Load(const std::string& objects) {
     return engine->LoadSceneJson(Json::parse("{\"objects\": [" + objects + "]}"), "scenes/Test.json");

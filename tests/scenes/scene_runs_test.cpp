@@ -16,18 +16,20 @@ using nlohmann::json;
 // Plays a scene headless with a committed input file in a fresh data folder; returns the report.
 // No scene: the game starts at its front door. With `saved`, the save file as the save tool
 // shows it is put there.
-json Play(const std::string& scene, int frames, const std::string& input, const std::string& window = "",
-          json* saved = nullptr) {
+json Play(const std::string& scene, int frames, const std::string& input, const std::string& window = "", json* saved = nullptr) {
   static int n = 0;
-  const fs::path dir = fs::temp_directory_path() / ("thistledown-scene-" + std::to_string(::getpid()) + "-" + std::to_string(++n));
+  const fs::path dir =
+      fs::temp_directory_path() / ("thistledown-scene-" + std::to_string(::getpid()) + "-" + std::to_string(++n));
   fs::remove_all(dir);
   fs::create_directories(dir);
   const std::string report = (dir / "r.json").string();
   // A window run goes through xvfb-run; the X and GL libraries' own leaks are not ours.
-  std::string cmd = window.empty() ? std::string("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ") + THISTLEDOWN_BINARY_DIR +
-                                         "/thistledown --headless"
-                                   : std::string("env -u SDL_VIDEODRIVER -u SDL_RENDER_DRIVER SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 xvfb-run -a ") +
-                                         THISTLEDOWN_BINARY_DIR + "/thistledown --screenshot " + window;
+  std::string cmd =
+      window.empty()
+          ? std::string("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ") + THISTLEDOWN_BINARY_DIR + "/thistledown --headless"
+          : std::string(
+                "env -u SDL_VIDEODRIVER -u SDL_RENDER_DRIVER SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 xvfb-run -a ") +
+                THISTLEDOWN_BINARY_DIR + "/thistledown --screenshot " + window;
   if (!scene.empty()) cmd += " --scene " + scene;
   cmd += " --frames " + std::to_string(frames) + " --data-dir " + dir.string() + " --report " + report;
   if (!input.empty()) cmd += std::string(" --input ") + THISTLEDOWN_SOURCE_DIR + "/tests/scenes/inputs/" + input;
@@ -37,8 +39,8 @@ json Play(const std::string& scene, int frames, const std::string& input, const 
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) r = json::parse(std::ifstream(report));
   if (saved) {
     const std::string shown = (dir / "save.json").string();
-    const std::string show = std::string(THISTLEDOWN_BINARY_DIR) + "/tools/save/thistledown-save show " + (dir / "game.dat").string() +
-                             " > " + shown + " 2>&1";
+    const std::string show = std::string(THISTLEDOWN_BINARY_DIR) + "/tools/save/thistledown-save show " +
+                             (dir / "game.dat").string() + " > " + shown + " 2>&1";
     const int st = std::system(show.c_str());
     *saved = WIFEXITED(st) && WEXITSTATUS(st) == 0 ? json::parse(std::ifstream(shown)) : json();
   }
@@ -95,12 +97,10 @@ TEST_P(LevelReplay, FinishesWithNoDeathsAndThreeStars) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, LevelReplay,
-                         ::testing::Values(LevelRun{"Level2", 2, 1700}, LevelRun{"Level3", 3, 2000},
-                                           LevelRun{"Level4", 4, 2600},
-                                           LevelRun{"Level5", 5, 1900}, LevelRun{"Level6", 6, 2300},
-                                           LevelRun{"Level7", 7, 2100}, LevelRun{"Level8", 8, 2100},
-                                           LevelRun{"Level9", 9, 1800}, LevelRun{"Level10", 10, 3100},
-                                           LevelRun{"Level11", 11, 1800},
+                         ::testing::Values(LevelRun{"Level2", 2, 1700}, LevelRun{"Level3", 3, 2000}, LevelRun{"Level4", 4, 2600},
+                                           LevelRun{"Level5", 5, 1900}, LevelRun{"Level6", 6, 2300}, LevelRun{"Level7", 7, 2100},
+                                           LevelRun{"Level8", 8, 2100}, LevelRun{"Level9", 9, 1800},
+                                           LevelRun{"Level10", 10, 3100}, LevelRun{"Level11", 11, 1800},
                                            LevelRun{"Level12", 12, 2250}),
                          [](const ::testing::TestParamInfo<LevelRun>& i) { return std::string(i.param.scene); });
 
@@ -135,7 +135,7 @@ TEST(SceneRuns, Level13PlaysFromStartToTheLever) {
   EXPECT_EQ(r["scene"], "Level13");
   EXPECT_EQ(r["record"]["keyFound"], json::array({true, true, true}));
   EXPECT_NE(r["camera"]["position"][0], r["player"]["position"][0]);  // the sign stopped the camera
-  EXPECT_TRUE(r["boss"].is_null());                                  // destroyed
+  EXPECT_TRUE(r["boss"].is_null());                                   // destroyed
   EXPECT_TRUE(r["levelCompleted"].get<bool>());
   EXPECT_EQ(r["deaths"], 0);
   EXPECT_EQ(r["record"]["lives"], 3);

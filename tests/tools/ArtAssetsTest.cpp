@@ -170,26 +170,29 @@ TEST_F(SpriteSheets, FramesTheGameUsesExist) {
   for (const SheetFile& s : *sheets_)
     for (const auto& [name, frame] : s.doc["frames"].items()) where[name] = s.file.stem().string();
   const std::vector<std::pair<std::string, std::vector<std::string>>> wanted = {
-      {"player", {"player_idle_0", "player_idle_1", "player_run_0", "player_run_5", "player_jump_0", "player_fall_0",
-                  "player_dead"}},
-      {"tiles", {"ground_top", "ground_fill", "ground_left", "ground_right", "platform_mid", "spikes", "water_top",
-                 "water_body", "crate", "crate_fragment_0", "crate_fragment_3", "brick"}},
-      {"items", {"coin_0", "coin_5", "big_coin_0", "powerup_bullet_0", "bullet_left", "bullet_right", "key",
-                 "key_slot_empty", "key_slot_full", "heart_full", "heart_empty", "sign", "lever_off", "lever_on",
-                 "exit_door", "exit_flag_0"}},
+      {"player",
+       {"player_idle_0", "player_idle_1", "player_run_0", "player_run_5", "player_jump_0", "player_fall_0", "player_dead"}},
+      {"tiles",
+       {"ground_top", "ground_fill", "ground_left", "ground_right", "platform_mid", "spikes", "water_top", "water_body", "crate",
+        "crate_fragment_0", "crate_fragment_3", "brick"}},
+      {"items",
+       {"coin_0", "coin_5", "big_coin_0", "powerup_bullet_0", "bullet_left", "bullet_right", "key", "key_slot_empty",
+        "key_slot_full", "heart_full", "heart_empty", "sign", "lever_off", "lever_on", "exit_door", "exit_flag_0"}},
       {"effects", {"dust_0", "sparkle_0", "pickup_0", "splash_0", "explosion_0", "stomp_0", "impact_0"}},
-      {"enemies", {"beetle_walk_0", "beetle_idle_0", "fish_0", "fish_1", "bee_0", "bee_1", "boss_idle_0", "boss_jump",
-                   "enemy_bullet_0"}},
-      {"ui", {"btn_left", "btn_right", "btn_jump", "btn_fire", "btn_pause", "btn_sound_on", "btn_sound_off",
-              "btn_music_on", "btn_music_off", "panel", "star_full", "star_empty", "button_bg", "slider_back",
-              "slider_fill"}},
+      {"enemies",
+       {"beetle_walk_0", "beetle_idle_0", "fish_0", "fish_1", "bee_0", "bee_1", "boss_idle_0", "boss_jump", "enemy_bullet_0"}},
+      {"ui",
+       {"btn_left", "btn_right", "btn_jump", "btn_fire", "btn_pause", "btn_sound_on", "btn_sound_off", "btn_music_on",
+        "btn_music_off", "panel", "star_full", "star_empty", "button_bg", "slider_back", "slider_fill"}},
       {"background", {"background"}},
   };
   for (const auto& [sheet, names] : wanted)
     for (const std::string& n : names) {
       auto it = where.find(n);
-      if (it == where.end()) ADD_FAILURE() << "frame " << n << " is missing";
-      else EXPECT_EQ(it->second, sheet) << "frame " << n;
+      if (it == where.end())
+        ADD_FAILURE() << "frame " << n << " is missing";
+      else
+        EXPECT_EQ(it->second, sheet) << "frame " << n;
     }
 }
 
@@ -200,8 +203,7 @@ TEST_F(SpriteSheets, BackgroundRepeatsWithoutASeam) {
   for (const std::string suffix : kLookSuffixes) {
     const std::string name = "background" + suffix;
     SCOPED_TRACE(name);
-    auto it = std::find_if(sheets_->begin(), sheets_->end(),
-                           [&](const SheetFile& s) { return s.file.stem() == name; });
+    auto it = std::find_if(sheets_->begin(), sheets_->end(), [&](const SheetFile& s) { return s.file.stem() == name; });
     ASSERT_NE(it, sheets_->end());
     const SDL_Surface* img = it->image.get();
     ASSERT_TRUE(img);
@@ -300,8 +302,7 @@ TEST(TileSet, EveryLookKeepsTheMeadowsTilesAndProperties) {
     for (const char* k : {"name", "image"}) ts.erase(k);
     for (json& tile : ts.at("tiles")) {
       json& props = tile.at("properties");
-      props.erase(std::remove_if(props.begin(), props.end(), [](const json& p) { return p.at("name") == "frame"; }),
-                  props.end());
+      props.erase(std::remove_if(props.begin(), props.end(), [](const json& p) { return p.at("name") == "frame"; }), props.end());
     }
     return ts;
   };
@@ -391,8 +392,8 @@ TEST_F(Sounds, EveryClipIs16BitMonoAndAudible) {
 
 TEST_F(Sounds, EveryGameClipHasItsFile) {
   // One file per clip the sound controller plays, named after the clip.
-  for (const char* clip : {"playerJump", "coinPickup", "fireBullets", "enemyExplosion", "breakCrates", "waterSplash",
-                           "powerUp", "keyFound", "enemyHit", "playerDied"}) {
+  for (const char* clip : {"playerJump", "coinPickup", "fireBullets", "enemyExplosion", "breakCrates", "waterSplash", "powerUp",
+                           "keyFound", "enemyHit", "playerDied"}) {
     const fs::path p = kAssets / "sounds" / (std::string(clip) + ".wav");
     EXPECT_TRUE(fs::exists(p)) << p;
     if (fs::exists(p)) {
@@ -458,7 +459,7 @@ TEST(ArtGenerator, CommittedAssetsMatchAFreshRun) {
     const fs::path committed = kAssets / rel;
     ASSERT_TRUE(fs::exists(committed)) << committed << " is not committed (run scripts/make-art.sh)";
     EXPECT_TRUE(ReadBytes(e.path()) == ReadBytes(committed)) << rel << " differs from the generator's output "
-                                                            << "(run scripts/make-art.sh)";
+                                                             << "(run scripts/make-art.sh)";
   }
   EXPECT_GT(files, 20);
   fs::remove_all(out);

@@ -102,7 +102,8 @@ Image Web() {
   // A browser window with the game's page: a banner of hills, a headline and lines of text.
   img.FillRect(40, 24, 320, 192, pal::kInk);
   img.FillRect(42, 26, 316, 20, pal::kStone[3]);
-  for (int i = 0; i < 3; ++i) img.FillCircle(54 + i * 12, 36, 4, i == 0 ? pal::kRed[2] : i == 1 ? pal::kYellow[2] : pal::kGreen[3]);
+  for (int i = 0; i < 3; ++i)
+    img.FillCircle(54 + i * 12, 36, 4, i == 0 ? pal::kRed[2] : i == 1 ? pal::kYellow[2] : pal::kGreen[3]);
   img.FillRect(96, 30, 240, 12, pal::kWhite);
   img.FillRect(42, 46, 316, 168, pal::kCream);
   Image page = DrawBackground();
@@ -116,7 +117,8 @@ Image Web() {
   img.FillEllipse(282, 160, 14, 10, pal::kGreen[3]);
   img.FillEllipse(304, 184, 12, 8, pal::kGreen[3]);
   for (double a = 0; a < kPi; a += kPi / 4)
-    img.ThickLine(292 + 34 * std::cos(a), 170 - 34 * std::sin(a), 292 + 34 * std::cos(a), 170 + 34 * std::sin(a), 1, WithAlpha(pal::kWhite, 90));
+    img.ThickLine(292 + 34 * std::cos(a), 170 - 34 * std::sin(a), 292 + 34 * std::cos(a), 170 + 34 * std::sin(a), 1,
+                  WithAlpha(pal::kWhite, 90));
   img.ThickLine(258, 170, 326, 170, 1, WithAlpha(pal::kWhite, 90));
   Frame(img, pal::kInk, pal::kPurple[4]);
   return img;

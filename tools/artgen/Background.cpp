@@ -27,8 +27,7 @@ double Ridge(double x, double base, const std::vector<std::pair<int, double>>& w
   return y;
 }
 
-void Hills(Image& img, double base, const std::vector<std::pair<int, double>>& waves, double phase, const Ramp& ramp,
-           bool rim) {
+void Hills(Image& img, double base, const std::vector<std::pair<int, double>>& waves, double phase, const Ramp& ramp, bool rim) {
   for (int x = 0; x < W; ++x) {
     const int top = int(std::lround(Ridge(x, base, waves, phase)));
     for (int y = std::max(0, top); y < H; ++y) {
@@ -65,8 +64,7 @@ void Thistle(Image& img, double x, double groundY, double h, Rgba stem, Rgba hea
         img.FillPolygon({{cx, groundY - h * 0.4}, {cx - h * 0.3, groundY - h * 0.55}, {cx, groundY - h * 0.5}}, stem);
         img.FillPolygon({{cx, groundY - h * 0.55}, {cx + h * 0.28, groundY - h * 0.7}, {cx, groundY - h * 0.65}}, stem);
         img.FillEllipse(cx, groundY - h - 1, 3, 2.6, stem);
-        for (int i = -2; i <= 2; ++i)
-          img.ThickLine(cx + i * 0.8, groundY - h - 2, cx + i * 1.8, groundY - h - 7, 1.4, head);
+        for (int i = -2; i <= 2; ++i) img.ThickLine(cx + i * 0.8, groundY - h - 2, cx + i * 1.8, groundY - h - 7, 1.4, head);
       },
       x);
 }
@@ -146,8 +144,7 @@ Image Meadow() {
   Cloud(img, 160, 92, 0.45);
 
   // Far hills: hazy lavender.
-  Hills(img, 150, {{1, 10}, {2, 8}, {5, 4}, {9, 2}}, 0.3,
-        {Hex(0x9a8ec0), Hex(0xa89cca), Hex(0xb6acd4), Hex(0xc4bcdc)}, true);
+  Hills(img, 150, {{1, 10}, {2, 8}, {5, 4}, {9, 2}}, 0.3, {Hex(0x9a8ec0), Hex(0xa89cca), Hex(0xb6acd4), Hex(0xc4bcdc)}, true);
   // Middle hills: blue-green with round trees.
   const std::vector<std::pair<int, double>> mid = {{1, 8}, {3, 9}, {4, 4}, {7, 2}};
   const Ramp midRamp = {Hex(0x4e8a78), Hex(0x5e9c80), Hex(0x70ae88), Hex(0x88c094)};
@@ -181,8 +178,7 @@ Image Meadow() {
 // coins and the mossy ground, which read in front of it.
 Image Forest() {
   Image img(W, H);
-  img.GradientRect(0, 0, W, H,
-                   {Hex(0x1c3c3c), Hex(0x264c48), Hex(0x305c52), Hex(0x44705c), Hex(0x688a66), Hex(0x94a870)});
+  img.GradientRect(0, 0, W, H, {Hex(0x1c3c3c), Hex(0x264c48), Hex(0x305c52), Hex(0x44705c), Hex(0x688a66), Hex(0x94a870)});
   // Shafts of light, slanting, wrapped so they repeat.
   for (double sx : {70.0, 150.0, 300.0, 420.0})
     Wrapped(
@@ -225,8 +221,7 @@ Image Forest() {
     const double gy = Ridge(fx, 220, near, 2.9) + 2;
     const double len = rng.Range(5, 10);
     for (double a : {-0.9, -0.35, 0.3, 0.85})
-      Wrapped([&](double x) { img.ThickLine(x, gy, x + std::sin(a) * len, gy - std::cos(a) * len, 1.3, Hex(0x426e50)); },
-              fx);
+      Wrapped([&](double x) { img.ThickLine(x, gy, x + std::sin(a) * len, gy - std::cos(a) * len, 1.3, Hex(0x426e50)); }, fx);
   }
   for (int i = 0; i < 60; ++i) {  // motes of light in the air
     const int mx = rng.Int(0, W - 1), my = rng.Int(30, 200);
@@ -239,8 +234,7 @@ Image Forest() {
 // from below and plum hills in silhouette. The hills stay lighter than a pit's shade.
 Image Dusk() {
   Image img(W, H);
-  img.GradientRect(0, 0, W, H,
-                   {Hex(0x2a2a5a), Hex(0x463872), Hex(0x704684), Hex(0xa85a84), Hex(0xe07e78), Hex(0xf8b070)});
+  img.GradientRect(0, 0, W, H, {Hex(0x2a2a5a), Hex(0x463872), Hex(0x704684), Hex(0xa85a84), Hex(0xe07e78), Hex(0xf8b070)});
   Rng rng(kSeed + 57);
   for (int i = 0; i < 70; ++i) {  // stars, thinning out towards the warm horizon
     const int sx = rng.Int(0, W - 1), sy = int(std::pow(rng.Unit(), 1.8) * 110);
@@ -262,8 +256,7 @@ Image Dusk() {
   Streak(img, 400, 70, 52, Hex(0x5a3a6e), Hex(0xc8708a));
   Streak(img, 340, 130, 34, Hex(0x96507a), Hex(0xf8aa72));
   // Far hills: hazy rose-violet.
-  Hills(img, 160, {{1, 9}, {2, 7}, {5, 3}, {9, 2}}, 0.8,
-        {Hex(0x8a5a8e), Hex(0x946294), Hex(0x9e6a98), Hex(0xa8749c)}, true);
+  Hills(img, 160, {{1, 9}, {2, 7}, {5, 3}, {9, 2}}, 0.8, {Hex(0x8a5a8e), Hex(0x946294), Hex(0x9e6a98), Hex(0xa8749c)}, true);
   // Middle hills: plum, with round trees in silhouette.
   const std::vector<std::pair<int, double>> mid = {{1, 8}, {3, 8}, {4, 4}, {7, 2}};
   for (double tx : {30.0, 48.0, 210.0, 330.0, 350.0, 470.0}) {

@@ -17,9 +17,8 @@ void Twinkle(Image& img, double x, double y, double r, Rgba outer, Rgba inner) {
     return;
   }
   const double q = std::max(0.8, r * 0.3);
-  img.FillPolygon({{x, y - r}, {x + q, y - q}, {x + r, y}, {x + q, y + q}, {x, y + r}, {x - q, y + q},
-                   {x - r, y}, {x - q, y - q}},
-                  outer);
+  img.FillPolygon(
+      {{x, y - r}, {x + q, y - q}, {x + r, y}, {x + q, y + q}, {x, y + r}, {x - q, y + q}, {x - r, y}, {x - q, y - q}}, outer);
   img.FillCircle(x, y, std::max(0.7, q * 0.9), inner);
 }
 
@@ -74,8 +73,10 @@ Image PickupSparkle(int f, int n) {
   for (int y = 0; y < 32; ++y)
     for (int x = 0; x < 32; ++x) {
       const double d = std::hypot(x + 0.5 - 16, y + 0.5 - 16);
-      if (std::abs(d - r) < w / 2) img.Set(x, y, t < 0.5 ? pal::kWhite : pal::kPurple[4]);
-      else if (std::abs(d - r) < w / 2 + 1) img.Set(x, y, WithAlpha(pal::kPurple[3], 200));
+      if (std::abs(d - r) < w / 2)
+        img.Set(x, y, t < 0.5 ? pal::kWhite : pal::kPurple[4]);
+      else if (std::abs(d - r) < w / 2 + 1)
+        img.Set(x, y, WithAlpha(pal::kPurple[3], 200));
     }
   for (int k = 0; k < 6; ++k) {
     const double a = k * kPi / 3 + 0.4;
@@ -151,8 +152,10 @@ Image Explosion(int f, int n) {
     const double d = 5 + t * rng.Range(10, 15);
     const double x = 24 + std::cos(a) * d, y = 24 + std::sin(a) * d - t * 6;
     const double r = (6.5 - t * 4.5) * rng.Range(0.8, 1.1);
-    if (t > 0.3) Puff(img, x, y, r, smoke, std::uint8_t(255 - (t - 0.3) * 150));
-    else Puff(img, x, y, r, {fire[0], fire[1], fire[2], fire[3]}, 255);
+    if (t > 0.3)
+      Puff(img, x, y, r, smoke, std::uint8_t(255 - (t - 0.3) * 150));
+    else
+      Puff(img, x, y, r, {fire[0], fire[1], fire[2], fire[3]}, 255);
   }
   const double core = 10 * (1 - t) - 1;
   if (core > 0.5) {
@@ -199,8 +202,8 @@ Image BulletImpact(int f, int n) {
   for (int k = 0; k < 8; ++k) {
     const double a = k * kPi / 4 + (k % 2) * 0.3;
     const double r0 = 1 + t * 7, r1 = r0 + 4 * (1 - t) + 1;
-    img.ThickLine(12 + std::cos(a) * r0, 12 + std::sin(a) * r0, 12 + std::cos(a) * r1, 12 + std::sin(a) * r1,
-                  k % 2 ? 1.0 : 1.6, k % 2 ? pal::kPurple[3] : pal::kWhite);
+    img.ThickLine(12 + std::cos(a) * r0, 12 + std::sin(a) * r0, 12 + std::cos(a) * r1, 12 + std::sin(a) * r1, k % 2 ? 1.0 : 1.6,
+                  k % 2 ? pal::kPurple[3] : pal::kWhite);
   }
   if (f < 2) img.FillCircle(12, 12, 3.5 - f * 1.5, pal::kWhite);
   // Bits of down floating away.
@@ -219,8 +222,8 @@ void DrawEffects(Sheet& s) {
     int frames;
     Image (*draw)(int, int);
   };
-  const Anim anims[] = {{"dust", 5, Dust},           {"sparkle", 5, CoinSparkle},  {"pickup", 5, PickupSparkle},
-                        {"splash", 5, Splash},       {"explosion", 6, Explosion},  {"stomp", 4, StompStars},
+  const Anim anims[] = {{"dust", 5, Dust},          {"sparkle", 5, CoinSparkle}, {"pickup", 5, PickupSparkle},
+                        {"splash", 5, Splash},      {"explosion", 6, Explosion}, {"stomp", 4, StompStars},
                         {"impact", 4, BulletImpact}};
   for (const Anim& a : anims) {
     s.NewRow();

@@ -11,9 +11,7 @@ namespace td::artgen {
 
 Rgba Mix(Rgba a, Rgba b, double t) {
   t = std::clamp(t, 0.0, 1.0);
-  auto m = [t](std::uint8_t x, std::uint8_t y) {
-    return std::uint8_t(std::lround(double(x) + (double(y) - double(x)) * t));
-  };
+  auto m = [t](std::uint8_t x, std::uint8_t y) { return std::uint8_t(std::lround(double(x) + (double(y) - double(x)) * t)); };
   return Rgba{m(a.r, b.r), m(a.g, b.g), m(a.b, b.b), m(a.a, b.a)};
 }
 
@@ -36,9 +34,7 @@ void Image::Blend(int x, int y, Rgba c) {
   }
   const double sa = c.a / 255.0, da = d.a / 255.0;
   const double oa = sa + da * (1.0 - sa);
-  auto ch = [&](std::uint8_t s, std::uint8_t t) {
-    return std::uint8_t(std::lround((s * sa + t * da * (1.0 - sa)) / oa));
-  };
+  auto ch = [&](std::uint8_t s, std::uint8_t t) { return std::uint8_t(std::lround((s * sa + t * da * (1.0 - sa)) / oa)); };
   d = Rgba{ch(c.r, d.r), ch(c.g, d.g), ch(c.b, d.b), std::uint8_t(std::lround(oa * 255.0))};
 }
 
@@ -71,8 +67,7 @@ void Image::FillEllipse(double cx, double cy, double rx, double ry, Rgba c) {
     }
 }
 
-void Image::ShadedEllipse(double cx, double cy, double rx, double ry, const Ramp& ramp,
-                          double lightX, double lightY) {
+void Image::ShadedEllipse(double cx, double cy, double rx, double ry, const Ramp& ramp, double lightX, double lightY) {
   if (rx <= 0 || ry <= 0 || ramp.empty()) return;
   const double ll = std::sqrt(lightX * lightX + lightY * lightY + 0.36);
   const double lx = lightX / ll, ly = lightY / ll, lz = 0.6 / ll;
@@ -116,8 +111,7 @@ void Image::FillPolygon(const std::vector<Vec2>& pts, Rgba c) {
     xs.clear();
     for (std::size_t i = 0; i < pts.size(); ++i) {
       const Vec2 a = pts[i], b = pts[(i + 1) % pts.size()];
-      if ((a.y <= sy && b.y > sy) || (b.y <= sy && a.y > sy))
-        xs.push_back(a.x + (sy - a.y) * (b.x - a.x) / (b.y - a.y));
+      if ((a.y <= sy && b.y > sy) || (b.y <= sy && a.y > sy)) xs.push_back(a.x + (sy - a.y) * (b.x - a.x) / (b.y - a.y));
     }
     std::sort(xs.begin(), xs.end());
     for (std::size_t i = 0; i + 1 < xs.size(); i += 2)
@@ -163,8 +157,7 @@ void Image::Outline(Rgba c) {
   for (int y = 0; y < h_; ++y)
     for (int x = 0; x < w_; ++x) {
       if (src.Opaque(x, y)) continue;
-      if (src.Opaque(x - 1, y) || src.Opaque(x + 1, y) || src.Opaque(x, y - 1) || src.Opaque(x, y + 1))
-        Set(x, y, c);
+      if (src.Opaque(x - 1, y) || src.Opaque(x + 1, y) || src.Opaque(x, y - 1) || src.Opaque(x, y + 1)) Set(x, y, c);
     }
 }
 
@@ -207,8 +200,7 @@ std::string SavePng(const Image& img, const std::string& path) {
     for (int x = 0; x < img.Width(); ++x) {
       const Rgba p = img.Get(x, y);
       // Fully transparent pixels are stored as zero so the bytes never depend on stray colour.
-      const std::uint8_t v[4] = {p.a ? p.r : std::uint8_t(0), p.a ? p.g : std::uint8_t(0),
-                                 p.a ? p.b : std::uint8_t(0), p.a};
+      const std::uint8_t v[4] = {p.a ? p.r : std::uint8_t(0), p.a ? p.g : std::uint8_t(0), p.a ? p.b : std::uint8_t(0), p.a};
       std::memcpy(row + std::size_t(x) * 4, v, 4);
     }
   }

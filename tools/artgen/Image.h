@@ -52,8 +52,7 @@ class Image {
   void Line(int x0, int y0, int x1, int y1, Rgba c);
   void ThickLine(double x0, double y0, double x1, double y1, double width, Rgba c);
   // Ellipse lit from the upper left, stepped through the ramp with ordered dithering.
-  void ShadedEllipse(double cx, double cy, double rx, double ry, const Ramp& ramp,
-                     double lightX = -0.55, double lightY = -0.65);
+  void ShadedEllipse(double cx, double cy, double rx, double ry, const Ramp& ramp, double lightX = -0.55, double lightY = -0.65);
   // Vertical gradient through the ramp (top = first), dithered between steps.
   void GradientRect(int x, int y, int w, int h, const Ramp& ramp);
 

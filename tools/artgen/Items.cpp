@@ -29,12 +29,17 @@ Image Coin(int size, double turn, bool emblem) {
   if (emblem && rx > r * 0.55) {
     // A four-pointed star stamped on the face, its lower right in shadow.
     const double sx = rx / r, R = r * 0.62, q = r * 0.2;
-    img.FillPolygon({{c, c - R}, {c + q * sx, c - q}, {c + R * sx, c}, {c + q * sx, c + q}, {c, c + R},
-                     {c - q * sx, c + q}, {c - R * sx, c}, {c - q * sx, c - q}},
+    img.FillPolygon({{c, c - R},
+                     {c + q * sx, c - q},
+                     {c + R * sx, c},
+                     {c + q * sx, c + q},
+                     {c, c + R},
+                     {c - q * sx, c + q},
+                     {c - R * sx, c},
+                     {c - q * sx, c - q}},
                     g[1]);
-    img.FillPolygon({{c, c - R + 1}, {c + q * sx * 0.6, c - q * 0.6}, {c, c}, {c - R * sx + 1, c},
-                     {c - q * sx * 0.6, c - q * 0.6}},
-                    g[4]);
+    img.FillPolygon(
+        {{c, c - R + 1}, {c + q * sx * 0.6, c - q * 0.6}, {c, c}, {c - R * sx + 1, c}, {c - q * sx * 0.6, c - q * 0.6}}, g[4]);
   } else if (rx > 3.5) {
     img.FillEllipse(c, c, std::max(1.0, rx * 0.25), r * 0.45, g[1]);
   }

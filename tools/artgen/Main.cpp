@@ -32,9 +32,7 @@ std::string CheckNames(const std::vector<Frame>& frames, const std::string& shee
 }
 
 // The meadow's files keep their first names; another look's carry its name ("tiles_forest").
-std::string Suffixed(const std::string& base, Look look) {
-  return look == Look::Meadow ? base : base + "_" + LookName(look);
-}
+std::string Suffixed(const std::string& base, Look look) { return look == Look::Meadow ? base : base + "_" + LookName(look); }
 
 }  // namespace
 
@@ -58,10 +56,9 @@ int main(int argc, char** argv) {
     void (*draw)(Sheet&);
     int width;
   };
-  const Entry sheets[] = {{"player", DrawPlayer, 256}, {"items", DrawItems, 512},
-                          {"effects", DrawEffects, 512}, {"enemies", DrawEnemies, 512}, {"boss", DrawBoss, 512},
-                          {"ui", DrawUi, 512}, {"menus", DrawMenus, 512},
-                          {"ads", DrawAds, 1024}, {"scenery", DrawScenery, 128}};
+  const Entry sheets[] = {{"player", DrawPlayer, 256},   {"items", DrawItems, 512}, {"effects", DrawEffects, 512},
+                          {"enemies", DrawEnemies, 512}, {"boss", DrawBoss, 512},   {"ui", DrawUi, 512},
+                          {"menus", DrawMenus, 512},     {"ads", DrawAds, 1024},    {"scenery", DrawScenery, 128}};
   for (const Entry& e : sheets) {
     Sheet sheet(e.name, e.width);
     e.draw(sheet);
@@ -84,8 +81,7 @@ int main(int argc, char** argv) {
     // The background repeats, so it is stored without padding: the frame is the whole picture.
     const Frame& f = bg.Frames().front();
     if (std::string err = SavePng(f.img, (out / "sprites" / (name + ".png")).string()); !err.empty()) return Fail(err);
-    if (std::string err = WriteSheetJson((out / "sprites" / (name + ".json")).string(), name + ".png", bg.Frames());
-        !err.empty())
+    if (std::string err = WriteSheetJson((out / "sprites" / (name + ".json")).string(), name + ".png", bg.Frames()); !err.empty())
       return Fail(err);
   }
 
@@ -95,11 +91,9 @@ int main(int argc, char** argv) {
       return Fail(err);
 
   for (const Clip& c : MakeSounds())
-    if (std::string err = WriteWav((out / "sounds" / (c.name + ".wav")).string(), c.samples); !err.empty())
-      return Fail(err);
+    if (std::string err = WriteWav((out / "sounds" / (c.name + ".wav")).string(), c.samples); !err.empty()) return Fail(err);
   for (Look look : kLooks)
-    if (std::string err = WriteWav((out / "music" / (Suffixed("theme", look) + ".wav")).string(), MakeTheme(look));
-        !err.empty())
+    if (std::string err = WriteWav((out / "music" / (Suffixed("theme", look) + ".wav")).string(), MakeTheme(look)); !err.empty())
       return Fail(err);
 
   SDL_Quit();

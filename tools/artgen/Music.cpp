@@ -20,13 +20,15 @@ int NoteNumber(const std::string& name) {
   static const int base[7] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G
   int n = base[name[0] - 'A'];
   std::size_t i = 1;
-  if (name[i] == '#') ++n, ++i;
-  else if (name[i] == 'b') --n, ++i;
+  if (name[i] == '#')
+    ++n, ++i;
+  else if (name[i] == 'b')
+    --n, ++i;
   return n + 12 * (std::stoi(name.substr(i)) + 1);
 }
 
 struct Note {
-  int midi;  // -1 is a rest
+  int midi;           // -1 is a rest
   int start, length;  // in sixteenths from the start of the tune
 };
 
@@ -47,8 +49,8 @@ std::vector<Note> Parse(const std::string& text) {
   return out;
 }
 
-void Voice(Buffer& mix, Wave w, double duty, double midi, int start, int length, float gain, double attack,
-           double decay, double sustain, double release, double vibrato = 0) {
+void Voice(Buffer& mix, Wave w, double duty, double midi, int start, int length, float gain, double attack, double decay,
+           double sustain, double release, double vibrato = 0) {
   const double len = double(length) / kSampleRate;
   Buffer b(static_cast<std::size_t>(length));
   Osc osc(w, duty);
@@ -84,8 +86,8 @@ void Snare(Buffer& mix, int at, std::uint32_t seed) {
   for (int i = 0; i < n; ++i) {
     const double t = double(i) / kSampleRate;
     f.Run(noise.Next(22050), 2500);
-    b[std::size_t(i)] = float(((f.band * 0.9 + f.high * 0.3) * std::exp(-t / 0.05) + tone.Next(190) * 0.4 * std::exp(-t / 0.03)) *
-                              Tail(i, n));
+    b[std::size_t(i)] =
+        float(((f.band * 0.9 + f.high * 0.3) * std::exp(-t / 0.05) + tone.Next(190) * 0.4 * std::exp(-t / 0.03)) * Tail(i, n));
   }
   MixInto(mix, b, at, 0.3f, true);
 }
@@ -127,28 +129,24 @@ std::vector<float> MeadowTheme() {
     Voice(mix, Wave::Square, 0.25, n.midi, n.start * kSixteenth, len - 150, 0.22f, 0.004, 0.12, 0.65, 0.03,
           n.length >= 4 ? 0.18 : 0.0);
     // A quiet echo an eighth later widens the lead without a second part to write.
-    Voice(mix, Wave::Square, 0.5, n.midi, n.start * kSixteenth + 2 * kSixteenth, len - 150, 0.05f, 0.004, 0.1, 0.5,
-          0.03);
+    Voice(mix, Wave::Square, 0.5, n.midi, n.start * kSixteenth + 2 * kSixteenth, len - 150, 0.05f, 0.004, 0.1, 0.5, 0.03);
   }
 
   // Chords, two per bar (bass root and triad), as MIDI notes.
-  const Chord C{48, {60, 64, 67}}, Am{45, {60, 64, 69}}, F{41, {60, 65, 69}}, G{43, {59, 62, 67}},
-      Em{40, {59, 64, 67}};
-  const Chord halves[kBars * 2] = {C, C, Am, Am, F, F, G, G, C, C, Am, Am, F, G, C, C,
-                                   F, F, G, G, Em, Em, Am, Am, F, F, G, G, C, C, G, G};
+  const Chord C{48, {60, 64, 67}}, Am{45, {60, 64, 69}}, F{41, {60, 65, 69}}, G{43, {59, 62, 67}}, Em{40, {59, 64, 67}};
+  const Chord halves[kBars * 2] = {C, C, Am, Am, F,  F,  G,  G,  C, C, Am, Am, F, G, C, C,
+                                   F, F, G,  G,  Em, Em, Am, Am, F, F, G,  G,  C, C, G, G};
   for (int h = 0; h < kBars * 2; ++h) {
     const Chord& ch = halves[h];
     const int at = h * 8 * kSixteenth;
     // Bouncy bass in eighths: root, octave, fifth, octave.
     const int bass[4] = {ch.root, ch.root + 12, ch.root + 7, ch.root + 12};
     for (int k = 0; k < 4; ++k)
-      Voice(mix, Wave::Triangle, 0.5, bass[k], at + k * 2 * kSixteenth, 2 * kSixteenth - 200, 0.34f, 0.003, 0.08, 0.6,
-            0.02);
+      Voice(mix, Wave::Triangle, 0.5, bass[k], at + k * 2 * kSixteenth, 2 * kSixteenth - 200, 0.34f, 0.003, 0.08, 0.6, 0.02);
     // Arpeggio in sixteenths, soft and thin so the melody stays in front.
     const int order[8] = {0, 1, 2, 1, 0, 1, 2, 1};
     for (int k = 0; k < 8; ++k)
-      Voice(mix, Wave::Square, 0.125, ch.tones[order[k]], at + k * kSixteenth, kSixteenth - 100, 0.055f, 0.002, 0.04,
-            0.2, 0.01);
+      Voice(mix, Wave::Square, 0.125, ch.tones[order[k]], at + k * kSixteenth, kSixteenth - 100, 0.055f, 0.002, 0.04, 0.2, 0.01);
   }
 
   // Drums: kick on one and three, snare on two and four, hats on the off-beats; a fill every fourth bar.
@@ -184,14 +182,12 @@ std::vector<float> ForestTheme() {
       "D5:2 F5:2 A5:4 D6:4 C6:2 A5:2 | B5:2 G5:2 E5:4 G5:4 B5:4 | A5:4 G5:2 F5:2 E5:4 D5:4 | E5:4 G#5:4 B5:4 r:4";
   for (const Note& n : Parse(melody)) {
     const int len = n.length * s;
-    Voice(mix, Wave::Triangle, 0.5, n.midi, n.start * s, len - 150, 0.42f, 0.01, 0.2, 0.7, 0.05,
-          n.length >= 4 ? 0.15 : 0.0);
+    Voice(mix, Wave::Triangle, 0.5, n.midi, n.start * s, len - 150, 0.42f, 0.01, 0.2, 0.7, 0.05, n.length >= 4 ? 0.15 : 0.0);
     // Plucked an octave down, a dotted eighth later: the woods answer.
-    Voice(mix, Wave::Square, 0.3, n.midi - 12, n.start * s + 3 * s, std::min(len, 2 * s) - 100, 0.05f, 0.002, 0.06,
-          0.0, 0.02);
+    Voice(mix, Wave::Square, 0.3, n.midi - 12, n.start * s + 3 * s, std::min(len, 2 * s) - 100, 0.05f, 0.002, 0.06, 0.0, 0.02);
   }
-  const Chord Am{45, {57, 60, 64}}, F{41, {57, 60, 65}}, G{43, {55, 59, 62}}, Em{40, {55, 59, 64}},
-      E{40, {56, 59, 64}}, Dm{38, {57, 62, 65}};
+  const Chord Am{45, {57, 60, 64}}, F{41, {57, 60, 65}}, G{43, {55, 59, 62}}, Em{40, {55, 59, 64}}, E{40, {56, 59, 64}},
+      Dm{38, {57, 62, 65}};
   const Chord bars[kBars] = {Am, Am, F, G, Am, Em, F, E, F, G, Em, Am, Dm, Em, F, E};
   for (int bar = 0; bar < kBars; ++bar) {
     const Chord& ch = bars[bar];
@@ -203,8 +199,7 @@ std::vector<float> ForestTheme() {
     // Broken chord in eighths, thin and quiet.
     const int order[8] = {0, 2, 1, 2, 0, 2, 1, 2};
     for (int k = 0; k < 8; ++k)
-      Voice(mix, Wave::Square, 0.125, ch.tones[order[k]], at + k * 2 * s, 2 * s - 300, 0.045f, 0.002, 0.05, 0.25,
-            0.02);
+      Voice(mix, Wave::Square, 0.125, ch.tones[order[k]], at + k * 2 * s, 2 * s - 300, 0.045f, 0.002, 0.05, 0.25, 0.02);
     Kick(mix, at);
     Kick(mix, at + 10 * s);
     Snare(mix, at + 8 * s, 611 + std::uint32_t(bar));
@@ -227,16 +222,14 @@ std::vector<float> DuskTheme() {
       "D6:4 C6:2 A5:2 F5:4 A5:4 | F5:6 D5:2 Bb4:8 | G5:4 A5:4 Bb5:4 D6:4 | C6:8 Bb5:4 G5:4";
   for (const Note& n : Parse(melody)) {
     const int len = n.length * s;
-    Voice(mix, Wave::Square, 0.5, n.midi, n.start * s, len - 200, 0.13f, 0.03, 0.3, 0.7, 0.08,
-          n.length >= 4 ? 0.2 : 0.0);
+    Voice(mix, Wave::Square, 0.5, n.midi, n.start * s, len - 200, 0.13f, 0.03, 0.3, 0.7, 0.08, n.length >= 4 ? 0.2 : 0.0);
     Voice(mix, Wave::Sine, 0.5, n.midi + 12, n.start * s, len - 200, 0.12f, 0.03, 0.3, 0.6, 0.08);
     Voice(mix, Wave::Sine, 0.5, n.midi, n.start * s + 6 * s, len - 200, 0.09f, 0.03, 0.3, 0.6, 0.08);
   }
   // Seventh chords: bass root and the three upper tones.
   const Chord Fmaj7{41, {57, 60, 64}}, Am7{45, {60, 64, 67}}, Bbmaj7{46, {57, 62, 65}}, C{48, {55, 60, 64}},
       Dm7{50, {57, 60, 65}}, Gm7{43, {58, 62, 65}}, C7{48, {58, 60, 64}};
-  const Chord bars[kBars] = {Fmaj7, Am7, Bbmaj7, C, Fmaj7, Dm7, Gm7, C7,
-                             Bbmaj7, Am7, Gm7, Fmaj7, Dm7, Bbmaj7, Gm7, C7};
+  const Chord bars[kBars] = {Fmaj7, Am7, Bbmaj7, C, Fmaj7, Dm7, Gm7, C7, Bbmaj7, Am7, Gm7, Fmaj7, Dm7, Bbmaj7, Gm7, C7};
   for (int bar = 0; bar < kBars; ++bar) {
     const Chord& ch = bars[bar];
     const int at = bar * 16 * s;
@@ -245,8 +238,7 @@ std::vector<float> DuskTheme() {
     // A slow rising arpeggio in eighths, the same every bar so the chord changes carry it.
     const int order[8] = {0, 1, 2, 1, 0, 1, 2, 1};
     for (int k = 0; k < 8; ++k)
-      Voice(mix, Wave::Triangle, 0.5, ch.tones[order[k]] + 12, at + k * 2 * s, 2 * s - 200, 0.07f, 0.01, 0.15, 0.3,
-            0.05);
+      Voice(mix, Wave::Triangle, 0.5, ch.tones[order[k]] + 12, at + k * 2 * s, 2 * s - 200, 0.07f, 0.01, 0.15, 0.3, 0.05);
     Kick(mix, at);
     Kick(mix, at + 8 * s);
     for (int e = 0; e < 4; ++e) Hat(mix, at + e * 4 * s + 2 * s, 909 + std::uint32_t(bar * 4 + e), 0.05f);

@@ -21,8 +21,8 @@ struct Pose {
   double bodyX = 0, bodyY = 0;
   double squash = 0;  // > 0 wider and flatter, < 0 taller and thinner
   double backFootX = 0, backFootY = 0, frontFootX = 0, frontFootY = 0;
-  double tuftLean = 0;    // radians, negative leans backwards (to the left)
-  double tuftLength = 1;  // scale
+  double tuftLean = 0;                   // radians, negative leans backwards (to the left)
+  double tuftLength = 1;                 // scale
   double backArm = 0.4, frontArm = 0.4;  // radians from hanging down, positive swings forward
   bool blink = false;
   bool knocked = false;

@@ -29,9 +29,8 @@ std::string WriteSheetJson(const std::string& path, const std::string& image, co
   o << "{\n  \"image\": \"" << image << "\",\n  \"pixelsPerUnit\": " << kPixelsPerUnit << ",\n  \"frames\": {\n";
   for (std::size_t i = 0; i < frames.size(); ++i) {
     const Frame& f = frames[i];
-    o << "    \"" << f.name << "\": {\"rect\": [" << f.x << ", " << f.y << ", " << f.img.Width() << ", "
-      << f.img.Height() << "], \"pivot\": [" << f.pivotX << ", " << f.pivotY << "]}"
-      << (i + 1 < frames.size() ? ",\n" : "\n");
+    o << "    \"" << f.name << "\": {\"rect\": [" << f.x << ", " << f.y << ", " << f.img.Width() << ", " << f.img.Height()
+      << "], \"pivot\": [" << f.pivotX << ", " << f.pivotY << "]}" << (i + 1 < frames.size() ? ",\n" : "\n");
   }
   o << "  }\n}\n";
   return WriteTextFile(path, o.str());
@@ -111,8 +110,8 @@ std::string TileSheet::Write(const std::string& spriteDir, const std::string& ma
     for (std::size_t p = 0; p < props.size(); ++p) {
       const TileProp& tp = props[p];
       const bool quoted = tp.type == "string";
-      o << (p ? ", " : "") << "{\"name\": \"" << tp.name << "\", \"type\": \"" << tp.type << "\", \"value\": "
-        << (quoted ? "\"" : "") << tp.value << (quoted ? "\"" : "") << "}";
+      o << (p ? ", " : "") << "{\"name\": \"" << tp.name << "\", \"type\": \"" << tp.type
+        << "\", \"value\": " << (quoted ? "\"" : "") << tp.value << (quoted ? "\"" : "") << "}";
     }
     o << "]}";
   }

@@ -170,8 +170,8 @@ Buffer PlayerDied() {
 Buffer LevelComplete() {
   Buffer out = Silence(2.2);
   Tone lead{Wave::Square, 0.5, 0, 0, 0.16, 0.003, 0.12, 0.5, 0.03};
-  const double mel[][3] = {{72, 0.0, 0.14}, {76, 0.14, 0.14}, {79, 0.28, 0.14}, {84, 0.42, 0.3},
-                           {79, 0.78, 0.14}, {84, 0.92, 0.9}};
+  const double mel[][3] = {{72, 0.0, 0.14}, {76, 0.14, 0.14}, {79, 0.28, 0.14},
+                           {84, 0.42, 0.3}, {79, 0.78, 0.14}, {84, 0.92, 0.9}};
   for (auto [n, at, len] : mel) {
     Tone t = lead;
     t.f0 = t.f1 = MidiHz(n);
@@ -213,11 +213,13 @@ Buffer ButtonClick() {
 std::vector<Clip> MakeSounds() {
   // The first ten carry the names of the game's sound clips; the rest are for menus and screens.
   std::vector<Clip> clips = {
-      {"playerJump", PlayerJump()},     {"coinPickup", CoinPickup()},   {"fireBullets", FireBullets()},
-      {"enemyExplosion", EnemyExplosion()}, {"breakCrates", BreakCrates()}, {"waterSplash", WaterSplash()},
-      {"powerUp", PowerUp()},           {"keyFound", KeyFound()},       {"enemyHit", EnemyHit()},
-      {"playerDied", PlayerDied()},     {"bigCoin", BigCoin()},         {"levelComplete", LevelComplete()},
-      {"gameOver", GameOver()},         {"buttonClick", ButtonClick()},
+      {"playerJump", PlayerJump()},   {"coinPickup", CoinPickup()},
+      {"fireBullets", FireBullets()}, {"enemyExplosion", EnemyExplosion()},
+      {"breakCrates", BreakCrates()}, {"waterSplash", WaterSplash()},
+      {"powerUp", PowerUp()},         {"keyFound", KeyFound()},
+      {"enemyHit", EnemyHit()},       {"playerDied", PlayerDied()},
+      {"bigCoin", BigCoin()},         {"levelComplete", LevelComplete()},
+      {"gameOver", GameOver()},       {"buttonClick", ButtonClick()},
   };
   for (Clip& c : clips) Finish(c.samples, 0.8f);
   return clips;

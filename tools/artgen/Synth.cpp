@@ -46,15 +46,9 @@ float Osc::Next(double hz) {
       v -= PolyBlep(std::fmod(phase_ + 1.0 - duty_, 1.0), dt);
       break;
     }
-    case Wave::Saw:
-      v = 2.0 * phase_ - 1.0 - PolyBlep(phase_, dt);
-      break;
-    case Wave::Triangle:
-      v = phase_ < 0.5 ? 4.0 * phase_ - 1.0 : 3.0 - 4.0 * phase_;
-      break;
-    case Wave::Sine:
-      v = std::sin(kTau * phase_);
-      break;
+    case Wave::Saw: v = 2.0 * phase_ - 1.0 - PolyBlep(phase_, dt); break;
+    case Wave::Triangle: v = phase_ < 0.5 ? 4.0 * phase_ - 1.0 : 3.0 - 4.0 * phase_; break;
+    case Wave::Sine: v = std::sin(kTau * phase_); break;
     case Wave::Noise: {
       // Sample-and-hold noise: hz sets how often a new random value is drawn.
       noisePhase_ += hz / kSampleRate;

@@ -1,6 +1,6 @@
 #include <cmath>
-#include <string>
 #include <numbers>
+#include <string>
 #include <tuple>
 #include <utility>
 
@@ -49,8 +49,10 @@ Image Ground(Edges e, int variant, const TileLook& k) {
     for (int x = 0; x < T; ++x) {
       const double n = Hash(x, y, 7);
       Rgba c = er[2];
-      if (n < 0.10) c = er[1];
-      else if (n > 0.93) c = er[3];
+      if (n < 0.10)
+        c = er[1];
+      else if (n > 0.93)
+        c = er[3];
       // Faint strata so a wall of fill does not look flat.
       if ((y + (x / 8) % 2) % 11 == 0 && Hash(x / 3, y, 9) < 0.6) c = er[1];
       img.Set(x, y, c);
@@ -94,8 +96,10 @@ Image Ground(Edges e, int variant, const TileLook& k) {
       img.Set(x, T - lump - 2, er[0]);
       img.Set(x, T - lump - 3, er[1]);
     }
-    if (e.left) for (int y = T - 6; y < T; ++y) img.Set(0, y, kClear), img.Set(1, y, y < T - 1 ? k.ink : kClear);
-    if (e.right) for (int y = T - 6; y < T; ++y) img.Set(T - 1, y, kClear), img.Set(T - 2, y, y < T - 1 ? k.ink : kClear);
+    if (e.left)
+      for (int y = T - 6; y < T; ++y) img.Set(0, y, kClear), img.Set(1, y, y < T - 1 ? k.ink : kClear);
+    if (e.right)
+      for (int y = T - 6; y < T; ++y) img.Set(T - 1, y, kClear), img.Set(T - 2, y, y < T - 1 ? k.ink : kClear);
   }
   if (e.top) {
     const Ramp& g = k.green;
@@ -243,8 +247,7 @@ Image Water(bool surface) {
     for (int x = 0; x < T; ++x) {
       Rgba c = WithAlpha(w[2], 180);
       // Slow ripples repeating every 16 pixels both ways keep the body seamless.
-      const double r = std::sin((x + 2 * std::sin(y * 2 * kPi / 16.0)) * 2 * kPi / 16.0) +
-                       std::sin(y * 2 * kPi / 8.0);
+      const double r = std::sin((x + 2 * std::sin(y * 2 * kPi / 16.0)) * 2 * kPi / 16.0) + std::sin(y * 2 * kPi / 8.0);
       if (r > 1.55) c = WithAlpha(w[3], 190);
       img.Set(x, y, c);
     }
@@ -482,12 +485,23 @@ Image DecoSapling(const TileLook& k) {
 }
 
 const TileLook& LookColours(Look look) {
-  static const TileLook meadow{pal::kInk, pal::kWhite, pal::kCream, pal::kGreen, pal::kPurple, pal::kRed,
-                               pal::kStone, pal::kWood, pal::kYellow, pal::kEarth,
+  static const TileLook meadow{pal::kInk,
+                               pal::kWhite,
+                               pal::kCream,
+                               pal::kGreen,
+                               pal::kPurple,
+                               pal::kRed,
+                               pal::kStone,
+                               pal::kWood,
+                               pal::kYellow,
+                               pal::kEarth,
                                {Hex(0x2e2838), Hex(0x4a4058), Hex(0x6a5e7c), Hex(0x8c80a0), Hex(0xb0a6c2)},
-                               DecoGrass, DecoThistle};
+                               DecoGrass,
+                               DecoThistle};
   // Deep woods: dark loam under thick moss, ferns and firs, pale blue bells, mossy grey stone.
-  static const TileLook forest{Hex(0x18161c), Hex(0xeef4e4), Hex(0xe8dcc0),
+  static const TileLook forest{Hex(0x18161c),
+                               Hex(0xeef4e4),
+                               Hex(0xe8dcc0),
                                {Hex(0x143424), Hex(0x1d5534), Hex(0x2e7a40), Hex(0x55a04a), Hex(0x98cc68)},
                                {Hex(0x26386a), Hex(0x3a5a9a), Hex(0x5a86c8), Hex(0x8ab8e8), Hex(0xc8e4f8)},
                                {Hex(0x4a1a30), Hex(0x7a2a48), Hex(0xb44a6a), Hex(0xe0789a), Hex(0xf8b8cc)},
@@ -496,10 +510,13 @@ const TileLook& LookColours(Look look) {
                                {Hex(0x6a6a18), Hex(0xa8b02a), Hex(0xd8e050), Hex(0xecf080), Hex(0xfafcc0)},
                                {Hex(0x1e1812), Hex(0x34281e), Hex(0x4c3c2c), Hex(0x665240), Hex(0x86705a)},
                                {Hex(0x222826), Hex(0x38403c), Hex(0x525c56), Hex(0x707c74), Hex(0x96a29a)},
-                               DecoFern, DecoSapling};
+                               DecoFern,
+                               DecoSapling};
   // Evening: warm red-brown earth (apart from the violet sky and hills), olive grass catching
   // the low sun in gold, plum stone, dark thistles.
-  static const TileLook dusk{pal::kInk, Hex(0xf8e8e0), Hex(0xf0d8c0),
+  static const TileLook dusk{pal::kInk,
+                             Hex(0xf8e8e0),
+                             Hex(0xf0d8c0),
                              {Hex(0x2a3430), Hex(0x3e5438), Hex(0x64783e), Hex(0x9c9a4a), Hex(0xe0b860)},
                              {Hex(0x3a1a48), Hex(0x5c2a6c), Hex(0x8a4894), Hex(0xb874b8), Hex(0xe4aadc)},
                              {Hex(0x5a1620), Hex(0x92283a), Hex(0xd04a4c), Hex(0xf08064), Hex(0xffbc98)},
@@ -508,7 +525,8 @@ const TileLook& LookColours(Look look) {
                              {Hex(0x7a4410), Hex(0xc07420), Hex(0xf0a040), Hex(0xffc868), Hex(0xffe8b0)},
                              {Hex(0x2a1814), Hex(0x46281e), Hex(0x64382a), Hex(0x84503a), Hex(0xa86e50)},
                              {Hex(0x281e30), Hex(0x42324c), Hex(0x5e4868), Hex(0x7e6486), Hex(0xa686a4)},
-                             DecoGrass, DecoThistle};
+                             DecoGrass,
+                             DecoThistle};
   switch (look) {
     case Look::Forest: return forest;
     case Look::Dusk: return dusk;

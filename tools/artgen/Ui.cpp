@@ -53,8 +53,13 @@ Image TouchButton(void (*icon)(Image&, double, double, double)) {
 }
 
 void IconArrowLeft(Image& g, double x, double y, double s) {
-  g.FillPolygon({{x - s, y}, {x + s * 0.1, y - s}, {x + s * 0.1, y - s * 0.4}, {x + s, y - s * 0.4},
-                 {x + s, y + s * 0.4}, {x + s * 0.1, y + s * 0.4}, {x + s * 0.1, y + s}},
+  g.FillPolygon({{x - s, y},
+                 {x + s * 0.1, y - s},
+                 {x + s * 0.1, y - s * 0.4},
+                 {x + s, y - s * 0.4},
+                 {x + s, y + s * 0.4},
+                 {x + s * 0.1, y + s * 0.4},
+                 {x + s * 0.1, y + s}},
                 pal::kWhite);
 }
 void IconArrowRight(Image& g, double x, double y, double s) {
@@ -63,8 +68,13 @@ void IconArrowRight(Image& g, double x, double y, double s) {
   g.Paste(t.Flipped(true, false), 0, 0);
 }
 void IconArrowUp(Image& g, double x, double y, double s) {
-  g.FillPolygon({{x, y - s}, {x + s, y + s * 0.05}, {x + s * 0.42, y + s * 0.05}, {x + s * 0.42, y + s},
-                 {x - s * 0.42, y + s}, {x - s * 0.42, y + s * 0.05}, {x - s, y + s * 0.05}},
+  g.FillPolygon({{x, y - s},
+                 {x + s, y + s * 0.05},
+                 {x + s * 0.42, y + s * 0.05},
+                 {x + s * 0.42, y + s},
+                 {x - s * 0.42, y + s},
+                 {x - s * 0.42, y + s * 0.05},
+                 {x - s, y + s * 0.05}},
                 pal::kWhite);
 }
 void IconFire(Image& g, double x, double y, double s) {
@@ -85,18 +95,18 @@ void IconPlay(Image& g, double x, double y, double s) {
 }
 void IconSpeaker(Image& g, double x, double y, double s) {
   g.FillRect(int(x - s), int(y - s * 0.35), int(s * 0.6), int(s * 0.7), pal::kWhite);
-  g.FillPolygon({{x - s * 0.5, y - s * 0.35}, {x + s * 0.1, y - s * 0.9}, {x + s * 0.1, y + s * 0.9},
-                 {x - s * 0.5, y + s * 0.35}},
-                pal::kWhite);
+  g.FillPolygon(
+      {{x - s * 0.5, y - s * 0.35}, {x + s * 0.1, y - s * 0.9}, {x + s * 0.1, y + s * 0.9}, {x - s * 0.5, y + s * 0.35}},
+      pal::kWhite);
 }
 void IconNote(Image& g, double x, double y, double s) {
   g.FillEllipse(x - s * 0.55, y + s * 0.6, s * 0.38, s * 0.3, pal::kWhite);
   g.FillEllipse(x + s * 0.5, y + s * 0.4, s * 0.38, s * 0.3, pal::kWhite);
   g.FillRect(int(x - s * 0.3), int(y - s * 0.8), 2, int(s * 1.4), pal::kWhite);
   g.FillRect(int(x + s * 0.75), int(y - s * 1.0), 2, int(s * 1.4), pal::kWhite);
-  g.FillPolygon({{x - s * 0.3, y - s * 0.8}, {x + s * 0.85, y - s * 1.05}, {x + s * 0.85, y - s * 0.65},
-                 {x - s * 0.3, y - s * 0.4}},
-                pal::kWhite);
+  g.FillPolygon(
+      {{x - s * 0.3, y - s * 0.8}, {x + s * 0.85, y - s * 1.05}, {x + s * 0.85, y - s * 0.65}, {x - s * 0.3, y - s * 0.4}},
+      pal::kWhite);
 }
 void IconHome(Image& g, double x, double y, double s) {
   g.FillPolygon({{x, y - s}, {x + s, y - s * 0.05}, {x - s, y - s * 0.05}}, pal::kWhite);
@@ -119,8 +129,7 @@ void IconNext(Image& g, double x, double y, double s) {
 void IconGrid(Image& g, double x, double y, double s) {
   for (int j = -1; j <= 1; ++j)
     for (int i = -1; i <= 1; ++i)
-      g.FillRect(int(x + i * s * 0.62 - s * 0.24), int(y + j * s * 0.62 - s * 0.24), int(s * 0.48), int(s * 0.48),
-                 pal::kWhite);
+      g.FillRect(int(x + i * s * 0.62 - s * 0.24), int(y + j * s * 0.62 - s * 0.24), int(s * 0.48), int(s * 0.48), pal::kWhite);
 }
 void IconGear(Image& g, double x, double y, double s) {
   for (int k = 0; k < 8; ++k) {

@@ -362,11 +362,13 @@ TEST(HouseAdsSettings, ABrokenFileIsLoggedAndTheDefaultsServe) {
   Engine engine;
   std::map<std::string, std::string> files{{"mem/ads.json", R"({"failureRate": "often"})"}};
   engine.SetAssetsDir("mem");
-  engine.SetAssetReader([&](const std::string& p) { return files.at(p); }, [&](const std::string& p) { return files.count(p) > 0; });
+  engine.SetAssetReader([&](const std::string& p) { return files.at(p); },
+                        [&](const std::string& p) { return files.count(p) > 0; });
   ads::HouseAds* house = ads::HouseAds::Install(engine, nullptr);
   EXPECT_EQ(house->settings().network.failureRate, 0);
   bool logged = false;
-  for (const auto& l : Log::Lines()) logged = logged || (l.find("mem/ads.json") != std::string::npos && l.find("failureRate") != std::string::npos);
+  for (const auto& l : Log::Lines())
+    logged = logged || (l.find("mem/ads.json") != std::string::npos && l.find("failureRate") != std::string::npos);
   EXPECT_TRUE(logged);
   Log::SetEcho(true);
 }

@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <optional>
 #include <fstream>
+#include <optional>
 
 #include "engine/EngineFixture.h"
 #include "engine/audio/AudioSource.h"
@@ -67,8 +67,10 @@ class DiskDriver {
     setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
   }
   ~DiskDriver() {
-    if (before_) setenv("SDL_AUDIODRIVER", before_->c_str(), 1);
-    else unsetenv("SDL_AUDIODRIVER");
+    if (before_)
+      setenv("SDL_AUDIODRIVER", before_->c_str(), 1);
+    else
+      unsetenv("SDL_AUDIODRIVER");
     unsetenv("SDL_DISKAUDIOFILE");
   }
   DiskDriver(const DiskDriver&) = delete;
@@ -128,13 +130,11 @@ TEST_F(AudioTest, OneShotsArePannedAgainstTheListenerAndRecorded) {
     float x, volume;
     float pan, recordedVolume;
   } cases[] = {
-      {-30, 1, -1, 1},      // far left: clamped
-      {-5, 1, -1, 1},       // exactly one half-width left
-      {0, 0.5f, -0.5f, 0.5f},
-      {5, 1, 0, 1},         // at the listener
-      {10, 2, 0.5f, 1},     // volume clamped
-      {15, -1, 1, 0},
-      {400, 1, 1, 1},
+      {-30, 1, -1, 1},                       // far left: clamped
+      {-5, 1, -1, 1},                        // exactly one half-width left
+      {0, 0.5f, -0.5f, 0.5f}, {5, 1, 0, 1},  // at the listener
+      {10, 2, 0.5f, 1},                      // volume clamped
+      {15, -1, 1, 0},         {400, 1, 1, 1},
   };
   for (const Case& c : cases) EXPECT_TRUE(audio->PlayClipAtPoint({"jump"}, {c.x, -7, 20}, c.volume));
   const auto& played = audio->Played();
@@ -217,7 +217,8 @@ TEST_P(MusicTest, NewestMusicWinsAndEffectSourcesPlayBesideIt) {
       {"name": "Boss", "active": false, "components": [{"type": "AudioSource", "fields": {"clip": "boss", "loop": true}}]},
       {"name": "Hum", "components": [{"type": "AudioSource", "fields": {"clip": "jump", "loop": true}}]},
       {"name": "Manual", "components": [{"type": "AudioSource", "fields": {"clip": "jump", "playOnAwake": false}}]}
-  ]})"), "scenes/T.json");
+  ]})"),
+                                     "scenes/T.json");
   auto* theme = roots[0]->GetComponent<AudioSource>();
   auto* hum = roots[2]->GetComponent<AudioSource>();
   auto* manual = roots[3]->GetComponent<AudioSource>();
@@ -317,7 +318,8 @@ TEST_P(BadFileTest, MissingOrBrokenFilesWarnOnceAndPlayNothing) {
   EXPECT_TRUE(audio->Played().empty());
 
   // A music source with a broken file stays quiet; good sounds still play afterwards.
-  GameObject* go = LoadOne(R"({"name": "M", "components": [{"type": "AudioSource", "fields": {"clip": "broken", "loop": true}}]})");
+  GameObject* go =
+      LoadOne(R"({"name": "M", "components": [{"type": "AudioSource", "fields": {"clip": "broken", "loop": true}}]})");
   EXPECT_FALSE(go->GetComponent<AudioSource>()->isPlaying());
   EXPECT_FALSE(audio->MusicPlaying());
   go->SetActive(false);
@@ -336,8 +338,10 @@ TEST_F(AudioTest, NoDeviceFallsBackToSilent) {
   const std::string saved = before ? before : "";
   setenv("SDL_AUDIODRIVER", "no_such_driver", 1);
   AudioSystem* audio = Install(false);
-  if (before) setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
-  else unsetenv("SDL_AUDIODRIVER");
+  if (before)
+    setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+  else
+    unsetenv("SDL_AUDIODRIVER");
   EXPECT_TRUE(audio->silent());
   EXPECT_TRUE(LogHas("running silent"));
   EXPECT_TRUE(audio->PlayClipAtPoint({"jump"}, {0, 0, 0}));

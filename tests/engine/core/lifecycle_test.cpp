@@ -94,8 +94,8 @@ TEST_F(LifecycleTest, DestroyTakesEffectAtEndOfFrameWithChildren) {
   EXPECT_TRUE(ra);  // still in place and readable until the frame ends
   EXPECT_EQ(a->name, "a");
   Frames(1);
-  EXPECT_EQ(Take(), (std::vector<std::string>{"a:Update", "b:Update", "a:OnDisable", "b:OnDisable", "a:OnDestroy",
-                                              "b:OnDestroy"}));
+  EXPECT_EQ(Take(),
+            (std::vector<std::string>{"a:Update", "b:Update", "a:OnDisable", "b:OnDisable", "a:OnDestroy", "b:OnDestroy"}));
   EXPECT_FALSE(ra);
   EXPECT_FALSE(rb);
   EXPECT_TRUE(ra == nullptr);

@@ -70,7 +70,8 @@ TEST_F(SceneTest, ReadsFieldsAndResolvesReferencesBeforeAwake) {
         "stats": {"hp": 3, "speed": 1.5}, "other": "B/C", "peer": "B:Linker", "list": ["B", "B/C"]}}]},
     {"name": "B", "components": [{"type": "Linker", "fields": {"count": 7}}],
      "children": [{"name": "C", "active": false, "position": [1, 0]}]}
-  ]})"), "scenes/T.json");
+  ]})"),
+                                     "scenes/T.json");
   ASSERT_EQ(roots.size(), 2u);
   GameObject* a = roots[0];
   auto* l = a->GetComponent<Linker>();
@@ -233,10 +234,13 @@ TEST_F(SceneTest, NumbersOutOfRangeAreRefusedNamingTheField) {
       {R"({"name": "A", "position": [0, 1e41, 0]})", {"'A'", "position", "out of range"}},
       {R"({"name": "A", "rotation": 1e300})", {"'A'", "rotation", "out of range"}},
       {R"({"name": "A", "scale": [2, -1e9]})", {"'A'", "scale", "out of range"}},
-      {R"({"name": "A", "components": [{"type": "Linker", "fields": {"offset": [0, 2e6]}}]})", {"'A'", "Linker", "'offset'", "out of range"}},
-      {R"({"name": "A", "components": [{"type": "Linker", "fields": {"stats": {"speed": -1e30}}}]})", {"Linker", "stats.speed", "out of range"}},
+      {R"({"name": "A", "components": [{"type": "Linker", "fields": {"offset": [0, 2e6]}}]})",
+       {"'A'", "Linker", "'offset'", "out of range"}},
+      {R"({"name": "A", "components": [{"type": "Linker", "fields": {"stats": {"speed": -1e30}}}]})",
+       {"Linker", "stats.speed", "out of range"}},
       {R"({"template": "Box", "name": "B", "position": [-1e300, 0]})", {"'B'", "position"}},
-      {R"({"template": "Box", "name": "B", "overrides": [{"component": "Linker", "fields": {"offset": [1e39, 0]}}]})", {"Linker", "'offset'", "out of range"}},
+      {R"({"template": "Box", "name": "B", "overrides": [{"component": "Linker", "fields": {"offset": [1e39, 0]}}]})",
+       {"Linker", "'offset'", "out of range"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.objects);

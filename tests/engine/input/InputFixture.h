@@ -29,8 +29,8 @@ struct Seen {
 };
 
 inline std::ostream& operator<<(std::ostream& os, const Seen& s) {
-  return os << "{h=" << s.h << " jump " << s.jumpDown << s.jump << s.jumpUp << " fire " << s.fireDown << s.fire
-            << s.fireUp << "}";
+  return os << "{h=" << s.h << " jump " << s.jumpDown << s.jump << s.jumpUp << " fire " << s.fireDown << s.fire << s.fireUp
+            << "}";
 }
 
 class InputTest : public EngineTest {
@@ -60,9 +60,8 @@ class InputTest : public EngineTest {
   }
 
   Seen Now() const {
-    return {Input::GetAxisRaw("Horizontal"), Input::GetButtonDown("Jump"), Input::GetButton("Jump"),
-            Input::GetButtonUp("Jump"),      Input::GetButtonDown("Fire1"), Input::GetButton("Fire1"),
-            Input::GetButtonUp("Fire1")};
+    return {Input::GetAxisRaw("Horizontal"), Input::GetButtonDown("Jump"), Input::GetButton("Jump"),   Input::GetButtonUp("Jump"),
+            Input::GetButtonDown("Fire1"),   Input::GetButton("Fire1"),    Input::GetButtonUp("Fire1")};
   }
   // Runs one frame and returns what the game saw in it.
   Seen Step() {

@@ -127,11 +127,8 @@ TEST_F(InputEdges, StrongestSourceWins) {
     float scripted, virt, h;
   };
   const Case cases[] = {
-      {{}, 0.5f, -0.25f, 0.5f},
-      {{}, 0.5f, -0.75f, -0.75f},
-      {{SDLK_LEFT}, 0.5f, 0, -1},
-      {{SDLK_RIGHT}, -0.5f, 0.25f, 1},
-      {{}, 0.5f, -0.5f, 0},  // equally strong opposites cancel, like both keys held
+      {{}, 0.5f, -0.25f, 0.5f},        {{}, 0.5f, -0.75f, -0.75f}, {{SDLK_LEFT}, 0.5f, 0, -1},
+      {{SDLK_RIGHT}, -0.5f, 0.25f, 1}, {{}, 0.5f, -0.5f, 0},  // equally strong opposites cancel, like both keys held
       {{SDLK_LEFT}, 1, 0, 0},
   };
   for (const auto& c : cases) {
@@ -231,21 +228,26 @@ using InputScripts = testing::InputTest;
 
 TEST_F(InputScripts, ChangesApplyInTheirFrameCountedFromAttaching) {
   Frames(7);  // frames run before the script do not count
-  input->PlayScript(input->ParseScript("0 Horizontal 1\n"
-                                       "3 Jump 1\n"
-                                       "4 Jump 0\n"
-                                       "4 Horizontal 0.5\n"
-                                       "6 Fire1 1\n"
-                                       "6 Fire1 0\n",
-                                       "t.txt"));
+  input->PlayScript(
+      input->ParseScript("0 Horizontal 1\n"
+                         "3 Jump 1\n"
+                         "4 Jump 0\n"
+                         "4 Horizontal 0.5\n"
+                         "6 Fire1 1\n"
+                         "6 Fire1 0\n",
+                         "t.txt"));
   EXPECT_FALSE(input->ScriptFinished());
   const auto seen = Steps(9);
   const std::vector<Seen> want = {
-      {1, false, false, false, false, false, false},   {1, false, false, false, false, false, false},
-      {1, false, false, false, false, false, false},   {1, true, true, false, false, false, false},
-      {0.5f, false, false, true, false, false, false}, {0.5f, false, false, false, false, false, false},
+      {1, false, false, false, false, false, false},
+      {1, false, false, false, false, false, false},
+      {1, false, false, false, false, false, false},
+      {1, true, true, false, false, false, false},
+      {0.5f, false, false, true, false, false, false},
+      {0.5f, false, false, false, false, false, false},
       // The same frame setting and clearing a button is a tap: down now, up next frame.
-      {0.5f, false, false, false, true, true, false},  {0.5f, false, false, false, false, false, true},
+      {0.5f, false, false, false, true, true, false},
+      {0.5f, false, false, false, false, false, true},
       {0.5f, false, false, false, false, false, false},
   };
   EXPECT_EQ(seen, want);

@@ -23,9 +23,9 @@ TEST(InputScript, ReadsChangesSkippingCommentsAndBlankLines) {
                              "walk.txt");
   EXPECT_EQ(s.source, "walk.txt");
   ASSERT_EQ(s.changes.size(), 6u);
-  const std::vector<std::tuple<long long, std::string, float>> want = {
-      {0, "Horizontal", 1}, {30, "Jump", 1}, {30, "Horizontal", -0.5f},
-      {31, "Jump", 0},      {31, "Jump", 1}, {40, "Horizontal", 0.25f}};
+  const std::vector<std::tuple<long long, std::string, float>> want = {{0, "Horizontal", 1},      {30, "Jump", 1},
+                                                                       {30, "Horizontal", -0.5f}, {31, "Jump", 0},
+                                                                       {31, "Jump", 1},           {40, "Horizontal", 0.25f}};
   for (size_t i = 0; i < want.size(); ++i) {
     EXPECT_EQ(s.changes[i].frame, std::get<0>(want[i])) << i;
     EXPECT_EQ(s.changes[i].action, std::get<1>(want[i])) << i;
@@ -68,8 +68,7 @@ TEST(InputScript, RefusesBadLinesNamingFileLineAndFault) {
       ParseScript(actions, c.text, "s.txt");
       ADD_FAILURE() << "accepted: " << c.text;
     } catch (const InputScriptError& e) {
-      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos)
-          << "script: " << c.text << "\nmessage: " << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << "script: " << c.text << "\nmessage: " << e.what();
     }
   }
 }
@@ -99,16 +98,12 @@ TEST(InputActionsSettings, RefusesBadActionsNamingActionAndKey) {
        "input action 'Fire1': unknown controller button 'z' in \"controller\""},
       {R"({"buttons": {"Jump": {"key": ["Space"]}}})", "input action 'Jump': unknown field \"key\""},
       {R"({"buttons": {"Jump": true}})", "input action 'Jump': must be an object"},
-      {R"({"axes": {"Horizontal": {"positive": ["Rigth"]}}})",
-       "input action 'Horizontal': unknown key 'Rigth' in \"positive\""},
-      {R"({"axes": {"Horizontal": {"controllerAxis": "stick"}}})",
-       "input action 'Horizontal': unknown controller axis 'stick'"},
-      {R"({"axes": {"Horizontal": {"controllerAxis": 0}}})",
-       "input action 'Horizontal': \"controllerAxis\" must be a name"},
+      {R"({"axes": {"Horizontal": {"positive": ["Rigth"]}}})", "input action 'Horizontal': unknown key 'Rigth' in \"positive\""},
+      {R"({"axes": {"Horizontal": {"controllerAxis": "stick"}}})", "input action 'Horizontal': unknown controller axis 'stick'"},
+      {R"({"axes": {"Horizontal": {"controllerAxis": 0}}})", "input action 'Horizontal': \"controllerAxis\" must be a name"},
       {R"({"axes": {"Horizontal": {"controllerNegative": ["left"]}}})",
        "input action 'Horizontal': unknown controller button 'left' in \"controllerNegative\""},
-      {R"({"axes": {"Jump": {}}, "buttons": {"Jump": {}}})",
-       "input action 'Jump': is defined both as an axis and as a button"},
+      {R"({"axes": {"Jump": {}}, "buttons": {"Jump": {}}})", "input action 'Jump': is defined both as an axis and as a button"},
       {R"({"button": {}})", "input: unknown field \"button\""},
       {R"({"axes": []})", "input: \"axes\" must be an object"},
       {R"([1])", "input: settings must be an object"},

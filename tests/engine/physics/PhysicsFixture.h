@@ -42,8 +42,8 @@ class PhysicsTest : public EngineTest {
   }
 
   // A box object: with a body of the given type, or a collider alone (a static body of its own).
-  GameObject* Box(const std::string& name, Vec2 pos, Vec2 size, std::optional<RigidbodyType2D> body,
-                  bool trigger = false, Transform* parent = nullptr) {
+  GameObject* Box(const std::string& name, Vec2 pos, Vec2 size, std::optional<RigidbodyType2D> body, bool trigger = false,
+                  Transform* parent = nullptr) {
     GameObject* go = engine->CreateObject(name, parent);
     go->transform()->SetPosition(pos);
     if (body) go->AddComponent<Rigidbody2D>()->bodyType = *body;

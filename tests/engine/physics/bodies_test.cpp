@@ -257,7 +257,7 @@ TEST_F(PhysicsBodies, ChildCollidersJoinTheNearestBodyAboveThem) {
   EXPECT_EQ(sideCol->fixture()->GetBody(), rb->body());
   EXPECT_EQ(sensor->GetComponent<BoxCollider2D>()->fixture()->GetBody(), rb->body());
   EXPECT_EQ(sideCol->attachedRigidbody(), rb);
-  EXPECT_EQ(physics->world().GetBodyCount(), 2);  // the ground's own and the compound
+  EXPECT_EQ(physics->world().GetBodyCount(), 2);    // the ground's own and the compound
   EXPECT_NEAR(rb->body()->GetMass(), 1.0f, 1e-5f);  // the sensor weighs nothing
   EXPECT_NEAR(rb->body()->GetLocalCenter().x, 0.5f, 1e-5f);
 
@@ -352,8 +352,9 @@ TEST_F(PhysicsBodies, ChildBodiesRideTheirMovingParent) {
 // Collider sizes that Box2D cannot take are refused while the scene is read.
 TEST_F(PhysicsBodies, ColliderSizesOutOfRangeAreRefused) {
   register_engine_components();
-  for (const char* fields : {R"("BoxCollider2D", "fields": {"size": [-1, 1]})", R"("BoxCollider2D", "fields": {"size": [1e300, 1]})",
-                             R"("CircleCollider2D", "fields": {"radius": -0.5})", R"("CircleCollider2D", "fields": {"offset": [1e38, 0]})"}) {
+  for (const char* fields :
+       {R"("BoxCollider2D", "fields": {"size": [-1, 1]})", R"("BoxCollider2D", "fields": {"size": [1e300, 1]})",
+        R"("CircleCollider2D", "fields": {"radius": -0.5})", R"("CircleCollider2D", "fields": {"offset": [1e38, 0]})"}) {
     SCOPED_TRACE(fields);
     try {
       engine->LoadSceneJson(Json::parse(std::string(R"({"objects": [{"name": "K", "components": [{"type": )") + fields + "}]}]}"),
@@ -441,8 +442,8 @@ TEST_F(PhysicsBodies, ASceneAfterAnotherPlaysAsWhenItCameFirst) {
         {"type": "BoxCollider2D", "fields": {"size": [20, 1]}}]})";
     for (int i = 0; i < count; ++i) {
       const float x = (i % 4) * spread - 1.3f + (i % 3) * 0.05f, y = 1.0f + i * 0.8f;
-      objects += R"(, {"name": "piece", "position": [)" + std::to_string(x) + ", " + std::to_string(y) +
-                 R"(], "rotation": )" + std::to_string(i * 17) + R"(, "components": [{"type": "Rigidbody2D"}, )" +
+      objects += R"(, {"name": "piece", "position": [)" + std::to_string(x) + ", " + std::to_string(y) + R"(], "rotation": )" +
+                 std::to_string(i * 17) + R"(, "components": [{"type": "Rigidbody2D"}, )" +
                  (i % 2 ? R"({"type": "CircleCollider2D", "fields": {"radius": 0.35}}]})"
                         : R"({"type": "BoxCollider2D", "fields": {"size": [0.7, 0.5]}}]})");
     }
@@ -494,12 +495,17 @@ TEST_F(PhysicsBodies, SleepingBodiesWakeForWhatAppearsAroundThem) {
   };
   GameObject* switchedOn = nullptr;
   const std::vector<Case> cases = {
-      {"a trigger made over it", [this](GameObject* box, GameObject*) { Box("made", Pos(box), {2, 2}, std::nullopt, true); },
+      {"a trigger made over it",
+       [this](GameObject* box, GameObject*) {
+         Box("made", Pos(box), {2, 2}, std::nullopt, true);
+       },
        heard("trigger enter made")},
       {"a trigger switched on over it", [&switchedOn](GameObject*, GameObject*) { switchedOn->SetActive(true); },
        heard("trigger enter switched")},
       {"a wall moved onto it",
-       [this](GameObject* box, GameObject*) { Box("wall", Pos(box) + Vec2(5, 0), {1, 1}, std::nullopt)->transform()->SetPosition(Pos(box) + Vec2(0.9f, 0)); },
+       [this](GameObject* box, GameObject*) {
+         Box("wall", Pos(box) + Vec2(5, 0), {1, 1}, std::nullopt)->transform()->SetPosition(Pos(box) + Vec2(0.9f, 0));
+       },
        heard("enter wall")},
       {"its ground taken away", [this](GameObject*, GameObject* ground) { engine->Destroy(ground); },
        [](GameObject* box) { return Pos(box).y < 0; }},

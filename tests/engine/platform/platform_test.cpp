@@ -33,8 +33,7 @@ class PlatformTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::random_device rd;
-    dir_ = fs::temp_directory_path() /
-           ("td-platform-" + std::to_string(getpid()) + "-" + std::to_string(rd()));
+    dir_ = fs::temp_directory_path() / ("td-platform-" + std::to_string(getpid()) + "-" + std::to_string(rd()));
     fs::create_directories(dir_ / "assets");
     Configure({Str(dir_ / "assets"), Str(dir_ / "data"), DeviceType::Desktop});
   }
@@ -70,11 +69,12 @@ TEST_F(PlatformTest, ConfigureRefusesUnusableDirectoriesAndKeepsPreviousSettings
   WriteTextFileAtomic(P("plainfile"), "x");
   fs::create_directories(dir_ / "other");  // usable, but must not be taken up alone
   const std::string beforeAssets = AssetsDir(), beforeData = DataDir();
-  struct Case { std::string assets, data, badPath; };
-  for (const Case& c : {Case{P("no-such-assets"), P("data2"), P("no-such-assets")},
-                        Case{P("plainfile"), P("data2"), P("plainfile")},
-                        Case{P("other"), P("plainfile/data"), P("plainfile/data")},
-                        Case{P("other"), P("plainfile"), P("plainfile")}}) {
+  struct Case {
+    std::string assets, data, badPath;
+  };
+  for (const Case& c :
+       {Case{P("no-such-assets"), P("data2"), P("no-such-assets")}, Case{P("plainfile"), P("data2"), P("plainfile")},
+        Case{P("other"), P("plainfile/data"), P("plainfile/data")}, Case{P("other"), P("plainfile"), P("plainfile")}}) {
     SCOPED_TRACE(c.assets + " | " + c.data);
     try {
       Configure({c.assets, c.data, DeviceType::Handheld});
@@ -168,9 +168,8 @@ TEST_F(PlatformTest, OlderDataFolderMovesOverWithoutReplacingASave) {
       EXPECT_EQ(ReadTextFile(Str(oldDir / "game.dat")), "old save");
     }
     const auto& lines = td::Log::Lines();
-    const bool told = std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
-      return l.find(Str(oldDir)) != std::string::npos;
-    });
+    const bool told =
+        std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(Str(oldDir)) != std::string::npos; });
     EXPECT_TRUE(told) << "the move or the kept folder is logged, naming the old folder";
     td::Log::CloseFile();
   }
@@ -224,7 +223,8 @@ TEST_F(PlatformTest, FailedWriteKeepsOldContentAndLeavesNoTempFile) {
 
   struct rlimit old {};
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-  struct sigaction ignore {}, previous {};
+  struct sigaction ignore {
+  }, previous{};
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGXFSZ, &ignore, &previous);
   struct rlimit small = old;
@@ -290,18 +290,20 @@ TEST_F(PlatformTest, CopyDeleteRenameAndExists) {
   EXPECT_TRUE(DeleteFile(DataPath("moved.dat")));
   EXPECT_FALSE(fs::exists(DataPath("moved.dat")));
   EXPECT_TRUE(DeleteFile(DataPath("moved.dat")));  // absent is fine
-  EXPECT_FALSE(DeleteFile(P("data")));              // directories are not deleted
+  EXPECT_FALSE(DeleteFile(P("data")));             // directories are not deleted
   EXPECT_TRUE(fs::is_directory(P("data")));
   EXPECT_EQ(td::Log::Lines().back().rfind("warning: cannot delete", 0), 0u) << td::Log::Lines().back();
 }
 
 TEST_F(PlatformTest, DeviceNamesParseAndOverride) {
-  struct Case { const char* text; std::optional<DeviceType> want; };
-  for (const Case& c : {Case{"desktop", DeviceType::Desktop}, Case{"handheld", DeviceType::Handheld},
-                        Case{"Desktop", std::nullopt}, Case{"HANDHELD", std::nullopt},
-                        Case{"", std::nullopt}, Case{"phone", std::nullopt},
-                        Case{" desktop", std::nullopt}, Case{"handheld ", std::nullopt},
-                        Case{"desk", std::nullopt}}) {
+  struct Case {
+    const char* text;
+    std::optional<DeviceType> want;
+  };
+  for (const Case& c :
+       {Case{"desktop", DeviceType::Desktop}, Case{"handheld", DeviceType::Handheld}, Case{"Desktop", std::nullopt},
+        Case{"HANDHELD", std::nullopt}, Case{"", std::nullopt}, Case{"phone", std::nullopt}, Case{" desktop", std::nullopt},
+        Case{"handheld ", std::nullopt}, Case{"desk", std::nullopt}}) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(ParseDeviceType(c.text), c.want);
     if (c.want) {
@@ -329,12 +331,29 @@ TEST_F(PlatformTest, OpenUrlPassesOnlyWebAddresses) {
     return result;
   });
 
-  for (std::string url : {"", "http", "https", "http:", "http:/example.com", "http//example.com",
-                          "http://", "https://", "http:///etc/passwd", "http://?q", "https://#x",
-                          "file:///etc/passwd", "FILE:///etc/passwd", "javascript:alert(1)",
-                          "data:text/html,hi", "ftp://example.com", "mailto:a@b.c", "httpx://a.b",
-                          " http://example.com", "http://example.com/a b",
-                          "http://example.com\n--help", "http://exa\tmple.com", "xhttp://a.b"}) {
+  for (std::string url : {"",
+                          "http",
+                          "https",
+                          "http:",
+                          "http:/example.com",
+                          "http//example.com",
+                          "http://",
+                          "https://",
+                          "http:///etc/passwd",
+                          "http://?q",
+                          "https://#x",
+                          "file:///etc/passwd",
+                          "FILE:///etc/passwd",
+                          "javascript:alert(1)",
+                          "data:text/html,hi",
+                          "ftp://example.com",
+                          "mailto:a@b.c",
+                          "httpx://a.b",
+                          " http://example.com",
+                          "http://example.com/a b",
+                          "http://example.com\n--help",
+                          "http://exa\tmple.com",
+                          "xhttp://a.b"}) {
     SCOPED_TRACE(url);
     td::Log::ClearLines();
     EXPECT_FALSE(OpenURL(url));

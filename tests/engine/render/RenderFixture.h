@@ -66,16 +66,21 @@ class RenderTest : public EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     lib = engine->AddSystem(std::make_unique<SpriteLibrary>());
-    SDL_Surface* s = MakeSurface(64, 32, {{0, 0, 10, 10, kRed},
-                                          {10, 0, 10, 10, kBlue},
-                                          {20, 0, 5, 10, kRed},
-                                          {25, 0, 5, 10, kBlue},
-                                          {30, 0, 5, 10, kRed},
-                                          {35, 0, 15, 10, kBlue},
-                                          {50, 0, 10, 5, kRed},
-                                          {50, 5, 10, 5, kBlue}});
-    lib->AddSheet("test", s, 10, {{"red", 0, 0, 10, 10}, {"blue", 10, 0, 10, 10}, {"halves", 20, 0, 10, 10, {0, 0}},
-                                  {"stripe", 30, 0, 20, 10}, {"bands", 50, 0, 10, 10}});
+    SDL_Surface* s = MakeSurface(64, 32,
+                                 {{0, 0, 10, 10, kRed},
+                                  {10, 0, 10, 10, kBlue},
+                                  {20, 0, 5, 10, kRed},
+                                  {25, 0, 5, 10, kBlue},
+                                  {30, 0, 5, 10, kRed},
+                                  {35, 0, 15, 10, kBlue},
+                                  {50, 0, 10, 5, kRed},
+                                  {50, 5, 10, 5, kBlue}});
+    lib->AddSheet("test", s, 10,
+                  {{"red", 0, 0, 10, 10},
+                   {"blue", 10, 0, 10, 10},
+                   {"halves", 20, 0, 10, 10, {0, 0}},
+                   {"stripe", 30, 0, 20, 10},
+                   {"bands", 50, 0, 10, 10}});
     SDL_FreeSurface(s);
     lib->InstallNameCheck();
   }
@@ -116,8 +121,8 @@ class RenderTest : public EngineTest {
   }
   static std::string Describe(const Picture& p, int x, int y) {
     const SDL_Color c = p.At(x, y);
-    return "(" + std::to_string(x) + ", " + std::to_string(y) + ") is rgb(" + std::to_string(c.r) + ", " +
-           std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
+    return "(" + std::to_string(x) + ", " + std::to_string(y) + ") is rgb(" + std::to_string(c.r) + ", " + std::to_string(c.g) +
+           ", " + std::to_string(c.b) + ")";
   }
 
   SpriteLibrary* lib = nullptr;

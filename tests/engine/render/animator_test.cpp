@@ -66,24 +66,16 @@ TEST_F(AnimatorTest, ParametersSelectClipsAndFramesFollowGameTime) {
     const char* expectSprite;
   };
   const Step steps[] = {
-      {1, {}, {}, "idle", "i0"},
-      {5, {}, {}, "idle", "i0"},
-      {1, {}, {}, "idle", "i1"},
-      {6, {}, {}, "idle", "i0"},           // loops
-      {1, 1, {}, "run", "r0"},             // a change shows on the next frame, from the clip's start
-      {6, {}, {}, "run", "r1"},
-      {6, {}, {}, "run", "r2"},
-      {6, {}, {}, "run", "r0"},            // loop is the default
-      {1, 3, {}, "jump", "j0"},            // any state: State > 1
-      {6, {}, {}, "jump", "j1"},
-      {30, {}, {}, "jump", "j1"},          // a clip that does not loop holds its last picture
-      {1, 0, {}, "idle", "i0"},            // leaves only after playing through, and State < 2
-      {1, 2, {}, "jump", "j0"},
-      {1, 0, {}, "jump", "j0"},            // not played through yet
-      {11, {}, {}, "idle", "i0"},
-      {1, {}, true, "rest", "s0"},         // a bool condition
-      {10, 1, {}, "rest", "s0"},           // the rest state only listens to isIdle
-      {1, {}, false, "run", "r0"},         // rest -> idle -> run within one frame
+      {1, {}, {}, "idle", "i0"},   {5, {}, {}, "idle", "i0"},   {1, {}, {}, "idle", "i1"}, {6, {}, {}, "idle", "i0"},  // loops
+      {1, 1, {}, "run", "r0"},  // a change shows on the next frame, from the clip's start
+      {6, {}, {}, "run", "r1"},    {6, {}, {}, "run", "r2"},    {6, {}, {}, "run", "r0"},  // loop is the default
+      {1, 3, {}, "jump", "j0"},                                                            // any state: State > 1
+      {6, {}, {}, "jump", "j1"},   {30, {}, {}, "jump", "j1"},   // a clip that does not loop holds its last picture
+      {1, 0, {}, "idle", "i0"},                                  // leaves only after playing through, and State < 2
+      {1, 2, {}, "jump", "j0"},    {1, 0, {}, "jump", "j0"},     // not played through yet
+      {11, {}, {}, "idle", "i0"},  {1, {}, true, "rest", "s0"},  // a bool condition
+      {10, 1, {}, "rest", "s0"},                                 // the rest state only listens to isIdle
+      {1, {}, false, "run", "r0"},                               // rest -> idle -> run within one frame
   };
   int n = 0;
   for (const Step& s : steps) {
@@ -212,7 +204,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "exactly one of"},
         BadController{"no_entry", R"({"clips": {"c": {"frames": ["i0"]}}, "states": {"a": {"clip": "c"}, "b": {"clip": "c"}}})",
                       "must name its \"entry\" state"},
-        BadController{"fraction_default", R"({"parameters": {"n": 0.5}, "clips": {"c": {"frames": ["i0"]}}, "states": {"a": {"clip": "c"}}})",
+        BadController{"fraction_default",
+                      R"({"parameters": {"n": 0.5}, "clips": {"c": {"frames": ["i0"]}}, "states": {"a": {"clip": "c"}}})",
                       "parameter 'n': default must be an integer or true/false"},
         BadController{"typo", R"({"clips": {"c": {"frames": ["i0"], "lop": true}}, "states": {"a": {"clip": "c"}}})",
                       "clip 'c': unknown key 'lop'"}),

@@ -110,12 +110,10 @@ TEST_F(DrawTest, SortingOrderThenDepthThenCreationDecideOverlap) {
     Rgb top;
   };
   const Case cases[] = {
-      {1, 0, 0, 0, kRed},     // a higher sorting order is drawn on top, though made first
-      {0, 1, 0, 0, kBlue},
-      {-1, 0, -5, 5, kBlue},  // the sorting order beats depth
-      {0, 0, 0, 1, kRed},     // same order: the smaller z is nearer
-      {0, 0, 1, -1, kBlue},
-      {0, 0, 0, 0, kBlue},    // all equal: the later renderer on top
+      {1, 0, 0, 0, kRed},                           // a higher sorting order is drawn on top, though made first
+      {0, 1, 0, 0, kBlue},  {-1, 0, -5, 5, kBlue},  // the sorting order beats depth
+      {0, 0, 0, 1, kRed},                           // same order: the smaller z is nearer
+      {0, 0, 1, -1, kBlue}, {0, 0, 0, 0, kBlue},    // all equal: the later renderer on top
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.redOrder) + "/" + std::to_string(c.blueOrder) + " z " + std::to_string(c.redZ) + "/" +
@@ -144,7 +142,7 @@ TEST_F(DrawTest, TextureOffsetShiftsTheRepeatingPicture) {
   };
   const Case cases[] = {
       {SpriteDrawMode::Simple, 0, 0, {{70, 74}}},
-      {SpriteDrawMode::Simple, 0, 0.25f, {{85, 89}}},   // texel (x + 5) mod 20: red moves to the end
+      {SpriteDrawMode::Simple, 0, 0.25f, {{85, 89}}},  // texel (x + 5) mod 20: red moves to the end
       {SpriteDrawMode::Simple, 0, 0.5f, {{80, 84}}},
       {SpriteDrawMode::Simple, 0, 1.25f, {{85, 89}}},   // whole turns wrap away
       {SpriteDrawMode::Simple, 0, -0.75f, {{85, 89}}},  // and so do negative ones
@@ -169,8 +167,10 @@ TEST_F(DrawTest, TextureOffsetShiftsTheRepeatingPicture) {
     std::vector<std::pair<int, int>> runs;
     for (int x = 0; x < p.width; ++x)
       if (Is(p, x, 50, kRed)) {
-        if (!runs.empty() && runs.back().second == x - 1) runs.back().second = x;
-        else runs.push_back({x, x});
+        if (!runs.empty() && runs.back().second == x - 1)
+          runs.back().second = x;
+        else
+          runs.push_back({x, x});
       }
     EXPECT_EQ(runs, c.red);
     // The area itself does not move: its edges stay where the pivot puts them.
@@ -196,7 +196,8 @@ TEST_F(DrawTest, VerticalOffsetWrapsUpward) {
                         Case{0.2f, {B, B, R, R, R, R, R, B, B, B}}}) {
     sr->material().SetTextureOffset("_MainTex", {0, c.offset});
     const Picture p = render->Capture();
-    for (int i = 0; i < 10; ++i) EXPECT_TRUE(Is(p, 80, 45 + i, c.rows[static_cast<size_t>(i)])) << c.offset << ": " << Describe(p, 80, 45 + i);
+    for (int i = 0; i < 10; ++i)
+      EXPECT_TRUE(Is(p, 80, 45 + i, c.rows[static_cast<size_t>(i)])) << c.offset << ": " << Describe(p, 80, 45 + i);
   }
 }
 
@@ -215,9 +216,9 @@ TEST_F(DrawTest, TintMultipliesColourAndAlpha) {
 
 TEST_F(DrawTest, SpritesOffScreenAreCulledAndPartlyVisibleOnesDrawn) {
   AddSprite("red", {0, 0, 0});
-  AddSprite("red", {8.3f, 0, 0});   // reaches x = 8.8 of the 8-unit half-width: partly in
-  AddSprite("red", {9.0f, 0, 0});   // starts at 8.5: entirely out
-  AddSprite("red", {0, -6, 0});     // below the view
+  AddSprite("red", {8.3f, 0, 0});                           // reaches x = 8.8 of the 8-unit half-width: partly in
+  AddSprite("red", {9.0f, 0, 0});                           // starts at 8.5: entirely out
+  AddSprite("red", {0, -6, 0});                             // below the view
   SpriteRenderer* turned = AddSprite("red", {0, 5.6f, 0});  // rotated corners reach 5.6 - 0.71
   turned->transform()->SetRotation(45);
   const Picture p = render->Capture();

@@ -15,9 +15,7 @@ using testing::kRed;
 using testing::MakeSurface;
 using testing::OutDir;
 
-void WriteText(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
+void WriteText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 void WritePng(const std::string& path, int w, int h) {
   SDL_Surface* s = MakeSurface(w, h, {{0, 0, w / 2, h, kRed}, {w / 2, 0, w - w / 2, h, kBlue}});
@@ -89,31 +87,64 @@ TEST_P(SheetRefusals, NameTheFileAndTheFaultAndLoadNothingOfTheSheet) {
 INSTANTIATE_TEST_SUITE_P(
     Sheets, SheetRefusals,
     ::testing::Values(
-        Refusal{"rect_outside", R"({"image": "bad.png", "pixelsPerUnit": 16, "frames": {
+        Refusal{"rect_outside",
+                R"({"image": "bad.png", "pixelsPerUnit": 16, "frames": {
                   "fine": {"rect": [0, 0, 8, 8]}, "wide": {"rect": [10, 0, 8, 8]}}})",
-                true, nullptr, {"frame 'wide'", "outside the image (16x16)"}},
-        Refusal{"missing_image", R"({"image": "nope.png", "pixelsPerUnit": 16, "frames": {"fine": {"rect": [0, 0, 8, 8]}}})",
-                false, nullptr, {"image 'nope.png' not found"}},
-        Refusal{"duplicate", R"({"image": "bad.png", "pixelsPerUnit": 16, "frames": {
+                true,
+                nullptr,
+                {"frame 'wide'", "outside the image (16x16)"}},
+        Refusal{"missing_image",
+                R"({"image": "nope.png", "pixelsPerUnit": 16, "frames": {"fine": {"rect": [0, 0, 8, 8]}}})",
+                false,
+                nullptr,
+                {"image 'nope.png' not found"}},
+        Refusal{"duplicate",
+                R"({"image": "bad.png", "pixelsPerUnit": 16, "frames": {
                   "fine": {"rect": [0, 0, 8, 8]}, "dup": {"rect": [8, 8, 8, 8]}}})",
-                true, nullptr, {"frame 'dup' is already defined in a.json"}},
+                true,
+                nullptr,
+                {"frame 'dup' is already defined in a.json"}},
         Refusal{"bad_json", R"({"image": "bad.png", "frames": )", true, nullptr, {"not valid JSON"}},
-        Refusal{"no_ppu", R"({"image": "bad.png", "pixelsPerUnit": 0, "frames": {"fine": {"rect": [0, 0, 8, 8]}}})", true,
-                nullptr, {"pixelsPerUnit"}},
-        Refusal{"short_rect", R"({"image": "bad.png", "pixelsPerUnit": 16, "frames": {"fine": {"rect": [0, 0, 8]}}})", true,
-                nullptr, {"frame 'fine'", "[x, y, w, h]"}},
-        Refusal{"empty_rect", R"({"image": "bad.png", "pixelsPerUnit": 16, "frames": {"fine": {"rect": [4, 4, 0, 8]}}})", true,
-                nullptr, {"frame 'fine'", "no area"}},
-        Refusal{"negative_rect", R"({"image": "bad.png", "pixelsPerUnit": 16, "frames": {"fine": {"rect": [-1, 0, 8, 8]}}})",
-                true, nullptr, {"frame 'fine'", "outside the image"}},
-        Refusal{"fraction_rect", R"({"image": "bad.png", "pixelsPerUnit": 16, "frames": {"fine": {"rect": [0.5, 0, 8, 8]}}})",
-                true, nullptr, {"frame 'fine'", "whole numbers"}},
-        Refusal{"typo_key", R"({"image": "bad.png", "pixelsPerUnit": 16, "frames": {"fine": {"rect": [0, 0, 8, 8], "pviot": [0, 0]}}})",
-                true, nullptr, {"frame 'fine'", "unknown key 'pviot'"}},
-        Refusal{"damaged_image", R"({"image": "bad.png", "pixelsPerUnit": 16, "frames": {"fine": {"rect": [0, 0, 8, 8]}}})",
-                false, "\x89PNG but not really", {"image 'bad.png' cannot be read"}},
-        Refusal{"escaping_path", R"({"image": "../a.png", "pixelsPerUnit": 16, "frames": {"fine": {"rect": [0, 0, 8, 8]}}})",
-                false, nullptr, {"must be a file name in the same folder"}},
+        Refusal{"no_ppu",
+                R"({"image": "bad.png", "pixelsPerUnit": 0, "frames": {"fine": {"rect": [0, 0, 8, 8]}}})",
+                true,
+                nullptr,
+                {"pixelsPerUnit"}},
+        Refusal{"short_rect",
+                R"({"image": "bad.png", "pixelsPerUnit": 16, "frames": {"fine": {"rect": [0, 0, 8]}}})",
+                true,
+                nullptr,
+                {"frame 'fine'", "[x, y, w, h]"}},
+        Refusal{"empty_rect",
+                R"({"image": "bad.png", "pixelsPerUnit": 16, "frames": {"fine": {"rect": [4, 4, 0, 8]}}})",
+                true,
+                nullptr,
+                {"frame 'fine'", "no area"}},
+        Refusal{"negative_rect",
+                R"({"image": "bad.png", "pixelsPerUnit": 16, "frames": {"fine": {"rect": [-1, 0, 8, 8]}}})",
+                true,
+                nullptr,
+                {"frame 'fine'", "outside the image"}},
+        Refusal{"fraction_rect",
+                R"({"image": "bad.png", "pixelsPerUnit": 16, "frames": {"fine": {"rect": [0.5, 0, 8, 8]}}})",
+                true,
+                nullptr,
+                {"frame 'fine'", "whole numbers"}},
+        Refusal{"typo_key",
+                R"({"image": "bad.png", "pixelsPerUnit": 16, "frames": {"fine": {"rect": [0, 0, 8, 8], "pviot": [0, 0]}}})",
+                true,
+                nullptr,
+                {"frame 'fine'", "unknown key 'pviot'"}},
+        Refusal{"damaged_image",
+                R"({"image": "bad.png", "pixelsPerUnit": 16, "frames": {"fine": {"rect": [0, 0, 8, 8]}}})",
+                false,
+                "\x89PNG but not really",
+                {"image 'bad.png' cannot be read"}},
+        Refusal{"escaping_path",
+                R"({"image": "../a.png", "pixelsPerUnit": 16, "frames": {"fine": {"rect": [0, 0, 8, 8]}}})",
+                false,
+                nullptr,
+                {"must be a file name in the same folder"}},
         Refusal{"not_an_object", R"([1, 2, 3])", false, nullptr, {"must be a JSON object"}}),
     [](const ::testing::TestParamInfo<Refusal>& i) { return std::string(i.param.what); });
 
@@ -159,7 +190,8 @@ TEST_F(SpriteLibraryTest, SceneErrorsNameTheBrokenSheetAndItsFault) {
   const std::string dir = OutDir("sheets_broken_png");
   WriteText(dir + "/props.png", "not a picture at all");
   WriteText(dir + "/props.json", R"({"image": "props.png", "pixelsPerUnit": 16, "frames": {"crate": {"rect": [0, 0, 16, 16]}}})");
-  WriteText(dir + "/words.json", R"({"image": "words.png", "pixelsPerUnit": 16, "frames": {"word": {"rect": [0, "x", 16, 16]}}})");
+  WriteText(dir + "/words.json",
+            R"({"image": "words.png", "pixelsPerUnit": 16, "frames": {"word": {"rect": [0, "x", 16, 16]}}})");
   WritePng(dir + "/words.png", 16, 16);
   SpriteLibrary::Install(*engine, dir);
   struct Case {

@@ -19,7 +19,8 @@ class TilemapDrawTest : public testing::RenderTest {
   void SetUp() override {
     RenderTest::SetUp();
     // "quad": 2x2 texels, one unit, read row by row: red blue / green white.
-    SDL_Surface* s = testing::MakeSurface(2, 2, {{0, 0, 1, 1, kRed}, {1, 0, 1, 1, kBlue}, {0, 1, 1, 1, kGreen}, {1, 1, 1, 1, kWhite}});
+    SDL_Surface* s =
+        testing::MakeSurface(2, 2, {{0, 0, 1, 1, kRed}, {1, 0, 1, 1, kBlue}, {0, 1, 1, 1, kGreen}, {1, 1, 1, 1, kWhite}});
     lib->AddSheet("quads", s, 2, {{"quad", 0, 0, 2, 2}});
     SDL_FreeSurface(s);
     // "lintel": 10x10 at 10 pixels a unit, the top half clear, the bottom half opaque green.
@@ -114,7 +115,8 @@ TEST_F(TilemapDrawTest, TakesItsPlaceAmongSpritesAndTintsItsTiles) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const Vec2 s = Camera::main()->WorldToScreen(c.at);
-    EXPECT_TRUE(Is(p, static_cast<int>(s.x), static_cast<int>(s.y), c.seen)) << Describe(p, static_cast<int>(s.x), static_cast<int>(s.y));
+    EXPECT_TRUE(Is(p, static_cast<int>(s.x), static_cast<int>(s.y), c.seen))
+        << Describe(p, static_cast<int>(s.x), static_cast<int>(s.y));
   }
   // The layer's tint and opacity reach every tile: half a blue over black.
   GameObject* layer2 = AddTilemap({-8, -3, 0}, 16, 1, {"blue"})->gameObject();

@@ -3,9 +3,9 @@
 #include <fstream>
 
 #include "engine/Register.h"
-#include "engine/ui/Presentation.h"
 #include "engine/render/RenderFixture.h"
 #include "engine/tween/Tween.h"
+#include "engine/ui/Presentation.h"
 #include "engine/ui/UISystem.h"
 
 namespace td {
@@ -30,11 +30,10 @@ TEST(WindowSize, TheFirstWindowTakesAboutFourFifthsOfTheDisplayAt16By9) {
   struct Case {
     int dw, dh, w, h;
   } cases[] = {
-      {1920, 1080, 1536, 864},  // 16:9: four fifths each way
-      {1280, 1024, 1024, 576},  // 5:4: the width decides
-      {3440, 1440, 2048, 1152}, // 21:9: the height decides
-      {800, 480, 640, 360},
-      {200, 100, 320, 180},     // never smaller than this
+      {1920, 1080, 1536, 864},                         // 16:9: four fifths each way
+      {1280, 1024, 1024, 576},                         // 5:4: the width decides
+      {3440, 1440, 2048, 1152},                        // 21:9: the height decides
+      {800, 480, 640, 360},     {200, 100, 320, 180},  // never smaller than this
   };
   for (const auto& c : cases) {
     const auto [w, h] = RenderSystem::WindowSizeFor(c.dw, c.dh);
@@ -81,7 +80,8 @@ TEST_F(WindowTest, PresentationInstallsEverythingFromTheAssetsFolder) {
   SDL_Surface* s = testing::MakeSurface(8, 8, {{0, 0, 8, 8, kRed}});
   ASSERT_EQ(IMG_SavePNG(s, (assets + "/sprites/ui.png").c_str()), 0);
   SDL_FreeSurface(s);
-  std::ofstream(assets + "/sprites/ui.json") << R"({"image": "ui.png", "pixelsPerUnit": 8, "frames": {"dot": {"rect": [0, 0, 8, 8]}}})";
+  std::ofstream(assets + "/sprites/ui.json")
+      << R"({"image": "ui.png", "pixelsPerUnit": 8, "frames": {"dot": {"rect": [0, 0, 8, 8]}}})";
 
   Engine e;  // a plain engine reading real files, as the game does
   e.SetAssetsDir(assets);

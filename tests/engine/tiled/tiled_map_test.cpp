@@ -45,7 +45,9 @@ class EdgeCollider2D : public Component {
   TD_COMPONENT(EdgeCollider2D)
   std::vector<Vec2> points;
   bool loop = false;
-  static void Describe(Fields<EdgeCollider2D>& f) { f.field("points", &EdgeCollider2D::points).field("loop", &EdgeCollider2D::loop); }
+  static void Describe(Fields<EdgeCollider2D>& f) {
+    f.field("points", &EdgeCollider2D::points).field("loop", &EdgeCollider2D::loop);
+  }
 };
 
 class SpriteRenderer : public Component {
@@ -142,8 +144,14 @@ class TiledMapTest : public testing::EngineTest {
 
   // A 10x5 map of 32 px tiles (160 px high) with the given layers.
   static Json Map(Json layers, int w = 10, int h = 5) {
-    return {{"type", "map"}, {"orientation", "orthogonal"}, {"infinite", false}, {"width", w}, {"height", h},
-            {"tilewidth", 32}, {"tileheight", 32}, {"tilesets", Json::array({{{"firstgid", 1}, {"source", "t.tsj"}}})},
+    return {{"type", "map"},
+            {"orientation", "orthogonal"},
+            {"infinite", false},
+            {"width", w},
+            {"height", h},
+            {"tilewidth", 32},
+            {"tileheight", 32},
+            {"tilesets", Json::array({{{"firstgid", 1}, {"source", "t.tsj"}}})},
             {"layers", std::move(layers)}};
   }
   static Json Objects(Json objects, Json extra = Json::object()) {
@@ -152,7 +160,8 @@ class TiledMapTest : public testing::EngineTest {
     return l;
   }
   static Json Tiles(const std::string& name, int w, int h, std::vector<long long> data, Json props = Json::array()) {
-    return {{"id", 60}, {"name", name}, {"type", "tilelayer"}, {"width", w}, {"height", h}, {"data", data}, {"properties", props}};
+    return {{"id", 60},    {"name", name}, {"type", "tilelayer"}, {"width", w},
+            {"height", h}, {"data", data}, {"properties", props}};
   }
   static Json Prop(const std::string& name, const std::string& type, Json value) {
     return {{"name", name}, {"type", type}, {"value", std::move(value)}};
@@ -198,7 +207,10 @@ TEST_F(TiledMapTest, ObjectsLandAtTheirWorldPositions) {
       {"tile", {{"gid", 1}, {"x", 96}, {"y", 160}, {"width", 32}, {"height", 32}}, {3.5f, 0.5f, 0}, 0},
       // Turned a quarter clockwise about the top-left corner: it now covers x -32..0, y 0..64.
       {"turned", {{"x", 0}, {"y", 0}, {"width", 64}, {"height", 32}, {"rotation", 90}}, {-0.5f, 4, 0}, -90},
-      {"raised", {{"point", true}, {"x", 32}, {"y", 128}, {"properties", Json::array({Prop("z", "float", 2.5)})}}, {1, 1, 2.5f}, 0},
+      {"raised",
+       {{"point", true}, {"x", 32}, {"y", 128}, {"properties", Json::array({Prop("z", "float", 2.5)})}},
+       {1, 1, 2.5f},
+       0},
   };
   Json objects = Json::array();
   long long id = 1;
@@ -209,9 +221,13 @@ TEST_F(TiledMapTest, ObjectsLandAtTheirWorldPositions) {
     objects.push_back(o);
   }
   // Offsets of a group and the layer inside it add up.
-  Json group = {{"id", 70}, {"name", "G"}, {"type", "group"}, {"offsetx", 32}, {"layers",
-                Json::array({Objects(Json::array({{{"id", 99}, {"name", "shifted"}, {"point", true}, {"x", 0}, {"y", 64}}}),
-                                     {{"offsety", 32}})})}};
+  Json group = {
+      {"id", 70},
+      {"name", "G"},
+      {"type", "group"},
+      {"offsetx", 32},
+      {"layers", Json::array({Objects(Json::array({{{"id", 99}, {"name", "shifted"}, {"point", true}, {"x", 0}, {"y", 64}}}),
+                                      {{"offsety", 32}})})}};
   auto roots = Load(Map(Json::array({Objects(objects), group})));
   for (const auto& c : cases) {
     GameObject* go = Root(roots, c.name);
@@ -250,14 +266,24 @@ TEST_F(TiledMapTest, SolidTilesMergeIntoFewRectanglesPerTag) {
       {"L shape", 3, 3, {G, 0, 0, G, 0, 0, G, G, G}, {{0.5f, 2, 1, 2, "Ground", false}, {1.5f, 0.5f, 3, 1, "Ground", false}}},
       {"two runs", 4, 1, {G, G, 0, G}, {{1, 0.5f, 2, 1, "Ground", false}, {3.5f, 0.5f, 1, 1, "Ground", false}}},
       {"3x2 block", 3, 2, {G, G, G, G, G, G}, {{1.5f, 1, 3, 2, "Ground", false}}},
-      {"runs of unequal width stay apart", 3, 2, {G, G, 0, G, G, G},
+      {"runs of unequal width stay apart",
+       3,
+       2,
+       {G, G, 0, G, G, G},
        {{1, 1.5f, 2, 1, "Ground", false}, {1.5f, 0.5f, 3, 1, "Ground", false}}},
-      {"tags do not mix", 3, 1, {G, S, G},
+      {"tags do not mix",
+       3,
+       1,
+       {G, S, G},
        {{0.5f, 0.5f, 1, 1, "Ground", false}, {1.5f, 0.5f, 1, 1, "Enemy", true}, {2.5f, 0.5f, 1, 1, "Ground", false}}},
       // A breakable tile is a crate object of its own (below), not part of the ground.
       {"crates stay apart", 3, 1, {G, C, G}, {{0.5f, 0.5f, 1, 1, "Ground", false}, {2.5f, 0.5f, 1, 1, "Ground", false}}},
       // Hazards are trigger volumes, water too although it is not solid; decoration has none.
-      {"hazards and decoration", 4, 2, {W, W, S, D, W, W, 0, D}, {{1, 1, 2, 2, "Water", true}, {2.5f, 1.5f, 1, 1, "Enemy", true}}},
+      {"hazards and decoration",
+       4,
+       2,
+       {W, W, S, D, W, W, 0, D},
+       {{1, 1, 2, 2, "Water", true}, {2.5f, 1.5f, 1, 1, "Enemy", true}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -283,11 +309,13 @@ TEST_F(TiledMapTest, SolidTilesMergeIntoFewRectanglesPerTag) {
 
 TEST_F(TiledMapTest, TileCellsCarryFramesFlipsAndLayerSettings) {
   const long long H = 0x80000000LL, V = 0x40000000LL, D = 0x20000000LL;
-  auto roots = Load(Map(Json::array({
-      Tiles("Deco", 4, 2, {0, 5, 0, 0, 2 | H, 1 | V, 1 | D | H, 1 | D},
-            Json::array({Prop("sortingOrder", "int", -1), Prop("collision", "bool", false)})),
-      Tiles("Bricks", 4, 2, {0, 0, 0, 0, 0, 0, 1, 1}, Json::array({Prop("physicsLayer", "string", "Platform")})),
-  }), 4, 2));
+  auto roots =
+      Load(Map(Json::array({
+                   Tiles("Deco", 4, 2, {0, 5, 0, 0, 2 | H, 1 | V, 1 | D | H, 1 | D},
+                         Json::array({Prop("sortingOrder", "int", -1), Prop("collision", "bool", false)})),
+                   Tiles("Bricks", 4, 2, {0, 0, 0, 0, 0, 0, 1, 1}, Json::array({Prop("physicsLayer", "string", "Platform")})),
+               }),
+               4, 2));
   ASSERT_EQ(roots.size(), 2u);
   GameObject* deco = Root(roots, "Deco");
   ASSERT_NE(deco, nullptr);
@@ -304,9 +332,9 @@ TEST_F(TiledMapTest, TileCellsCarryFramesFlipsAndLayerSettings) {
     const char* frame;  // empty: no tile
     int flips;
   } cells[] = {
-      {0, 0, "", 0}, {1, 0, "grass", 0}, {0, 1, "crate", X}, {1, 1, "ground", Y},
-      {2, 1, "ground", T | X},  // Tiled's quarter turn clockwise
-      {3, 1, "ground", T},      // mirrored across the diagonal
+      {0, 0, "", 0},       {1, 0, "grass", 0},      {0, 1, "crate", X},
+      {1, 1, "ground", Y}, {2, 1, "ground", T | X},  // Tiled's quarter turn clockwise
+      {3, 1, "ground", T},                           // mirrored across the diagonal
   };
   for (const auto& c : cells) {
     SCOPED_TRACE(std::to_string(c.col) + ", " + std::to_string(c.row));
@@ -364,14 +392,24 @@ TEST_F(TiledMapTest, BreakableTilesAreCratesOfTheirOwn) {
 
 TEST_F(TiledMapTest, ClassOrTypeNamesATemplateAndPropertiesReachItsFields) {
   auto roots = Load(Map(Json::array({Objects(Json::array({
-      {{"id", 1}, {"name", ""}, {"class", "Hero"}, {"point", true}, {"x", 32}, {"y", 32},
-       {"properties", Json::array({
-           Prop("speed", "float", 4.5), Prop("Mover.label", "string", "left"), Prop("Mover.tint", "color", "#80ff0000"),
-           Prop("offset", "string", "[1, 2]"), Prop("Mover.stats.hp", "int", 3), Prop("Mover.stats.armour", "float", 0.5),
-           Prop("target", "object", 3), Prop("Gun:rate", "int", 7), Prop("Gun:Jumper.speed", "float", 2),
-           Prop("tag", "string", "Player"), Prop("layer", "string", "Ground")})}},
+      {{"id", 1},
+       {"name", ""},
+       {"class", "Hero"},
+       {"point", true},
+       {"x", 32},
+       {"y", 32},
+       {"properties",
+        Json::array({Prop("speed", "float", 4.5), Prop("Mover.label", "string", "left"), Prop("Mover.tint", "color", "#80ff0000"),
+                     Prop("offset", "string", "[1, 2]"), Prop("Mover.stats.hp", "int", 3),
+                     Prop("Mover.stats.armour", "float", 0.5), Prop("target", "object", 3), Prop("Gun:rate", "int", 7),
+                     Prop("Gun:Jumper.speed", "float", 2), Prop("tag", "string", "Player"), Prop("layer", "string", "Ground")})}},
       // Tiled 1.8 writes the class as "type"; the second "Hero" needs another name.
-      {{"id", 2}, {"name", ""}, {"type", "Hero"}, {"point", true}, {"x", 0}, {"y", 0},
+      {{"id", 2},
+       {"name", ""},
+       {"type", "Hero"},
+       {"point", true},
+       {"x", 0},
+       {"y", 0},
        {"properties", Json::array({Prop("active", "bool", false), Prop("Mover.enabled", "bool", false)})}},
       {{"id", 3}, {"name", "Goal"}, {"point", true}, {"x", 0}, {"y", 0}},
       {{"id", 4}, {"name", "Goal"}, {"point", true}, {"x", 0}, {"y", 0}},
@@ -403,10 +441,15 @@ TEST_F(TiledMapTest, ClassOrTypeNamesATemplateAndPropertiesReachItsFields) {
 }
 
 TEST_F(TiledMapTest, SceneObjectsAndMapObjectsReferToEachOther) {
-  auto roots = Load(Map(Json::array({Objects(Json::array({
-                        {{"id", 1}, {"name", "Hero"}, {"class", "Hero"}, {"point", true}, {"x", 0}, {"y", 0},
-                         {"properties", Json::array({Prop("target", "string", "Camera")})}}}))})),
-                    R"([{"name": "Camera", "components": [{"type": "Mover", "fields": {"target": "Hero/Gun"}}]}])");
+  auto roots =
+      Load(Map(Json::array({Objects(Json::array({{{"id", 1},
+                                                  {"name", "Hero"},
+                                                  {"class", "Hero"},
+                                                  {"point", true},
+                                                  {"x", 0},
+                                                  {"y", 0},
+                                                  {"properties", Json::array({Prop("target", "string", "Camera")})}}}))})),
+           R"([{"name": "Camera", "components": [{"type": "Mover", "fields": {"target": "Hero/Gun"}}]}])");
   ASSERT_EQ(roots.size(), 2u);
   EXPECT_EQ(roots[0]->name, "Hero") << "the map's objects come first";
   EXPECT_EQ(roots[0]->GetComponent<Mover>()->target.Get(), roots[1]);
@@ -452,29 +495,42 @@ TEST_F(TiledMapTest, BrokenMapsAreRefusedNamingMapObjectAndProperty) {
     const char* path = "maps/t.tmj";
   } cases[] = {
       {"unknown template", one({{"class", "Coyn"}}), {"maps/t.tmj", "object 12 ('coin')", "unknown template 'Coyn'"}},
-      {"unknown property", one({{"class", "Hero"}, {"properties", Json::array({Prop("speeed", "float", 1)})}}),
+      {"unknown property",
+       one({{"class", "Hero"}, {"properties", Json::array({Prop("speeed", "float", 1)})}}),
        {"maps/t.tmj", "object 12 ('coin')", "property 'speeed'", "names no field of template 'Hero'"}},
-      {"ambiguous property", one({{"class", "Twin"}, {"properties", Json::array({Prop("speed", "float", 1)})}}),
+      {"ambiguous property",
+       one({{"class", "Twin"}, {"properties", Json::array({Prop("speed", "float", 1)})}}),
        {"object 12", "property 'speed'", "ambiguous", "Mover.speed"}},
-      {"unknown component field", one({{"class", "Hero"}, {"properties", Json::array({Prop("Mover.sped", "float", 1)})}}),
+      {"unknown component field",
+       one({{"class", "Hero"}, {"properties", Json::array({Prop("Mover.sped", "float", 1)})}}),
        {"object 12", "property 'Mover.sped'", "no field 'sped'"}},
-      {"component not in template", one({{"class", "Hero"}, {"properties", Json::array({Prop("Jumper.rate", "int", 1)})}}),
+      {"component not in template",
+       one({{"class", "Hero"}, {"properties", Json::array({Prop("Jumper.rate", "int", 1)})}}),
        {"object 12", "property 'Jumper.rate'", "no component 'Jumper'"}},
-      {"unknown child", one({{"class", "Hero"}, {"properties", Json::array({Prop("Arm:Jumper.rate", "int", 1)})}}),
+      {"unknown child",
+       one({{"class", "Hero"}, {"properties", Json::array({Prop("Arm:Jumper.rate", "int", 1)})}}),
        {"object 12", "property 'Arm:Jumper.rate'", "no object 'Arm'"}},
-      {"missing object reference", one({{"class", "Hero"}, {"properties", Json::array({Prop("target", "object", 99)})}}),
+      {"missing object reference",
+       one({{"class", "Hero"}, {"properties", Json::array({Prop("target", "object", 99)})}}),
        {"object 12", "property 'target'", "object 99"}},
-      {"bad colour", one({{"class", "Hero"}, {"properties", Json::array({Prop("tint", "color", "red")})}}),
+      {"bad colour",
+       one({{"class", "Hero"}, {"properties", Json::array({Prop("tint", "color", "red")})}}),
        {"object 12", "property 'tint'", "bad colour"}},
-      {"broken list", one({{"class", "Hero"}, {"properties", Json::array({Prop("offset", "string", "[1, ")})}}),
+      {"broken list",
+       one({{"class", "Hero"}, {"properties", Json::array({Prop("offset", "string", "[1, ")})}}),
        {"object 12", "property 'offset'", "JSON list"}},
-      {"wrong value type, found by the loader", one({{"class", "Hero"}, {"properties", Json::array({Prop("speed", "string", "fast")})}}),
+      {"wrong value type, found by the loader",
+       one({{"class", "Hero"}, {"properties", Json::array({Prop("speed", "string", "fast")})}}),
        {"scenes/T.json", "'coin'", "'Mover'", "'speed'", "placed by maps/t.tmj"}},
-      {"property on a plain object", one({{"properties", Json::array({Prop("speed", "float", 1)})}}),
+      {"property on a plain object",
+       one({{"properties", Json::array({Prop("speed", "float", 1)})}}),
        {"object 12 ('coin')", "property 'speed'", "without a class"}},
-      {"unknown tag", one({{"class", "Hero"}, {"properties", Json::array({Prop("tag", "string", "Hreo")})}}),
+      {"unknown tag",
+       one({{"class", "Hero"}, {"properties", Json::array({Prop("tag", "string", "Hreo")})}}),
        {"object 12", "property 'tag'", "'Hreo'"}},
-      {"trigger on a point", one({{"properties", Json::array({Prop("trigger", "bool", true)})}}), {"object 12", "property 'trigger'"}},
+      {"trigger on a point",
+       one({{"properties", Json::array({Prop("trigger", "bool", true)})}}),
+       {"object 12", "property 'trigger'"}},
       {"Tiled object template", one({{"template", "coin.tj"}}), {"object 12", "object template 'coin.tj'", "detach"}},
       {"non-orthogonal", isometric, {"maps/t.tmj", "isometric"}},
       {"infinite", infinite, {"maps/t.tmj", "infinite"}},
@@ -511,10 +567,15 @@ TEST_F(TiledMapTest, UncompressedBase64DataReadsLikeCsv) {
 }
 
 TEST_F(TiledMapTest, PlainRectangleWithTriggerIsATriggerVolume) {
-  auto roots = Load(Map(Json::array({Objects(Json::array({
-      {{"id", 1}, {"name", "Cleanup"}, {"x", 0}, {"y", 128}, {"width", 320}, {"height", 32},
-       {"properties", Json::array({Prop("trigger", "bool", true), Prop("tag", "string", "Enemy")})}},
-      {{"id", 2}, {"name", "Area"}, {"x", 0}, {"y", 0}, {"width", 64}, {"height", 64}}}))})));
+  auto roots = Load(Map(Json::array(
+      {Objects(Json::array({{{"id", 1},
+                             {"name", "Cleanup"},
+                             {"x", 0},
+                             {"y", 128},
+                             {"width", 320},
+                             {"height", 32},
+                             {"properties", Json::array({Prop("trigger", "bool", true), Prop("tag", "string", "Enemy")})}},
+                            {{"id", 2}, {"name", "Area"}, {"x", 0}, {"y", 0}, {"width", 64}, {"height", 64}}}))})));
   GameObject* v = Root(roots, "Cleanup");
   ASSERT_NE(v, nullptr);
   EXPECT_EQ(v->tag, "Enemy");
@@ -548,7 +609,8 @@ TEST_F(TiledMapTest, TiledWrittenMapsLoadAsDrawnOrAreRefusedClearly) {
       for (Transform* t : r->transform()->children())
         if (auto* box = t->gameObject()->GetComponent<BoxCollider2D>()) {
           const Vec3 p = t->position();
-          got.push_back({p.x, p.y, box->size.x, box->size.y, t->gameObject()->tag + (box->oneWay ? " one-way" : ""), box->isTrigger});
+          got.push_back(
+              {p.x, p.y, box->size.x, box->size.y, t->gameObject()->tag + (box->oneWay ? " one-way" : ""), box->isTrigger});
         }
     return got;
   };
@@ -560,29 +622,44 @@ TEST_F(TiledMapTest, TiledWrittenMapsLoadAsDrawnOrAreRefusedClearly) {
   } cases[] = {
       {"zlib.tmj", {}, [&](const std::vector<GameObject*>& r) { EXPECT_EQ(colliders(r), groundAndCrates); }},
       {"gzip.tmj", {}, [&](const std::vector<GameObject*>& r) { EXPECT_EQ(colliders(r), groundAndCrates); }},
-      {"zstd.tmj", {}, [&](const std::vector<GameObject*>& r) {
+      {"zstd.tmj",
+       {},
+       [&](const std::vector<GameObject*>& r) {
          EXPECT_EQ(colliders(r), groundAndCrates);
          EXPECT_EQ(FrameAt(r[0], 3, 1), "crate");
        }},
-      {"oneway.tmj", {}, [&](const std::vector<GameObject*>& r) { EXPECT_EQ(colliders(r), (std::vector<Box>{{1.5f, 0.5f, 3, 1, "Platform one-way", false}})); }},
-      // The shape follows a vertical flip: the last slab is solid in its upper half.
-      {"shapes.tmj", {}, [&](const std::vector<GameObject*>& r) {
-         EXPECT_EQ(colliders(r), (std::vector<Box>{{1, 0.25f, 2, 0.5f, "Ground", false}, {3.5f, 0.75f, 1, 0.5f, "Ground", false}}));
+      {"oneway.tmj",
+       {},
+       [&](const std::vector<GameObject*>& r) {
+         EXPECT_EQ(colliders(r), (std::vector<Box>{{1.5f, 0.5f, 3, 1, "Platform one-way", false}}));
        }},
-      {"tint.tmj", {}, [&](const std::vector<GameObject*>& r) {
+      // The shape follows a vertical flip: the last slab is solid in its upper half.
+      {"shapes.tmj",
+       {},
+       [&](const std::vector<GameObject*>& r) {
+         EXPECT_EQ(colliders(r),
+                   (std::vector<Box>{{1, 0.25f, 2, 0.5f, "Ground", false}, {3.5f, 0.75f, 1, 0.5f, "Ground", false}}));
+       }},
+      {"tint.tmj",
+       {},
+       [&](const std::vector<GameObject*>& r) {
          const Color c = r[0]->GetComponent<TilemapRenderer>()->color;
          EXPECT_NEAR(c.r, 1, 1e-6);
          EXPECT_NEAR(c.g, 0, 1e-6);
          EXPECT_NEAR(c.a, 0.5, 1e-6);
        }},
-      {"flip.tmj", {}, [&](const std::vector<GameObject*>& r) {
+      {"flip.tmj",
+       {},
+       [&](const std::vector<GameObject*>& r) {
          auto* sr = Root(r, "Flag")->GetComponent<SpriteRenderer>();
          EXPECT_TRUE(sr->flipX);
          EXPECT_FALSE(sr->flipY);
        }},
       // slopes.tsj: one tile whose collision shape is a triangle rising to the right; the second
       // cell is mirrored.
-      {"slopetile.tmj", {}, [&](const std::vector<GameObject*>& r) {
+      {"slopetile.tmj",
+       {},
+       [&](const std::vector<GameObject*>& r) {
          std::vector<std::pair<Vec3, std::vector<Vec2>>> got;
          for (Transform* t : r[0]->transform()->children())
            if (auto* e = t->gameObject()->GetComponent<EdgeCollider2D>()) {
@@ -597,7 +674,9 @@ TEST_F(TiledMapTest, TiledWrittenMapsLoadAsDrawnOrAreRefusedClearly) {
       {"typo.tmj", {"maps/typo.tsj", "tile 0", "'Solid'", "known: frame, solid"}},
       {"anim.tmj", {"maps/anim.tsj", "tile 0", "animation"}},
       // Polygons and polylines are ground: static edges through their points, in world units.
-      {"polygon.tmj", {}, [&](const std::vector<GameObject*>& r) {
+      {"polygon.tmj",
+       {},
+       [&](const std::vector<GameObject*>& r) {
          GameObject* s = Root(r, "Slope");
          auto* e = s->GetComponent<EdgeCollider2D>();
          ASSERT_NE(e, nullptr);
@@ -608,7 +687,9 @@ TEST_F(TiledMapTest, TiledWrittenMapsLoadAsDrawnOrAreRefusedClearly) {
          EXPECT_EQ(s->tag, "Ground");
          EXPECT_EQ(s->layer, 8);
        }},
-      {"polyline.tmj", {}, [&](const std::vector<GameObject*>& r) {
+      {"polyline.tmj",
+       {},
+       [&](const std::vector<GameObject*>& r) {
          auto* e = Root(r, "Line")->GetComponent<EdgeCollider2D>();
          ASSERT_NE(e, nullptr);
          EXPECT_EQ(e->points, (std::vector<Vec2>{{0, 0}, {4, 2}}));
@@ -662,7 +743,9 @@ TEST_F(TiledMapTest, NumbersOutOfRangeAndSizesThatDisagreeAreRefused) {
       {"huge width", one({{"x", 0}, {"y", 0}, {"width", 1e300}, {"height", 32}}), {"object 7", "'width'"}},
       {"negative height", one({{"x", 0}, {"y", 0}, {"width", 32}, {"height", -1}}), {"object 7", "'height'"}},
       {"negative width on a placed collider", kill, {"maps/t.tmj", "object 7 ('zone')", "'width'"}},
-      {"rotation 1e300", one({{"x", 0}, {"y", 0}, {"width", 32}, {"height", 32}, {"rotation", 1e300}}), {"object 7", "'rotation'"}},
+      {"rotation 1e300",
+       one({{"x", 0}, {"y", 0}, {"width", 32}, {"height", 32}, {"rotation", 1e300}}),
+       {"object 7", "'rotation'"}},
       {"layer offset far away", shifted, {"layer 'Objects'", "'offsetx'"}},
       {"map taller than its layer", taller, {"maps/t.tmj", "layer 'Ground'", "'height' is 5", "map's 'height' is 6"}},
       {"map narrower than its layer", wider, {"layer 'Ground'", "'width' is 10", "map's 'width' is 9"}},
@@ -702,7 +785,8 @@ TEST_F(TiledMapTest, TestLevelImportsAsAMeadowWithItsObjects) {
   engine->LoadProject();
   for (const char* t : {"Player", "Crate", "Platform"})
     files[std::string("templates/") + t + ".json"] = std::string(R"({"name": ")") + t + R"("})";
-  files["templates/KillZone.json"] = R"({"name": "KillZone", "components": [{"type": "BoxCollider2D", "fields": {"isTrigger": true}}]})";
+  files["templates/KillZone.json"] =
+      R"({"name": "KillZone", "components": [{"type": "BoxCollider2D", "fields": {"isTrigger": true}}]})";
 
   auto roots = engine->LoadSceneJson(Json::parse(R"({"map": "maps/TestLevel.tmj"})"), "scenes/TestLevel.json");
   for (const char* n : {"Deco", "Ground", "Player", "Crate", "Platform", "BoundLeft", "BoundRight"})
@@ -763,7 +847,8 @@ TEST_F(TiledMapTest, TestLevelImportsAsAMeadowWithItsObjects) {
 // a changed scene or map file (or a broken one) is read anew.
 TEST_F(TiledMapTest, ReloadsKeepParsedFilesUntilTheyChange) {
   auto map = [this](const char* object, int width) {
-    files["maps/t.tmj"] = Map(Json::array({Objects(Json::array({{{"id", 1}, {"name", object}, {"point", true}}}))}), width).dump();
+    files["maps/t.tmj"] =
+        Map(Json::array({Objects(Json::array({{{"id", 1}, {"name", object}, {"point", true}}}))}), width).dump();
   };
   auto bounds = [this] { return engine->levelBounds() ? engine->levelBounds()->maxX : -1.0f; };
   files["scenes/A.json"] = R"({"map": "maps/t.tmj"})";

@@ -44,13 +44,16 @@ class UITest : public RenderTest {
   static std::string ButtonJson(const std::string& name, Vec2 at, Vec2 size, const std::string& extra = "") {
     auto num = [](float v) { return std::to_string(v); };
     return R"({"name": ")" + name + R"(", "components": [
-        {"type": "RectTransform", "fields": {"anchoredPosition": [)" + num(at.x) + ", " + num(at.y) +
-           R"(], "sizeDelta": [)" + num(size.x) + ", " + num(size.y) + R"(]}},
+        {"type": "RectTransform", "fields": {"anchoredPosition": [)" +
+           num(at.x) + ", " + num(at.y) + R"(], "sizeDelta": [)" + num(size.x) + ", " + num(size.y) + R"(]}},
         {"type": "Image"},
-        {"type": "Button", "fields": {)" + extra + (extra.empty() ? "" : ", ") +
-           R"("onPress": [{"target": "Log:Recorder", "method": "Pressed", "argument": ")" + name + R"("}],
-          "onRelease": [{"target": "Log:Recorder", "method": "Released", "argument": ")" + name + R"("}],
-          "onClick": [{"target": "Log:Recorder", "method": "Clicked", "argument": ")" + name + R"("}]}}]})";
+        {"type": "Button", "fields": {)" +
+           extra + (extra.empty() ? "" : ", ") + R"("onPress": [{"target": "Log:Recorder", "method": "Pressed", "argument": ")" +
+           name + R"("}],
+          "onRelease": [{"target": "Log:Recorder", "method": "Released", "argument": ")" +
+           name + R"("}],
+          "onClick": [{"target": "Log:Recorder", "method": "Clicked", "argument": ")" +
+           name + R"("}]}}]})";
   }
   Recorder* rec() { return engine->Find("Log")->GetComponent<Recorder>(); }
   Button* ButtonNamed(const std::string& path) { return engine->Find(path)->GetComponent<Button>(); }

@@ -58,7 +58,7 @@ TEST_F(FocusNavigation, ArrowsMoveTheFocusToTheNearestButtonThatWay) {
     SDL_Keycode key;
     const char* to;
   } steps[] = {{SDLK_RIGHT, "C"}, {SDLK_RIGHT, "C"} /* nothing further */, {SDLK_LEFT, "B"}, {SDLK_LEFT, "A"},
-               {SDLK_DOWN, "D"}, {SDLK_UP, "B"} /* E is shielded */, {SDLK_UP, "B"}};
+               {SDLK_DOWN, "D"},  {SDLK_UP, "B"} /* E is shielded */,      {SDLK_UP, "B"}};
   for (const auto& s : steps) {
     Tap(s.key);
     EXPECT_EQ(Focused(), s.to) << SDL_GetKeyName(s.key);
@@ -122,8 +122,8 @@ TEST_F(FocusNavigation, ReportListsTheCurrentScreensButtons) {
 }
 
 TEST_F(FocusNavigation, ScriptedPointerLinesPressButtonsLikeFingers) {
-  input->PlayScript(input->ParseScript("0 Touch 1 200 240\n2 Touch 1 205 245\n3 Release 1\n5 Touch 0 600 240\n6 Release 0\n",
-                                       "t.input"));
+  input->PlayScript(
+      input->ParseScript("0 Touch 1 200 240\n2 Touch 1 205 245\n3 Release 1\n5 Touch 0 600 240\n6 Release 0\n", "t.input"));
   Frames(2);
   EXPECT_EQ(rec()->log, "press:A");
   Frames(5);
@@ -178,12 +178,10 @@ TEST(PointerScriptLines, BadLinesNameTheFaultAndLine) {
   const struct {
     const char* text;
     const char* fault;
-  } cases[] = {{"0 Touch 1 10\n", "t:1: expected FRAME Touch ID X Y"},
-               {"0 Touch -1 10 10\n", "t:1: bad pointer id '-1'"},
-               {"0 Touch 1 ten 10\n", "t:1: bad point 'ten 10'"},
-               {"0 Release\n", "t:1: expected FRAME Release ID"},
-               {"0 Release 1 2\n", "t:1: expected FRAME Release ID"},
-               {"5 Jump 1\n3 Release 1\n", "t:2: frame 3 comes after frame 5"}};
+  } cases[] = {
+      {"0 Touch 1 10\n", "t:1: expected FRAME Touch ID X Y"}, {"0 Touch -1 10 10\n", "t:1: bad pointer id '-1'"},
+      {"0 Touch 1 ten 10\n", "t:1: bad point 'ten 10'"},      {"0 Release\n", "t:1: expected FRAME Release ID"},
+      {"0 Release 1 2\n", "t:1: expected FRAME Release ID"},  {"5 Jump 1\n3 Release 1\n", "t:2: frame 3 comes after frame 5"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     try {

@@ -61,7 +61,8 @@ TEST_F(CanvasLayout, NestedRectanglesFollowTheWindow) {
   auto rectOf = [&](const char* path) { return ui->RectOf(*engine->Find(path)->GetComponent<RectTransform>()); };
   EXPECT_EQ(rectOf("Canvas/Panel"), (UIRect{20, 380, 760, 100}));
   EXPECT_EQ(rectOf("Canvas/Panel/Icon"), (UIRect{740, 390, 30, 30}));
-  EXPECT_EQ(rectOf("Canvas/Panel/Group/Inner"), (UIRect{20, 380, 760, 100})) << "an object without a rectangle passes its parent's on";
+  EXPECT_EQ(rectOf("Canvas/Panel/Group/Inner"), (UIRect{20, 380, 760, 100}))
+      << "an object without a rectangle passes its parent's on";
 
   // Twice the window: the same canvas units, every pixel doubled; screen rows count from the top.
   Screen::Set(1600, 960);

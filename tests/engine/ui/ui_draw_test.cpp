@@ -19,8 +19,8 @@ class UIDrawTest : public testing::UITest {
   }
   GameObject* Canvas(const std::string& children, int order = 0) {
     return Load(R"([{"name": "Canvas)" + std::to_string(order) + R"(", "components": [{"type": "Canvas", "fields": {
-        "referenceResolution": [200, 120], "sortingOrder": )" + std::to_string(order) + R"(}}], "children": [)" + children +
-                "]}]");
+        "referenceResolution": [200, 120], "sortingOrder": )" +
+                std::to_string(order) + R"(}}], "children": [)" + children + "]}]");
   }
   static std::string Rect(Vec2 at, Vec2 size, Vec2 pivot = {0, 0}) {
     auto n = [](float v) { return std::to_string(v); };
@@ -43,9 +43,12 @@ class UIDrawTest : public testing::UITest {
 };
 
 TEST_F(UIDrawTest, ImagesFillTheirRectanglesWithSpriteOrColour) {
-  Canvas(R"({"name": "Plain", "components": [)" + Rect({10, 10}, {30, 20}) + R"(, {"type": "Image", "fields": {"color": [0, 0, 1, 1]}}]},
-            {"name": "Pic", "components": [)" + Rect({50, 10}, {20, 40}) + R"(, {"type": "Image", "fields": {"sprite": "halves"}}]},
-            {"name": "Fit", "components": [)" + Rect({100, 10}, {40, 40}) + R"(, {"type": "Image", "fields": {
+  Canvas(R"({"name": "Plain", "components": [)" + Rect({10, 10}, {30, 20}) +
+         R"(, {"type": "Image", "fields": {"color": [0, 0, 1, 1]}}]},
+            {"name": "Pic", "components": [)" +
+         Rect({50, 10}, {20, 40}) + R"(, {"type": "Image", "fields": {"sprite": "halves"}}]},
+            {"name": "Fit", "components": [)" +
+         Rect({100, 10}, {40, 40}) + R"(, {"type": "Image", "fields": {
                 "sprite": "stripe", "preserveAspect": true}}]})");
   const Picture p = render->Capture();
   // Plain: x 10..39, canvas y 10..29 = rows 90..109.
@@ -63,7 +66,8 @@ TEST_F(UIDrawTest, ImagesFillTheirRectanglesWithSpriteOrColour) {
 // game's frame sprite); buttons of no focus group get none.
 TEST_F(UIDrawTest, FocusedButtonIsFramed) {
   Canvas(R"({"name": "Group", "components": [)" + Rect({0, 0}, {200, 120}) + R"(, {"type": "FocusGroup"}], "children": [
-              {"name": "B", "components": [)" + Rect({60, 40}, {40, 30}) + R"(, {"type": "Image", "fields": {"color": [0, 0, 1, 1]}},
+              {"name": "B", "components": [)" +
+         Rect({60, 40}, {40, 30}) + R"(, {"type": "Image", "fields": {"color": [0, 0, 1, 1]}},
                 {"type": "Button"}]}]})");
   Picture p = render->Capture();
   // B spans x 60..99, rows 50..79; the frame's left edge runs down x 54..56 from row 44.
@@ -81,8 +85,8 @@ TEST_F(UIDrawTest, FocusedButtonIsFramed) {
 TEST_F(UIDrawTest, NonInteractableButtonIsGreyedWithItsChildren) {
   Canvas(R"({"name": "B", "components": [)" + Rect({10, 10}, {40, 40}) + R"(, {"type": "Image"},
                {"type": "Button", "fields": {"disabledColor": [0.5, 0.5, 0.5, 1]}}],
-             "children": [{"name": "Icon", "components": [)" + Rect({5, 5}, {10, 10}) +
-         R"(, {"type": "Image", "fields": {"sprite": "red"}}]}]})");
+             "children": [{"name": "Icon", "components": [)" +
+         Rect({5, 5}, {10, 10}) + R"(, {"type": "Image", "fields": {"sprite": "red"}}]}]})");
   Picture p = render->Capture();
   EXPECT_EQ(p.At(40, 100).r, 255);
   EXPECT_EQ(p.At(16, 100).r, 255);
@@ -102,7 +106,8 @@ TEST_F(UIDrawTest, NonInteractableButtonIsGreyedWithItsChildren) {
 TEST_F(UIDrawTest, SliderFillFollowsTheValue) {
   Canvas(R"({"name": "Bar", "components": [)" + Rect({0, 100}, {100, 10}) + R"(, {"type": "Slider", "fields": {
                  "minValue": 0, "maxValue": 10, "value": 5}}]},
-             {"name": "Health", "components": [)" + Rect({0, 50}, {100, 20}) + R"(, {"type": "Slider", "fields": {
+             {"name": "Health", "components": [)" +
+         Rect({0, 50}, {100, 20}) + R"(, {"type": "Slider", "fields": {
                  "maxValue": 4, "value": 1, "fillRect": "Canvas0/Health/Fill"}}],
               "children": [{"name": "Fill", "components": [{"type": "RectTransform", "fields": {
                  "anchorMin": [0, 0], "anchorMax": [1, 1], "pivot": [0, 0.5], "sizeDelta": [0, 0]}},
@@ -126,8 +131,10 @@ TEST_F(UIDrawTest, TextIsDrawnInsideItsRectangleByAlignment) {
   const std::string text = R"(, {"type": "Text", "fields": {"text": "HI", "font": "DejaVuSans-Bold", "fontSize": 20,
                                   "color": [1, 0, 0, 1], "alignment": )";
   Canvas(R"({"name": "L", "components": [)" + Rect({0, 80}, {200, 30}) + text + R"(3}}]},
-            {"name": "R", "components": [)" + Rect({0, 40}, {200, 30}) + text + R"(5}}]},
-            {"name": "C", "components": [)" + Rect({0, 0}, {200, 30}) + text + R"(4}}]})");
+            {"name": "R", "components": [)" +
+         Rect({0, 40}, {200, 30}) + text + R"(5}}]},
+            {"name": "C", "components": [)" +
+         Rect({0, 0}, {200, 30}) + text + R"(4}}]})");
   const Picture p = render->Capture();
   const auto left = LitSpan(p, 25, 0, 200), right = LitSpan(p, 65, 0, 200), centre = LitSpan(p, 105, 0, 200);
   ASSERT_GE(left.first, 0) << "no text drawn";
@@ -146,10 +153,12 @@ TEST_F(UIDrawTest, OutlinedTextReadsOverItsOwnColour) {
   // White text on white: plain it vanishes; outlined in blue, 2 px wide, its shape shows.
   const std::string text = R"(, {"type": "Text", "fields": {"text": "HI", "font": "DejaVuSans-Bold", "fontSize": 24,
                                   "color": [1, 1, 1, 1], "alignment": 4)";
-  Canvas(R"({"name": "Back", "components": [)" + Rect({0, 0}, {200, 120}) + R"(, {"type": "Image", "fields": {"color": [1, 1, 1, 1]}}]},
-            {"name": "Plain", "components": [)" + Rect({0, 60}, {100, 60}) + text + R"(}}]},
-            {"name": "Outlined", "components": [)" + Rect({100, 60}, {100, 60}) + text +
-         R"(, "outlineColor": [0, 0, 1, 1], "outlineWidth": 2}}]})");
+  Canvas(R"({"name": "Back", "components": [)" + Rect({0, 0}, {200, 120}) +
+         R"(, {"type": "Image", "fields": {"color": [1, 1, 1, 1]}}]},
+            {"name": "Plain", "components": [)" +
+         Rect({0, 60}, {100, 60}) + text + R"(}}]},
+            {"name": "Outlined", "components": [)" +
+         Rect({100, 60}, {100, 60}) + text + R"(, "outlineColor": [0, 0, 1, 1], "outlineWidth": 2}}]})");
   const Picture p = render->Capture();
   auto blueIn = [&](int x0, int x1, int& minX, int& maxX) {
     int n = 0;
@@ -194,7 +203,8 @@ TEST_F(UIDrawTest, TextCacheKeepsOnlyTextsStillDrawn) {
 TEST_F(UIDrawTest, MissingFontIsReportedOnceAndNothingElseBreaks) {
   Canvas(R"({"name": "T", "components": [)" + Rect({0, 0}, {200, 30}) +
          R"(, {"type": "Text", "fields": {"text": "x", "font": "NoSuchFont"}}]},
-            {"name": "I", "components": [)" + Rect({0, 60}, {10, 10}) + R"(, {"type": "Image"}]})");
+            {"name": "I", "components": [)" +
+         Rect({0, 60}, {10, 10}) + R"(, {"type": "Image"}]})");
   render->Capture();
   const Picture p = render->Capture();
   EXPECT_EQ(p.At(5, 55).r, 255);
@@ -206,7 +216,8 @@ TEST_F(UIDrawTest, MissingFontIsReportedOnceAndNothingElseBreaks) {
 TEST_F(UIDrawTest, CanvasesDrawOverTheWorldInSortingOrder) {
   AddCamera();
   AddSprite("red", {0, 0, 0})->transform()->SetLocalScale({100, 100, 1});
-  Canvas(R"({"name": "Blue", "components": [)" + Rect({0, 0}, {100, 120}) + R"(, {"type": "Image", "fields": {"color": "#0000ff"}}]})",
+  Canvas(R"({"name": "Blue", "components": [)" + Rect({0, 0}, {100, 120}) +
+             R"(, {"type": "Image", "fields": {"color": "#0000ff"}}]})",
          5);
   Canvas(R"({"name": "White", "components": [)" + Rect({50, 0}, {100, 120}) + R"(, {"type": "Image"}]})", 2);
   const Picture p = render->Capture();

@@ -33,7 +33,8 @@ class AdsWiring : public GameTest {
     files["scenes/C.json"] = R"({"objects": []})";
     engine->LoadSceneJson(Json::parse(R"({"objects": [{"name": "AdsCtrl", "components": [{"type": "AdsCtrl", "fields": {
       "Android_Admob_Banner_ID": "b", "Android_Admob_Interstitial_ID": "i", "testMode": true,
-      "showBanner": true, "showInterstitial": true}}]}]})"), "scenes/Boot.json");
+      "showBanner": true, "showInterstitial": true}}]}]})"),
+                          "scenes/Boot.json");
   }
   void Click() {
     ui->InjectFinger(FingerPhase::Down, 0, {400, 240});

@@ -19,16 +19,19 @@ class AdsCtrlTest : public EngineTest {
   }
   // An AdsCtrl as the boot scene holds it, with these settings.
   AdsCtrl* Make(bool testMode = true, bool showBanner = true, bool showInterstitial = true) {
-    Json fields = {{"Android_Admob_Banner_ID", "unit-b"}, {"Android_Admob_Interstitial_ID", "unit-i"},
-                   {"testMode", testMode}, {"showBanner", showBanner}, {"showInterstitial", showInterstitial}};
+    Json fields = {{"Android_Admob_Banner_ID", "unit-b"},
+                   {"Android_Admob_Interstitial_ID", "unit-i"},
+                   {"testMode", testMode},
+                   {"showBanner", showBanner},
+                   {"showInterstitial", showInterstitial}};
     Json doc = {{"objects", {{{"name", "AdsCtrl"}, {"components", {{{"type", "AdsCtrl"}, {"fields", fields}}}}}}}};
     return engine->LoadSceneJson(doc, "scenes/Boot.json")[0]->GetComponent<AdsCtrl>();
   }
   ScriptedAdNetwork net;
 };
 
-const Calls kEnableCalls = {"create banner1 unit-b 320x50 top", "banner1 load", "banner1 hide",
-                            "create interstitial1 unit-i", "interstitial1 load", "interstitial1 subscribe"};
+const Calls kEnableCalls = {"create banner1 unit-b 320x50 top", "banner1 load",       "banner1 hide",
+                            "create interstitial1 unit-i",      "interstitial1 load", "interstitial1 subscribe"};
 
 TEST_F(AdsCtrlTest, EnablingRequestsAHiddenBannerAndAnInterstitialThatShowOnlyWhenAsked) {
   AdsCtrl* ads = Make();
@@ -79,8 +82,8 @@ TEST_F(AdsCtrlTest, AClosedInterstitialIsHandledAtTheNextFrameStartDestroyedFirs
   net.RaiseClosed();
   EXPECT_TRUE(net.Take().empty()) << "the network's report waits for the main loop";
   engine->Frame(1.0 / 60.0);
-  EXPECT_EQ(net.Take(), (Calls{"interstitial1 destroy", "create interstitial2 unit-i", "interstitial2 load",
-                               "interstitial2 subscribe"}));
+  EXPECT_EQ(net.Take(),
+            (Calls{"interstitial1 destroy", "create interstitial2 unit-i", "interstitial2 load", "interstitial2 subscribe"}));
   net.RaiseClosed();  // the fresh one closes in turn
   Frames(1);
   EXPECT_EQ(net.Take().front(), "interstitial2 destroy");
@@ -163,8 +166,8 @@ TEST_F(AdsCtrlTest, DisablingDestroysTheAdsAndEnablingAgainRequestsNewOnes) {
   ads->ShowInterstitial();
   EXPECT_TRUE(net.Take().empty()) << "nothing is left to show";
   ads->SetEnabled(true);
-  EXPECT_EQ(net.Take(), (Calls{"create banner2 unit-b 320x50 top", "banner2 load", "banner2 hide",
-                               "create interstitial2 unit-i", "interstitial2 load", "interstitial2 subscribe"}));
+  EXPECT_EQ(net.Take(), (Calls{"create banner2 unit-b 320x50 top", "banner2 load", "banner2 hide", "create interstitial2 unit-i",
+                               "interstitial2 load", "interstitial2 subscribe"}));
 }
 
 TEST_F(AdsCtrlTest, RequestingAgainDestroysTheBannerItReplaces) {

@@ -62,8 +62,8 @@ class SpawnerTest : public BossLevelTest {
   TimedSpawner* Add(const std::string& type, bool active = true) {
     const std::string what = type == "FishSpawner" ? "fish" : "enemy";
     spawner = Load(R"({"name": "Spawner", "active": )" + std::string(active ? "true" : "false") +
-         R"(, "position": [40, 30], "components": [{"type": ")" + type + R"(", "fields": {")" + what +
-         R"(": "BossKey", "spawnDelay": 2}}]})")[0];
+                   R"(, "position": [40, 30], "components": [{"type": ")" + type + R"(", "fields": {")" + what +
+                   R"(": "BossKey", "spawnDelay": 2}}]})")[0];
     return spawner->GetComponent<TimedSpawner>();
   }
   GameObject* spawner = nullptr;
@@ -112,7 +112,7 @@ TEST_F(SpawnerTest, APauseHoldsTheWaitAndAReadySpawnerStillSpawnsInIt) {
 TEST_F(SpawnerTest, SwitchedOffAndOnAgainItSpawnsAgain) {
   struct Case {
     const char* what;
-    int offAt;  // frames after the first spawn
+    int offAt;          // frames after the first spawn
     int expectAfterOn;  // frames from switching on to the next copy
   };
   // Off while waiting: the wait starts over when switched on. Off while ready: at once.
@@ -272,7 +272,8 @@ TEST_F(BeeTest, ANewerDiveReplacesTheOlderOne) {
 TEST_F(BeeTest, OnlyThePlayerLeavingTheZoneSendsTheBee) {
   const Vec3 p = player->transform()->position();
   Load(R"({"template": "BomberBee", "name": "Bee", "position": [30, 12]},
-          {"template": "BeeZone", "name": "Zone", "position": [)" + Num(p.x + 3) + "," + Num(p.y) +
+          {"template": "BeeZone", "name": "Zone", "position": [)" +
+       Num(p.x + 3) + "," + Num(p.y) +
        R"(], "overrides": [{"component": "BeeActivator", "fields": {"bee": "Bee"}},
           {"component": "BoxCollider2D", "fields": {"size": [2, 3]}}]})");
   bee = engine->Find("Bee");
@@ -295,8 +296,9 @@ class BossTest : public BossLevelTest {
   void Add(int health = 10, int startJumpingAt = 5, float delay = 3, uint64_t seed = 7) {
     Random::Seed(seed);
     Load(R"({"template": "Boss", "name": "Boss", "position": [25, 1.4], "overrides": [{"component": "BossOneAI", "fields": {
-        "health": )" + std::to_string(health) + R"(, "startJumpingAt": )" + std::to_string(startJumpingAt) +
-         R"(, "delayBeforeFiring": )" + Num(delay) + R"(, "jumpDelay": 2}}]})");
+        "health": )" +
+         std::to_string(health) + R"(, "startJumpingAt": )" + std::to_string(startJumpingAt) + R"(, "delayBeforeFiring": )" +
+         Num(delay) + R"(, "jumpDelay": 2}}]})");
     boss = engine->Find("Boss");
     ai = boss->GetComponent<BossOneAI>();
     sr = boss->GetComponent<SpriteRenderer>();

@@ -23,11 +23,15 @@ class PatrolTest : public testing::LevelTest {
   void Start(Vec2 at, float speed, float minDelay, float maxDelay, float left = -3, float right = 3) {
     Load(Controllers() + "," + Block("Floor", {0, -0.5f}, {60, 1}) +
          R"(, {"template": "Player", "position": [-25, 0.63]},
-         {"name": "LeftBound", "position": [)" + Num(left) + R"(, 0]},
-         {"name": "RightBound", "position": [)" + Num(right) + R"(, 0]},
-         {"template": "Beetle", "position": [)" + Num(at.x) + ", " + Num(at.y) + R"(], "overrides": [
+         {"name": "LeftBound", "position": [)" +
+         Num(left) + R"(, 0]},
+         {"name": "RightBound", "position": [)" +
+         Num(right) + R"(, 0]},
+         {"template": "Beetle", "position": [)" +
+         Num(at.x) + ", " + Num(at.y) + R"(], "overrides": [
            {"component": "EnemyPatrol", "fields": {"leftBound": "LeftBound:Transform", "rightBound": "RightBound:Transform",
-            "speed": )" + Num(speed) + R"(, "minDelay": )" + Num(minDelay) + R"(, "maxDelay": )" + Num(maxDelay) + "}}]}");
+            "speed": )" +
+         Num(speed) + R"(, "minDelay": )" + Num(minDelay) + R"(, "maxDelay": )" + Num(maxDelay) + "}}]}");
     beetle = engine->Find("Beetle");
     patrol = beetle->GetComponent<EnemyPatrol>();
     rb = beetle->GetComponent<Rigidbody2D>();
@@ -102,10 +106,8 @@ TEST_F(PatrolTest, StartingPlacesAndDirections) {
     bool pausesAtOnce;
   };
   const Case cases[] = {
-      {"beyond the right bound facing right", 5, 2, true, true},
-      {"left of the left bound facing right", -5, 2, true, false},
-      {"beyond the left bound facing left", -5, -2, false, true},
-      {"right of the right bound facing left", 5, -2, false, false},
+      {"beyond the right bound facing right", 5, 2, true, true},  {"left of the left bound facing right", -5, 2, true, false},
+      {"beyond the left bound facing left", -5, -2, false, true}, {"right of the right bound facing left", 5, -2, false, false},
       {"between the bounds facing left", 0, -2, false, false},
   };
   for (const Case& c : cases) {
@@ -195,15 +197,30 @@ TEST_F(PatrolTest, PlacedFromATiledMapByClassWithBoundsAsProperties) {
   left.update({{"id", 1}, {"name", "LeftBound"}, {"x", 64}, {"y", 160}});
   right.update({{"id", 2}, {"name", "RightBound"}, {"x", 256}, {"y", 160}});
   const Json beetleObject = {
-      {"id", 3}, {"name", "Beetle"}, {"type", "Beetle"}, {"x", 160}, {"y", 144}, {"width", 32}, {"height", 32},
-      {"rotation", 0}, {"visible", true},
+      {"id", 3},
+      {"name", "Beetle"},
+      {"type", "Beetle"},
+      {"x", 160},
+      {"y", 144},
+      {"width", 32},
+      {"height", 32},
+      {"rotation", 0},
+      {"visible", true},
       {"properties", Json::array({{{"name", "EnemyPatrol.leftBound"}, {"type", "string"}, {"value", "LeftBound:Transform"}},
                                   {{"name", "EnemyPatrol.rightBound"}, {"type", "string"}, {"value", "RightBound:Transform"}},
                                   {{"name", "EnemyPatrol.speed"}, {"type", "float"}, {"value", 3}}})}};
-  const Json map = {{"type", "map"}, {"orientation", "orthogonal"}, {"infinite", false}, {"width", 20}, {"height", 5},
-                    {"tilewidth", 32}, {"tileheight", 32}, {"tilesets", Json::array()},
-                    {"layers", Json::array({{{"id", 1}, {"name", "Enemies"}, {"type", "objectgroup"},
-                                             {"objects", Json::array({left, right, beetleObject})}}})}};
+  const Json map = {
+      {"type", "map"},
+      {"orientation", "orthogonal"},
+      {"infinite", false},
+      {"width", 20},
+      {"height", 5},
+      {"tilewidth", 32},
+      {"tileheight", 32},
+      {"tilesets", Json::array()},
+      {"layers",
+       Json::array(
+           {{{"id", 1}, {"name", "Enemies"}, {"type", "objectgroup"}, {"objects", Json::array({left, right, beetleObject})}}})}};
   const std::string assets = engine->AssetsDir();
   auto onDisk = [](const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -212,12 +229,11 @@ TEST_F(PatrolTest, PlacedFromATiledMapByClassWithBoundsAsProperties) {
     ss << in.rdbuf();
     return ss.str();
   };
-  engine->SetAssetReader(
-      [=](const std::string& path) { return path == assets + mapPath ? map.dump() : onDisk(path); },
-      [=](const std::string& path) { return path == assets + mapPath || std::ifstream(path).good(); });
-  engine->LoadSceneJson(Json::parse(R"({"map": ")" + mapPath + R"(", "objects": [)" + Block("Floor", {10, -0.5f}, {30, 1}) +
-                                    "]}"),
-                        "scenes/Test.json");
+  engine->SetAssetReader([=](const std::string& path) { return path == assets + mapPath ? map.dump() : onDisk(path); },
+                         [=](const std::string& path) { return path == assets + mapPath || std::ifstream(path).good(); });
+  engine->LoadSceneJson(
+      Json::parse(R"({"map": ")" + mapPath + R"(", "objects": [)" + Block("Floor", {10, -0.5f}, {30, 1}) + "]}"),
+      "scenes/Test.json");
   GameObject* b = engine->Find("Beetle");
   ASSERT_NE(b, nullptr);
   auto* p = b->GetComponent<EnemyPatrol>();
@@ -236,8 +252,10 @@ class WalkerTest : public testing::LevelTest {
   void Start(const std::string& extra, Vec2 at, float speed) {
     Load(Controllers() + "," + Block("Floor", {0, -0.5f}, {60, 1}) + (extra.empty() ? "" : "," + extra) +
          R"(, {"template": "Player", "position": [-25, 0.63]},
-         {"template": "BeetleWalker", "position": [)" + Num(at.x) + ", " + Num(at.y) + R"(], "overrides": [
-           {"component": "SimpleMovement", "fields": {"speed": )" + Num(speed) + "}}]}");
+         {"template": "BeetleWalker", "position": [)" +
+         Num(at.x) + ", " + Num(at.y) + R"(], "overrides": [
+           {"component": "SimpleMovement", "fields": {"speed": )" +
+         Num(speed) + "}}]}");
     walker = engine->Find("BeetleWalker");
     move = walker->GetComponent<SimpleMovement>();
     rb = walker->GetComponent<Rigidbody2D>();

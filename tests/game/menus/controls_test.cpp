@@ -13,8 +13,11 @@ class ControlsScreen : public testing::LevelTest {
  protected:
   void SetUp() override {
     LevelTest::SetUp();
-    input->SetControls({{"move left", "Horizontal", -1}, {"move right", "Horizontal", 1}, {"jump", "Jump", 0},
-                        {"fire", "Fire1", 0}, {"pause", "Pause", 0}});
+    input->SetControls({{"move left", "Horizontal", -1},
+                        {"move right", "Horizontal", 1},
+                        {"jump", "Jump", 0},
+                        {"fire", "Fire1", 0},
+                        {"pause", "Pause", 0}});
     input->OnBindingsApplied([this](const Bindings& b) { kept.push_back(b.ToJson()); });
     engine->LoadSceneNow("MainMenu");
     Frames(1);
@@ -49,8 +52,10 @@ TEST_F(ControlsScreen, RowsShowEachControlsKeysAndPadButtons) {
   const struct {
     int row;
     const char *name, *keys, *pad;
-  } rows[] = {{0, "move left", "Left, A", "Left stick, D-pad left"}, {2, "jump", "Space, W, Up", "A"},
-              {3, "fire", "Left Ctrl, Right Ctrl, J", "X, B"}, {4, "pause", "Escape, P", "Start"}};
+  } rows[] = {{0, "move left", "Left, A", "Left stick, D-pad left"},
+              {2, "jump", "Space, W, Up", "A"},
+              {3, "fire", "Left Ctrl, Right Ctrl, J", "X, B"},
+              {4, "pause", "Escape, P", "Start"}};
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
     EXPECT_EQ(Row(r.row, "Name"), r.name);

@@ -163,9 +163,9 @@ TEST_F(Menus, MenuSwitchesAreSavedAtOnce) {
 struct StarCase {
   const char* name;
   int coins, three, two, one;
-  int stars;        // stored afterwards (-1: left as it was)
-  int golden;       // star slots turned golden
-  bool checks;      // CheckLevelStatus runs
+  int stars;    // stored afterwards (-1: left as it was)
+  int golden;   // star slots turned golden
+  bool checks;  // CheckLevelStatus runs
 };
 
 class LevelComplete : public Menus, public ::testing::WithParamInterface<StarCase> {
@@ -231,12 +231,9 @@ TEST_P(LevelComplete, StarsFromTheCoinCountAndTheTimeline) {
 
 INSTANTIATE_TEST_SUITE_P(
     Thresholds, LevelComplete,
-    ::testing::Values(StarCase{"NoCoins", 0, 10, 6, 5, -1, 0, false},
-                      StarCase{"BetweenOneAndTwo", 4, 10, 6, 3, -1, 0, false},
-                      StarCase{"ExactlyOne", 3, 10, 6, 3, 1, 1, true},
-                      StarCase{"ExactlyTwo", 6, 10, 6, 5, 2, 2, true},
-                      StarCase{"BelowThree", 9, 10, 6, 5, 2, 2, true},
-                      StarCase{"ExactlyThree", 10, 10, 6, 5, 3, 3, true},
+    ::testing::Values(StarCase{"NoCoins", 0, 10, 6, 5, -1, 0, false}, StarCase{"BetweenOneAndTwo", 4, 10, 6, 3, -1, 0, false},
+                      StarCase{"ExactlyOne", 3, 10, 6, 3, 1, 1, true}, StarCase{"ExactlyTwo", 6, 10, 6, 5, 2, 2, true},
+                      StarCase{"BelowThree", 9, 10, 6, 5, 2, 2, true}, StarCase{"ExactlyThree", 10, 10, 6, 5, 3, 3, true},
                       // One-star bound over the three-star one: both rules hold, the record ends
                       // with 1 and the animation is started twice over the three-star flags.
                       StarCase{"OverlappingSettings", 10, 10, 6, 12, 1, 3, true}),
@@ -268,9 +265,9 @@ TEST_F(Menus, LevelButtonsShowEntryNMinusOnesStarsAndEntryNsFlag) {
   Record().firstTimePlaying = 12;
   Entry(Record(), 1).isUnlocked = true;
   Entry(Record(), 0).starsAwarded = 2;
-  Entry(Record(), 2).isUnlocked = true;   // button 2: unlocked, but no scene
+  Entry(Record(), 2).isUnlocked = true;  // button 2: unlocked, but no scene
   Entry(Record(), 1).starsAwarded = 3;
-  Entry(Record(), 3).starsAwarded = 3;    // button 4: stars stored but locked
+  Entry(Record(), 3).starsAwarded = 3;  // button 4: stars stored but locked
   engine->LoadSceneNow("World_1");
   Frames(1);
   auto stars = [&](const std::string& b) {
@@ -427,10 +424,16 @@ TEST_F(Menus, PagesOpenOnlyAbsoluteWebAddressesAndFailuresAreLogged) {
   const struct {
     std::string url;
     bool opens;
-  } cases[] = {{"https://thistledown.example/like", true}, {"http://thistledown.example/rate?x=1", true},
-               {"", false}, {"javascript:alert(1)", false}, {"file:///etc/passwd", false},
-               {"thistledown.example", false}, {"https://", false}, {"http:///etc/passwd", false},
-               {"https://a.example/x; rm -rf ~", false}, {"ftp://thistledown.example", false}};
+  } cases[] = {{"https://thistledown.example/like", true},
+               {"http://thistledown.example/rate?x=1", true},
+               {"", false},
+               {"javascript:alert(1)", false},
+               {"file:///etc/passwd", false},
+               {"thistledown.example", false},
+               {"https://", false},
+               {"http:///etc/passwd", false},
+               {"https://a.example/x; rm -rf ~", false},
+               {"ftp://thistledown.example", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.url);
     opened.clear();

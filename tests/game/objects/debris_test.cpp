@@ -32,7 +32,7 @@ TEST_F(DebrisTest, FragmentIsFlungOnceIgnoringZAndRemovedLater) {
                                      "t");
   Ref<GameObject> frag = roots[0];
   auto* rb = frag->GetComponent<Rigidbody2D>();
-  Frames(1);  // started before the step, which applies the force once
+  Frames(1);                                            // started before the step, which applies the force once
   EXPECT_NEAR(rb->velocity().x, 100.0f / 60.0f, 1e-3);  // F/m * dt
   EXPECT_NEAR(rb->velocity().y, 200.0f / 60.0f, 1e-3);
   EXPECT_EQ(rb->pendingForce(), Vec2(0, 0));

@@ -28,16 +28,14 @@ class LevelPlatformTest : public testing::LevelTest {
   std::string Mover(const std::string& kind, Vec2 at, Vec2 a, Vec2 b, Vec2 s, float speed) {
     return Point("A", a) + "," + Point("B", b) + "," + Point("S", s) + R"(, {"template": ")" + kind +
            R"(", "name": "Mover", "position": [)" + Num(at.x) + ", " + Num(at.y) + R"(], "overrides": [
-           {"component": ")" + kind + R"(", "fields": {"pos1": "A:Transform", "pos2": "B:Transform",
-            "startPos": "S:Transform", "speed": )" + Num(speed) + "}}]}";
+           {"component": ")" +
+           kind + R"(", "fields": {"pos1": "A:Transform", "pos2": "B:Transform",
+            "startPos": "S:Transform", "speed": )" +
+           Num(speed) + "}}]}";
   }
   GameObject* Player() { return engine->Find("Player"); }
-  static std::string PlayerAt(Vec2 at) {
-    return R"({"template": "Player", "position": [)" + Num(at.x) + ", " + Num(at.y) + "]}";
-  }
-  std::string Level(const std::string& extra) {
-    return Controllers() + "," + Block("Floor", {0, -0.5f}, {60, 1}) + "," + extra;
-  }
+  static std::string PlayerAt(Vec2 at) { return R"({"template": "Player", "position": [)" + Num(at.x) + ", " + Num(at.y) + "]}"; }
+  std::string Level(const std::string& extra) { return Controllers() + "," + Block("Floor", {0, -0.5f}, {60, 1}) + "," + extra; }
 };
 
 // 40 units/s at 60 frames/s is a step of 2/3 unit a frame; the path ends are one unit apart.
@@ -74,8 +72,10 @@ TEST_P(TravelTest, StepsTowardTheNextEndAndNeverPastIt) {
       Frames(1);
       SCOPED_TRACE("frame " + std::to_string(i + 1));
       const float x = t->position().x, want = c.xs[i];
-      if (want == c.pos1 || want == c.pos2 || want == c.start) EXPECT_EQ(x, want);  // ends are hit exactly
-      else EXPECT_NEAR(x, want, 1e-4);
+      if (want == c.pos1 || want == c.pos2 || want == c.start)
+        EXPECT_EQ(x, want);  // ends are hit exactly
+      else
+        EXPECT_NEAR(x, want, 1e-4);
       EXPECT_EQ(t->position().y, 2);
     }
   }
@@ -150,9 +150,11 @@ TEST_F(LevelPlatformTest, OnlyTheRightPartOfThePlayerStartsADrop) {
     TearDown();  // a fresh level for each case
     SetUp();
     Load(std::string(R"({"template": ")") + c.platform + R"(", "name": "P", "position": [0, 2]},
-         {"name": "Toucher", "tag": ")" + c.tag + R"(", "position": [0, 2.3], "components": [
+         {"name": "Toucher", "tag": ")" +
+         c.tag + R"(", "position": [0, 2.3], "components": [
            {"type": "Rigidbody2D", "fields": {"gravityScale": 0}},
-           {"type": "BoxCollider2D", "fields": {"size": [0.5, 0.2], "isTrigger": )" + (c.trigger ? "true" : "false") + "}}]}");
+           {"type": "BoxCollider2D", "fields": {"size": [0.5, 0.2], "isTrigger": )" +
+         (c.trigger ? "true" : "false") + "}}]}");
     auto* rb = engine->Find("P")->GetComponent<Rigidbody2D>();
     Frames(60);
     EXPECT_EQ(rb->isKinematic(), !c.drops);

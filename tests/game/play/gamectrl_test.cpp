@@ -10,7 +10,8 @@ namespace {
 std::string LevelDoc(float maxTime, const std::string& data = "null") {
   std::string hearts, heartRefs;
   for (int i = 1; i <= 9; ++i) {
-    hearts += std::string(i > 1 ? "," : "") + R"({"name": "heart)" + std::to_string(i) + R"(", "components": [{"type": "Image", "fields": {"sprite": "heart_full"}}]})";
+    hearts += std::string(i > 1 ? "," : "") + R"({"name": "heart)" + std::to_string(i) +
+              R"(", "components": [{"type": "Image", "fields": {"sprite": "heart_full"}}]})";
     heartRefs += ", \"heart" + std::to_string(i) + "\": \"HUD/heart" + std::to_string(i) + ":Image\"";
   }
   return R"({"objects": [
@@ -27,8 +28,10 @@ std::string LevelDoc(float maxTime, const std::string& data = "null") {
       {"name": "boss", "components": [{"type": "Slider"}]},)" +
          hearts + R"(]},
     {"name": "GameCtrl", "components": [{"type": "GameCtrl", "fields": {
-      "maxTime": )" + std::to_string(maxTime) + R"(, "coinValue": 10, "bigCoinValue": 50, "enemyValue": 100,
-      "signPlatform": "Sign", "player": "Player", "data": )" + data + R"(,
+      "maxTime": )" +
+         std::to_string(maxTime) + R"(, "coinValue": 10, "bigCoinValue": 50, "enemyValue": 100,
+      "signPlatform": "Sign", "player": "Player", "data": )" +
+         data + R"(,
       "ui": {"txtCoinCount": "HUD/coins:Text", "txtScore": "HUD/score:Text", "txtTimer": "HUD/timer:Text",
              "key0": "HUD/key0:Image", "key1": "HUD/key1:Image", "key2": "HUD/key2:Image",
              "key0Full": "key_full_0", "key1Full": "key_full_1", "key2Full": "key_full_2",
@@ -46,9 +49,7 @@ class LevelCtrlTest : public testing::GameTest {
     return GameCtrl::instance.Get();
   }
   std::string Text(const char* path) { return engine->Find(std::string("HUD/") + path)->GetComponent<td::Text>()->text; }
-  std::string Sprite(const char* path) {
-    return engine->Find(std::string("HUD/") + path)->GetComponent<Image>()->sprite.name;
-  }
+  std::string Sprite(const char* path) { return engine->Find(std::string("HUD/") + path)->GetComponent<Image>()->sprite.name; }
   GameData Saved() { return BinaryFormatter::Deserialize(ReadBytes(SavePath())); }
 };
 

@@ -25,9 +25,7 @@ class LevelPlayTest : public testing::LevelTest {
   }
   GameData Saved() { return BinaryFormatter::Deserialize(ReadBytes(SavePath())); }
   void WaitSeconds(float s) { Frames(static_cast<int>(s * 60 + 0.5f)); }
-  std::string HeartSprite(int i) {
-    return engine->Find("HUD/heart" + std::to_string(i))->GetComponent<Image>()->sprite.name;
-  }
+  std::string HeartSprite(int i) { return engine->Find("HUD/heart" + std::to_string(i))->GetComponent<Image>()->sprite.name; }
   // A tagged object with a collider, for handing to a contact handler.
   Collider2D* Thing(const std::string& tag, Vec2 pos = {30, 5}) {
     GameObject* go = engine->CreateObject("thing_" + tag);
@@ -90,7 +88,7 @@ TEST_F(LevelPlayTest, OneDeathCostsOneLifeWhateverElseHappensMeanwhile) {
   gc->PlayerDiedAnimation(player);
   gc->PlayerDiedAnimation(player);  // a second deadly contact in the same step
   pc->OnTriggerEnter2D(Thing("EnemyTo"));
-  gc->PlayerDied(player);            // the countdown running out while knocked out
+  gc->PlayerDied(player);  // the countdown running out while knocked out
   WaitSeconds(1.6f);
   EXPECT_EQ(gc->data->lives, 2);
   EXPECT_EQ(gc->Deaths(), 1);
@@ -185,8 +183,10 @@ TEST_F(LevelPlayTest, EndPanelsOwnTheScreenWhenSetAndShareItWhenNot) {
     gc->endPanelsOwnScreen = c.own;
     gc->ShowPausePanel();  // on its way in when the end panel comes
     WaitSeconds(0.5f);
-    if (c.gameOver) gc->GameOver();
-    else gc->LevelComplete();
+    if (c.gameOver)
+      gc->GameOver();
+    else
+      gc->LevelComplete();
     WaitSeconds(1.5f);
     EXPECT_EQ(engine->Find("HUD/PanelPause") == nullptr, c.own);
     EXPECT_EQ(gc->IsPaused(), !c.own);
@@ -247,10 +247,10 @@ TEST_F(LevelPlayTest, ContactsByTagAndKind) {
   struct Case {
     const char* tag;
     bool trigger;
-    int coins, score;       // changes
+    int coins, score;  // changes
     bool dies, canFire, verticalCameraOff;
-    const char* effect;     // spawned template, or ""
-    const char* sound;      // played clip, or ""
+    const char* effect;  // spawned template, or ""
+    const char* sound;   // played clip, or ""
   } cases[] = {
       {"Coin", true, 1, 10, false, false, false, "SFX_CoinPickup", "coinPickup"},
       {"coin", true, 0, 0, false, false, false, "", ""},
@@ -274,8 +274,10 @@ TEST_F(LevelPlayTest, ContactsByTagAndKind) {
     audio->ClearPlayed();
     const int coins = gc->data->coinCount, score = gc->data->score;
     Collider2D* other = Thing(c.tag);
-    if (c.trigger) pc->OnTriggerEnter2D(other);
-    else pc->OnCollisionEnter2D(Solid(other));
+    if (c.trigger)
+      pc->OnTriggerEnter2D(other);
+    else
+      pc->OnCollisionEnter2D(Solid(other));
     const std::string what = std::string(c.tag) + (c.trigger ? " trigger" : " solid");
     EXPECT_EQ(gc->data->coinCount - coins, c.coins) << what;
     EXPECT_EQ(gc->data->score - score, c.score) << what;
@@ -337,8 +339,10 @@ TEST_F(LevelPlayTest, BulletsPassThePlayerDieOnWallsAndKillEnemies) {
     Ref<GameObject> bl = fire();
     Collider2D* enemy = Thing("Enemy", {50, 2});
     Ref<GameObject> enemyObj = enemy->gameObject();
-    if (trigger) bl->GetComponent<PlayerBulletCtrl>()->OnTriggerEnter2D(enemy);
-    else bl->GetComponent<PlayerBulletCtrl>()->OnCollisionEnter2D(Solid(enemy));
+    if (trigger)
+      bl->GetComponent<PlayerBulletCtrl>()->OnTriggerEnter2D(enemy);
+    else
+      bl->GetComponent<PlayerBulletCtrl>()->OnCollisionEnter2D(Solid(enemy));
     Frames(1);
     EXPECT_FALSE(bl) << trigger;
     EXPECT_FALSE(enemyObj) << trigger;
@@ -389,13 +393,14 @@ TEST_F(LevelPlayTest, CoinsVanishOrFlyAndAreCollected) {
 }
 
 TEST_F(LevelPlayTest, KeysInOrderAndTheLeverTwice) {
-  engine->LoadSceneJson(Json::parse(R"({"objects": [{"template": "Key1", "position": [30, 9]}, {"template": "Key0", "position": [32, 9]},
+  engine->LoadSceneJson(
+      Json::parse(R"({"objects": [{"template": "Key1", "position": [30, 9]}, {"template": "Key0", "position": [32, 9]},
     {"name": "Dog", "position": [40, 9], "components": [{"type": "Rigidbody2D", "fields": {"gravityScale": 0}}]},
     {"name": "Stairs", "position": [41, 9], "components": [{"type": "BoxCollider2D"}]},
     {"name": "Lever", "position": [42, 9], "components": [{"type": "SpriteRenderer", "fields": {"sprite": "lever_off"}},
       {"type": "BoxCollider2D", "fields": {"isTrigger": true}},
       {"type": "LeverCtrl", "fields": {"dog": "Dog", "jumpSpeed": [0, 300], "stairs": ["Stairs"], "leverPulled": "lever_on"}}]}]})"),
-                        "scenes/Keys.json");
+      "scenes/Keys.json");
   auto* key1 = engine->Find("Key1")->GetComponent<KeyCtrl>();
   auto* key0 = engine->Find("Key0")->GetComponent<KeyCtrl>();
   audio->ClearPlayed();

@@ -11,13 +11,12 @@ class PlayerTest : public testing::LevelTest {
  protected:
   void SetUp() override {
     LevelTest::SetUp();
-    Load(Controllers() + "," + Block("Floor", {0, -0.5f}, {200, 1}) +
-         R"(, {"template": "Player", "position": [0, 0.63]})");
+    Load(Controllers() + "," + Block("Floor", {0, -0.5f}, {200, 1}) + R"(, {"template": "Player", "position": [0, 0.63]})");
     pc = engine->Find("Player")->GetComponent<PlayerCtrl>();
     rb = pc->GetComponent<Rigidbody2D>();
     shipped = Feel::Of(*pc);
     Feel{}.ApplyTo(*pc);  // the plain controls unless a test asks for the template's feel
-    Frames(20);  // settle on the floor
+    Frames(20);           // settle on the floor
   }
   // The feel settings; all zero is the plain controls.
   struct Feel {
@@ -76,7 +75,7 @@ TEST_F(PlayerTest, JumpThenDoubleJumpOnlyAfterTheDelayAndNoThird) {
   Press("Jump");
   EXPECT_EQ(PlayedCount("playerJump"), 1);
   EXPECT_LT(rb->velocity().y, vy);  // only gravity acted
-  Frames(12);  // past delayForDoubleJump
+  Frames(12);                       // past delayForDoubleJump
   ASSERT_TRUE(pc->CanDoubleJump());
   Press("Jump");
   EXPECT_EQ(PlayedCount("playerJump"), 2);
@@ -248,8 +247,10 @@ TEST_P(PlayerFeelTest, JumpFourFramesAfterLeavingAnEdge) {
   EXPECT_EQ(PlayedCount("playerJump"), Feel() ? 1 : 0);
   EXPECT_EQ(pc->isJumping, Feel());
   Frames(1);  // still held
-  if (Feel()) EXPECT_GT(rb->velocity().y, 12);  // a whole jump, not one weakened by the fall
-  else EXPECT_LT(rb->velocity().y, 0);
+  if (Feel())
+    EXPECT_GT(rb->velocity().y, 12);  // a whole jump, not one weakened by the fall
+  else
+    EXPECT_LT(rb->velocity().y, 0);
   input->SetScripted("Jump", 0);
   Frames(1);
   // No second grace jump from the same edge.
@@ -302,8 +303,10 @@ TEST_P(PlayerFeelTest, EarlyReleaseCutsTheRiseAndAFullHoldIsTheWholeJump) {
   const float full = RiseHolding(45);
   EXPECT_FLOAT_EQ(RiseHolding(30), full);  // held to the top of the rise
   const float tapped = RiseHolding(5);
-  if (Feel()) EXPECT_LT(tapped, 0.6f * full);
-  else EXPECT_FLOAT_EQ(tapped, full);
+  if (Feel())
+    EXPECT_LT(tapped, 0.6f * full);
+  else
+    EXPECT_FLOAT_EQ(tapped, full);
   EXPECT_GT(tapped, 0.5f);
 }
 

@@ -67,7 +67,8 @@ TEST_F(SensorTest, RidingAPlatformKeepsWorldPositionOnAndOff) {
 TEST_F(SensorTest, OnlyTheHeadBreaksCratesAndStopsTheRise) {
   // Standing on a crate leaves it whole; jumping into one from below breaks it.
   Start(R"({"template": "Crate", "name": "Under", "position": [-6, 0.5]},
-           {"template": "Crate", "name": "Above", "position": [0, 3.2]})", {-6, 1.7f});
+           {"template": "Crate", "name": "Above", "position": [0, 3.2]})",
+        {-6, 1.7f});
   Frames(30);
   EXPECT_NE(engine->Find("Under"), nullptr);
   player->transform()->SetPosition({0, 0.63f, 0});

@@ -29,10 +29,10 @@ class SlopeTest : public testing::LevelTest {
     });
   }
   PlayerCtrl* Place(float x, float y) {
-    engine->LoadSceneJson(Json::parse(R"({"map": "maps/hill-30.tmj", "objects": [)" + Controllers() +
-                                      R"(, {"template": "Player", "position": [)" + std::to_string(x) + ", " +
-                                      std::to_string(y) + "]}]}"),
-                          "scenes/Hill.json");
+    engine->LoadSceneJson(
+        Json::parse(R"({"map": "maps/hill-30.tmj", "objects": [)" + Controllers() + R"(, {"template": "Player", "position": [)" +
+                    std::to_string(x) + ", " + std::to_string(y) + "]}]}"),
+        "scenes/Hill.json");
     return engine->Find("Player")->GetComponent<PlayerCtrl>();
   }
   static float Surface(float x) {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "game/LevelFixture.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
+#include "game/LevelFixture.h"
 #include "game/presentation/Cameras.h"
 
 namespace td {
@@ -52,9 +52,8 @@ TEST_F(CameraTest, ParallaxScrollsWithInputNotMotionAndStandsStillWhileStuck) {
     bool left, right, stuck;
     float step;  // per frame, in units of speed
   } cases[] = {
-      {1, false, false, false, 1},  {-1, false, false, false, -1}, {0.5f, false, false, false, 0.5f},
-      {1, true, false, false, 0},   {0, false, true, false, 1},    {0, true, true, false, -1},
-      {1, false, false, true, 0},
+      {1, false, false, false, 1}, {-1, false, false, false, -1}, {0.5f, false, false, false, 0.5f}, {1, true, false, false, 0},
+      {0, false, true, false, 1},  {0, true, true, false, -1},    {1, false, false, true, 0},
   };
   Frames(1);
   for (const auto& c : cases) {
@@ -212,7 +211,10 @@ TEST_F(CameraFeelTest, TheViewStaysInsideTheLevel) {
     Vec2 player;
     Vec2 camera;
   } cases[] = {
-      {{3, 2}, {8, 5}}, {{50, 15}, {50, 15}}, {{99, 40}, {92, 25}}, {{-20, -5}, {8, 5}},
+      {{3, 2}, {8, 5}},
+      {{50, 15}, {50, 15}},
+      {{99, 40}, {92, 25}},
+      {{-20, -5}, {8, 5}},
   };
   for (const char* rule : {"CameraCtrl", "CameraCtrl1", "CameraVertical"}) {
     CameraFollow* f = Only(rule);
@@ -264,8 +266,8 @@ TEST_F(CameraFeelTest, TheBackgroundWidensToCoverWideScreens) {
     bool fill;
     float width;  // of the background, in world units
   } cases[] = {
-      {640, 480, true, 22.4f},             // 4:3 is covered as it is
-      {1260, 540, false, 22.4f},           // off: 21:9 shows past the picture
+      {640, 480, true, 22.4f},                // 4:3 is covered as it is
+      {1260, 540, false, 22.4f},              // off: 21:9 shows past the picture
       {1260, 540, true, 10 * 21 / 9.0f + 2},  // on: the view (10 high) and a unit each side
   };
   for (const auto& c : cases) {

@@ -9,8 +9,8 @@
 namespace td {
 namespace {
 
-const char* kClips[] = {"playerJump", "coinPickup", "fireBullets", "enemyExplosion", "breakCrates",
-                        "waterSplash", "powerUp", "keyFound", "enemyHit", "playerDied"};
+const char* kClips[] = {"playerJump",  "coinPickup", "fireBullets", "enemyExplosion", "breakCrates",
+                        "waterSplash", "powerUp",    "keyFound",    "enemyHit",       "playerDied"};
 
 // One level's effects and sound controllers, with every template and clip they name.
 class EffectsTest : public testing::GameTest {
@@ -26,8 +26,13 @@ class EffectsTest : public testing::GameTest {
   static void WriteWav(const std::string& path) {
     const uint32_t samples = 2205, dataBytes = samples * 2;
     std::vector<uint8_t> b;
-    auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i))); };
-    auto u16 = [&](uint16_t v) { b.push_back(static_cast<uint8_t>(v)); b.push_back(static_cast<uint8_t>(v >> 8)); };
+    auto u32 = [&](uint32_t v) {
+      for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    auto u16 = [&](uint16_t v) {
+      b.push_back(static_cast<uint8_t>(v));
+      b.push_back(static_cast<uint8_t>(v >> 8));
+    };
     b.insert(b.end(), {'R', 'I', 'F', 'F'});
     u32(36 + dataBytes);
     b.insert(b.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
@@ -54,10 +59,12 @@ class EffectsTest : public testing::GameTest {
       {"name": "Music"},
       {"name": "BtnSound", "components": [{"type": "Image"}]},
       {"name": "BtnMusic", "components": [{"type": "Image"}]},
-      {"name": "Audio", "components": [{"type": "AudioCtrl", "fields": {"playerAudio": {)" + clips + R"(},
+      {"name": "Audio", "components": [{"type": "AudioCtrl", "fields": {"playerAudio": {)" +
+                                      clips + R"(},
         "BGMusic": "Music", "btnSound": "BtnSound", "btnMusic": "BtnMusic",
         "imgSoundOn": "btn_sound_on", "imgSoundOff": "btn_sound_off", "imgMusicOn": "btn_music_on", "imgMusicOff": "btn_music_off"}}]}
-    ]})"), "scenes/Level.json");
+    ]})"),
+                          "scenes/Level.json");
     Frames(1);  // AudioCtrl takes its switches at the start
   }
   std::vector<std::pair<std::string, Vec3>> Spawned() {
@@ -108,10 +115,10 @@ TEST_F(EffectsTest, BrokenCrateThrowsFourFragmentsAndPlaysTheCrateSound) {
   audio->ClearPlayed();
   SFXCtrl::instance->HandleBoxBreaking({10, 5, 0});
   const float d = 0.3f;
-  EXPECT_EQ(Spawned(), (std::vector<std::pair<std::string, Vec3>>{{"Frag1", {10 - d, 5, 0}},
-                                                                  {"Frag2", {10 + d, 5, 0}},
-                                                                  {"Frag2", {10 - d, 5 - d, 0}},
-                                                                  {"Frag1", {10 + d, 5 + d, 0}}}));
+  EXPECT_EQ(
+      Spawned(),
+      (std::vector<std::pair<std::string, Vec3>>{
+          {"Frag1", {10 - d, 5, 0}}, {"Frag2", {10 + d, 5, 0}}, {"Frag2", {10 - d, 5 - d, 0}}, {"Frag1", {10 + d, 5 + d, 0}}}));
   ASSERT_EQ(audio->Played().size(), 1u);
   EXPECT_EQ(audio->Played()[0].clip, "breakCrates");
   EXPECT_EQ(audio->Played()[0].position, Vec3(10, 5, 0));
@@ -169,7 +176,8 @@ TEST_F(EffectsTest, ASecondControllerNeverServesAndAReloadedSceneTakesOver) {
   LoadLevel(true, true);
   SFXCtrl* first = SFXCtrl::instance.Get();
   engine->LoadSceneJson(Json::parse(R"({"objects": [{"name": "SFX2", "components": [{"type": "SFXCtrl", "fields": {
-    "sfx": {"sfx_coin_pickup": "Boom"}}}]}]})"), "scenes/Level.json");
+    "sfx": {"sfx_coin_pickup": "Boom"}}}]}]})"),
+                        "scenes/Level.json");
   EXPECT_EQ(SFXCtrl::instance.Get(), first);
   SFXCtrl::instance->ShowCoinSparkle({0, 0, 0});
   EXPECT_EQ(CountNamed("Sparkle"), 1);

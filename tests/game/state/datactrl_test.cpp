@@ -206,8 +206,10 @@ TEST_F(SaveStoreTest, DamagedSaveAtFirstStartIsKeptAsideAndTheGameStartsFromTheS
 TEST_F(SaveStoreTest, MissingOrDamagedSeedStartsFromTheFreshRecord) {
   for (bool missing : {true, false}) {
     std::filesystem::remove(SavePath());
-    if (missing) std::filesystem::remove(SeedPath());
-    else WriteBytes(SeedPath(), {0, 1, 2, 3});
+    if (missing)
+      std::filesystem::remove(SeedPath());
+    else
+      WriteBytes(SeedPath(), {0, 1, 2, 3});
     Log::ClearLines();
     DataCtrl* store = LoadStore();
     ASSERT_TRUE(store->data) << missing;
@@ -233,8 +235,9 @@ TEST_F(SaveStoreTest, AnUnwritableSeedDoesNotStopTheRefresh) {
 TEST_F(SaveStoreTest, SaveButtonAndRefreshComponentReachTheSharedStore) {
   DataCtrl* store = LoadStore();
   store->data->score = 77;
-  engine->LoadSceneJson(Json::parse(R"({"objects": [{"name": "Btn", "components": [{"type": "BtnSaveCtrl"}, {"type": "RefreshData"}]}]})"),
-                        "scenes/T.json");
+  engine->LoadSceneJson(
+      Json::parse(R"({"objects": [{"name": "Btn", "components": [{"type": "BtnSaveCtrl"}, {"type": "RefreshData"}]}]})"),
+      "scenes/T.json");
   auto* btn = engine->Find("Btn")->GetComponent<BtnSaveCtrl>();
   btn->Type().FindMethod("SaveData")->call(btn->Type().self(btn), nullptr);
   EXPECT_EQ(LogCount("Data Saved"), 1);
