@@ -52,7 +52,7 @@ Json Shortened(const Json& v) {
 void Members(const std::string& name, const std::string& typeName, const Json& value, std::vector<Member>& out) {
   if (typeName == "bool")
     out.push_back({name, "bool", value.is_boolean() ? value.get<bool>() : false});
-  else if (typeName == "int" || typeName == "int (enumeration)")
+  else if (typeName == "int" || typeName == "int (enumeration)" || typeName.rfind("int or one of ", 0) == 0)
     out.push_back({name, "int", value.is_number() ? static_cast<long long>(value.get<double>()) : 0});
   else if (typeName == "number")
     out.push_back({name, "float", value.is_number() ? Short(value.get<double>()) : 0.0});
@@ -128,7 +128,15 @@ TiledTypes MakeTiledTypes(Engine& engine, const std::string& objectTypesFile) {
         const std::string prop = type + "." + f.name;
         if (seen[prop]) continue;  // the same component twice: the first one is what a property sets
         seen[prop] = true;
-        const Json value = fields.contains(f.name) ? fields[f.name] : f.write(info->self(probe.get()));
+        Json value = fields.contains(f.name) ? fields[f.name] : f.write(info->self(probe.get()));
+        if (value.is_string() && f.typeName.rfind("int or one of ", 0) == 0) {
+          // An enumeration the template names: Tiled shows it by its number.
+          try {
+            NoReferences ctx("an enumeration holds no references");
+            f.read(info->self(probe.get()), value, ctx);
+            value = f.write(info->self(probe.get()));
+          } catch (const FieldError&) {}
+        }
         Members(prop, f.typeName, value, members);
       }
     }

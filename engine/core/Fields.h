@@ -1,11 +1,14 @@
 #pragma once
+#include <array>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -267,11 +270,31 @@ struct FieldTraits<Json> {
   static Json Write(const Json& v) { return v; }
 };
 
-// Enumerations are stored by their number.
+// The names an enumeration's values go by in scene and template files. Specialise it beside the
+// enumeration to let files say "Static" rather than 2; numbers are read either way.
+template <class E>
+struct EnumNames {
+  static constexpr std::array<std::pair<std::string_view, E>, 0> values{};
+};
+
+// Enumerations are stored by their number, and read by number or by name.
 template <class E>
 struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
-  static std::string Name() { return "int (enumeration)"; }
+  static std::string Name() {
+    std::string names;
+    for (const auto& [name, value] : EnumNames<E>::values) names += (names.empty() ? "" : ", ") + std::string(name);
+    return names.empty() ? "int (enumeration)" : "int or one of " + names;
+  }
   static void Read(E& v, const Json& j, LoadContext& ctx) {
+    if (j.is_string()) {
+      const std::string& given = j.get_ref<const std::string&>();
+      for (const auto& [name, value] : EnumNames<E>::values)
+        if (name == given) {
+          v = value;
+          return;
+        }
+      throw FieldError("'" + given + "' is not a name of this field's values (expected " + Name() + ")");
+    }
     int n = 0;
     FieldTraits<int>::Read(n, j, ctx);
     v = static_cast<E>(n);

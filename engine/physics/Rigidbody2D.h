@@ -8,6 +8,11 @@ namespace td {
 class PhysicsSystem;
 
 enum class RigidbodyType2D { Dynamic = 0, Kinematic = 1, Static = 2 };
+template <>
+struct EnumNames<RigidbodyType2D> {
+  static constexpr std::array<std::pair<std::string_view, RigidbodyType2D>, 3> values{
+      {{"Dynamic", RigidbodyType2D::Dynamic}, {"Kinematic", RigidbodyType2D::Kinematic}, {"Static", RigidbodyType2D::Static}}};
+};
 
 // A Box2D body that follows its object's transform. The public fields are read from scenes and
 // may be changed by code at any time; changes reach the body at the next physics step.

@@ -9,6 +9,11 @@ namespace td {
 unsigned long long NextRendererOrder();
 
 enum class SpriteDrawMode { Simple = 0, Tiled = 1 };
+template <>
+struct EnumNames<SpriteDrawMode> {
+  static constexpr std::array<std::pair<std::string_view, SpriteDrawMode>, 2> values{
+      {{"Simple", SpriteDrawMode::Simple}, {"Tiled", SpriteDrawMode::Tiled}}};
+};
 
 // Draws a sprite frame at its object's world position, rotation and scale, placed by the
 // frame's pivot, sized by its sheet's pixels per unit. Flips mirror about the pivot.

@@ -51,6 +51,18 @@ enum class TextAnchor {
   LowerCenter,
   LowerRight
 };
+template <>
+struct EnumNames<TextAnchor> {
+  static constexpr std::array<std::pair<std::string_view, TextAnchor>, 9> values{{{"UpperLeft", TextAnchor::UpperLeft},
+                                                                                  {"UpperCenter", TextAnchor::UpperCenter},
+                                                                                  {"UpperRight", TextAnchor::UpperRight},
+                                                                                  {"MiddleLeft", TextAnchor::MiddleLeft},
+                                                                                  {"MiddleCenter", TextAnchor::MiddleCenter},
+                                                                                  {"MiddleRight", TextAnchor::MiddleRight},
+                                                                                  {"LowerLeft", TextAnchor::LowerLeft},
+                                                                                  {"LowerCenter", TextAnchor::LowerCenter},
+                                                                                  {"LowerRight", TextAnchor::LowerRight}}};
+};
 
 class Text : public Behaviour {
   TD_COMPONENT(Text)

@@ -5,11 +5,18 @@
 
 namespace td {
 
+// How a picked-up coin leaves: gone at once, or flying to the coin counter.
+enum class CoinFX : int32_t { Vanish = 0, Fly = 1 };
+template <>
+struct EnumNames<CoinFX> {
+  static constexpr std::array<std::pair<std::string_view, CoinFX>, 2> values{{{"Vanish", CoinFX::Vanish}, {"Fly", CoinFX::Fly}}};
+};
+
 // A coin: after the player touches it (the player counts it), it vanishes or flies to the
 // coin counter on screen.
 class CoinCtrl : public Behaviour {
   TD_COMPONENT(CoinCtrl)
-  enum class CoinFX : int32_t { Vanish = 0, Fly = 1 };
+  using CoinFX = td::CoinFX;
   CoinFX coinFX = CoinFX::Vanish;
   float speed = 0.25f;
   bool startFlying = false;

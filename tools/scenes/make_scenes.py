@@ -154,7 +154,7 @@ def tile(name, frame, x, y, order=0):
 
 def block(name, x, y, w, h):
     return {"name": name, "tag": "Ground", "layer": "Ground", "position": [x, y], "components": [
-        {"type": "Rigidbody2D", "fields": {"bodyType": 2}}, {"type": "BoxCollider2D", "fields": {"size": [w, h]}}]}
+        {"type": "Rigidbody2D", "fields": {"bodyType": "Static"}}, {"type": "BoxCollider2D", "fields": {"size": [w, h]}}]}
 
 
 def sandbox():
@@ -201,7 +201,7 @@ def pit_shade(map_file, look="meadow"):
             tops.append(h - rows[0])
     top = min(tops) - 0.25
     return {"name": "PitShade", "position": [w / 2, top, 15], "components": [
-        {"type": "SpriteRenderer", "fields": {"sprite": looks.get(look)["pit_shade"], "drawMode": 1, "size": [w, 8],
+        {"type": "SpriteRenderer", "fields": {"sprite": looks.get(look)["pit_shade"], "drawMode": "Tiled", "size": [w, 8],
                                               "sortingOrder": -50}}]}
 
 
@@ -229,6 +229,9 @@ def map_level(name, map_file, max_time, camera, game_fields=None, number=None, l
 # ---- the menus -------------------------------------------------------------------------------
 
 WHITE = "#ffffff"
+# Text alignments by name, in the order of their numbers (4 is the middle).
+ALIGNMENTS = ["UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter", "MiddleRight",
+              "LowerLeft", "LowerCenter", "LowerRight"]
 INK = "#2a1e2f"  # text on parchment and on the light sky
 # Placeholder pages of this game; the real addresses go here before release.
 PAGES = {"facebookURL": "https://thistledown.example/like", "twitterURL": "https://thistledown.example/follow",
@@ -246,7 +249,7 @@ def stretch():
 
 def text(name, s, x, y, w, h, size=24, align=4, color=WHITE):
     return {"name": name, "components": [rect(x, y, w, h), {"type": "Text", "fields": {
-        "text": s, "fontSize": size, "alignment": align, "color": color}}]}
+        "text": s, "fontSize": size, "alignment": ALIGNMENTS[align] if isinstance(align, int) else align, "color": color}}]}
 
 
 def image(name, sprite, x, y, w, h, **fields):

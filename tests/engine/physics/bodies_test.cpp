@@ -400,6 +400,36 @@ TEST_F(PhysicsBodies, SceneFieldsConfigureTheBodyCreatedAtTheNextStep) {
   EXPECT_NEAR(b->GetMass(), 3.0f, 1e-5f);  // all on the circle: the trigger box weighs nothing
 }
 
+// Scene files name an enumeration's values or give their numbers; a wrong name is refused with
+// the names it could have been.
+TEST_F(PhysicsBodies, BodyTypesReadByNameOrNumber) {
+  register_engine_components();
+  const auto load = [this](const std::string& value) {
+    return engine->LoadSceneJson(
+        Json::parse(R"({"objects": [{"name": "B", "components": [{"type": "Rigidbody2D", "fields": {"bodyType": )" + value +
+                    "}}]}]}"),
+        "scenes/T.json")[0];
+  };
+  const std::pair<const char*, RigidbodyType2D> cases[] = {{R"("Dynamic")", RigidbodyType2D::Dynamic},
+                                                           {R"("Kinematic")", RigidbodyType2D::Kinematic},
+                                                           {R"("Static")", RigidbodyType2D::Static},
+                                                           {"1", RigidbodyType2D::Kinematic},
+                                                           {"2", RigidbodyType2D::Static}};
+  for (const auto& [value, want] : cases) {
+    SCOPED_TRACE(value);
+    EXPECT_EQ(load(value)->GetComponent<Rigidbody2D>()->bodyType, want);
+  }
+  try {
+    load(R"("Frozen")");
+    ADD_FAILURE() << "an unknown name was read";
+  } catch (const std::exception& e) {
+    const std::string what = e.what();
+    EXPECT_NE(what.find("'Frozen'"), std::string::npos) << what;
+    EXPECT_NE(what.find("Dynamic, Kinematic, Static"), std::string::npos) << what;
+    EXPECT_NE(what.find("bodyType"), std::string::npos) << what;
+  }
+}
+
 TEST_F(PhysicsBodies, TheSameSceneTwiceEndsBitIdentical) {
   auto run = [this] {
     engine.reset();
