@@ -20,9 +20,7 @@ ARGS = generated.options("Writes assets/maps/Level2.tmj.")
 
 W, H = 150, 20          # tiles
 SURFACE = 14            # row of the ground's top tile
-T = {"top_left": 0, "top": 1, "top_right": 2, "single": 3, "left": 4, "fill": 5, "right": 6, "fill_1": 7,
-     "top_1": 11, "brick": 20, "brick_top": 21, "grass": 26, "thistle": 27, "flowers": 28, "bush": 29,
-     "mushroom": 30, "rock": 31}
+T = mapkit.TILES
 
 MAP = mapkit.Map(W, H, T)
 ground, deco = MAP.ground, MAP.deco

@@ -22,9 +22,7 @@ ARGS = generated.options("Writes assets/maps/Level7.tmj.")
 W, H = 170, 20
 SURFACE = 14            # row of the ground's top tile; its top is at world y = H - SURFACE = 6
 FLOOR = H - SURFACE
-T = {"top_left": 0, "top": 1, "top_right": 2, "single": 3, "left": 4, "fill": 5, "right": 6, "fill_1": 7,
-     "top_1": 11, "stone": 15, "water_top": 17, "water": 18, "brick": 20, "brick_top": 21, "grass": 26,
-     "thistle": 27, "flowers": 28, "bush": 29, "mushroom": 30, "rock": 31}
+T = mapkit.TILES
 
 MAP = mapkit.Map(W, H, T, look="forest")
 ground, deco = MAP.ground, MAP.deco

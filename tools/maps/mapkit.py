@@ -14,8 +14,14 @@ def slope_y(a, b, x):
     return y0 + (y1 - y0) * (x - x0) / float(x1 - x0)
 
 
+# Tile names and their ids, the same in every look's tileset.
+TILES = {"top_left": 0, "top": 1, "top_right": 2, "single": 3, "left": 4, "fill": 5, "right": 6, "fill_1": 7,
+         "top_1": 11, "plat_l": 12, "plat_m": 13, "plat_r": 14, "stone": 15, "spikes": 16, "water_top": 17, "water": 18,
+         "brick": 20, "brick_top": 21, "grass": 26, "thistle": 27, "flowers": 28, "bush": 29, "mushroom": 30, "rock": 31}
+
+
 class Map:
-    def __init__(self, width, height, tiles, look="meadow"):
+    def __init__(self, width, height, tiles=TILES, look="meadow"):
         """`look` picks the tileset (meadow, forest, dusk); every look has the same tile ids."""
         self.tileset = looks.get(look)["tileset"]
         self.W, self.H = width, height
