@@ -133,9 +133,7 @@ obj("Exit", "Exit", 150.5, FLOOR + 1.0)
 obj("BoundLeft", "", 1, FLOOR)
 obj("BoundRight", "", W - 1, FLOOR)
 # Clean-up volumes: under every pit, and all round the map so nothing falls or flies forever.
-for i, (c0, c1) in enumerate(PITS):
-    obj("PitKill%d" % (i + 1), "KillZone", (c0 + c1) / 2.0, 1.0, {"BoxCollider2D.size": ("string", "[%d, 2]" % (c1 - c0))},
-        c1 - c0, 2)
+MAP.pit_kill_zones(PITS)
 MAP.kill_all_round()
 
 

@@ -102,9 +102,7 @@ coins("EndCoin", [c + 0.5 for c in range(120, 134, 2)], surface(120) + 0.9, "Coi
 obj("Exit", "Exit", 142.5, surface(142) + 1.0)
 obj("BoundLeft", "", 1, surface(1))
 obj("BoundRight", "", W - 1, surface(W - 2))
-for i, (c0, c1) in enumerate(PITS):
-    obj("PitKill%d" % (i + 1), "KillZone", (c0 + c1) / 2.0, 1.0,
-        {"BoxCollider2D.size": ("string", "[%d, 2]" % (c1 - c0))}, c1 - c0, 2)
+MAP.pit_kill_zones(PITS)
 MAP.kill_all_round()
 
 

@@ -119,9 +119,7 @@ coins("EndCoin", [c + 0.5 for c in range(134, 146, 2)], FLOOR + 0.9, "CoinFly")
 obj("Exit", "Exit", 152.5, FLOOR + 1.0)
 obj("BoundLeft", "", 1, FLOOR)
 obj("BoundRight", "", W - 1, FLOOR)
-for i, (c0, c1) in enumerate(PITS):
-    obj("PitKill%d" % (i + 1), "KillZone", (c0 + c1) / 2.0, 1.0,
-        {"BoxCollider2D.size": ("string", "[%d, 2]" % (c1 - c0))}, c1 - c0, 2)
+MAP.pit_kill_zones(PITS)
 MAP.kill_all_round()
 
 

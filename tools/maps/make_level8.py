@@ -117,9 +117,7 @@ obj("Exit", "Exit", 145.5, surface(145) + 1.0)
 obj("BoundLeft", "", 1, FLOOR)
 obj("BoundRight", "", W - 1, surface(W - 2))
 # Clean-up volumes: under every pit (they also end the logs' beetles), and all round the map.
-for i, (c0, c1) in enumerate(PITS):
-    obj("PitKill%d" % (i + 1), "KillZone", (c0 + c1) / 2.0, 1.0,
-        {"BoxCollider2D.size": ("string", "[%d, 2]" % (c1 - c0))}, c1 - c0, 2)
+MAP.pit_kill_zones(PITS)
 MAP.kill_all_round()
 
 

@@ -113,9 +113,7 @@ coins("StepCoin", range(142, 148, 2), surface(142) + 0.9)
 obj("Exit", "Exit", 153.5, surface(153) + 1.0)
 obj("BoundLeft", "", 1, FLOOR)
 obj("BoundRight", "", W - 1, surface(W - 2))
-for i, (c0, c1) in enumerate(PITS):
-    obj("PitKill%d" % (i + 1), "KillZone", (c0 + c1) / 2.0, 1.0,
-        {"BoxCollider2D.size": ("string", "[%d, 2]" % (c1 - c0))}, c1 - c0, 2)
+MAP.pit_kill_zones(PITS)
 MAP.kill_all_round()
 
 

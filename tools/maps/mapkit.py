@@ -120,6 +120,12 @@ class Map:
                                      "properties": [{"name": "sortingOrder", "type": "int", "value": 1}]})
                 self.next_id += 1
 
+    def pit_kill_zones(self, pits):
+        """A KillZone two tiles high at the bottom of each pit (columns [c0, c1)), named PitKill1..."""
+        for i, (c0, c1) in enumerate(pits):
+            self.obj("PitKill%d" % (i + 1), "KillZone", (c0 + c1) / 2.0, 1.0,
+                     {"BoxCollider2D.size": ("string", "[%d, 2]" % (c1 - c0))}, c1 - c0, 2)
+
     def kill_all_round(self):
         """Clean-up volumes below, above and beside the map, so nothing falls or flies forever."""
         W, H = self.W, self.H
