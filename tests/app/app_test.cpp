@@ -56,6 +56,20 @@ class TempDir {
   static inline int count_ = 0;
 };
 
+nlohmann::json ReadJsonFile(const fs::path& p) {
+  std::ifstream f(p);
+  return nlohmann::json::parse(f);
+}
+
+// Fills `assets` with a copy of the shipped assets whose project also lists `scene`, for runs on
+// altered files.
+void CopyAssetsListing(const TempDir& assets, const std::string& scene) {
+  fs::copy(THISTLEDOWN_ASSETS_DIR, assets.str(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  nlohmann::json project = ReadJsonFile(fs::path(assets.str()) / "project.json");
+  project["scenes"].push_back(scene);
+  assets.Write("project.json", project.dump());
+}
+
 TEST(AppOptions, RefusesBadCommandLines) {
   struct Case {
     std::vector<std::string> args;
@@ -362,15 +376,8 @@ nlohmann::json CourseMap(const std::string& tileset) {
 // look (a look changes no collision); without --autoplay nobody moves and the report has no part of it.
 TEST(AppRun, AutoplayFinishesACourseAlikeInEveryLookAndIsOffUnlessAsked) {
   TempDir assets;
-  fs::copy(THISTLEDOWN_ASSETS_DIR, assets.str(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-  auto read = [](const fs::path& p) {
-    std::ifstream f(p);
-    return nlohmann::json::parse(f);
-  };
-  nlohmann::json project = read(fs::path(assets.str()) / "project.json");
-  project["scenes"].push_back("Course");
-  assets.Write("project.json", project.dump());
-  nlohmann::json scene = read(fs::path(assets.str()) / "scenes/Level1.json");
+  CopyAssetsListing(assets, "Course");
+  nlohmann::json scene = ReadJsonFile(fs::path(assets.str()) / "scenes/Level1.json");
   scene["map"] = "maps/Course.tmj";
   scene.erase("generated");
   assets.Write("scenes/Course.json", scene.dump());
@@ -454,15 +461,8 @@ TEST(AppCheck, ShippedScenesPassAndAPitWithoutAKillVolumeIsNamed) {
   EXPECT_EQ(r.code, 0) << r.out;
 
   TempDir assets;
-  fs::copy(THISTLEDOWN_ASSETS_DIR, assets.str(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-  auto read = [](const fs::path& p) {
-    std::ifstream f(p);
-    return nlohmann::json::parse(f);
-  };
-  nlohmann::json project = read(fs::path(assets.str()) / "project.json");
-  project["scenes"].push_back("Pit");
-  assets.Write("project.json", project.dump());
-  nlohmann::json map = read(fs::path(assets.str()) / "maps/TestLevel.tmj");
+  CopyAssetsListing(assets, "Pit");
+  nlohmann::json map = ReadJsonFile(fs::path(assets.str()) / "maps/TestLevel.tmj");
   for (auto& layer : map["layers"]) {
     if (!layer.contains("objects")) continue;
     nlohmann::json kept = nlohmann::json::array();
@@ -474,7 +474,7 @@ TEST(AppCheck, ShippedScenesPassAndAPitWithoutAKillVolumeIsNamed) {
     layer["objects"] = kept;
   }
   assets.Write("maps/Pit.tmj", map.dump());
-  nlohmann::json scene = read(fs::path(assets.str()) / "scenes/TestLevel.json");
+  nlohmann::json scene = ReadJsonFile(fs::path(assets.str()) / "scenes/TestLevel.json");
   scene["map"] = "maps/Pit.tmj";
   scene.erase("generated");
   assets.Write("scenes/Pit.json", scene.dump());
@@ -487,7 +487,7 @@ TEST(AppCheck, ShippedScenesPassAndAPitWithoutAKillVolumeIsNamed) {
   EXPECT_EQ(r.out.find("TestLevel.json"), std::string::npos) << "only the named scene is checked";
 
   // A countdown shorter than the completion replay with its margin.
-  nlohmann::json level = read(fs::path(assets.str()) / "scenes/Level1.json");
+  nlohmann::json level = ReadJsonFile(fs::path(assets.str()) / "scenes/Level1.json");
   std::function<void(nlohmann::json&)> shorten = [&](nlohmann::json& j) {
     if (j.is_object() && j.contains("maxTime")) j["maxTime"] = 20;
     if (j.is_object() || j.is_array())
