@@ -8,7 +8,6 @@ namespace td {
 
 Component::~Component() = default;
 
-Transform* Component::transform() const { return gameObject_->transform(); }
 const std::string& Component::name() const { return gameObject_->name; }
 const std::string& Component::tag() const { return gameObject_->tag; }
 bool Component::CompareTag(const std::string& t) const { return gameObject_->tag == t; }
@@ -19,9 +18,6 @@ void Component::SetEnabled(bool on) {
   if (gameObject_ && gameObject_->live) gameObject_->engine()->ComponentEnabledChanged(this, on);
 }
 
-bool Component::IsActiveAndEnabled() const {
-  return enabled_ && gameObject_ && gameObject_->live && gameObject_->activeInHierarchy();
-}
 
 unsigned long long Component::Invoke(std::function<void()> fn, float seconds) {
   return gameObject_->engine()->scheduler().AddInvoke(this, std::move(fn), seconds, 0, false);

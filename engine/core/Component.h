@@ -21,7 +21,7 @@ class Component : public Object {
   ~Component() override;
 
   GameObject* gameObject() const { return gameObject_; }
-  Transform* transform() const;
+  inline Transform* transform() const;  // defined in GameObject.h
   const std::string& name() const;
   const std::string& tag() const;
   bool CompareTag(const std::string& t) const;
@@ -35,7 +35,7 @@ class Component : public Object {
   bool IsEnabled() const { return enabled_; }
   void SetEnabled(bool on);
   // Enabled and on an object that is active in the hierarchy.
-  bool IsActiveAndEnabled() const;
+  inline bool IsActiveAndEnabled() const;  // defined in GameObject.h
 
   virtual const TypeInfo& Type() const = 0;
 

@@ -93,6 +93,12 @@ class GameObject final : public Object {
   std::vector<std::unique_ptr<Component>> components_;
 };
 
+// Hot in every per-frame pass: kept inline.
+inline Transform* Component::transform() const { return gameObject_->transform(); }
+inline bool Component::IsActiveAndEnabled() const {
+  return enabled_ && gameObject_ && gameObject_->live && gameObject_->activeInHierarchy();
+}
+
 template <class T>
 T* Component::GetComponent() const {
   return gameObject_->GetComponent<T>();

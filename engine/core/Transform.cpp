@@ -15,11 +15,6 @@ const TypeInfo& Transform::Type() const { return TypeOf<Transform>(); }
 
 void Transform::Touch() { stamp_ = ++g_stampCounter; }
 
-unsigned long long Transform::changeStamp() const {
-  unsigned long long s = stamp_;
-  for (const Transform* p = parent_; p; p = p->parent_) s = std::max(s, p->stamp_);
-  return s;
-}
 
 void Transform::SetLocalPosition(Vec3 p) {
   localPosition_ = p;
@@ -78,6 +73,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
   }
   parent_ = newParent;
+  ++hierarchyEpoch_;
   if (parent_) parent_->children_.push_back(this);
   go->RefreshActiveInHierarchy();
   if (worldPositionStays) {

@@ -29,6 +29,8 @@ class Transform final : public Component {
   // Keeps the world position (and rotation) by default, like re-parenting in an editor.
   void SetParent(Transform* newParent, bool worldPositionStays = true);
   const std::vector<Transform*>& children() const { return children_; }
+  // Bumped whenever any transform changes parent: a cached depth order is stale when it moves.
+  static unsigned long long hierarchyEpoch() { return hierarchyEpoch_; }
   int childCount() const { return static_cast<int>(children_.size()); }
   Transform* GetChild(int i) const { return children_.at(static_cast<size_t>(i)); }
   Transform* Find(const std::string& path) const;  // "a/b/c" below this transform
@@ -37,10 +39,15 @@ class Transform final : public Component {
   Vec3 InverseTransformPoint(Vec3 world) const;
 
   // Bumped on every change of this transform or an ancestor's, so physics can tell what moved.
-  unsigned long long changeStamp() const;
+  unsigned long long changeStamp() const {
+    unsigned long long s = stamp_;
+    for (const Transform* p = parent_; p; p = p->parent_) s = s < p->stamp_ ? p->stamp_ : s;
+    return s;
+  }
 
  private:
   void Touch();
+  static inline unsigned long long hierarchyEpoch_ = 0;
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
   Vec3 localPosition_{};

@@ -38,6 +38,8 @@ class Collider2D : public Component {
     bool operator==(const Shape&) const = default;
   };
   virtual Shape shape() const = 0;
+  // Whether `shape()` would equal `s`, without building it (checked every step).
+  virtual bool ShapeIs(const Shape& s) const = 0;
 
   void OnEnable() final;
   void OnDestroy() final;
@@ -83,6 +85,7 @@ class Collider2D : public Component {
   Rigidbody2D* wantedHost_ = nullptr;
   unsigned long long ownStamp_ = 0;  // transform stamp of the own static body
   int layer_ = 0;                    // layer the fixture is filtered with
+  float appliedFriction_ = 0, appliedBounciness_ = 0;  // what the fixture was given
 };
 
 class BoxCollider2D : public Collider2D {
@@ -93,6 +96,7 @@ class BoxCollider2D : public Collider2D {
     f.field("size", &BoxCollider2D::size).range(0, 1e4);
   }
   Shape shape() const override { return Shape{false, size, 0, {}, false}; }
+  bool ShapeIs(const Shape& s) const override { return !s.circle && s.size == size && s.radius == 0 && s.points.empty() && !s.loop; }
 };
 
 class CircleCollider2D : public Collider2D {
@@ -103,6 +107,7 @@ class CircleCollider2D : public Collider2D {
     f.field("radius", &CircleCollider2D::radius).range(0, 1e4);
   }
   Shape shape() const override { return Shape{true, {}, radius, {}, false}; }
+  bool ShapeIs(const Shape& s) const override { return s.circle && s.size == Vec2{} && s.radius == radius && s.points.empty() && !s.loop; }
 };
 
 // Ground of any outline (slopes): a chain of edges through `points` (local space). A loop is
@@ -120,6 +125,9 @@ class EdgeCollider2D : public Collider2D {
     s.points = points;
     s.loop = loop;
     return s;
+  }
+  bool ShapeIs(const Shape& s) const override {
+    return !s.circle && s.size == Vec2{} && s.radius == 0 && s.points == points && s.loop == loop;
   }
 };
 

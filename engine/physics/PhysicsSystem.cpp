@@ -114,7 +114,10 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
   };
   std::vector<Carried> carried;
   bool carrying = false;
+  // Every body, deepest first (joining order among equals); rebuilt only when the bodies or the
+  // hierarchy change, so a step walks it instead of sorting.
   std::vector<std::pair<size_t, Rigidbody2D*>> pullOrder;
+  unsigned long long pullHostEpoch = ~0ull, pullHierarchyEpoch = ~0ull;
 
   // ---- Box2D call-backs: record only, never touch the world ---------------------------------
 
@@ -475,6 +478,8 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     fd.userData.pointer = reinterpret_cast<uintptr_t>(c);
     c->layer_ = LayerOf(c->gameObject());
     c->fixture_ = body->CreateFixture(&fd);
+    c->appliedFriction_ = fd.friction;
+    c->appliedBounciness_ = fd.restitution;
     WakeAround(body);
     c->host_ = host;
     c->built_ = built;
@@ -487,22 +492,22 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     }
     Transform* tr = c->transform();
     const unsigned long long st = tr->changeStamp();
-    const Collider2D::Shape shape = c->shape();
     const bool moved = st != c->hostStamp_;
     if (moved || c->hostEpoch_ != hostEpoch) c->wantedHost_ = FindHost(c);
     Rigidbody2D* host = c->wantedHost_;
-    const bool rebuilt = !c->fixture_ || moved || c->hostEpoch_ != hostEpoch || host != c->host_ || !(shape == c->builtShape_) ||
+    const bool rebuilt = !c->fixture_ || moved || c->hostEpoch_ != hostEpoch || host != c->host_ || !c->ShapeIs(c->builtShape_) ||
                          !(c->offset == c->builtOffset_) || c->isTrigger != c->built_.trigger;
     c->hostStamp_ = st;
     c->hostEpoch_ = hostEpoch;
     if (rebuilt) {
+      Collider2D::Shape shape = c->shape();
       const Collider2D::Built want = Build(c, host ? host->transform() : tr);
       if (c->fixture_ && (host != c->host_ || !(want == c->built_))) {
         carrying = true;
         DropFixture(c);
         carrying = false;
       }
-      c->builtShape_ = shape;
+      c->builtShape_ = std::move(shape);
       c->builtOffset_ = c->offset;
       if (!c->fixture_) {
         CreateFixture(c, host, want);
@@ -517,8 +522,14 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
       c->ownStamp_ = st;
     }
     const float friction = std::max(0.0f, c->friction);
-    if (f->GetFriction() != friction) f->SetFriction(friction);
-    if (f->GetRestitution() != c->bounciness) f->SetRestitution(c->bounciness);
+    if (c->appliedFriction_ != friction) {
+      f->SetFriction(friction);
+      c->appliedFriction_ = friction;
+    }
+    if (c->appliedBounciness_ != c->bounciness) {
+      f->SetRestitution(c->bounciness);
+      c->appliedBounciness_ = c->bounciness;
+    }
     const int layer = LayerOf(c->gameObject());
     if (layer != c->layer_) {
       c->layer_ = layer;
@@ -554,6 +565,7 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
       if (b->GetType() == b2_dynamicBody && (rb->pendingForce_.x != 0 || rb->pendingForce_.y != 0))
         b->ApplyForceToCenter(B(rb->pendingForce_), true);
       rb->pendingForce_ = {};
+      rb->awakeBeforeStep_ = b->IsAwake();
       if (rb->hasMoveTarget_) {
         if (b->GetType() == b2_staticBody) {  // not pulled after the step: the transform goes too
           Transform* tr = rb->transform();
@@ -587,11 +599,17 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     // (3) body poses into transforms. Deepest first: a child's local pose is taken against its
     // parent's pose before the parent moves, so the parent's motion then carries it, and the
     // child's stamp no longer matching makes the next step push the carried pose to its body.
-    pullOrder.clear();
-    for (Rigidbody2D* rb : bodies)
-      if (rb->body_->IsEnabled() && rb->body_->GetType() != b2_staticBody) pullOrder.emplace_back(Depth(rb->transform()), rb);
-    std::stable_sort(pullOrder.begin(), pullOrder.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
+    // A body asleep before and after the step did not move, and its stamp already agrees.
+    if (pullHostEpoch != hostEpoch || pullHierarchyEpoch != Transform::hierarchyEpoch()) {
+      pullHostEpoch = hostEpoch;
+      pullHierarchyEpoch = Transform::hierarchyEpoch();
+      pullOrder.clear();
+      for (Rigidbody2D* rb : bodies) pullOrder.emplace_back(Depth(rb->transform()), rb);
+      std::stable_sort(pullOrder.begin(), pullOrder.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
+    }
     for (auto& [depth, rb] : pullOrder) {
+      const b2Body* b = rb->body_;
+      if (!b->IsEnabled() || b->GetType() == b2_staticBody || (!rb->awakeBeforeStep_ && !b->IsAwake())) continue;
       Transform* tr = rb->transform();
       const b2Vec2 p = rb->body_->GetPosition();
       const Vec3 cur = tr->position();

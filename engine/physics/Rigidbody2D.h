@@ -76,6 +76,7 @@ class Rigidbody2D : public Component {
   bool hasPendingAngular_ = false;
   float pendingAngular_ = 0;
   bool hasMoveTarget_ = false;
+  bool awakeBeforeStep_ = true;
   Vec2 moveTarget_;
   Vec2 velocityBeforeMove_;
 };
