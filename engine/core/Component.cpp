@@ -18,7 +18,6 @@ void Component::SetEnabled(bool on) {
   if (gameObject_ && gameObject_->live) gameObject_->engine()->ComponentEnabledChanged(this, on);
 }
 
-
 unsigned long long Component::Invoke(std::function<void()> fn, float seconds) {
   return gameObject_->engine()->scheduler().AddInvoke(this, std::move(fn), seconds, 0, false);
 }

@@ -15,7 +15,6 @@ const TypeInfo& Transform::Type() const { return TypeOf<Transform>(); }
 
 void Transform::Touch() { stamp_ = ++g_stampCounter; }
 
-
 void Transform::SetLocalPosition(Vec3 p) {
   localPosition_ = p;
   Touch();

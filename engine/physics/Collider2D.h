@@ -83,8 +83,8 @@ class Collider2D : public Component {
   unsigned long long hostStamp_ = ~0ull;
   unsigned long long hostEpoch_ = ~0ull;
   Rigidbody2D* wantedHost_ = nullptr;
-  unsigned long long ownStamp_ = 0;  // transform stamp of the own static body
-  int layer_ = 0;                    // layer the fixture is filtered with
+  unsigned long long ownStamp_ = 0;                    // transform stamp of the own static body
+  int layer_ = 0;                                      // layer the fixture is filtered with
   float appliedFriction_ = 0, appliedBounciness_ = 0;  // what the fixture was given
 };
 
@@ -96,7 +96,9 @@ class BoxCollider2D : public Collider2D {
     f.field("size", &BoxCollider2D::size).range(0, 1e4);
   }
   Shape shape() const override { return Shape{false, size, 0, {}, false}; }
-  bool ShapeIs(const Shape& s) const override { return !s.circle && s.size == size && s.radius == 0 && s.points.empty() && !s.loop; }
+  bool ShapeIs(const Shape& s) const override {
+    return !s.circle && s.size == size && s.radius == 0 && s.points.empty() && !s.loop;
+  }
 };
 
 class CircleCollider2D : public Collider2D {
@@ -107,7 +109,9 @@ class CircleCollider2D : public Collider2D {
     f.field("radius", &CircleCollider2D::radius).range(0, 1e4);
   }
   Shape shape() const override { return Shape{true, {}, radius, {}, false}; }
-  bool ShapeIs(const Shape& s) const override { return s.circle && s.size == Vec2{} && s.radius == radius && s.points.empty() && !s.loop; }
+  bool ShapeIs(const Shape& s) const override {
+    return s.circle && s.size == Vec2{} && s.radius == radius && s.points.empty() && !s.loop;
+  }
 };
 
 // Ground of any outline (slopes): a chain of edges through `points` (local space). A loop is
