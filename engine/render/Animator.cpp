@@ -40,6 +40,7 @@ void Animator::Prepare() {
   const AnimatorController* c = controller.asset.get();
   if (c == prepared_) return;
   prepared_ = c;
+  shown_ = nullptr;
   values_.clear();
   state_ = -1;
   if (!c) return;
@@ -53,14 +54,15 @@ int Animator::Param(const std::string& name, bool wantBool, const char* what) co
   const AnimatorController* c = controller.asset.get();
   if (!c) return -1;
   const int i = c->ParamIndex(name);
-  const std::string where = "animator on '" + gameObject()->Path() + "' (controller '" + c->name + "'): ";
+  // Called every frame by controllers: the message is made only when there is one to give.
+  const auto where = [&] { return "animator on '" + gameObject()->Path() + "' (controller '" + c->name + "'): "; };
   if (i < 0) {
-    if (c->FirstWarning(name)) Log::Warn(where + what + ": no parameter named '" + name + "'");
+    if (c->FirstWarning(name)) Log::Warn(where() + what + ": no parameter named '" + name + "'");
     return -1;
   }
   if (c->params[static_cast<size_t>(i)].isBool != wantBool) {
     if (c->FirstWarning(name + "#kind"))
-      Log::Warn(where + what + ": parameter '" + name + "' is " + (wantBool ? "an integer" : "a bool"));
+      Log::Warn(where() + what + ": parameter '" + name + "' is " + (wantBool ? "an integer" : "a bool"));
     return -1;
   }
   return i;
@@ -156,6 +158,11 @@ void Animator::Update() {
   Show();
 }
 
+const std::string& Animator::currentSprite() const {
+  static const std::string none;
+  return shown_ && prepared_ == controller.asset.get() ? *shown_ : none;
+}
+
 void Animator::Show() {
   const AnimatorController* c = prepared_;
   if (!c || state_ < 0) return;
@@ -169,9 +176,9 @@ void Animator::Show() {
   else if (k > n - 1)
     k = n - 1;
   frame_ = static_cast<int>(k);
-  shown_ = clip.frames[static_cast<size_t>(frame_)];
+  shown_ = &clip.frames[static_cast<size_t>(frame_)];  // the controller outlives it: `controller` holds it
   if (!renderer_) renderer_ = GetComponent<SpriteRenderer>();
-  if (SpriteRenderer* sr = renderer_.Get(); sr && sr->sprite.name != shown_) sr->sprite.name = shown_;
+  if (SpriteRenderer* sr = renderer_.Get(); sr && sr->sprite.name != *shown_) sr->sprite.name = *shown_;
 }
 
 }  // namespace td

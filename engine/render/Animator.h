@@ -48,7 +48,7 @@ class Animator : public Behaviour {
   bool Play(const std::string& state);
 
   const std::string& currentState() const;
-  const std::string& currentSprite() const { return shown_; }
+  const std::string& currentSprite() const;
   int currentFrame() const { return frame_; }
   float stateTime() const { return time_; }
 
@@ -68,8 +68,8 @@ class Animator : public Behaviour {
   float time_ = 0;
   bool entered_ = false;
   int frame_ = 0;
-  std::string shown_;
-  Ref<SpriteRenderer> renderer_;  // found once, looked up again only when it is gone
+  const std::string* shown_ = nullptr;  // a frame name in the prepared controller
+  Ref<SpriteRenderer> renderer_;        // found once, looked up again only when it is gone
 };
 
 }  // namespace td
