@@ -154,7 +154,8 @@ struct BareWorld {
 // the game's frame; `frameUs` and `bareUs` are the two means in microseconds, `ratio` their ratio;
 // `bareAwakeUs` is the bare world with sleeping off (every body stepped, as the game once did).
 void BM_EngineOverhead(benchmark::State& state) {
-  Level level(false);
+  const bool x10 = state.range(0) == 10;
+  Level level(false, x10 ? THISTLEDOWN_X10_ASSETS_DIR : THISTLEDOWN_ASSETS_DIR, x10 ? "Level1x10" : "Level1");
   level.input->SetScripted("Horizontal", 0);  // standing at the start: no death, no reload
   for (int i = 0; i < 30; ++i) level.engine->Frame(1.0 / 60.0);
   const b2World& game = level.engine->GetSystem<td::PhysicsSystem>()->world();
@@ -180,6 +181,14 @@ void BM_EngineOverhead(benchmark::State& state) {
   state.counters["bareAwakeUs"] = awakeSeconds / n * 1e6;
   state.counters["bodies"] = bare.world.GetBodyCount();
 }
-BENCHMARK(BM_EngineOverhead)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
+// copies:10 is the same for Level1 ten times over: its bare step, against copies:1's frame, is
+// what the physics alone of the extra content costs.
+BENCHMARK(BM_EngineOverhead)
+    ->ArgName("copies")
+    ->Arg(1)
+    ->Arg(10)
+    ->UseManualTime()
+    ->Iterations(2000)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
