@@ -176,7 +176,10 @@ void Animator::Show() {
   else if (k > n - 1)
     k = n - 1;
   frame_ = static_cast<int>(k);
-  shown_ = &clip.frames[static_cast<size_t>(frame_)];  // the controller outlives it: `controller` holds it
+  const std::string* want = &clip.frames[static_cast<size_t>(frame_)];  // `controller` keeps it alive
+  // Most frames keep the picture: written already, nothing to compare.
+  if (want == shown_ && renderer_) return;
+  shown_ = want;
   if (!renderer_) renderer_ = GetComponent<SpriteRenderer>();
   if (SpriteRenderer* sr = renderer_.Get(); sr && sr->sprite.name != *shown_) sr->sprite.name = *shown_;
 }
