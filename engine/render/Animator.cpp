@@ -36,9 +36,8 @@ void Animator::SetController(const std::string& name) {
   Prepare();
 }
 
-void Animator::Prepare() {
+void Animator::Reprepare() {
   const AnimatorController* c = controller.asset.get();
-  if (c == prepared_) return;
   prepared_ = c;
   shown_ = nullptr;
   values_.clear();
@@ -169,8 +168,8 @@ void Animator::Show() {
   const AnimClip& clip = c->clips[static_cast<size_t>(c->states[static_cast<size_t>(state_)].clip)];
   const int n = static_cast<int>(clip.frames.size());
   // A tiny allowance so a frame boundary reached by summed frame times is not missed.
-  const double pos = std::floor(static_cast<double>(time_) * clip.fps + 1e-4);
-  long long k = static_cast<long long>(pos < 0 ? 0 : pos);
+  const double pos = static_cast<double>(time_) * clip.fps + 1e-4;
+  long long k = pos < 1 ? 0 : static_cast<long long>(pos);  // the floor, without a call to it
   if (clip.loop)
     k %= n;
   else if (k > n - 1)

@@ -59,7 +59,11 @@ class Animator : public Behaviour {
   int Param(const std::string& name, bool wantBool, const char* what) const;
   bool TransitionReady(const AnimTransition& t) const;
   void Enter(int state);
-  void Prepare();
+  // Called every frame: the check inline, the work when the controller changed.
+  void Prepare() {
+    if (controller.asset.get() != prepared_) Reprepare();
+  }
+  void Reprepare();
   void Show();
 
   const AnimatorController* prepared_ = nullptr;
