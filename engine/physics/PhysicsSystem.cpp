@@ -485,6 +485,16 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     c->built_ = built;
   }
 
+  // The common case, checked inline: nothing SyncCollider would act on has changed.
+  bool InStep(const Collider2D* c) const {
+    if (!c->fixture_ || c->hostEpoch_ != hostEpoch || c->life().destroyed || !c->IsActiveAndEnabled()) return false;
+    const unsigned long long st = c->transform()->changeStamp();
+    return st == c->hostStamp_ && c->wantedHost_ == c->host_ && (!c->ownBody_ || st == c->ownStamp_) &&
+           c->offset == c->builtOffset_ && c->isTrigger == c->built_.trigger &&
+           c->appliedFriction_ == std::max(0.0f, c->friction) && c->appliedBounciness_ == c->bounciness &&
+           LayerOf(c->gameObject()) == c->layer_ && c->ShapeIs(c->builtShape_);
+  }
+
   void SyncCollider(Collider2D* c) {
     if (c->life().destroyed || !c->IsActiveAndEnabled()) {
       if (c->fixture_) DropFixture(c);
@@ -549,7 +559,8 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     // (1) queued changes, and transforms moved since the last step pushed into their bodies
     Compact();
     for (Rigidbody2D* rb : bodies) SyncBody(rb);
-    for (Collider2D* c : colliders) SyncCollider(c);
+    for (Collider2D* c : colliders)
+      if (!InStep(c)) SyncCollider(c);
     for (Rigidbody2D* rb : bodies)
       if (rb->massDirty_) ApplyMass(rb);
     if (refilter) {
