@@ -377,14 +377,18 @@ const std::vector<uint8_t>& Painter::Ring(TextEntry& e, int r, int alpha) {
   const int W = e.w + 2 * r, H = e.h + 2 * r;
   std::vector<float> keep(static_cast<size_t>(W) * static_cast<size_t>(H), 1.0f);  // what shows through
   const float a = static_cast<float>(alpha) / (255.0f * 255.0f);
+  // What one copy lets through for each coverage value (1 where it is clear): no branch in
+  // the loop, and the same products as before.
+  float through[256];
+  for (int v = 0; v < 256; ++v) through[v] = 1.0f - a * static_cast<float>(v);
+  through[0] = 1.0f;
   for (int dy = -r; dy <= r; ++dy)
     for (int dx = -r; dx <= r; ++dx) {
       if ((dx == 0 && dy == 0) || dx * dx + dy * dy > r * r + r) continue;
       for (int y = 0; y < e.h; ++y) {
         const uint8_t* in = &e.coverage[static_cast<size_t>(y) * static_cast<size_t>(e.w)];
         float* out = &keep[static_cast<size_t>(y + r + dy) * static_cast<size_t>(W) + static_cast<size_t>(r + dx)];
-        for (int x = 0; x < e.w; ++x)
-          if (in[x]) out[x] *= 1.0f - a * static_cast<float>(in[x]);
+        for (int x = 0; x < e.w; ++x) out[x] *= through[in[x]];
       }
     }
   e.ringCover.resize(keep.size());
