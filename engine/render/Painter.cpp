@@ -382,13 +382,31 @@ const std::vector<uint8_t>& Painter::Ring(TextEntry& e, int r, int alpha) {
   float through[256];
   for (int v = 0; v < 256; ++v) through[v] = 1.0f - a * static_cast<float>(v);
   through[0] = 1.0f;
+  // The runs of covered pixels in each row (rows[y] to rows[y + 1] in `runs`): a copy changes
+  // only what lies under them, and most of a text's box is clear.
+  std::vector<std::pair<int, int>> runs;
+  std::vector<size_t> rows(static_cast<size_t>(e.h) + 1, 0);
+  for (int y = 0; y < e.h; ++y) {
+    const uint8_t* in = &e.coverage[static_cast<size_t>(y) * static_cast<size_t>(e.w)];
+    for (int x = 0; x < e.w;) {
+      if (!in[x]) {
+        ++x;
+        continue;
+      }
+      const int x0 = x;
+      while (x < e.w && in[x]) ++x;
+      runs.emplace_back(x0, x);
+    }
+    rows[static_cast<size_t>(y) + 1] = runs.size();
+  }
   for (int dy = -r; dy <= r; ++dy)
     for (int dx = -r; dx <= r; ++dx) {
       if ((dx == 0 && dy == 0) || dx * dx + dy * dy > r * r + r) continue;
       for (int y = 0; y < e.h; ++y) {
         const uint8_t* in = &e.coverage[static_cast<size_t>(y) * static_cast<size_t>(e.w)];
         float* out = &keep[static_cast<size_t>(y + r + dy) * static_cast<size_t>(W) + static_cast<size_t>(r + dx)];
-        for (int x = 0; x < e.w; ++x) out[x] *= through[in[x]];
+        for (size_t i = rows[static_cast<size_t>(y)]; i < rows[static_cast<size_t>(y) + 1]; ++i)
+          for (int x = runs[i].first; x < runs[i].second; ++x) out[x] *= through[in[x]];
       }
     }
   e.ringCover.resize(keep.size());
