@@ -19,9 +19,11 @@
 #include "engine/Register.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
+#include "engine/core/SceneLoader.h"
 #include "engine/input/InputSystem.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/platform/Platform.h"
+#include "engine/tiled/TiledMap.h"
 #include "engine/ui/Presentation.h"
 #include "game/Register.h"
 
@@ -70,6 +72,7 @@ fs::path WriteBigMapAssets(int side) {
     engine->LoadProject();
     td::PhysicsSystem::Install(*engine);
     td::register_engine_components();
+    td::SceneLoader::SetMapImporter(td::ImportTiledMap);
     td::game::register_all();
     td::InstallPresentation(*engine, std::nullopt);
     const auto t0 = std::chrono::steady_clock::now();
@@ -142,6 +145,7 @@ void BM_Level1Frame1080(benchmark::State& state) {
   td::PhysicsSystem::Install(*engine);
   td::InputSystem* input = td::InputSystem::Install(*engine, engine->project().input);
   td::register_engine_components();
+  td::SceneLoader::SetMapImporter(td::ImportTiledMap);  // alone (a filter) it must still read maps
   td::AudioSystem::Install(*engine, {THISTLEDOWN_ASSETS_DIR, true});
   td::game::register_all();
   td::RenderOptions o;

@@ -53,7 +53,7 @@ Painter::~Painter() {
   for (auto& [id, t] : sheets_) SDL_DestroyTexture(t);
   for (auto& [k, t] : texts_) {
     SDL_DestroyTexture(t.texture);
-    if (t.ring) SDL_DestroyTexture(t.ring);
+    if (t.inked) SDL_DestroyTexture(t.inked);
   }
   for (auto& [k, t] : scaled_) SDL_DestroyTexture(t.texture);
   for (auto& [k, f] : fonts_)
@@ -75,6 +75,22 @@ SDL_Texture* Painter::SheetTexture(int sheetIndex) {
   }
   sheets_[sheet.id] = t;  // a failure is remembered too: one message, not one a frame
   return t;
+}
+
+bool Painter::Opaque(const SpriteFrame& f) {
+  if (!library_ || f.sheet < 0 || static_cast<size_t>(f.sheet) >= library_->SheetCount()) return false;
+  const SpriteSheet& sheet = library_->Sheet(f.sheet);
+  const auto key = std::make_tuple(sheet.id, f.x, f.y, f.w, f.h);
+  if (auto it = opaque_.find(key); it != opaque_.end()) return it->second;
+  const SDL_Surface* s = sheet.image;
+  bool opaque = s && s->format->format == SDL_PIXELFORMAT_RGBA32 && f.x >= 0 && f.y >= 0 && f.w > 0 && f.h > 0 &&
+                f.x + f.w <= s->w && f.y + f.h <= s->h;
+  for (int y = f.y; opaque && y < f.y + f.h; ++y) {
+    const auto* row = static_cast<const uint8_t*>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch;
+    for (int x = f.x; opaque && x < f.x + f.w; ++x) opaque = row[4 * x + 3] == 255;  // RGBA32: alpha is the fourth byte
+  }
+  opaque_.emplace(key, opaque);
+  return opaque;
 }
 
 void Painter::DrawFrame(const SpriteFrame& frame, const SDL_FRect& dst, Color tint, bool flipX, bool flipY) {
@@ -304,6 +320,7 @@ bool Painter::DrawText(const std::string& font, int pixelSize, const std::string
     SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), SDL_Color{255, 255, 255, 255}, static_cast<Uint32>(wrap));
     TextEntry e;
     if (s) {
+      ++textsComposed_;
       e.texture = MakeTexture(s);
       e.w = s->w;
       e.h = s->h;
@@ -333,15 +350,15 @@ bool Painter::DrawText(const std::string& font, int pixelSize, const std::string
                       std::round(place(vertical, rect.y, rect.h, static_cast<float>(e.h))), static_cast<float>(e.w),
                       static_cast<float>(e.h)};
   const SDL_Color o = ToSDL(outline);
-  if (outlinePx > 0 && o.a > 0) {
-    // The picture in the outline colour round a ring of that width, composed once: one copy
-    // a frame instead of one per step of the ring.
-    const int r = std::min(outlinePx, 8);
-    if (SDL_Texture* ring = Ring(e, r, o, o.a * c.a / 255)) {
-      const SDL_FRect at{dst.x - static_cast<float>(r), dst.y - static_cast<float>(r), dst.w + 2.0f * static_cast<float>(r),
-                         dst.h + 2.0f * static_cast<float>(r)};
-      SDL_RenderCopyF(renderer_, ring, nullptr, &at);
-    }
+  const int r = outlinePx > 0 && o.a > 0 ? std::min(outlinePx, 8) : 0;
+  const bool plain = r == 0 && c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255;
+  if (SDL_Texture* inked = plain ? nullptr : Inked(e, c, r > 0 ? o : SDL_Color{0, 0, 0, 0}, r)) {
+    const float rf = static_cast<float>(r);
+    const SDL_FRect at{dst.x - rf, dst.y - rf, dst.w + 2.0f * rf, dst.h + 2.0f * rf};
+    SDL_SetTextureColorMod(inked, 255, 255, 255);
+    SDL_SetTextureAlphaMod(inked, 255);
+    SDL_RenderCopyF(renderer_, inked, nullptr, &at);
+    return true;
   }
   SDL_SetTextureColorMod(e.texture, c.r, c.g, c.b);
   SDL_SetTextureAlphaMod(e.texture, c.a);
@@ -349,47 +366,102 @@ bool Painter::DrawText(const std::string& font, int pixelSize, const std::string
   return true;
 }
 
-// The text's copies shifted round the ring, each drawn over the last in `colour` at `alpha`,
-// as one picture r pixels larger on every side.
-SDL_Texture* Painter::Ring(TextEntry& e, int r, SDL_Color colour, int alpha) {
-  const SDL_Color& k = e.ringColour;
-  if (e.ring && e.ringPx == r && e.ringAlpha == alpha && k.r == colour.r && k.g == colour.g && k.b == colour.b) return e.ring;
-  if (e.ring) SDL_DestroyTexture(e.ring);
-  e.ring = nullptr;
-  if (e.coverage.empty()) return nullptr;
+// The outline's alpha: the text's copies shifted round a ring r pixels wide, each laid over the
+// last at `alpha`, as a picture r pixels larger on every side.
+const std::vector<uint8_t>& Painter::Ring(TextEntry& e, int r, int alpha) {
+  if (e.ringPx == r && e.ringAlpha == alpha) return e.ringCover;
+  e.ringPx = r;
+  e.ringAlpha = alpha;
+  e.ringCover.clear();
+  if (e.coverage.empty()) return e.ringCover;
   const int W = e.w + 2 * r, H = e.h + 2 * r;
   std::vector<float> keep(static_cast<size_t>(W) * static_cast<size_t>(H), 1.0f);  // what shows through
   const float a = static_cast<float>(alpha) / (255.0f * 255.0f);
+  // What one copy lets through for each coverage value (1 where it is clear): no branch in
+  // the loop, and the same products as before.
+  float through[256];
+  for (int v = 0; v < 256; ++v) through[v] = 1.0f - a * static_cast<float>(v);
+  through[0] = 1.0f;
+  // The runs of covered pixels in each row (rows[y] to rows[y + 1] in `runs`): a copy changes
+  // only what lies under them, and most of a text's box is clear.
+  std::vector<std::pair<int, int>> runs;
+  std::vector<size_t> rows(static_cast<size_t>(e.h) + 1, 0);
+  for (int y = 0; y < e.h; ++y) {
+    const uint8_t* in = &e.coverage[static_cast<size_t>(y) * static_cast<size_t>(e.w)];
+    for (int x = 0; x < e.w;) {
+      if (!in[x]) {
+        ++x;
+        continue;
+      }
+      const int x0 = x;
+      while (x < e.w && in[x]) ++x;
+      runs.emplace_back(x0, x);
+    }
+    rows[static_cast<size_t>(y) + 1] = runs.size();
+  }
   for (int dy = -r; dy <= r; ++dy)
     for (int dx = -r; dx <= r; ++dx) {
       if ((dx == 0 && dy == 0) || dx * dx + dy * dy > r * r + r) continue;
       for (int y = 0; y < e.h; ++y) {
         const uint8_t* in = &e.coverage[static_cast<size_t>(y) * static_cast<size_t>(e.w)];
         float* out = &keep[static_cast<size_t>(y + r + dy) * static_cast<size_t>(W) + static_cast<size_t>(r + dx)];
-        for (int x = 0; x < e.w; ++x)
-          if (in[x]) out[x] *= 1.0f - a * static_cast<float>(in[x]);
+        for (size_t i = rows[static_cast<size_t>(y)]; i < rows[static_cast<size_t>(y) + 1]; ++i)
+          for (int x = runs[i].first; x < runs[i].second; ++x) out[x] *= through[in[x]];
       }
     }
+  e.ringCover.resize(keep.size());
+  for (size_t i = 0; i < keep.size(); ++i)
+    e.ringCover[i] = static_cast<uint8_t>(std::lround(std::clamp(1.0f - keep[i], 0.0f, 1.0f) * 255.0f));
+  return e.ringCover;
+}
+
+// The text in `colour` over its outline ring (r pixels, in `outline`; none when r is 0), one
+// picture composed as the two copies would have been laid over each other.
+SDL_Texture* Painter::Inked(TextEntry& e, SDL_Color colour, SDL_Color outline, int r) {
+  auto same = [](SDL_Color a, SDL_Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; };
+  if (e.inked && e.inkPx == r && same(e.inkColour, colour) && same(e.inkOutline, outline)) return e.inked;
+  if (e.inked) SDL_DestroyTexture(e.inked);
+  e.inked = nullptr;
+  if (e.coverage.empty()) return nullptr;
+  const std::vector<uint8_t>* ring = r > 0 ? &Ring(e, r, outline.a * colour.a / 255) : nullptr;
+  if (ring && ring->empty()) return nullptr;
+  const int W = e.w + 2 * r, H = e.h + 2 * r;
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_RGBA32);
   if (!s) return nullptr;
+  ++textsComposed_;
+  const float ca = static_cast<float>(colour.a) / (255.0f * 255.0f);
   for (int y = 0; y < H; ++y) {
     auto* row = static_cast<uint8_t*>(s->pixels) + y * s->pitch;
     for (int x = 0; x < W; ++x) {
-      const float cover = 1.0f - keep[static_cast<size_t>(y) * static_cast<size_t>(W) + static_cast<size_t>(x)];
-      row[4 * x] = colour.r;
-      row[4 * x + 1] = colour.g;
-      row[4 * x + 2] = colour.b;
-      row[4 * x + 3] = static_cast<uint8_t>(std::lround(std::clamp(cover, 0.0f, 1.0f) * 255.0f));
+      const int tx = x - r, ty = y - r;
+      const bool inText = tx >= 0 && ty >= 0 && tx < e.w && ty < e.h;
+      const float ta =
+          inText
+              ? static_cast<float>(e.coverage[static_cast<size_t>(ty) * static_cast<size_t>(e.w) + static_cast<size_t>(tx)]) * ca
+              : 0.0f;
+      const float ra =
+          ring ? static_cast<float>((*ring)[static_cast<size_t>(y) * static_cast<size_t>(W) + static_cast<size_t>(x)]) / 255.0f
+               : 0.0f;
+      const float under = ra * (1.0f - ta), out = ta + under;
+      auto mix = [&](Uint8 text, Uint8 edge) {
+        return out > 0
+                   ? static_cast<uint8_t>(std::lround((static_cast<float>(text) * ta + static_cast<float>(edge) * under) / out))
+                   : uint8_t{0};
+      };
+      row[4 * x] = mix(colour.r, outline.r);
+      row[4 * x + 1] = mix(colour.g, outline.g);
+      row[4 * x + 2] = mix(colour.b, outline.b);
+      row[4 * x + 3] = static_cast<uint8_t>(std::lround(std::clamp(out, 0.0f, 1.0f) * 255.0f));
     }
   }
-  e.ring = MakeTexture(s);
+  e.inked = MakeTexture(s);
   SDL_FreeSurface(s);
-  if (!e.ring) return nullptr;
-  SDL_SetTextureBlendMode(e.ring, SDL_BLENDMODE_BLEND);
-  e.ringPx = r;
-  e.ringAlpha = alpha;
-  e.ringColour = colour;
-  return e.ring;
+  if (!e.inked) return nullptr;
+  SDL_SetTextureBlendMode(e.inked, SDL_BLENDMODE_BLEND);
+  e.inkPx = r;
+  e.inkColour = colour;
+  e.inkOutline = outline;
+  return e.inked;
 }
 
 void Painter::EndFrame() {
@@ -407,7 +479,7 @@ void Painter::EndFrame() {
   for (auto it = texts_.begin(); it != texts_.end();) {
     if (frame_ - it->second.lastUsed > (full ? 1 : kTextKeepFrames)) {
       SDL_DestroyTexture(it->second.texture);
-      if (it->second.ring) SDL_DestroyTexture(it->second.ring);
+      if (it->second.inked) SDL_DestroyTexture(it->second.inked);
       it = texts_.erase(it);
     } else {
       ++it;

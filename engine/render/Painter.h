@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -37,6 +38,8 @@ class Painter {
 
   // The texture of a sheet of the current library; nullptr when it cannot be made.
   SDL_Texture* SheetTexture(int sheetIndex);
+  // Whether every pixel of the frame is fully opaque (found once per frame rectangle).
+  bool Opaque(const SpriteFrame& frame);
   // A frame stretched over a screen rectangle, tinted.
   void DrawFrame(const SpriteFrame& frame, const SDL_FRect& dst, Color tint, bool flipX = false, bool flipY = false);
   // The same with the texture's colour and alpha already set: part of a sheet (src, in sheet
@@ -71,6 +74,9 @@ class Painter {
   void EndFrame();
   size_t CachedTextCount() const { return texts_.size(); }
   size_t CachedScaledCount() const { return scaled_.size(); }
+  // How many times a text's picture was rendered or composed (each a new string, size, colour
+  // or outline); drawing the same text again adds nothing.
+  long long TextsComposed() const { return textsComposed_; }
   bool software() const { return software_; }
 
  private:
@@ -83,13 +89,17 @@ class Painter {
     int w = 0, h = 0;
     long long lastUsed = 0;
     std::vector<uint8_t> coverage;  // the text's alpha, w x h, for its outline
-    // The outline ring composed once in its colour, for one width, colour and alpha (copies
-    // without a tint are the software renderer's quick ones).
-    SDL_Texture* ring = nullptr;
+    // The outline ring's alpha for one width and alpha, (w + 2 ringPx) x (h + 2 ringPx).
+    std::vector<uint8_t> ringCover;
     int ringPx = 0, ringAlpha = -1;
-    SDL_Color ringColour{0, 0, 0, 0};
+    // The text in its colour over its outline, composed once for those colours and that width,
+    // so a frame draws it in one untinted copy (the software renderer's quick kind).
+    SDL_Texture* inked = nullptr;
+    SDL_Color inkColour{0, 0, 0, 0}, inkOutline{0, 0, 0, 0};
+    int inkPx = -1;
   };
-  SDL_Texture* Ring(TextEntry& e, int px, SDL_Color colour, int alpha);
+  const std::vector<uint8_t>& Ring(TextEntry& e, int px, int alpha);
+  SDL_Texture* Inked(TextEntry& e, SDL_Color colour, SDL_Color outline, int px);
   struct ScaledEntry {
     SDL_Texture* texture = nullptr;
     long long pixels = 0;
@@ -108,11 +118,13 @@ class Painter {
   std::map<std::pair<std::string, int>, FontEntry> fonts_;
   std::unordered_map<std::string, TextEntry> texts_;
   std::unordered_map<std::string, ScaledEntry> scaled_;
+  std::map<std::tuple<uint64_t, int, int, int, int>, bool> opaque_;
   long long scaledPixels_ = 0;
   bool software_ = false;
   Uint32 nativeFormat_ = SDL_PIXELFORMAT_UNKNOWN;
   std::vector<std::string> missingFonts_;
   long long frame_ = 0;
+  long long textsComposed_ = 0;
 };
 
 }  // namespace td

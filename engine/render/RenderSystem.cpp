@@ -196,12 +196,20 @@ void RenderSystem::Render() {
   const Camera* cam = Camera::MainOf(engine_);
   const SDL_Color bg = ToSDL(cam ? cam->backgroundColor : Color{0, 0, 0, 1});
   SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
-  SDL_RenderClear(renderer_);
+  cleared_ = false;
   if (cam) DrawWorld(*cam);
+  Clear();
   for (auto& [order, fn] : overlays_) fn(*painter_);
   if (engine_.drawGizmos) DrawGizmos(cam);
   painter_->EndFrame();
   tileChunks_->EndFrame();
+}
+
+// The camera's clear colour over the whole picture, once a frame, before anything is drawn.
+void RenderSystem::Clear() {
+  if (cleared_) return;
+  cleared_ = true;
+  SDL_RenderClear(renderer_);
 }
 
 void RenderSystem::DrawWorld(const Camera& cam) {
@@ -255,56 +263,101 @@ void RenderSystem::DrawWorld(const Camera& cam) {
         Log::Warn("sprite '" + sr->sprite.name + "' on '" + sr->gameObject()->Path() + "' is in no sprite sheet");
       continue;
     }
+    if (!cleared_) {
+      // The software renderer fills the whole picture in a clear: not worth it under an opaque
+      // backdrop that is drawn first and paints every pixel anyway.
+      const bool tilesFirst = !tilemaps_.empty() && !DrawsAfter(*tilemaps_.front(), *sr, it.z);
+      if (tilesFirst || !painter_->software() || !CoversView(cam, *sr, *it.frame))
+        Clear();
+      else
+        cleared_ = true;
+    }
     DrawTilemapsBefore(cam, sr, it.z);
     DrawSprite(cam, *sr, *it.frame);
   }
+  Clear();
   DrawTilemapsBefore(cam, nullptr, 0);
+}
+
+// Whether a tile map comes after a sprite at depth z in the draw order.
+bool RenderSystem::DrawsAfter(const TilemapRenderer& tm, const SpriteRenderer& sprite, float z) {
+  const float tz = tm.transform()->position().z;
+  return tm.sortingOrder != sprite.sortingOrder ? tm.sortingOrder > sprite.sortingOrder
+         : tz != z                              ? tz < z
+                                                : tm.creationOrder() > sprite.creationOrder();
 }
 
 // Tile maps take their place in the sprites' order; null: the rest of them.
 void RenderSystem::DrawTilemapsBefore(const Camera& cam, const SpriteRenderer* sprite, float z) {
   for (; nextTilemap_ < tilemaps_.size(); ++nextTilemap_) {
     TilemapRenderer* tm = tilemaps_[nextTilemap_];
-    if (sprite) {
-      const float tz = tm->transform()->position().z;
-      if (tm->sortingOrder != sprite->sortingOrder ? tm->sortingOrder > sprite->sortingOrder
-          : tz != z                                ? tz < z
-                                                   : tm->creationOrder() > sprite->creationOrder())
-        return;
-    }
+    if (sprite && DrawsAfter(*tm, *sprite, z)) return;
     tileChunks_->Draw(cam, *tm, *painter_, stats_);
   }
 }
 
-void RenderSystem::DrawSprite(const Camera& cam, SpriteRenderer& sr, const SpriteFrame& f) {
-  Transform* t = sr.transform();
+// Where a sprite lands on the screen; false when it has no area.
+bool RenderSystem::Place(const Camera& cam, const SpriteRenderer& sr, const SpriteFrame& f, Placement& p) const {
+  const Transform* t = sr.transform();
   const Vec3 pos = t->position();
-  const float rot = t->rotation();
+  p.rot = t->rotation();
   const Vec3 sc = t->lossyScale();
   const float k = cam.PixelsPerUnit();
-  const float ppu = f.pixelsPerUnit;
-  const float ex = k / ppu * std::fabs(sc.x), ey = k / ppu * std::fabs(sc.y);
-  if (!(ex > 0) || !(ey > 0)) return;
-  const bool fx = sr.flipX != (sc.x < 0), fy = sr.flipY != (sc.y < 0);
+  p.ppu = f.pixelsPerUnit;
+  p.ex = k / p.ppu * std::fabs(sc.x);
+  p.ey = k / p.ppu * std::fabs(sc.y);
+  if (!(p.ex > 0) || !(p.ey > 0)) return false;
+  p.fx = sr.flipX != (sc.x < 0);
+  p.fy = sr.flipY != (sc.y < 0);
   const float fw = static_cast<float>(f.w), fh = static_cast<float>(f.h);
-  const bool tiled = sr.drawMode == SpriteDrawMode::Tiled;
+  p.tiled = sr.drawMode == SpriteDrawMode::Tiled;
   // The drawn area in texels, and the pivot inside it from its bottom-left.
-  float aw = fw, ah = fh;
-  Vec2 pv = f.pivot;
-  if (tiled) {
-    aw = sr.size.x * ppu;
-    ah = sr.size.y * ppu;
-    if (!(aw > 0) || !(ah > 0)) return;
-    pv = {f.pivot.x / fw * aw, f.pivot.y / fh * ah};
+  p.aw = fw;
+  p.ah = fh;
+  p.pv = f.pivot;
+  if (p.tiled) {
+    p.aw = sr.size.x * p.ppu;
+    p.ah = sr.size.y * p.ppu;
+    if (!(p.aw > 0) || !(p.ah > 0)) return false;
+    p.pv = {f.pivot.x / fw * p.aw, f.pivot.y / fh * p.ah};
   }
-  const float pvx = fx ? aw - pv.x : pv.x, pvy = fy ? ah - pv.y : pv.y;
-  const Vec2 P = cam.WorldToScreen(pos);
-  const float left = P.x - pvx * ex, top = P.y - (ah - pvy) * ey;
-  const float width = aw * ex, height = ah * ey;
-  const bool turned = std::fmod(rot, 360.0f) != 0.0f;
+  const float pvx = p.fx ? p.aw - p.pv.x : p.pv.x, pvy = p.fy ? p.ah - p.pv.y : p.pv.y;
+  p.P = cam.WorldToScreen(pos);
+  p.left = p.P.x - pvx * p.ex;
+  p.top = p.P.y - (p.ah - pvy) * p.ey;
+  p.width = p.aw * p.ex;
+  p.height = p.ah * p.ey;
+  p.turned = std::fmod(p.rot, 360.0f) != 0.0f;
+  return true;
+}
+
+// True when the sprite, drawn first, leaves no pixel of the picture unpainted and none showing
+// through: unturned, at full alpha, of an opaque frame, over the whole view, drawn whole.
+bool RenderSystem::CoversView(const Camera& cam, const SpriteRenderer& sr, const SpriteFrame& f) {
+  Placement p;
+  if (!Place(cam, sr, f, p) || p.turned || ToSDL(sr.color).a != 255) return false;
+  if (p.tiled) {
+    const float fw = static_cast<float>(f.w), fh = static_cast<float>(f.h);
+    if (!sr.spans.empty() || std::ceil(p.aw / fw + 1) * std::ceil(p.ah / fh + 1) > kMaxTilePieces) return false;
+  }
+  const float sw = static_cast<float>(Screen::width()), sh = static_cast<float>(Screen::height());
+  // Whole pixels: the copies start and end at rounded edges.
+  if (std::lround(p.left) > 0 || std::lround(p.top) > 0 || std::lround(p.left + p.width) < sw ||
+      std::lround(p.top + p.height) < sh)
+    return false;
+  return painter_->SheetTexture(f.sheet) && painter_->Opaque(f);
+}
+
+void RenderSystem::DrawSprite(const Camera& cam, SpriteRenderer& sr, const SpriteFrame& f) {
+  Placement p;
+  if (!Place(cam, sr, f, p)) return;
+  const float ex = p.ex, ey = p.ey, aw = p.aw, ah = p.ah, left = p.left, top = p.top;
+  const bool fx = p.fx, fy = p.fy, turned = p.turned;
+  const Vec2 P = p.P;
+  const float fw = static_cast<float>(f.w), fh = static_cast<float>(f.h);
   const float sw = static_cast<float>(Screen::width()), sh = static_cast<float>(Screen::height());
   {
-    float x0 = left, y0 = top, x1 = left + width, y1 = top + height;
+    float x0 = left, y0 = top, x1 = left + p.width, y1 = top + p.height;
     if (turned) {  // any rotation stays inside the circle through the farthest corner
       const float dx = std::max(P.x - x0, x1 - P.x), dy = std::max(P.y - y0, y1 - P.y);
       const float r = std::sqrt(dx * dx + dy * dy);
@@ -322,14 +375,14 @@ void RenderSystem::DrawSprite(const Camera& cam, SpriteRenderer& sr, const Sprit
   if (c.a == 0) return;
   SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
   SDL_SetTextureAlphaMod(tex, c.a);
-  const double angle = -static_cast<double>(rot);
+  const double angle = -static_cast<double>(p.rot);
   const SDL_RendererFlip flip = static_cast<SDL_RendererFlip>((fx ? SDL_FLIP_HORIZONTAL : 0) | (fy ? SDL_FLIP_VERTICAL : 0));
   const Vec2 off = sr.material().mainTextureOffset();
   const float u0 = Frac(off.x) * fw, v0 = Frac(off.y) * fh;
 
-  if (!tiled && u0 == 0 && v0 == 0) {
+  if (!p.tiled && u0 == 0 && v0 == 0) {
     const SDL_Rect src{f.x, f.y, f.w, f.h};
-    const SDL_FRect dst{left, top, width, height};
+    const SDL_FRect dst{left, top, p.width, p.height};
     if (!turned) {
       painter_->Blit(tex, f.sheet, src, dst, c, fx, fy);
     } else {
@@ -347,9 +400,8 @@ void RenderSystem::DrawSprite(const Camera& cam, SpriteRenderer& sr, const Sprit
     warnedTiles_ = true;
     return;
   }
-  for (float x = 0; x < aw - 1e-4f;) {
-    const float tx = x == 0 ? u0 : 0;
-    const float segx = std::min(fw - tx, aw - x);
+  // One column of pieces: area texels [x, x + segx) across, frame texels from tx.
+  auto column = [&](float x, float tx, float segx) {
     for (float y = 0; y < ah - 1e-4f;) {
       const float ty = y == 0 ? v0 : 0;  // texels from the frame's bottom
       const float segy = std::min(fh - ty, ah - y);
@@ -368,6 +420,24 @@ void RenderSystem::DrawSprite(const Camera& cam, SpriteRenderer& sr, const Sprit
         if (src.w > 0 && src.h > 0) SDL_RenderCopyExF(renderer_, tex, &src, &dst, angle, &centre, flip);
       }
       y += segy;
+    }
+  };
+  // The spans in area texels from the left (the pivot at pv.x), in order and not overlapping,
+  // so no part is blended twice.
+  std::vector<std::pair<float, float>> spans;
+  for (const Vec2& s : sr.spans) spans.emplace_back(p.pv.x + std::min(s.x, s.y) * p.ppu, p.pv.x + std::max(s.x, s.y) * p.ppu);
+  std::sort(spans.begin(), spans.end());
+  for (size_t i = 1; i < spans.size(); ++i) spans[i].first = std::max(spans[i].first, spans[i - 1].second);
+  for (float x = 0; x < aw - 1e-4f;) {
+    const float tx = x == 0 ? u0 : 0;
+    const float segx = std::min(fw - tx, aw - x);
+    if (sr.spans.empty()) {
+      column(x, tx, segx);
+    } else {
+      for (const auto& [from, to] : spans) {
+        const float a = std::max(x, from), b = std::min(x + segx, to);
+        if (b - a > 1e-4f) column(a, tx + (a - x), b - a);
+      }
     }
     x += segx;
   }

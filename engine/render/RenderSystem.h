@@ -92,9 +92,19 @@ class RenderSystem : public EngineSystem {
   void SetWindowIcon();
   void UpdateScreen();
   void DrawWorld(const Camera& cam);
+  // A sprite's area on the screen: texels of the frame (or of the tiled area) and their size.
+  struct Placement {
+    float rot = 0, ppu = 1, ex = 0, ey = 0, aw = 0, ah = 0, left = 0, top = 0, width = 0, height = 0;
+    Vec2 pv, P;
+    bool fx = false, fy = false, tiled = false, turned = false;
+  };
+  bool Place(const Camera& cam, const SpriteRenderer& sr, const struct SpriteFrame& frame, Placement& p) const;
+  bool CoversView(const Camera& cam, const SpriteRenderer& sr, const struct SpriteFrame& frame);
   void DrawSprite(const Camera& cam, SpriteRenderer& sr, const struct SpriteFrame& frame);
   void DrawGizmos(const Camera* cam);
   void DrawTilemapsBefore(const Camera& cam, const SpriteRenderer* sprite, float z);
+  static bool DrawsAfter(const TilemapRenderer& tm, const SpriteRenderer& sprite, float z);
+  void Clear();
 
   Engine& engine_;
   RenderOptions options_;
@@ -123,6 +133,7 @@ class RenderSystem : public EngineSystem {
   std::vector<GizmoLine> gizmoLines_;
   DrawStats stats_;
   bool warnedTiles_ = false;
+  bool cleared_ = false;  // this frame's picture cleared (or known to be painted over whole)
   std::set<std::string> unknownSprites_;
 };
 

@@ -1,4 +1,6 @@
 #pragma once
+#include <vector>
+
 #include "engine/core/Fields.h"
 #include "engine/render/Material.h"
 #include "engine/render/Sprite.h"
@@ -22,8 +24,11 @@ struct EnumNames<SpriteDrawMode> {
 // so a smaller z is drawn on top; then the order the renderers were made in.
 //
 // Tiled: the frame repeats over `size` (world units), the pivot placed at the same fraction of
-// that area as in the frame. Either mode honours the material's "_MainTex" offset, so a
-// Simple sprite with an offset wraps around inside its own rectangle.
+// that area as in the frame; with `spans`, only those stretches across it are drawn (each
+// [from, to] in local units from the object's position), the rest of the area left out, so a
+// shade seen only in a level's pits is not blended behind all of its ground. Either mode
+// honours the material's "_MainTex" offset, so a Simple sprite with an offset wraps around
+// inside its own rectangle.
 class SpriteRenderer : public Component {
   TD_COMPONENT(SpriteRenderer)
   Sprite sprite;
@@ -32,7 +37,8 @@ class SpriteRenderer : public Component {
   Color color;  // tint and alpha
   int sortingOrder = 0;
   SpriteDrawMode drawMode = SpriteDrawMode::Simple;
-  Vec2 size{1, 1};  // Tiled: the area covered, in world units
+  Vec2 size{1, 1};          // Tiled: the area covered, in world units
+  std::vector<Vec2> spans;  // Tiled: the parts of the area drawn across; empty: all of it
 
   static void Describe(Fields<SpriteRenderer>& f) {
     f.field("sprite", &SpriteRenderer::sprite)
@@ -41,7 +47,8 @@ class SpriteRenderer : public Component {
         .field("color", &SpriteRenderer::color)
         .field("sortingOrder", &SpriteRenderer::sortingOrder)
         .field("drawMode", &SpriteRenderer::drawMode)
-        .field("size", &SpriteRenderer::size);
+        .field("size", &SpriteRenderer::size)
+        .field("spans", &SpriteRenderer::spans);
   }
 
   // This renderer's own material instance (never shared with another object).

@@ -5,6 +5,7 @@ clear colour and pit shade, and every name it writes exists in the assets."""
 import argparse
 import json
 import os
+import shutil
 import sys
 import tempfile
 
@@ -45,6 +46,14 @@ def small_map(look):
 def scene_for(tmp, look, map_look=None):
     """Writes a map painted in `map_look` (default: the same look) and its scene; returns the scene."""
     os.makedirs(os.path.join(tmp, "assets", "maps"), exist_ok=True)
+    os.makedirs(os.path.join(tmp, "assets", "sprites"), exist_ok=True)
+    # The map's tileset and its picture: the pit shade reads the tiles' alpha.
+    tileset = looks.get(map_look or look)["tileset"] if (map_look or look) in looks.LOOKS else None
+    if tileset:
+        shutil.copy(os.path.join(ASSETS, "maps", tileset), os.path.join(tmp, "assets", "maps"))
+        with open(os.path.join(ASSETS, "maps", tileset)) as f:
+            picture = os.path.basename(json.load(f)["image"])
+        shutil.copy(os.path.join(ASSETS, "sprites", picture), os.path.join(tmp, "assets", "sprites"))
     with open(os.path.join(tmp, "assets", "maps", "Try.tmj"), "w") as f:
         json.dump(small_map(map_look or look), f)
     make_scenes.ARGS = argparse.Namespace(out=tmp, force=True)

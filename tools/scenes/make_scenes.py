@@ -12,6 +12,7 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import generated  # noqa: E402
 import looks  # noqa: E402
+import tilealpha  # noqa: E402
 
 TOOL = "tools/scenes/make_scenes.py"
 ARGS = None
@@ -189,8 +190,32 @@ def read_map(map_file):
         return json.load(f)
 
 
+def pit_columns(ground, w, h, top, tiles):
+    """The runs [first, end) of columns where a shade hanging from height `top` shows through the
+    Ground layer: a cell from there down that is empty or not opaque (water, a tile's rim)."""
+    runs = []
+    for c in range(w):
+        seen = False
+        for r in range(int(h - top), h):
+            cell_top = h - r
+            fraction = max(0.0, cell_top - top)  # of the cell above the shade's top edge
+            if not tiles.opaque_below(ground[r * w + c], fraction):
+                seen = True
+                break
+        if seen:
+            if runs and runs[-1][1] == c:
+                runs[-1][1] = c + 1
+            else:
+                runs.append([c, c + 1])
+    return runs
+
+
+PIT_SHADE_MARGIN = 0.125  # units past each side of a run: tile edges land on whole pixels
+
+
 def pit_shade(map_file, look="meadow"):
-    """A dark fall-off behind the ground from the level's lowest ground top down, seen only in pits."""
+    """A dark fall-off behind the ground from the level's lowest ground top down, drawn only over
+    the pit columns (its spans), where it is seen; a level without pits keeps it switched off."""
     m = read_map(map_file)
     w, h = m["width"], m["height"]
     ground = next(l for l in m["layers"] if l["type"] == "tilelayer" and l["name"] == "Ground")
@@ -200,9 +225,14 @@ def pit_shade(map_file, look="meadow"):
         if rows:
             tops.append(h - rows[0])
     top = min(tops) - 0.25
-    return {"name": "PitShade", "position": [w / 2, top, 15], "components": [
-        {"type": "SpriteRenderer", "fields": {"sprite": looks.get(look)["pit_shade"], "drawMode": "Tiled", "size": [w, 8],
-                                              "sortingOrder": -50}}]}
+    tiles = tilealpha.Tiles(os.path.join("assets", map_file), m)
+    spans = [[max(0, a - PIT_SHADE_MARGIN) - w / 2, min(w, b + PIT_SHADE_MARGIN) - w / 2]
+             for a, b in pit_columns(ground["data"], w, h, top, tiles)]
+    renderer = {"type": "SpriteRenderer", "fields": {"sprite": looks.get(look)["pit_shade"], "drawMode": "Tiled",
+                                                     "size": [w, 8], "sortingOrder": -50, "spans": spans}}
+    if not spans:
+        renderer["enabled"] = False
+    return {"name": "PitShade", "position": [w / 2, top, 15], "components": [renderer]}
 
 
 def check_look(name, map_file, look):

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "engine/render/Gizmos.h"
 #include "engine/render/RenderFixture.h"
 
@@ -179,6 +181,96 @@ TEST_F(DrawTest, TextureOffsetShiftsTheRepeatingPicture) {
     EXPECT_TRUE(Is(p, static_cast<int>(80 - half) - 1, 50, kBlack));
     EXPECT_TRUE(Is(p, static_cast<int>(80 + half), 50, kBlack));
     engine->Destroy(sr->gameObject());
+    Frames(1);
+  }
+}
+
+TEST_F(DrawTest, TiledSpansDrawOnlyTheirStretchesAcross) {
+  // "red" tiled 8 units across from the origin covers columns 40..119; each span [from, to] in
+  // local units is drawn once (at half alpha, a part drawn twice would be brighter) and nothing
+  // else of the area is.
+  struct Case {
+    const char* what;
+    std::vector<Vec2> spans;
+    std::vector<std::pair<int, int>> red;  // runs on the middle row
+    float scale = 1;
+  };
+  const Case cases[] = {
+      {"no spans: all of it", {}, {{40, 119}}},
+      {"two stretches", {{-2, -1}, {1, 3}}, {{60, 69}, {90, 109}}},
+      {"given backwards and out of order", {{3, 1}, {-1, -2}}, {{60, 69}, {90, 109}}},
+      {"overlapping ones drawn once", {{-1, 1}, {0, 2}}, {{70, 99}}},
+      {"clipped to the area", {{3, 10}, {-10, -3.5f}}, {{40, 44}, {110, 119}}},
+      {"in local units: scaled with the object", {{1, 2}}, {{100, 119}}, 2},
+      {"outside the area: nothing", {{5, 6}}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SpriteRenderer* sr = AddSprite("red", {0, 0, 0});
+    sr->drawMode = SpriteDrawMode::Tiled;
+    sr->size = {8 / c.scale, 1};
+    sr->spans = c.spans;
+    sr->color = {1, 1, 1, 0.5f};
+    sr->transform()->SetLocalScale({c.scale, 1, 1});
+    const Picture p = render->Capture();
+    std::vector<std::pair<int, int>> runs;
+    for (int x = 0; x < p.width; ++x) {
+      const SDL_Color got = p.At(x, 50);
+      if (got.r == 0) continue;
+      EXPECT_NEAR(got.r, 128, 2) << "x " << x << ": drawn once, at half alpha";
+      if (!runs.empty() && runs.back().second == x - 1)
+        runs.back().second = x;
+      else
+        runs.push_back({x, x});
+    }
+    EXPECT_EQ(runs, c.red);
+    engine->Destroy(sr->gameObject());
+    Frames(1);
+  }
+}
+
+TEST_F(DrawTest, NothingOfAnEarlierFrameShowsWhereTheBackdropLeavesTheViewOpen) {
+  // Frame one draws a blue block over the middle; frame two only a backdrop (drawn first). The
+  // clear is left out only under an opaque backdrop over the whole view; everywhere else the
+  // camera's green shows, never the block of the frame before.
+  cam->backgroundColor = {0, 1, 0, 1};
+  SDL_Surface* holed = testing::MakeSurface(20, 10, {{0, 0, 20, 10, kRed}});
+  SDL_Rect hole{0, 0, 4, 4};  // at each tile's top-left: under pixels (80, 50) and (0, 0)
+  SDL_FillRect(holed, &hole, SDL_MapRGBA(holed->format, 0, 0, 0, 0));
+  lib->AddSheet("backdrops", holed, 10, {{"holed", 0, 0, 20, 10}});
+  SDL_FreeSurface(holed);
+  struct Case {
+    const char* what;
+    const char* sprite;
+    Vec2 size;  // tiled over this area, centred on the origin
+    float alpha;
+    Rgb centre;  // pixel (80, 50), under the block of the frame before
+    Rgb corner;  // pixel (0, 0)
+  };
+  const Case cases[] = {
+      {"opaque over the whole view", "red", {16, 10}, 1, kRed, kRed},
+      {"opaque, a pixel short of the view", "red", {15.8f, 10}, 1, kRed, {0, 255, 0}},
+      {"with a clear hole", "holed", {16, 10}, 1, {0, 255, 0}, {0, 255, 0}},
+      {"half transparent", "red", {16, 10}, 0.5f, {128, 127, 0}, {128, 127, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SpriteRenderer* block = AddSprite("blue", {0, 0, 0});
+    block->transform()->SetLocalScale({16, 10, 1});
+    render->Capture();
+    engine->Destroy(block->gameObject());
+    SpriteRenderer* bg = AddSprite(c.sprite, {0, 0, 0});
+    bg->drawMode = SpriteDrawMode::Tiled;
+    bg->size = c.size;
+    bg->color = {1, 1, 1, c.alpha};
+    Frames(1);
+    const Picture p = render->Capture();
+    for (auto [x, y, want] : {std::tuple{80, 50, c.centre}, std::tuple{0, 0, c.corner}}) {
+      const SDL_Color got = p.At(x, y);
+      EXPECT_TRUE(std::abs(got.r - want.r) <= 2 && std::abs(got.g - want.g) <= 2 && std::abs(got.b - want.b) <= 2)
+          << Describe(p, x, y);
+    }
+    engine->Destroy(bg->gameObject());
     Frames(1);
   }
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/ui/UIFixture.h"
 
 namespace td {
@@ -184,6 +186,66 @@ TEST_F(UIDrawTest, OutlinedTextReadsOverItsOwnColour) {
   for (int x = lo + 3; x < lo + 8; ++x) whiteInside += p.At(x, 30).r > 200 && p.At(x, 30).b > 200 ? 1 : 0;
   EXPECT_GT(whiteInside, 0);
   EXPECT_TRUE(render->SaveScreenshot(testing::OutDir("ui_outline") + "/outlined.png"));  // for a look by eye
+}
+
+TEST_F(UIDrawTest, ComposedTextIsMadeAgainOnlyWhenWhatItShowsChanges) {
+  // An outlined counter over black: the picture of its string, colour and outline is composed
+  // once and drawn from then on; a new string, colour or outline gives a new picture.
+  Canvas(R"({"name": "T", "components": [)" + Rect({0, 0}, {200, 60}) +
+         R"(, {"type": "Text", "fields": {"text": "I", "font": "DejaVuSans-Bold", "fontSize": 30,
+                "color": [1, 0, 0, 1], "outlineColor": [0, 0, 1, 1], "outlineWidth": 2, "alignment": 4}}]})");
+  Text* t = engine->Find("Canvas0/T")->GetComponent<Text>();
+  // Lit pixels on the middle row: the text's reddest and bluest, and how wide it all is.
+  auto look = [&](int& red, int& green, int& blue, int& width) {
+    const Picture p = render->Capture();
+    red = green = blue = 0;
+    int lo = 1000, hi = -1;
+    for (int x = 0; x < p.width; ++x) {
+      const SDL_Color c = p.At(x, 90);
+      if (c.r + c.g + c.b < 40) continue;
+      lo = std::min(lo, x), hi = std::max(hi, x);
+      red = std::max<int>(red, c.r), green = std::max<int>(green, c.g), blue = std::max<int>(blue, c.b);
+    }
+    width = hi - lo;
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    bool composed;         // a new picture is made
+    int red, green, blue;  // at least 200 (1) or at most 40 (0) somewhere on the row
+  };
+  const Step steps[] = {
+      {"first drawn", [] {}, true, 1, 0, 1},
+      {"drawn again unchanged", [] {}, false, 1, 0, 1},
+      {"a new string", [&] { t->text = "III"; }, true, 1, 0, 1},
+      {"a new colour",
+       [&] {
+         t->color = {0, 1, 0, 1};
+       },
+       true, 0, 1, 1},
+      {"a new outline colour",
+       [&] {
+         t->outlineColor = {1, 0, 0, 1};
+       },
+       true, 1, 1, 0},
+      {"no outline", [&] { t->outlineWidth = 0; }, true, 0, 1, 0},
+  };
+  int lastWidth = 0;
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    const long long before = render->painter().TextsComposed();
+    s.change();
+    int red = 0, green = 0, blue = 0, width = 0;
+    look(red, green, blue, width);
+    EXPECT_EQ(render->painter().TextsComposed() > before, s.composed);
+    EXPECT_TRUE(s.red ? red >= 200 : red <= 40) << "red " << red;
+    EXPECT_TRUE(s.green ? green >= 200 : green <= 40) << "green " << green;
+    EXPECT_TRUE(s.blue ? blue >= 200 : blue <= 40) << "blue " << blue;
+    if (std::string(s.what) == "a new string") {
+      EXPECT_GT(width, lastWidth + 10) << "three letters are wider than one";
+    }
+    lastWidth = width;
+  }
 }
 
 TEST_F(UIDrawTest, TextCacheKeepsOnlyTextsStillDrawn) {
