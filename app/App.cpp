@@ -187,8 +187,11 @@ int Main(int argc, char** argv) {
   }
   register_engine_components();
   SceneLoader::SetMapImporter(ImportTiledMap);  // scenes name their levels' Tiled maps
-  AudioSystem* audio =
-      AudioSystem::Install(engine, {platform::AssetsDir(), opt.headless || opt.check || !opt.tiledTypesFile.empty()});
+  AudioOptions sound;
+  sound.assetsDir = platform::AssetsDir();
+  sound.silent = opt.headless || opt.check || !opt.tiledTypesFile.empty();
+  sound.openInBackground = true;  // the first frame never waits for the device
+  AudioSystem* audio = AudioSystem::Install(engine, sound);
   game::register_all();
   game::InstallReportSections(engine);
 
