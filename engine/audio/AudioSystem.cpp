@@ -120,6 +120,9 @@ AudioSystem::AudioSystem(Engine& engine, const AudioOptions& options) : engine_(
   dir_ = options.assetsDir.empty() ? engine.AssetsDir() : options.assetsDir;
   if (!dir_.empty() && dir_.back() != '/') dir_ += '/';
   if (options.openInBackground && !options.silent) {
+    // SDL finds the CPU's features lazily and not thread-safely; a race there can lose SSE2 and
+    // with it every audio format converter ("No conversion from source format to float").
+    SDL_HasSSE2();
     opener_ = std::thread([this] {
       const auto asked = std::chrono::steady_clock::now();
       if (options_.beforeOpen) options_.beforeOpen();

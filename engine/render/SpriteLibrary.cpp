@@ -134,6 +134,7 @@ SpriteLibrary::DecodedFolder SpriteLibrary::DecodeFolder(const std::string& fold
   std::sort(files.begin(), files.end());
   out.sheets.resize(files.size());
   IMG_Init(IMG_INIT_PNG);  // once, before the threads would each start it
+  SDL_HasSSE2();           // SDL's lazy CPU feature check is not thread-safe: done here first
   std::atomic<size_t> next{0};
   auto work = [&] {
     for (size_t i; (i = next.fetch_add(1)) < files.size();) {
@@ -177,6 +178,7 @@ SpriteLibrary* SpriteLibrary::InstallDecodingInBackground(Engine& engine, const 
   auto* lib = engine.AddSystem(std::make_unique<SpriteLibrary>());
   const std::string dir = folder.empty() ? engine.AssetsDir() + "sprites" : folder;
   IMG_Init(IMG_INIT_PNG);  // here, not on the threads while this one loads the window's icon
+  SDL_HasSSE2();           // and SDL's lazy CPU feature check, which is not thread-safe
   lib->decoding_ = std::async(std::launch::async, [dir] { return DecodeFolder(dir); });
   lib->InstallNameCheck();
   return lib;
