@@ -119,7 +119,11 @@ AudioSystem* AudioSystem::Install(Engine& engine, const AudioOptions& options) {
 AudioSystem::AudioSystem(Engine& engine, const AudioOptions& options) : engine_(engine), options_(options) {
   dir_ = options.assetsDir.empty() ? engine.AssetsDir() : options.assetsDir;
   if (!dir_.empty() && dir_.back() != '/') dir_ += '/';
-  if (options.openInBackground && !options.silent) {
+  std::vector<std::string> warnings;
+  // SDL's audio start stays on this thread: starting subsystems is not thread-safe in SDL (it
+  // also starts D-Bus, which may fork). Only the device itself may open on another.
+  if (options.silent || !StartSdlAudio(warnings)) {
+  } else if (options.openInBackground) {
     // SDL finds the CPU's features lazily and not thread-safely; a race there can lose SSE2 and
     // with it every audio format converter ("No conversion from source format to float").
     SDL_HasSSE2();
@@ -128,13 +132,14 @@ AudioSystem::AudioSystem(Engine& engine, const AudioOptions& options) : engine_(
       if (options_.beforeOpen) options_.beforeOpen();
       if (!openCancelled_.load()) openResult_ = OpenDevice(openWarnings_);
       openMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - asked).count();
+      SDL_TLSCleanup();  // SDL's per-thread error buffer, which it frees only on its own threads
       openDone_.store(true, std::memory_order_release);
     });
-  } else if (!options.silent) {
-    std::vector<std::string> warnings;
+  } else {
     silent_ = !OpenDevice(warnings);
-    for (const std::string& w : warnings) Log::Warn(w);
+    if (silent_) StopSdlAudio();
   }
+  for (const std::string& w : warnings) Log::Warn(w);
   SetAudioClipCheck([this](const std::string& name) { return ClipExists(name); });
   g_checkOwner = this;
 }
@@ -163,7 +168,10 @@ void AudioSystem::FinishOpening() {
   if (!opener_.joinable()) return;
   opener_.join();
   TellOpening();
-  if (!openResult_) return;
+  if (!openResult_) {
+    StopSdlAudio();
+    return;
+  }
   silent_ = false;
   AdoptDevice();
 }
@@ -217,14 +225,22 @@ void AudioSystem::AdoptDevice() {
   }
 }
 
-bool AudioSystem::OpenDevice(std::vector<std::string>& warnings) {
-  if (!SDL_WasInit(SDL_INIT_AUDIO)) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-      warnings.push_back("audio: no sound device (" + SdlError("unknown error") + "); running silent");
-      return false;
-    }
-    ownsSdlAudio_ = true;
+bool AudioSystem::StartSdlAudio(std::vector<std::string>& warnings) {
+  if (ownsSdlAudio_ || SDL_WasInit(SDL_INIT_AUDIO)) return true;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    warnings.push_back("audio: no sound device (" + SdlError("unknown error") + "); running silent");
+    return false;
   }
+  ownsSdlAudio_ = true;
+  return true;
+}
+
+void AudioSystem::StopSdlAudio() {
+  if (ownsSdlAudio_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  ownsSdlAudio_ = false;
+}
+
+bool AudioSystem::OpenDevice(std::vector<std::string>& warnings) {
   Mix_Init(MIX_INIT_OGG);  // an Ogg file that cannot be decoded warns when it is loaded
   std::string fault;
   bool open = false;
@@ -239,8 +255,6 @@ bool AudioSystem::OpenDevice(std::vector<std::string>& warnings) {
   if (!open) {
     warnings.push_back("audio: cannot open the sound device (" + fault + "); running silent");
     Mix_Quit();
-    if (ownsSdlAudio_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    ownsSdlAudio_ = false;
     return false;
   }
   const int n = Mix_AllocateChannels(std::max(1, options_.channels));

@@ -111,7 +111,10 @@ class AudioSystem : public EngineSystem {
   };
 
   AudioSystem(Engine& engine, const AudioOptions& options);
-  // Opens SDL's audio and the mixer; touches nothing the main thread uses, so it may run on the
+  // SDL's audio subsystem, started and stopped on the main thread.
+  bool StartSdlAudio(std::vector<std::string>& warnings);
+  void StopSdlAudio();
+  // Opens the mixer on the device; touches nothing the main thread uses, so it may run on the
   // opening thread. Warnings go to `warnings` for the main thread to log.
   bool OpenDevice(std::vector<std::string>& warnings);
   // On the main thread once the device is open: what plays moves onto it.

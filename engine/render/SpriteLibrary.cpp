@@ -148,7 +148,11 @@ SpriteLibrary::DecodedFolder SpriteLibrary::DecodeFolder(const std::string& fold
   };
   const size_t helpers = std::min<size_t>(kDecodeThreads, files.size()) - (files.empty() ? 0 : 1);
   std::vector<std::thread> threads;
-  for (size_t t = 0; t < helpers; ++t) threads.emplace_back(work);
+  for (size_t t = 0; t < helpers; ++t)
+    threads.emplace_back([&] {
+      work();
+      SDL_TLSCleanup();  // SDL's per-thread error buffer, which it frees only on its own threads
+    });
   work();
   for (auto& t : threads) t.join();
   return out;
@@ -179,7 +183,11 @@ SpriteLibrary* SpriteLibrary::InstallDecodingInBackground(Engine& engine, const 
   const std::string dir = folder.empty() ? engine.AssetsDir() + "sprites" : folder;
   IMG_Init(IMG_INIT_PNG);  // here, not on the threads while this one loads the window's icon
   SDL_HasSSE2();           // and SDL's lazy CPU feature check, which is not thread-safe
-  lib->decoding_ = std::async(std::launch::async, [dir] { return DecodeFolder(dir); });
+  lib->decoding_ = std::async(std::launch::async, [dir] {
+    DecodedFolder decoded = DecodeFolder(dir);
+    SDL_TLSCleanup();
+    return decoded;
+  });
   lib->InstallNameCheck();
   return lib;
 }
