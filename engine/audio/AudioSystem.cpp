@@ -168,10 +168,9 @@ void AudioSystem::FinishOpening() {
   if (!opener_.joinable()) return;
   opener_.join();
   TellOpening();
-  if (!openResult_) {
-    StopSdlAudio();
-    return;
-  }
+  // A device that did not open leaves SDL's audio started until the system goes: stopping it
+  // waits for SDL's device watcher (up to about 100 ms), which a frame should not.
+  if (!openResult_) return;
   silent_ = false;
   AdoptDevice();
 }
