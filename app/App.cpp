@@ -164,11 +164,11 @@ int Main(int argc, char** argv) {
   } catch (const std::exception& e) {
     return Fail(3, engine.AssetsDir() + "project.json: " + e.what());
   }
-  if (!opt.headless && !opt.check) {
-    InputSystem::InitControllers(true);
-    // A controller steers this game only while its window has focus.
-    input->IgnoreControllersWithoutFocus(true);
-  }
+  // Controllers are looked for once the first frame is up (SDL's search costs a few ms); those
+  // plugged in already then arrive as they would when plugged in.
+  const bool controllers = !opt.headless && !opt.check;
+  // A controller steers this game only while its window has focus.
+  if (controllers) input->IgnoreControllersWithoutFocus(true);
 
   // The player's options: read always, written only by windowed play (a run's own choices).
   const std::string settingsPath = platform::DataPath("settings.json");
@@ -187,8 +187,11 @@ int Main(int argc, char** argv) {
   }
   register_engine_components();
   SceneLoader::SetMapImporter(ImportTiledMap);  // scenes name their levels' Tiled maps
-  AudioSystem* audio =
-      AudioSystem::Install(engine, {platform::AssetsDir(), opt.headless || opt.check || !opt.tiledTypesFile.empty()});
+  AudioOptions sound;
+  sound.assetsDir = platform::AssetsDir();
+  sound.silent = opt.headless || opt.check || !opt.tiledTypesFile.empty();
+  sound.openInBackground = true;  // the first frame never waits for the device
+  AudioSystem* audio = AudioSystem::Install(engine, sound);
   game::register_all();
   game::InstallReportSections(engine);
 
@@ -309,6 +312,7 @@ int Main(int argc, char** argv) {
            << " ms after the process started";
       Log::Write(line.str());
     }
+    if (stats.frames == 0 && controllers) InputSystem::InitControllers(true);
     ++stats.frames;
     stats.objectsMax = std::max<long long>(stats.objectsMax, static_cast<long long>(engine.ObjectCount()));
   }

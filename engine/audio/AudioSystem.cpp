@@ -4,8 +4,11 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <iomanip>
+#include <sstream>
 
 #include "engine/platform/Log.h"
 #include "engine/platform/Platform.h"
@@ -116,7 +119,27 @@ AudioSystem* AudioSystem::Install(Engine& engine, const AudioOptions& options) {
 AudioSystem::AudioSystem(Engine& engine, const AudioOptions& options) : engine_(engine), options_(options) {
   dir_ = options.assetsDir.empty() ? engine.AssetsDir() : options.assetsDir;
   if (!dir_.empty() && dir_.back() != '/') dir_ += '/';
-  silent_ = options.silent || !OpenDevice();
+  std::vector<std::string> warnings;
+  // SDL's audio start stays on this thread: starting subsystems is not thread-safe in SDL (it
+  // also starts D-Bus, which may fork). Only the device itself may open on another.
+  if (options.silent || !StartSdlAudio(warnings)) {
+  } else if (options.openInBackground) {
+    // SDL finds the CPU's features lazily and not thread-safely; a race there can lose SSE2 and
+    // with it every audio format converter ("No conversion from source format to float").
+    SDL_HasSSE2();
+    opener_ = std::thread([this] {
+      const auto asked = std::chrono::steady_clock::now();
+      if (options_.beforeOpen) options_.beforeOpen();
+      if (!openCancelled_.load()) openResult_ = OpenDevice(openWarnings_);
+      openMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - asked).count();
+      SDL_TLSCleanup();  // SDL's per-thread error buffer, which it frees only on its own threads
+      openDone_.store(true, std::memory_order_release);
+    });
+  } else {
+    silent_ = !OpenDevice(warnings);
+    if (silent_) StopSdlAudio();
+  }
+  for (const std::string& w : warnings) Log::Warn(w);
   SetAudioClipCheck([this](const std::string& name) { return ClipExists(name); });
   g_checkOwner = this;
 }
@@ -126,17 +149,97 @@ AudioSystem::~AudioSystem() {
     SetAudioClipCheck(nullptr);
     g_checkOwner = nullptr;
   }
+  if (opener_.joinable()) {
+    // Quitting while the device opens: an opening not yet begun is called off; one under way
+    // ends by itself (the driver's own time), and a device it opened is closed below.
+    openCancelled_.store(true);
+    opener_.join();
+    TellOpening();
+    silent_ = !openResult_;
+  }
   CloseDevice();
 }
 
-bool AudioSystem::OpenDevice() {
-  if (!SDL_WasInit(SDL_INIT_AUDIO)) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-      Log::Warn("audio: no sound device (" + SdlError("unknown error") + "); running silent");
-      return false;
+void AudioSystem::BeginFrame(double) {
+  if (opener_.joinable() && openDone_.load(std::memory_order_acquire)) FinishOpening();
+}
+
+void AudioSystem::FinishOpening() {
+  if (!opener_.joinable()) return;
+  opener_.join();
+  TellOpening();
+  // A device that did not open leaves SDL's audio started until the system goes: stopping it
+  // waits for SDL's device watcher (up to about 100 ms), which a frame should not.
+  if (!openResult_) return;
+  silent_ = false;
+  AdoptDevice();
+}
+
+void AudioSystem::TellOpening() {
+  for (const std::string& w : openWarnings_) Log::Warn(w);
+  openWarnings_.clear();
+  if (!openResult_) return;
+  const char* driver = SDL_GetCurrentAudioDriver();
+  std::ostringstream line;
+  line << "audio: sound device open (" << (driver ? driver : "unknown driver") << ", " << std::fixed << std::setprecision(1)
+       << openMs_ << " ms on its own thread)";
+  Log::Write(line.str());
+}
+
+// What started while the device was opening moves onto it: the music and looping sources
+// start from their beginning; a one-shot or a short source from then is over, not played late.
+void AudioSystem::AdoptDevice() {
+  for (auto it = voices_.begin(); it != voices_.end();) {
+    const VoiceId id = it->first;
+    Voice& v = it->second;
+    ClipData& d = Lookup(v.clip);
+    v.ends = -1;
+    bool playing = false;
+    if (v.music) {
+      if (id == musicVoice_ && Ready(d, v.clip, true)) {
+        playing = Mix_PlayMusic(d.stream, v.loop ? -1 : 1) == 0;
+        if (playing)
+          Mix_VolumeMusic(Level(v.volume, v.mute));
+        else
+          WarnOnce(d, "audio: cannot play '" + d.path + "': " + SdlError("unknown error"));
+      }
+      if (!playing && id == musicVoice_) musicVoice_ = 0;
+    } else if (v.loop && Ready(d, v.clip, false)) {
+      const int ch = TakeChannel(kSourceGroup);
+      if (ch >= 0) {
+        Mix_Volume(ch, Level(v.volume, v.mute));
+        Mix_SetPanning(ch, 255, 255);
+        playing = Mix_PlayChannel(ch, d.chunk, -1) >= 0;
+        if (playing) {
+          channelVoice_[static_cast<size_t>(ch)] = id;
+          v.channel = ch;
+        }
+      }
     }
-    ownsSdlAudio_ = true;
+    it = playing ? std::next(it) : voices_.erase(it);
   }
+  if (paused_) {
+    Mix_Pause(-1);
+    Mix_PauseMusic();
+  }
+}
+
+bool AudioSystem::StartSdlAudio(std::vector<std::string>& warnings) {
+  if (ownsSdlAudio_ || SDL_WasInit(SDL_INIT_AUDIO)) return true;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    warnings.push_back("audio: no sound device (" + SdlError("unknown error") + "); running silent");
+    return false;
+  }
+  ownsSdlAudio_ = true;
+  return true;
+}
+
+void AudioSystem::StopSdlAudio() {
+  if (ownsSdlAudio_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  ownsSdlAudio_ = false;
+}
+
+bool AudioSystem::OpenDevice(std::vector<std::string>& warnings) {
   Mix_Init(MIX_INIT_OGG);  // an Ogg file that cannot be decoded warns when it is loaded
   std::string fault;
   bool open = false;
@@ -149,10 +252,8 @@ bool AudioSystem::OpenDevice() {
     if (freq == 22050) break;
   }
   if (!open) {
-    Log::Warn("audio: cannot open the sound device (" + fault + "); running silent");
+    warnings.push_back("audio: cannot open the sound device (" + fault + "); running silent");
     Mix_Quit();
-    if (ownsSdlAudio_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    ownsSdlAudio_ = false;
     return false;
   }
   const int n = Mix_AllocateChannels(std::max(1, options_.channels));
@@ -166,7 +267,7 @@ bool AudioSystem::OpenDevice() {
     if (format == AUDIO_S16SYS && channels == 2)
       Mix_SetPostMix(&AudioSystem::Limit, this);
     else
-      Log::Warn("audio: the output limiter needs 16-bit stereo; running without it");
+      warnings.push_back("audio: the output limiter needs 16-bit stereo; running without it");
   }
   return true;
 }

@@ -1,9 +1,12 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <SDL_stdinc.h>
@@ -23,6 +26,12 @@ struct AudioOptions {
   // Above 0: the mixed output is held at or below this share of full scale (a peak limiter with
   // instant attack and a short release), so loud moments never reach full scale. 0.89: -1 dBFS.
   float limitLevel = 0.89f;
+  // Opens the device on a thread of its own, so a start-up never waits for it (about 100 ms,
+  // more where there is no sound card). Until it is open the system works as in silent mode;
+  // the music and the looping sources playing then move onto the device once it is.
+  bool openInBackground = false;
+  // Runs on the opening thread before the device is opened (tests hold the opening there).
+  std::function<void()> beforeOpen = {};
 };
 
 // One sound started by PlayClipAtPoint, as tests and run reports see it.
@@ -49,6 +58,13 @@ class AudioSystem : public EngineSystem {
   AudioSystem& operator=(const AudioSystem&) = delete;
 
   bool silent() const { return silent_; }
+  // The device is still being opened on its own thread (openInBackground).
+  bool opening() const { return opener_.joinable(); }
+  // The opening thread is done; the next frame takes its result.
+  bool openingEnded() const { return openDone_.load(std::memory_order_acquire); }
+  // Waits until the opening has ended and takes its result (what a frame does once it ends).
+  void FinishOpening();
+  void BeginFrame(double frameSeconds) override;
   // Everything playing stands still while the game is held, and goes on from there after.
   void HoldChanged(bool held) override;
   bool paused() const { return paused_; }
@@ -95,7 +111,15 @@ class AudioSystem : public EngineSystem {
   };
 
   AudioSystem(Engine& engine, const AudioOptions& options);
-  bool OpenDevice();
+  // SDL's audio subsystem, started and stopped on the main thread.
+  bool StartSdlAudio(std::vector<std::string>& warnings);
+  void StopSdlAudio();
+  // Opens the mixer on the device; touches nothing the main thread uses, so it may run on the
+  // opening thread. Warnings go to `warnings` for the main thread to log.
+  bool OpenDevice(std::vector<std::string>& warnings);
+  // On the main thread once the device is open: what plays moves onto it.
+  void AdoptDevice();
+  void TellOpening();  // logs the opening's warnings, or that the device is open
   void CloseDevice();
   ClipData& Lookup(const std::string& name);
   // Checks (silent) or loads (device) the clip's data; warns once when it is unusable.
@@ -125,6 +149,15 @@ class AudioSystem : public EngineSystem {
   std::vector<VoiceId> channelVoice_;  // which voice a device channel last started
   float limiterEnvelope_ = 0;          // the limiter's peak follower, in sample units
   float limiterRelease_ = 1;           // its fall per sample frame
+
+  // The opening thread writes the result fields, then sets openDone_; the main thread reads
+  // them only after it has seen openDone_ (or joined the thread).
+  std::thread opener_;
+  std::atomic<bool> openDone_{false};
+  std::atomic<bool> openCancelled_{false};  // the system is going away: do not open
+  bool openResult_ = false;
+  std::vector<std::string> openWarnings_;
+  double openMs_ = 0;
 };
 
 }  // namespace td

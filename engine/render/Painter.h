@@ -1,6 +1,7 @@
 #pragma once
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -70,9 +71,14 @@ class Painter {
   bool DrawText(const std::string& font, int pixelSize, const std::string& text, const SDL_FRect& rect, Align horizontal,
                 Align vertical, Color color, Color outline = {0, 0, 0, 0}, int outlinePx = 0);
 
+  // Opens a font at a size ahead of its first text; false when it is missing.
+  bool PrepareFont(const std::string& font, int pixelSize) { return Font(font, std::min(pixelSize, 1000)) != nullptr; }
+
   // Drops rendered texts not drawn for a while; call once per frame.
   void EndFrame();
   size_t CachedTextCount() const { return texts_.size(); }
+  bool HasSheetTexture(uint64_t sheetId) const { return sheets_.count(sheetId) > 0; }
+  size_t OpenFontCount() const { return fonts_.size(); }
   size_t CachedScaledCount() const { return scaled_.size(); }
   // How many times a text's picture was rendered or composed (each a new string, size, colour
   // or outline); drawing the same text again adds nothing.

@@ -183,6 +183,17 @@ void RenderSystem::AddOverlay(int order, std::function<void(Painter&)> draw) {
   std::stable_sort(overlays_.begin(), overlays_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 }
 
+void RenderSystem::AfterSceneLoad() {
+  const auto* lib = engine_.GetSystem<SpriteLibrary>();
+  painter_->SetLibrary(lib);
+  if (!lib) return;
+  std::vector<SpriteRenderer*> sprites;
+  Roster<SpriteRenderer>::Collect(&engine_, sprites);
+  for (SpriteRenderer* sr : sprites)
+    if (const SpriteFrame* f = sr->sprite ? lib->Find(sr->sprite.name) : nullptr) painter_->SheetTexture(f->sheet);
+  for (auto& prepare : preparers_) prepare(*painter_);
+}
+
 void RenderSystem::Draw() {
   if (!options_.drawEachFrame) return;
   Render();

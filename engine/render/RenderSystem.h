@@ -64,6 +64,8 @@ class RenderSystem : public EngineSystem {
 
   void HandleEvent(const SDL_Event& e) override;
   void Draw() override;  // Render() then present
+  // Makes the new scene's sheet textures and fonts now, while it loads, not on its first frame.
+  void AfterSceneLoad() override;
 
   // Draws everything into the back buffer without presenting it.
   void Render();
@@ -76,6 +78,8 @@ class RenderSystem : public EngineSystem {
   // panels); the function must stay valid while this system lives.
   void AddOverlay(int order, std::function<void(Painter&)> draw);
   static constexpr int kUIOverlayOrder = 0;
+  // Called after each scene load to make what an overlay will draw (the UI's images and fonts).
+  void AddPreparer(std::function<void(Painter&)> prepare) { preparers_.push_back(std::move(prepare)); }
 
   void ToggleFullscreen();
   bool IsFullscreen() const;
@@ -114,6 +118,7 @@ class RenderSystem : public EngineSystem {
   SDL_Renderer* renderer_ = nullptr;
   std::unique_ptr<Painter> painter_;
   std::vector<std::pair<int, std::function<void(Painter&)>>> overlays_;
+  std::vector<std::function<void(Painter&)>> preparers_;
   std::vector<SpriteRenderer*> renderers_;
   // The world's sprites in draw order, kept between frames (see DrawWorld).
   struct DrawItem {

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <future>
+#include <thread>
 
 #include "engine/platform/Log.h"
 #include "engine/platform/Platform.h"
@@ -22,6 +24,7 @@ namespace fs = std::filesystem;
 using Json = nlohmann::json;
 
 SpriteLibrary* g_active = nullptr;
+constexpr size_t kDecodeThreads = 4;
 std::atomic<uint64_t> g_sheetIds{0};
 
 bool KnownToActive(const std::string& name) { return g_active && g_active->Find(name) != nullptr; }
@@ -74,7 +77,12 @@ SpriteLibrary* SpriteLibrary::Install(Engine& engine, const std::string& folder)
 
 SpriteLibrary::SpriteLibrary() = default;
 
+SpriteLibrary::Decoded::~Decoded() {
+  if (image) SDL_FreeSurface(image);
+}
+
 SpriteLibrary::~SpriteLibrary() {
+  FinishLoading();  // the decoding threads end before what they write goes
   if (g_active == this) {
     g_active = nullptr;
     SetSpriteNameCheck(nullptr);
@@ -106,30 +114,88 @@ const SpriteFrame* SpriteLibrary::Find(const std::string& frameName) const {
 }
 
 std::vector<std::string> SpriteLibrary::LoadFolder(const std::string& folder) {
-  std::vector<std::string> faults;
+  DecodedFolder decoded = DecodeFolder(folder);
+  return Add(decoded);
+}
+
+// The sheets are decoded on a few threads at once (decoding is most of a folder's time) and
+// added in name order afterwards, so the result is the same as one by one.
+SpriteLibrary::DecodedFolder SpriteLibrary::DecodeFolder(const std::string& folder) {
+  DecodedFolder out;
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) {
-    faults.push_back(folder + ": sprites folder not found");
-  } else {
-    std::vector<std::string> files;
-    for (const auto& entry : fs::directory_iterator(folder, ec))
-      if (entry.path().extension() == ".json") files.push_back(entry.path().string());
-    if (ec) faults.push_back(folder + ": cannot list the folder: " + ec.message());
-    std::sort(files.begin(), files.end());
-    for (const auto& f : files) {
+    out.fault = folder + ": sprites folder not found";
+    return out;
+  }
+  std::vector<std::string> files;
+  for (const auto& entry : fs::directory_iterator(folder, ec))
+    if (entry.path().extension() == ".json") files.push_back(entry.path().string());
+  if (ec) out.fault = folder + ": cannot list the folder: " + ec.message();
+  std::sort(files.begin(), files.end());
+  out.sheets.resize(files.size());
+  IMG_Init(IMG_INIT_PNG);  // once, before the threads would each start it
+  SDL_HasSSE2();           // SDL's lazy CPU feature check is not thread-safe: done here first
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i; (i = next.fetch_add(1)) < files.size();) {
       try {
-        LoadSheet(f);
+        out.sheets[i] = Decode(files[i]);
       } catch (const SpriteSheetError& e) {
-        faults.push_back(e.what());
-        refused_.push_back({e.what(), ListedFrames(f)});
+        out.sheets[i].file = files[i];
+        out.sheets[i].fault = e.what();
       }
     }
+  };
+  const size_t helpers = std::min<size_t>(kDecodeThreads, files.size()) - (files.empty() ? 0 : 1);
+  std::vector<std::thread> threads;
+  for (size_t t = 0; t < helpers; ++t)
+    threads.emplace_back([&] {
+      work();
+      SDL_TLSCleanup();  // SDL's per-thread error buffer, which it frees only on its own threads
+    });
+  work();
+  for (auto& t : threads) t.join();
+  return out;
+}
+
+std::vector<std::string> SpriteLibrary::Add(DecodedFolder& decoded) {
+  std::vector<std::string> faults;
+  if (!decoded.fault.empty()) faults.push_back(decoded.fault);
+  for (Decoded& d : decoded.sheets) {
+    try {
+      if (!d.fault.empty()) throw SpriteSheetError(d.fault);
+      Add(d);
+    } catch (const SpriteSheetError& e) {
+      faults.push_back(e.what());
+      refused_.push_back({e.what(), ListedFrames(d.file)});
+    }
   }
+  decoded.sheets.clear();
   for (const auto& f : faults) {
     Log::Error("sprite sheet refused: " + f);
     errors_.push_back(f);
   }
   return faults;
+}
+
+SpriteLibrary* SpriteLibrary::InstallDecodingInBackground(Engine& engine, const std::string& folder) {
+  auto* lib = engine.AddSystem(std::make_unique<SpriteLibrary>());
+  const std::string dir = folder.empty() ? engine.AssetsDir() + "sprites" : folder;
+  IMG_Init(IMG_INIT_PNG);  // here, not on the threads while this one loads the window's icon
+  SDL_HasSSE2();           // and SDL's lazy CPU feature check, which is not thread-safe
+  lib->decoding_ = std::async(std::launch::async, [dir] {
+    DecodedFolder decoded = DecodeFolder(dir);
+    SDL_TLSCleanup();
+    return decoded;
+  });
+  lib->InstallNameCheck();
+  return lib;
+}
+
+void SpriteLibrary::FinishLoading() {
+  if (!decoding_.valid()) return;
+  DecodedFolder decoded = decoding_.get();
+  Add(decoded);
 }
 
 std::vector<SpriteFrame> SpriteLibrary::ReadFrames(const Json& frames, const std::string& file, int imageW, int imageH,
@@ -190,7 +256,8 @@ void SpriteLibrary::Commit(SpriteSheet sheet, std::vector<SpriteFrame> frames) {
   }
 }
 
-void SpriteLibrary::LoadSheet(const std::string& jsonPath) {
+// Reads, checks and decodes one sheet file; touches no library, so it may run on any thread.
+SpriteLibrary::Decoded SpriteLibrary::Decode(const std::string& jsonPath) {
   const std::string& file = jsonPath;
   Json doc;
   try {
@@ -231,20 +298,36 @@ void SpriteLibrary::LoadSheet(const std::string& jsonPath) {
   SDL_FreeSurface(raw);
   if (!rgba) Fail(file, "image '" + image + "' cannot be converted: " + SDL_GetError());
 
+  Decoded d;
+  d.file = jsonPath;
+  d.frames = std::move(doc["frames"]);
+  d.image = rgba;
+  d.pixelsPerUnit = ppu;
+  return d;
+}
+
+void SpriteLibrary::Add(Decoded& d) {
   std::vector<SpriteFrame> frames;
   try {
-    frames = ReadFrames(doc["frames"], file, rgba->w, rgba->h, ppu);
-    CheckUnique(frames, file);
+    frames = ReadFrames(d.frames, d.file, d.image->w, d.image->h, d.pixelsPerUnit);
+    CheckUnique(frames, d.file);
   } catch (...) {
-    SDL_FreeSurface(rgba);
+    SDL_FreeSurface(d.image);
+    d.image = nullptr;
     throw;
   }
   SpriteSheet sheet;
-  sheet.name = fs::path(jsonPath).stem().string();
-  sheet.file = jsonPath;
-  sheet.image = rgba;
-  sheet.pixelsPerUnit = ppu;
+  sheet.name = fs::path(d.file).stem().string();
+  sheet.file = d.file;
+  sheet.image = d.image;
+  sheet.pixelsPerUnit = d.pixelsPerUnit;
+  d.image = nullptr;  // the library's now
   Commit(std::move(sheet), std::move(frames));
+}
+
+void SpriteLibrary::LoadSheet(const std::string& jsonPath) {
+  Decoded d = Decode(jsonPath);
+  Add(d);
 }
 
 void SpriteLibrary::AddSheet(const std::string& name, SDL_Surface* image, float pixelsPerUnit,

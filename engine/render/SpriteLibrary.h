@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <future>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -67,6 +68,12 @@ class SpriteLibrary : public EngineSystem {
   SpriteLibrary(const SpriteLibrary&) = delete;
   SpriteLibrary& operator=(const SpriteLibrary&) = delete;
 
+  // The same, with the sheets decoded on other threads meanwhile: the library has no sheets
+  // until FinishLoading(), so a start-up can make its window in the time (InstallPresentation).
+  static SpriteLibrary* InstallDecodingInBackground(Engine& engine, const std::string& folder = "");
+  // Waits for that decoding and adds its sheets as Install would; nothing when there is none.
+  void FinishLoading();
+
   // Loads every *.json of a folder in name order; returns the faults (also logged).
   std::vector<std::string> LoadFolder(const std::string& folder);
   // One sheet file; throws SpriteSheetError and then adds nothing.
@@ -91,6 +98,33 @@ class SpriteLibrary : public EngineSystem {
   std::shared_ptr<const AnimatorController> Controller(Engine& engine, const std::string& name);
 
  private:
+  // One sheet file read and decoded but not yet added; made on any thread.
+  struct Decoded {
+    std::string file;
+    std::string fault;  // empty when usable
+    nlohmann::json frames;
+    SDL_Surface* image = nullptr;  // owned until added
+    float pixelsPerUnit = 100;
+    Decoded() = default;
+    Decoded(Decoded&& o) noexcept { *this = std::move(o); }
+    Decoded& operator=(Decoded&& o) noexcept {
+      std::swap(file, o.file);
+      std::swap(fault, o.fault);
+      std::swap(frames, o.frames);
+      std::swap(image, o.image);
+      std::swap(pixelsPerUnit, o.pixelsPerUnit);
+      return *this;
+    }
+    ~Decoded();
+  };
+  struct DecodedFolder {
+    std::vector<Decoded> sheets;  // in name order
+    std::string fault;            // the folder's own
+  };
+  static Decoded Decode(const std::string& jsonPath);  // throws SpriteSheetError
+  static DecodedFolder DecodeFolder(const std::string& folder);
+  void Add(Decoded& d);  // throws SpriteSheetError
+  std::vector<std::string> Add(DecodedFolder& decoded);
   void Commit(SpriteSheet sheet, std::vector<SpriteFrame> frames);
   std::vector<SpriteFrame> ReadFrames(const nlohmann::json& frames, const std::string& file, int imageW, int imageH,
                                       float ppu) const;
@@ -106,6 +140,7 @@ class SpriteLibrary : public EngineSystem {
   };
   std::vector<Refused> refused_;
   std::map<std::string, std::shared_ptr<const AnimatorController>> controllers_;
+  std::future<DecodedFolder> decoding_;
 };
 
 }  // namespace td

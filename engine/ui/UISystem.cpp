@@ -95,6 +95,23 @@ UISystem* UISystem::Install(Engine& engine) {
 
 void UISystem::DrawThrough(RenderSystem& render) {
   render.AddOverlay(RenderSystem::kUIOverlayOrder, [this](Painter& p) { Paint(p); });
+  render.AddPreparer([this](Painter& p) { Prepare(p); });
+}
+
+void UISystem::Prepare(Painter& painter) {
+  const SpriteLibrary* lib = painter.library();
+  Walk([&](const Element& e) {
+    for (auto& comp : e.object->components()) {
+      if (!comp->IsEnabled()) continue;
+      if (auto* img = dynamic_cast<Image*>(comp.get())) {
+        const Sprite& sp = img->shownSprite();
+        if (const SpriteFrame* f = sp && lib ? lib->Find(sp.name) : nullptr) painter.SheetTexture(f->sheet);
+      } else if (auto* txt = dynamic_cast<Text*>(comp.get()); txt && !txt->text.empty()) {
+        const int px = static_cast<int>(std::lround(static_cast<float>(txt->fontSize) * e.scale));
+        if (px > 0) painter.PrepareFont(txt->font, px);
+      }
+    }
+  });
 }
 
 void UISystem::ConnectInput() {

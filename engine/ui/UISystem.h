@@ -37,6 +37,8 @@ class UISystem : public EngineSystem {
     if (held) ReleaseAll();
   }
   void Paint(Painter& painter);
+  // Makes the sheet textures and fonts that Paint will draw with (after a scene load).
+  void Prepare(Painter& painter);
   // Registers Paint as the drawing system's UI overlay (InstallPresentation does it).
   void DrawThrough(RenderSystem& render);
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -238,6 +239,27 @@ TEST(AppRun, SigtermMidLevelSavesTheLevelsRecord) {
   const nlohmann::json onDisk = nlohmann::json::parse(saved);
   EXPECT_EQ(onDisk["coinCount"], j["record"]["coinCount"]);
   EXPECT_EQ(onDisk["score"], j["record"]["score"]);
+}
+
+// A windowed start opens the sound device on a thread of its own; a run that ends after its
+// first frame quits while the device may still be opening (ALSA on a machine without a sound
+// card takes about 100 ms to give up), and must neither hang nor lose the device's outcome.
+TEST(AppRun, WindowedStartQuitsCleanlyWhileTheSoundDeviceOpens) {
+  for (const char* driver : {"alsa", "dummy"}) {
+    SCOPED_TRACE(driver);
+    TempDir data;
+    const std::string cmd = std::string("SDL_VIDEODRIVER=dummy SDL_RENDER_DRIVER=software SDL_AUDIODRIVER=") + driver + " " +
+                            THISTLEDOWN_BINARY_DIR + "/thistledown --frames 1 --data-dir " + data.str() + " > /dev/null 2>&1";
+    const int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    std::ifstream log(data.str() + "/thistledown.log");
+    const std::string text((std::istreambuf_iterator<char>(log)), {});
+    EXPECT_NE(text.find("first frame presented"), std::string::npos) << text;
+    const bool opened = text.find("audio: sound device open") != std::string::npos;
+    const bool silent = text.find("running silent") != std::string::npos;
+    EXPECT_NE(opened, silent) << "the device's outcome, once:\n" << text;
+  }
 }
 
 TEST(AppRun, UnknownSceneAndBadFlagsExitWithUsageErrors) {

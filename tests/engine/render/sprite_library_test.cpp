@@ -52,6 +52,53 @@ TEST_F(SpriteLibraryTest, LoadsFramesWithRectsPivotsAndPixelsPerUnit) {
   EXPECT_EQ(lib.Find("hero_jump"), nullptr);
 }
 
+// A folder decoded on several threads, at once or in the background while the caller goes on,
+// gives the same library as sheets read one by one: every frame on its own sheet, the sheets in
+// name order, a broken sheet refused alone.
+TEST_F(SpriteLibraryTest, SheetsDecodedOnThreadsMatchOneByOne) {
+  const std::string dir = OutDir("sheets_threads");
+  const std::vector<std::string> names = {"a", "b", "c", "d", "e", "f", "g"};
+  for (size_t i = 0; i < names.size(); ++i) {
+    const int w = 8 * static_cast<int>(i + 1);
+    WritePng(dir + "/" + names[i] + ".png", w, 8);
+    WriteText(dir + "/" + names[i] + ".json", R"({"image": ")" + names[i] + R"(.png", "pixelsPerUnit": 8, "frames": {")" +
+                                                  names[i] + R"(_all": {"rect": [0, 0, )" + std::to_string(w) + R"(, 8]}}})");
+  }
+  WriteText(dir + "/d.png", "not a picture at all");
+  SpriteLibrary one;
+  for (const std::string& n : names) {
+    try {
+      one.LoadSheet(dir + "/" + n + ".json");
+    } catch (const SpriteSheetError&) {}
+  }
+  ASSERT_EQ(one.SheetCount(), names.size() - 1);
+
+  SpriteLibrary together;
+  const std::vector<std::string> faults = together.LoadFolder(dir);
+  ASSERT_EQ(faults.size(), 1u);
+  EXPECT_NE(faults[0].find("d.json"), std::string::npos) << faults[0];
+  auto background = std::make_unique<Engine>();
+  background->SetAssetsDir("mem");
+  SpriteLibrary* later = SpriteLibrary::InstallDecodingInBackground(*background, dir);
+  EXPECT_EQ(later->SheetCount(), 0u) << "sheets before FinishLoading";
+  later->FinishLoading();
+  EXPECT_EQ(later->errors(), together.errors());
+  for (const SpriteLibrary* lib : {static_cast<const SpriteLibrary*>(&together), static_cast<const SpriteLibrary*>(later)}) {
+    ASSERT_EQ(lib->SheetCount(), one.SheetCount());
+    for (size_t i = 0; i < one.SheetCount(); ++i) {
+      const SpriteSheet& want = one.Sheet(static_cast<int>(i));
+      const SpriteSheet& got = lib->Sheet(static_cast<int>(i));
+      EXPECT_EQ(got.name, want.name);
+      ASSERT_NE(got.image, nullptr);
+      EXPECT_EQ(std::make_pair(got.image->w, got.image->h), std::make_pair(want.image->w, want.image->h));
+      const SpriteFrame* f = lib->Find(want.name + "_all");
+      ASSERT_NE(f, nullptr) << want.name;
+      EXPECT_EQ(f->sheet, static_cast<int>(i));
+      EXPECT_EQ(f->w, want.image->w);
+    }
+  }
+}
+
 struct Refusal {
   const char* what;
   const char* json;        // the sheet "bad.json"

@@ -64,6 +64,34 @@ TEST_F(UIDrawTest, ImagesFillTheirRectanglesWithSpriteOrColour) {
   EXPECT_TRUE(Is(p, 120, 79, kBlack) && Is(p, 120, 100, kBlack));
 }
 
+// A scene's load makes the sheet textures and fonts its sprites, images and texts draw with, so
+// its first frame makes none; a sheet nothing in it shows is left for later.
+TEST_F(UIDrawTest, ASceneLoadMakesItsSheetTexturesAndFontsBeforeItsFirstFrame) {
+  SDL_Surface* s = testing::MakeSurface(8, 8, {{0, 0, 8, 8, kBlue}});
+  lib->AddSheet("more", s, 10, {{"more_blue", 0, 0, 8, 8}});
+  lib->AddSheet("unused", s, 10, {{"unused_blue", 0, 0, 8, 8}});
+  SDL_FreeSurface(s);
+  Painter& painter = render->painter();
+  auto sheetOf = [&](const char* frame) { return lib->Sheet(lib->Find(frame)->sheet).id; };
+  for (const char* frame : {"red", "more_blue", "unused_blue"}) EXPECT_FALSE(painter.HasSheetTexture(sheetOf(frame))) << frame;
+  files["scenes/A.json"] =
+      R"({"objects": [{"name": "Thing", "components": [{"type": "SpriteRenderer", "fields": {"sprite": "red"}}]},
+      {"name": "Canvas", "components": [{"type": "Canvas", "fields": {"referenceResolution": [200, 120]}}], "children": [
+        {"name": "Pic", "components": [)" +
+      Rect({0, 0}, {20, 20}) + R"(, {"type": "Image", "fields": {"sprite": "more_blue"}}]},
+        {"name": "Words", "components": [)" +
+      Rect({0, 40}, {200, 30}) +
+      R"(, {"type": "Text", "fields": {"text": "HI", "font": "DejaVuSans-Bold", "fontSize": 20}}]}]}]})";
+  engine->LoadSceneNow("A");
+  EXPECT_TRUE(painter.HasSheetTexture(sheetOf("red"))) << "a world sprite's sheet";
+  EXPECT_TRUE(painter.HasSheetTexture(sheetOf("more_blue"))) << "a UI image's sheet";
+  EXPECT_FALSE(painter.HasSheetTexture(sheetOf("unused_blue")));
+  EXPECT_EQ(painter.OpenFontCount(), 1u);
+  const Picture p = render->Capture();
+  EXPECT_TRUE(Is(p, 5, 115, kBlue)) << Describe(p, 5, 115);
+  EXPECT_EQ(painter.OpenFontCount(), 1u) << "the text drew with the font made at the load";
+}
+
 // The focused button of the current screen gets a frame 6 units around it (gold, without the
 // game's frame sprite); buttons of no focus group get none.
 TEST_F(UIDrawTest, FocusedButtonIsFramed) {
