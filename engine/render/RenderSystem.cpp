@@ -438,7 +438,12 @@ void RenderSystem::DrawSprite(const Camera& cam, SpriteRenderer& sr, const Sprit
   std::vector<std::pair<float, float>> spans;
   for (const Vec2& s : sr.spans) spans.emplace_back(p.pv.x + std::min(s.x, s.y) * p.ppu, p.pv.x + std::max(s.x, s.y) * p.ppu);
   std::sort(spans.begin(), spans.end());
-  for (size_t i = 1; i < spans.size(); ++i) spans[i].first = std::max(spans[i].first, spans[i - 1].second);
+  // Each starts where the ones before it reach at the farthest (not just the last: that one
+  // may lie inside an earlier one).
+  for (size_t i = 1; i < spans.size(); ++i) {
+    spans[i].first = std::max(spans[i].first, spans[i - 1].second);
+    spans[i].second = std::max(spans[i].second, spans[i].first);
+  }
   for (float x = 0; x < aw - 1e-4f;) {
     const float tx = x == 0 ? u0 : 0;
     const float segx = std::min(fw - tx, aw - x);

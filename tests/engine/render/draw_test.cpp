@@ -200,6 +200,7 @@ TEST_F(DrawTest, TiledSpansDrawOnlyTheirStretchesAcross) {
       {"two stretches", {{-2, -1}, {1, 3}}, {{60, 69}, {90, 109}}},
       {"given backwards and out of order", {{3, 1}, {-1, -2}}, {{60, 69}, {90, 109}}},
       {"overlapping ones drawn once", {{-1, 1}, {0, 2}}, {{70, 99}}},
+      {"one inside another, then one past the inner's end", {{-3, 2}, {-2, -1}, {0, 1}}, {{50, 99}}},
       {"clipped to the area", {{3, 10}, {-10, -3.5f}}, {{40, 44}, {110, 119}}},
       {"in local units: scaled with the object", {{1, 2}}, {{100, 119}}, 2},
       {"outside the area: nothing", {{5, 6}}, {}},
