@@ -124,15 +124,13 @@ AudioSystem::AudioSystem(Engine& engine, const AudioOptions& options) : engine_(
   // also starts D-Bus, which may fork). Only the device itself may open on another.
   if (options.silent || !StartSdlAudio(warnings)) {
   } else if (options.openInBackground) {
-    // SDL finds the CPU's features lazily and not thread-safely; a race there can lose SSE2 and
-    // with it every audio format converter ("No conversion from source format to float").
-    SDL_HasSSE2();
+    platform::BeforeSdlThreads();  // else the converters can fail: "No conversion from source format to float"
     opener_ = std::thread([this] {
       const auto asked = std::chrono::steady_clock::now();
       if (options_.beforeOpen) options_.beforeOpen();
       if (!openCancelled_.load()) openResult_ = OpenDevice(openWarnings_);
       openMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - asked).count();
-      SDL_TLSCleanup();  // SDL's per-thread error buffer, which it frees only on its own threads
+      platform::EndSdlThread();
       openDone_.store(true, std::memory_order_release);
     });
   } else {

@@ -240,4 +240,7 @@ bool OpenURL(const std::string& url) {
 
 void SetUrlOpenerForTests(std::function<int(const char*)> opener) { S().urlOpener = std::move(opener); }
 
+void BeforeSdlThreads() { SDL_HasSSE2(); }
+void EndSdlThread() { SDL_TLSCleanup(); }
+
 }  // namespace td::platform

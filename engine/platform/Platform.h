@@ -72,4 +72,11 @@ bool OpenURL(const std::string& url);
 // Replaces SDL_OpenURL (returns 0 on success); an empty function restores it.
 void SetUrlOpenerForTests(std::function<int(const char*)> opener);
 
+// SDL from threads of our own. Before starting one, on the main thread: SDL finds the CPU's
+// features lazily and not thread-safely, and a race there can lose SSE2 and with it every audio
+// format converter. Last on each such thread: SDL frees its per-thread error buffer only on
+// threads it made itself.
+void BeforeSdlThreads();
+void EndSdlThread();
+
 }  // namespace td::platform

@@ -27,6 +27,13 @@ SpriteLibrary* g_active = nullptr;
 constexpr size_t kDecodeThreads = 4;
 std::atomic<uint64_t> g_sheetIds{0};
 
+// SDL_image is started once here, not by each decoding thread at once (nor beside the main
+// thread loading the window's icon).
+void BeforeDecodingThreads() {
+  IMG_Init(IMG_INIT_PNG);
+  platform::BeforeSdlThreads();
+}
+
 bool KnownToActive(const std::string& name) { return g_active && g_active->Find(name) != nullptr; }
 std::string ExplainToActive(const std::string& name) {
   return g_active ? g_active->ExplainUnknown(name) : "no sprite named '" + name + "'";
@@ -77,9 +84,7 @@ SpriteLibrary* SpriteLibrary::Install(Engine& engine, const std::string& folder)
 
 SpriteLibrary::SpriteLibrary() = default;
 
-SpriteLibrary::Decoded::~Decoded() {
-  if (image) SDL_FreeSurface(image);
-}
+void SpriteLibrary::Decoded::FreeSurface::operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
 
 SpriteLibrary::~SpriteLibrary() {
   FinishLoading();  // the decoding threads end before what they write goes
@@ -133,8 +138,7 @@ SpriteLibrary::DecodedFolder SpriteLibrary::DecodeFolder(const std::string& fold
   if (ec) out.fault = folder + ": cannot list the folder: " + ec.message();
   std::sort(files.begin(), files.end());
   out.sheets.resize(files.size());
-  IMG_Init(IMG_INIT_PNG);  // once, before the threads would each start it
-  SDL_HasSSE2();           // SDL's lazy CPU feature check is not thread-safe: done here first
+  BeforeDecodingThreads();
   std::atomic<size_t> next{0};
   auto work = [&] {
     for (size_t i; (i = next.fetch_add(1)) < files.size();) {
@@ -151,7 +155,7 @@ SpriteLibrary::DecodedFolder SpriteLibrary::DecodeFolder(const std::string& fold
   for (size_t t = 0; t < helpers; ++t)
     threads.emplace_back([&] {
       work();
-      SDL_TLSCleanup();  // SDL's per-thread error buffer, which it frees only on its own threads
+      platform::EndSdlThread();
     });
   work();
   for (auto& t : threads) t.join();
@@ -181,11 +185,10 @@ std::vector<std::string> SpriteLibrary::Add(DecodedFolder& decoded) {
 SpriteLibrary* SpriteLibrary::InstallDecodingInBackground(Engine& engine, const std::string& folder) {
   auto* lib = engine.AddSystem(std::make_unique<SpriteLibrary>());
   const std::string dir = folder.empty() ? engine.AssetsDir() + "sprites" : folder;
-  IMG_Init(IMG_INIT_PNG);  // here, not on the threads while this one loads the window's icon
-  SDL_HasSSE2();           // and SDL's lazy CPU feature check, which is not thread-safe
+  BeforeDecodingThreads();
   lib->decoding_ = std::async(std::launch::async, [dir] {
     DecodedFolder decoded = DecodeFolder(dir);
-    SDL_TLSCleanup();
+    platform::EndSdlThread();
     return decoded;
   });
   lib->InstallNameCheck();
@@ -301,27 +304,19 @@ SpriteLibrary::Decoded SpriteLibrary::Decode(const std::string& jsonPath) {
   Decoded d;
   d.file = jsonPath;
   d.frames = std::move(doc["frames"]);
-  d.image = rgba;
+  d.image.reset(rgba);
   d.pixelsPerUnit = ppu;
   return d;
 }
 
 void SpriteLibrary::Add(Decoded& d) {
-  std::vector<SpriteFrame> frames;
-  try {
-    frames = ReadFrames(d.frames, d.file, d.image->w, d.image->h, d.pixelsPerUnit);
-    CheckUnique(frames, d.file);
-  } catch (...) {
-    SDL_FreeSurface(d.image);
-    d.image = nullptr;
-    throw;
-  }
+  std::vector<SpriteFrame> frames = ReadFrames(d.frames, d.file, d.image->w, d.image->h, d.pixelsPerUnit);
+  CheckUnique(frames, d.file);
   SpriteSheet sheet;
   sheet.name = fs::path(d.file).stem().string();
   sheet.file = d.file;
-  sheet.image = d.image;
+  sheet.image = d.image.release();  // the library's now
   sheet.pixelsPerUnit = d.pixelsPerUnit;
-  d.image = nullptr;  // the library's now
   Commit(std::move(sheet), std::move(frames));
 }
 

@@ -103,19 +103,11 @@ class SpriteLibrary : public EngineSystem {
     std::string file;
     std::string fault;  // empty when usable
     nlohmann::json frames;
-    SDL_Surface* image = nullptr;  // owned until added
+    struct FreeSurface {
+      void operator()(SDL_Surface* s) const;
+    };
+    std::unique_ptr<SDL_Surface, FreeSurface> image;  // until added
     float pixelsPerUnit = 100;
-    Decoded() = default;
-    Decoded(Decoded&& o) noexcept { *this = std::move(o); }
-    Decoded& operator=(Decoded&& o) noexcept {
-      std::swap(file, o.file);
-      std::swap(fault, o.fault);
-      std::swap(frames, o.frames);
-      std::swap(image, o.image);
-      std::swap(pixelsPerUnit, o.pixelsPerUnit);
-      return *this;
-    }
-    ~Decoded();
   };
   struct DecodedFolder {
     std::vector<Decoded> sheets;  // in name order
