@@ -84,6 +84,13 @@ UIRect RectOfObject(const GameObject* go) {
   return rt ? rt->Layout(pr) : pr;
 }
 
+// What a load prepares and a frame draws must agree: the frame an image shows, a text's size.
+const SpriteFrame* ShownFrame(const Image& img, const SpriteLibrary* lib) {
+  const Sprite& sp = img.shownSprite();
+  return sp && lib ? lib->Find(sp.name) : nullptr;
+}
+int FontPixels(const Text& txt, float scale) { return static_cast<int>(std::lround(static_cast<float>(txt.fontSize) * scale)); }
+
 }  // namespace
 
 UISystem* UISystem::Install(Engine& engine) {
@@ -104,11 +111,9 @@ void UISystem::Prepare(Painter& painter) {
     for (auto& comp : e.object->components()) {
       if (!comp->IsEnabled()) continue;
       if (auto* img = dynamic_cast<Image*>(comp.get())) {
-        const Sprite& sp = img->shownSprite();
-        if (const SpriteFrame* f = sp && lib ? lib->Find(sp.name) : nullptr) painter.SheetTexture(f->sheet);
+        if (const SpriteFrame* f = ShownFrame(*img, lib)) painter.SheetTexture(f->sheet);
       } else if (auto* txt = dynamic_cast<Text*>(comp.get()); txt && !txt->text.empty()) {
-        const int px = static_cast<int>(std::lround(static_cast<float>(txt->fontSize) * e.scale));
-        if (px > 0) painter.PrepareFont(txt->font, px);
+        if (const int px = FontPixels(*txt, e.scale); px > 0) painter.PrepareFont(txt->font, px);
       }
     }
   });
@@ -204,10 +209,9 @@ void UISystem::Paint(Painter& painter) {
       if (!comp->IsEnabled()) continue;
       if (auto* img = dynamic_cast<Image*>(comp.get())) {
         const Color c = Multiply(img->color, e.tint);
-        const Sprite& sp = img->shownSprite();
-        const SpriteFrame* f = sp && lib ? lib->Find(sp.name) : nullptr;
+        const SpriteFrame* f = ShownFrame(*img, lib);
         if (!f) {
-          if (!sp) painter.FillRect(e.screen, c);
+          if (!img->shownSprite()) painter.FillRect(e.screen, c);
           continue;
         }
         SDL_FRect dst = e.screen;
@@ -228,7 +232,7 @@ void UISystem::Paint(Painter& painter) {
     for (auto& comp : e.object->components()) {
       auto* txt = dynamic_cast<Text*>(comp.get());
       if (!txt || !txt->IsEnabled()) continue;
-      const int px = static_cast<int>(std::lround(static_cast<float>(txt->fontSize) * e.scale));
+      const int px = FontPixels(*txt, e.scale);
       const int outline = txt->outlineWidth > 0 ? std::max(1, static_cast<int>(std::lround(txt->outlineWidth * e.scale))) : 0;
       painter.DrawText(txt->font, px, txt->text, e.screen, Horizontal(txt->alignment), Vertical(txt->alignment),
                        Multiply(txt->color, e.tint), Multiply(txt->outlineColor, e.tint), outline);
