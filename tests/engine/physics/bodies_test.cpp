@@ -150,6 +150,58 @@ TEST_F(PhysicsBodies, TurningASolidIntoATriggerSwapsTheKindOfContact) {
   EXPECT_EQ(LogOf(ground)->Take(), (Events{"enter box/Untagged", "exit box", "trigger enter box"}));
 }
 
+// A collider already in the world and left alone for a while: each change made to it in code
+// reaches its fixture at the next step (the step passes over colliders with nothing new).
+TEST_F(PhysicsBodies, ChangesToASettledColliderReachItsFixtureAtTheNextStep) {
+  struct Case {
+    const char* what;
+    std::function<void(GameObject*, BoxCollider2D*)> change;
+    std::function<bool(const b2Fixture*)> applied;
+  };
+  const auto halfWidth = [](const b2Fixture* f) {
+    b2AABB box;
+    f->GetShape()->ComputeAABB(&box, f->GetBody()->GetTransform(), 0);
+    return (box.upperBound.x - box.lowerBound.x) * 0.5f;
+  };
+  const Case cases[] = {
+      {"friction", [](GameObject*, BoxCollider2D* c) { c->friction = 0.9f; },
+       [](const b2Fixture* f) { return f->GetFriction() == 0.9f; }},
+      {"bounciness", [](GameObject*, BoxCollider2D* c) { c->bounciness = 0.5f; },
+       [](const b2Fixture* f) { return f->GetRestitution() == 0.5f; }},
+      {"made a trigger", [](GameObject*, BoxCollider2D* c) { c->isTrigger = true; },
+       [](const b2Fixture* f) { return f->IsSensor(); }},
+      {"resized",
+       [](GameObject*, BoxCollider2D* c) {
+         c->size = {6, 1};
+       },
+       [&](const b2Fixture* f) { return std::fabs(halfWidth(f) - 3) < 0.05f; }},
+      {"offset",
+       [](GameObject*, BoxCollider2D* c) {
+         c->offset = {2, 0};
+       },
+       [](const b2Fixture* f) { return std::fabs(f->GetAABB(0).lowerBound.x - 0) < 0.05f; }},
+      {"moved",
+       [](GameObject* go, BoxCollider2D*) {
+         go->transform()->SetPosition({5, 0, 0});
+       },
+       [](const b2Fixture* f) { return f->GetBody()->GetPosition().x == 5; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameObject* go = Box("settled", {0, 0}, {4, 1}, std::nullopt);
+    auto* box = go->GetComponent<BoxCollider2D>();
+    Frames(3);
+    ASSERT_NE(box->fixture(), nullptr);
+    ASSERT_FALSE(c.applied(box->fixture()));
+    c.change(go, box);
+    Frames(1);
+    ASSERT_NE(box->fixture(), nullptr);
+    EXPECT_TRUE(c.applied(box->fixture()));
+    engine->Destroy(go);
+    Frames(1);
+  }
+}
+
 TEST_F(PhysicsBodies, TriggerPairsFollowBox2DRulesOfWhoTouches) {
   physics->SetGravity({0, 0});
   struct Case {
