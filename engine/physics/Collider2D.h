@@ -12,8 +12,9 @@ class PhysicsSystem;
 class Rigidbody2D;
 
 // A collision shape. On an object with a Rigidbody2D (or below one) it is a fixture of that
-// body; with none above it, it gets a static body of its own. Disabling it, or deactivating
-// its object, takes it out of the world at the next step; enabling puts it back.
+// body; with none above it, it is static: a fixture of the world's shared static body, and of a
+// static body of its own once it has moved. Disabling it, or deactivating its object, takes it
+// out of the world at the next step; enabling puts it back.
 class Collider2D : public Component {
   TD_COMPONENT(Collider2D)
   Vec2 offset;  // in the object's local space
@@ -38,13 +39,16 @@ class Collider2D : public Component {
     bool operator==(const Shape&) const = default;
   };
   virtual Shape shape() const = 0;
-  // Whether `shape()` would equal `s`, without building it (checked every step).
-  virtual bool ShapeIs(const Shape& s) const = 0;
+  // Whether `shape()` would equal `s`, without building it (checked every step, so not virtual).
+  bool ShapeIs(const Shape& s) const;
 
   void OnEnable() final;
   void OnDestroy() final;
 
  protected:
+  enum class Kind : unsigned char { Box, Circle, Edge };
+  explicit Collider2D(Kind kind) : kind_(kind) {}
+
   template <class T>
   static void DescribeCommon(Fields<T>& f) {
     f.field("offset", &Collider2D::offset)
@@ -57,6 +61,7 @@ class Collider2D : public Component {
  private:
   friend class PhysicsSystem;
   void Join();
+  const Kind kind_;
 
   // The fixture as built, to tell when it must be rebuilt.
   struct Built {
@@ -74,7 +79,8 @@ class Collider2D : public Component {
   size_t regIndex_ = 0;
   unsigned long long seq_ = 0;
   b2Fixture* fixture_ = nullptr;
-  b2Body* ownBody_ = nullptr;    // static body of its own, when no Rigidbody2D is above
+  b2Body* ownBody_ = nullptr;    // static body of its own, when no Rigidbody2D is above and it moved once
+  bool movedOnce_ = false;       // without a body above: on the shared static body until it moves
   Rigidbody2D* host_ = nullptr;  // whose body carries the fixture otherwise
   Built built_;
   // What the fixture was last built from; unchanged inputs skip the rebuild check.
@@ -83,7 +89,7 @@ class Collider2D : public Component {
   unsigned long long hostStamp_ = ~0ull;
   unsigned long long hostEpoch_ = ~0ull;
   Rigidbody2D* wantedHost_ = nullptr;
-  unsigned long long ownStamp_ = 0;                    // transform stamp of the own static body
+  unsigned long long ownStamp_ = 0;                    // transform stamp of the own (or shared) static placement
   int layer_ = 0;                                      // layer the fixture is filtered with
   float appliedFriction_ = 0, appliedBounciness_ = 0;  // what the fixture was given
 };
@@ -91,27 +97,25 @@ class Collider2D : public Component {
 class BoxCollider2D : public Collider2D {
   TD_COMPONENT(BoxCollider2D)
   Vec2 size{1, 1};
+  BoxCollider2D() : Collider2D(Kind::Box) {}
   static void Describe(Fields<BoxCollider2D>& f) {
     DescribeCommon(f);
     f.field("size", &BoxCollider2D::size).range(0, 1e4);
   }
   Shape shape() const override { return Shape{false, size, 0, {}, false}; }
-  bool ShapeIs(const Shape& s) const override {
-    return !s.circle && s.size == size && s.radius == 0 && s.points.empty() && !s.loop;
-  }
+  bool Is(const Shape& s) const { return !s.circle && s.size == size && s.radius == 0 && s.points.empty() && !s.loop; }
 };
 
 class CircleCollider2D : public Collider2D {
   TD_COMPONENT(CircleCollider2D)
   float radius = 0.5f;
+  CircleCollider2D() : Collider2D(Kind::Circle) {}
   static void Describe(Fields<CircleCollider2D>& f) {
     DescribeCommon(f);
     f.field("radius", &CircleCollider2D::radius).range(0, 1e4);
   }
   Shape shape() const override { return Shape{true, {}, radius, {}, false}; }
-  bool ShapeIs(const Shape& s) const override {
-    return s.circle && s.size == Vec2{} && s.radius == radius && s.points.empty() && !s.loop;
-  }
+  bool Is(const Shape& s) const { return s.circle && s.size == Vec2{} && s.radius == radius && s.points.empty() && !s.loop; }
 };
 
 // Ground of any outline (slopes): a chain of edges through `points` (local space). A loop is
@@ -120,6 +124,7 @@ class EdgeCollider2D : public Collider2D {
   TD_COMPONENT(EdgeCollider2D)
   std::vector<Vec2> points{{-0.5f, 0}, {0.5f, 0}};
   bool loop = false;
+  EdgeCollider2D() : Collider2D(Kind::Edge) {}
   static void Describe(Fields<EdgeCollider2D>& f) {
     DescribeCommon(f);
     f.field("points", &EdgeCollider2D::points).field("loop", &EdgeCollider2D::loop);
@@ -130,9 +135,15 @@ class EdgeCollider2D : public Collider2D {
     s.loop = loop;
     return s;
   }
-  bool ShapeIs(const Shape& s) const override {
-    return !s.circle && s.size == Vec2{} && s.radius == 0 && s.points == points && s.loop == loop;
-  }
+  bool Is(const Shape& s) const { return !s.circle && s.size == Vec2{} && s.radius == 0 && s.points == points && s.loop == loop; }
 };
+
+inline bool Collider2D::ShapeIs(const Shape& s) const {
+  switch (kind_) {
+    case Kind::Box: return static_cast<const BoxCollider2D*>(this)->Is(s);
+    case Kind::Circle: return static_cast<const CircleCollider2D*>(this)->Is(s);
+    default: return static_cast<const EdgeCollider2D*>(this)->Is(s);
+  }
+}
 
 }  // namespace td

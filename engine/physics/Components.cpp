@@ -34,7 +34,17 @@ Vec2 Rigidbody2D::velocity() const {
   return hasPendingVelocity_ ? pendingVelocity_ : Vec2{};
 }
 
+// A resting body has no velocity; Box2D wakes a sleeping body only for one that is not zero, and
+// a static body ignores it.
+bool Rigidbody2D::LeaveRest(bool nonZero) {
+  if (!shared_) return true;
+  if (!nonZero || appliedType_ == RigidbodyType2D::Static || !system_) return false;
+  system_->GiveOwnBody(this);
+  return true;
+}
+
 void Rigidbody2D::SetVelocity(Vec2 v) {
+  if (!LeaveRest(v.x != 0 || v.y != 0)) return;
   if (body_) {
     body_->SetLinearVelocity({v.x, v.y});
     return;
@@ -49,6 +59,7 @@ float Rigidbody2D::angularVelocity() const {
 }
 
 void Rigidbody2D::SetAngularVelocity(float degreesPerSecond) {
+  if (!LeaveRest(degreesPerSecond != 0)) return;
   if (body_) {
     body_->SetAngularVelocity(degreesPerSecond * kDegToRad);
     return;
@@ -57,13 +68,20 @@ void Rigidbody2D::SetAngularVelocity(float degreesPerSecond) {
   hasPendingAngular_ = true;
 }
 
+void Rigidbody2D::AddForce(Vec2 force) {
+  pendingForce_ += force;
+  if (shared_ && system_) system_->Rouse(this);
+}
+
 void Rigidbody2D::MovePosition(Vec2 worldPosition) {
   moveTarget_ = worldPosition;
   hasMoveTarget_ = true;
+  if (shared_ && system_) system_->Rouse(this);
 }
 
 Vec2 Rigidbody2D::position() const {
   if (body_) return {body_->GetPosition().x, body_->GetPosition().y};
+  if (shared_) return sharedPos_;
   return transform()->position().xy();
 }
 

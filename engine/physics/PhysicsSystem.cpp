@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <new>
+#include <utility>
 
 #include "engine/platform/Log.h"
 
@@ -86,15 +87,45 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
   // contacts follows them: a scene played in a world that held another one before would not run
   // as it does in a fresh one. With no body left over, each scene gets a fresh world.
   void FreshWorldIfEmpty() {
-    if (world.GetBodyCount() != 0) return;
+    if (world.GetBodyCount() != (staticHost ? 1 : 0) + (restHost ? 1 : 0)) return;
+    if ((staticHost && staticHost->GetFixtureList()) || (restHost && restHost->GetFixtureList())) return;
     const b2Vec2 gravity = world.GetGravity();
     world.~b2World();
     new (&world) b2World(gravity);
+    staticHost = restHost = nullptr;
     Configure();
   }
 
+  // Box2D's step walks every body, asleep or not, several times. So what rests shares a body
+  // and costs nothing per step: static colliders that never moved are fixtures of one static
+  // body, and a sleeping body of triggers only, touching nothing, puts its fixtures on one
+  // dynamic body that never wakes (Box2D wakes such a body only in ways this system sees).
+  // Shapes on those two are in world space.
+  b2Body* StaticHost() {
+    if (!staticHost) {
+      b2BodyDef d;
+      staticHost = world.CreateBody(&d);
+    }
+    return staticHost;
+  }
+  b2Body* RestHost() {
+    if (!restHost) {
+      b2BodyDef d;
+      d.type = b2_dynamicBody;
+      d.awake = false;
+      d.fixedRotation = true;
+      d.gravityScale = 0;
+      restHost = world.CreateBody(&d);
+    }
+    return restHost;
+  }
+  bool IsHost(const b2Body* b) const { return b == staticHost || b == restHost; }
+  b2Body* SharedBodyOf(const Rigidbody2D* rb) { return rb->appliedType_ == RigidbodyType2D::Static ? StaticHost() : RestHost(); }
+
   PhysicsSystem& sys;
   b2World world{b2Vec2(0.0f, -9.81f)};
+  b2Body* staticHost = nullptr;  // made when first needed
+  b2Body* restHost = nullptr;
   std::vector<Rigidbody2D*> bodies;  // in joining order; null where one left
   std::vector<Collider2D*> colliders;
   bool needsCompact = false;
@@ -117,6 +148,21 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
   // Every body, deepest first (joining order among equals); rebuilt only when the bodies or the
   // hierarchy change, so a step walks it instead of sorting.
   std::vector<std::pair<size_t, Rigidbody2D*>> pullOrder;
+  // The bodies with a Box2D body of their own, in joining order: all a step walks besides its
+  // change checks. Rebuilt when a body is made, rests, or leaves.
+  std::vector<Rigidbody2D*> live;
+  bool liveDirty = true;
+  std::vector<Rigidbody2D*> roused;          // resting bodies given a force or a move since the last step
+  std::vector<Rigidbody2D*> startingAsleep;  // made asleep since the last step
+
+  void RefreshLive() {
+    if (!liveDirty) return;
+    liveDirty = false;
+    live.clear();
+    for (Rigidbody2D* rb : bodies)
+      if (rb && rb->body_) live.push_back(rb);
+    pullHostEpoch = ~0ull;
+  }
   unsigned long long pullHostEpoch = ~0ull, pullHierarchyEpoch = ~0ull;
 
   // ---- Box2D call-backs: record only, never touch the world ---------------------------------
@@ -248,6 +294,7 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     std::erase(colliders, nullptr);
     for (size_t i = 0; i < bodies.size(); ++i) bodies[i]->regIndex_ = i;
     for (size_t i = 0; i < colliders.size(); ++i) colliders[i]->regIndex_ = i;
+    liveDirty = true;
   }
 
   static void PlaceDef(b2BodyDef& d, const Transform* tr) {
@@ -256,10 +303,16 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     d.angle = tr->rotation() * kDegToRad;
   }
 
-  void CreateBody(Rigidbody2D* rb) {
+  void CreateBody(Rigidbody2D* rb, bool awake = true) {
     b2BodyDef d;
     d.type = ToB2(rb->bodyType);
     PlaceDef(d, rb->transform());
+    if (rb->shared_ && rb->transform()->changeStamp() == rb->stamp_) {  // back where it rested, exactly
+      d.position = B(rb->sharedPos_);
+      d.angle = rb->sharedAngle_;
+    }
+    d.awake = awake;
+    d.allowSleep = rb->sleepMode != RigidbodySleepMode2D::NeverSleep;
     d.fixedRotation = rb->fixedRotation;
     d.gravityScale = rb->gravityScale;
     d.linearDamping = std::max(0.0f, rb->linearDrag);
@@ -272,28 +325,124 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     rb->syncedAngle_ = d.angle;
     rb->appliedType_ = rb->bodyType;
     rb->massDirty_ = true;
+    rb->shared_ = false;
+    rb->awakeBeforeStep_ = awake;
+    liveDirty = true;
   }
 
   // Box2D lets bodies at rest sleep, and a sleeping body meets nothing new until it wakes: so a
   // collider that appears, is enabled or is moved by code wakes the bodies under it (and its own).
-  void WakeAround(b2Body* body) {
+  // On a shared body only the one fixture (`only`) is what appeared or moved.
+  void WakeAround(b2Body* body, const b2Fixture* only = nullptr, bool self = true) {
     if (!body->IsEnabled()) return;
-    if (body->GetType() != b2_staticBody) body->SetAwake(true);
+    if (self && body->GetType() != b2_staticBody && !IsHost(body)) body->SetAwake(true);
     struct Waker : b2QueryCallback {
       b2Body* self;
+      b2Body* rest;
+      std::vector<Rigidbody2D*> resting;  // woken once the query is over
       bool ReportFixture(b2Fixture* f) override {
         b2Body* b = f->GetBody();
-        if (b != self && b->GetType() == b2_dynamicBody && !b->IsAwake()) b->SetAwake(true);
+        if (b == rest) {
+          if (Rigidbody2D* rb = ColliderOf(f)->host_; rb && std::find(resting.begin(), resting.end(), rb) == resting.end())
+            resting.push_back(rb);
+        } else if (b != self && b->GetType() == b2_dynamicBody && !b->IsAwake()) {
+          b->SetAwake(true);
+        }
         return true;
       }
     } waker;
     waker.self = body;
-    for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext())
+    waker.rest = restHost;
+    for (const b2Fixture* f = only ? only : body->GetFixtureList(); f; f = only ? nullptr : f->GetNext())
       for (int32 i = 0; i < f->GetShape()->GetChildCount(); ++i) world.QueryAABB(&waker, f->GetAABB(i));
+    // And what touched it where it was: a box asleep on a ledge moved away must fall.
+    if (!IsHost(body))
+      for (b2ContactEdge* e = body->GetContactList(); e; e = e->next)
+        if (e->contact->IsTouching() && e->other->GetType() == b2_dynamicBody && !e->other->IsAwake() && !IsHost(e->other))
+          e->other->SetAwake(true);
+    for (Rigidbody2D* rb : waker.resting)
+      if (rb->shared_) GiveOwnBody(rb, true);
+  }
+
+  // Still exactly as it went to rest (the rest of a dynamic body's settings included).
+  static inline bool StillResting(const Rigidbody2D* rb) {
+    if (!rb->IsActiveAndEnabled() || rb->bodyType != rb->appliedType_ || rb->transform()->changeStamp() != rb->stamp_)
+      return false;
+    if (rb->appliedType_ == RigidbodyType2D::Static) return true;
+    return rb->gravityScale == rb->sharedGravity_ && std::max(0.0f, rb->linearDrag) == rb->sharedDrag_ &&
+           rb->fixedRotation == rb->sharedFixed_ && rb->mass == rb->appliedMass_;
+  }
+
+  // A resting body gets a Box2D body of its own again, asleep unless `awake`, its fixtures moved
+  // over from the shared body (their contacts carried, as for any rebuild).
+  void GiveOwnBody(Rigidbody2D* rb, bool awake) {
+    const std::vector<Collider2D*> hosted = rb->hosted_;
+    carrying = true;
+    for (Collider2D* c : hosted) DropFixture(c);
+    carrying = false;
+    CreateBody(rb, awake);
+    for (Collider2D* c : hosted) CreateFixture(c, rb, Build(c, rb->transform()), false);
+    if (rb->massDirty_) ApplyMass(rb);
+  }
+
+  // Fell asleep in this step with nothing but triggers, touching nothing: nothing in Box2D will
+  // wake it, so it waits on the sleeping shared body.
+  static bool CanRest(const b2Body* b) {
+    if (b->GetType() != b2_dynamicBody || !b->IsEnabled() || b->IsAwake() || b->GetJointList()) return false;
+    for (const b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext())
+      if (!f->IsSensor()) return false;
+    for (const b2ContactEdge* e = b->GetContactList(); e; e = e->next)
+      if (e->contact->IsTouching()) return false;
+    return true;
+  }
+
+  void Rest(Rigidbody2D* rb) {
+    b2Body* b = rb->body_;
+    rb->sharedPos_ = V(b->GetPosition());
+    rb->sharedAngle_ = b->GetAngle();
+    rb->sharedGravity_ = b->GetGravityScale();
+    rb->sharedDrag_ = b->GetLinearDamping();
+    rb->sharedFixed_ = b->IsFixedRotation();
+    const std::vector<Collider2D*> hosted = rb->hosted_;
+    for (Collider2D* c : hosted) {
+      c->fixture_ = nullptr;
+      c->host_ = nullptr;
+    }
+    rb->hosted_.clear();
+    world.DestroyBody(b);  // none of its contacts touch: no end to report
+    rb->body_ = nullptr;
+    rb->shared_ = true;
+    liveDirty = true;
+    for (Collider2D* c : hosted) CreateFixture(c, rb, Build(c, nullptr), false);
   }
 
   void SyncBody(Rigidbody2D* rb) {
-    if (!rb->body_) CreateBody(rb);
+    if (rb->shared_) {
+      if (StillResting(rb)) return;
+      const bool moved = rb->transform()->changeStamp() != rb->stamp_;
+      if (moved && rb->appliedType_ == RigidbodyType2D::Static) rb->keepsOwnBody_ = true;
+      // Box2D wakes a sleeping body that is moved or given a new gravity; other changes do not.
+      GiveOwnBody(rb, moved || (rb->appliedType_ != RigidbodyType2D::Static && rb->gravityScale != rb->sharedGravity_));
+      if (moved) WakeAround(rb->body_);
+    }
+    if (!rb->body_) {
+      if (rb->bodyType == RigidbodyType2D::Static && !rb->keepsOwnBody_ && rb->IsActiveAndEnabled()) {
+        const Transform* tr = rb->transform();
+        rb->sharedPos_ = tr->position().xy();
+        rb->sharedAngle_ = rb->syncedAngle_ = tr->rotation() * kDegToRad;
+        rb->stamp_ = tr->changeStamp();
+        rb->appliedType_ = RigidbodyType2D::Static;
+        rb->hasPendingVelocity_ = rb->hasPendingAngular_ = false;  // a static body has none
+        rb->shared_ = true;
+        return;
+      }
+      const bool asleep = rb->sleepMode == RigidbodySleepMode2D::StartAsleep && rb->bodyType != RigidbodyType2D::Static;
+      CreateBody(rb, !asleep);
+      if (asleep) {
+        rb->startingAsleep_ = true;
+        startingAsleep.push_back(rb);
+      }
+    }
     b2Body* b = rb->body_;
     const bool on = rb->IsActiveAndEnabled();
     if (b->IsEnabled() != on) {
@@ -365,14 +514,15 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
 
   Rigidbody2D* FindHost(const Collider2D* c) const {
     Rigidbody2D* rb = c->gameObject()->GetComponentInParent<Rigidbody2D>();
-    return rb && rb->body_ && rb->system_ == &sys ? rb : nullptr;
+    return rb && (rb->body_ || rb->shared_) && rb->system_ == &sys ? rb : nullptr;
   }
 
   // The collider's shape in the space of the body that carries it. Walks local transforms, so
   // a body moving does not change the result by a rounding error and rebuild the fixture.
+  // A null `hostTr` builds in world space (the shared bodies).
   static Collider2D::Built Build(const Collider2D* c, const Transform* hostTr) {
     const Collider2D::Shape s = c->shape();
-    const Vec3 hs = hostTr->lossyScale();
+    const Vec3 hs = hostTr ? hostTr->lossyScale() : Vec3{1, 1, 1};
     float angle = 0;
     auto toHost = [&](Vec2 q) {
       angle = 0;
@@ -432,15 +582,19 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     }
     if (c->host_) {
       c->host_->massDirty_ = true;
+      std::erase(c->host_->hosted_, c);
       c->host_ = nullptr;
     }
   }
 
-  void CreateFixture(Collider2D* c, Rigidbody2D* host, const Collider2D::Built& built) {
+  void CreateFixture(Collider2D* c, Rigidbody2D* host, const Collider2D::Built& built, bool wake = true) {
     b2Body* body = nullptr;
     if (host) {
-      body = host->body_;
+      body = host->shared_ ? SharedBodyOf(host) : host->body_;
       host->massDirty_ = true;
+    } else if (!c->movedOnce_) {
+      body = StaticHost();
+      c->ownStamp_ = c->transform()->changeStamp();
     } else {
       b2BodyDef d;
       d.type = b2_staticBody;
@@ -480,9 +634,22 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     c->fixture_ = body->CreateFixture(&fd);
     c->appliedFriction_ = fd.friction;
     c->appliedBounciness_ = fd.restitution;
-    WakeAround(body);
     c->host_ = host;
+    if (host) host->hosted_.push_back(c);
     c->built_ = built;
+    if (wake) WakeAround(body, IsHost(body) ? c->fixture_ : nullptr, !(host && host->startingAsleep_));
+  }
+
+  // Where a collider's fixture belongs, and the space its shape is built in (null: the world).
+  // A null body is a static body of its own, still to be made.
+  struct Placement {
+    b2Body* body;
+    const Transform* frame;
+  };
+  Placement PlaceOf(Collider2D* c, Rigidbody2D* host) {
+    if (host) return host->shared_ ? Placement{SharedBodyOf(host), nullptr} : Placement{host->body_, host->transform()};
+    if (!c->movedOnce_) return {StaticHost(), nullptr};
+    return {c->ownBody_, c->transform()};
   }
 
   // The common case, checked inline: nothing SyncCollider would act on has changed.
@@ -505,14 +672,28 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     const bool moved = st != c->hostStamp_;
     if (moved || c->hostEpoch_ != hostEpoch) c->wantedHost_ = FindHost(c);
     Rigidbody2D* host = c->wantedHost_;
+    // On the shared static body until it first moves.
+    if (!host && c->fixture_ && !c->host_ && !c->ownBody_ && st != c->ownStamp_) c->movedOnce_ = true;
     const bool rebuilt = !c->fixture_ || moved || c->hostEpoch_ != hostEpoch || host != c->host_ || !c->ShapeIs(c->builtShape_) ||
                          !(c->offset == c->builtOffset_) || c->isTrigger != c->built_.trigger;
     c->hostStamp_ = st;
     c->hostEpoch_ = hostEpoch;
     if (rebuilt) {
       Collider2D::Shape shape = c->shape();
-      const Collider2D::Built want = Build(c, host ? host->transform() : tr);
-      if (c->fixture_ && (host != c->host_ || !(want == c->built_))) {
+      Placement place = PlaceOf(c, host);
+      Collider2D::Built want = Build(c, place.frame);
+      auto replaced = [&] {
+        return c->fixture_ && (host != c->host_ || c->fixture_->GetBody() != place.body || !(want == c->built_));
+      };
+      if ((!c->fixture_ || replaced()) && host && host->shared_ && host->appliedType_ != RigidbodyType2D::Static) {
+        // It gets its body back with this collider as it is now, and a new fixture wakes a
+        // sleeping body.
+        GiveOwnBody(host, false);
+        WakeAround(host->body_);
+        place = PlaceOf(c, host);
+        want = Build(c, place.frame);
+      }
+      if (replaced()) {
         carrying = true;
         DropFixture(c);
         carrying = false;
@@ -558,20 +739,38 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
   void Step(float dt) {
     // (1) queued changes, and transforms moved since the last step pushed into their bodies
     Compact();
-    for (Rigidbody2D* rb : bodies) SyncBody(rb);
+    for (Rigidbody2D* rb : bodies)
+      if (!rb->shared_ || !StillResting(rb)) SyncBody(rb);
     for (Collider2D* c : colliders)
       if (!InStep(c)) SyncCollider(c);
-    for (Rigidbody2D* rb : bodies)
+    RefreshLive();
+    for (Rigidbody2D* rb : live)
       if (rb->massDirty_) ApplyMass(rb);
     if (refilter) {
       refilter = false;
       for (b2Body* b = world.GetBodyList(); b; b = b->GetNext())
         for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) f->Refilter();
-      for (b2Body* b = world.GetBodyList(); b; b = b->GetNext()) b->SetAwake(true);  // new pairs may be wanted
+      // New pairs may be wanted: every body awake.
+      for (Rigidbody2D* rb : bodies)
+        if (rb->shared_ && rb->appliedType_ != RigidbodyType2D::Static) GiveOwnBody(rb, true);
+      RefreshLive();
+      for (Rigidbody2D* rb : live)
+        if (!rb->startingAsleep_) rb->body_->SetAwake(true);
     }
 
     // (2) forces and moves for this step only, then the step itself
-    for (Rigidbody2D* rb : bodies) {
+    for (Rigidbody2D* rb : std::exchange(roused, {})) {
+      if (!rb->shared_) continue;
+      const bool isStatic = rb->appliedType_ == RigidbodyType2D::Static;
+      if (!rb->hasMoveTarget_ && (isStatic || (rb->pendingForce_.x == 0 && rb->pendingForce_.y == 0))) {
+        rb->pendingForce_ = {};  // a static body feels none
+        continue;
+      }
+      if (isStatic) rb->keepsOwnBody_ = true;
+      GiveOwnBody(rb, false);
+    }
+    RefreshLive();
+    for (Rigidbody2D* rb : live) {
       b2Body* b = rb->body_;
       if (b->GetType() == b2_dynamicBody && (rb->pendingForce_.x != 0 || rb->pendingForce_.y != 0))
         b->ApplyForceToCenter(B(rb->pendingForce_), true);
@@ -593,7 +792,7 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     }
     const size_t beforeStep = stepEvents.size();
     world.Step(dt, kVelocityIterations, kPositionIterations);
-    for (Rigidbody2D* rb : bodies) {
+    for (Rigidbody2D* rb : live) {
       if (!rb->hasMoveTarget_) continue;
       rb->hasMoveTarget_ = false;
       b2Body* b = rb->body_;
@@ -611,13 +810,15 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     // parent's pose before the parent moves, so the parent's motion then carries it, and the
     // child's stamp no longer matching makes the next step push the carried pose to its body.
     // A body asleep before and after the step did not move, and its stamp already agrees.
+    RefreshLive();  // bodies given their own during the step's wake-ups
     if (pullHostEpoch != hostEpoch || pullHierarchyEpoch != Transform::hierarchyEpoch()) {
       pullHostEpoch = hostEpoch;
       pullHierarchyEpoch = Transform::hierarchyEpoch();
       pullOrder.clear();
-      for (Rigidbody2D* rb : bodies) pullOrder.emplace_back(Depth(rb->transform()), rb);
+      for (Rigidbody2D* rb : live) pullOrder.emplace_back(Depth(rb->transform()), rb);
       std::stable_sort(pullOrder.begin(), pullOrder.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
     }
+    std::vector<Rigidbody2D*> resting;
     for (auto& [depth, rb] : pullOrder) {
       const b2Body* b = rb->body_;
       if (!b->IsEnabled() || b->GetType() == b2_staticBody || (!rb->awakeBeforeStep_ && !b->IsAwake())) continue;
@@ -631,7 +832,15 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
         rb->syncedAngle_ = angle;
       }
       rb->stamp_ = tr->changeStamp();
+      if (rb->awakeBeforeStep_ && CanRest(b)) resting.push_back(rb);
     }
+    // Made asleep: at rest from the start when nothing touches them.
+    for (Rigidbody2D* rb : std::exchange(startingAsleep, {})) {
+      rb->startingAsleep_ = false;
+      if (rb->body_ && CanRest(rb->body_) && std::find(resting.begin(), resting.end(), rb) == resting.end())
+        resting.push_back(rb);
+    }
+    for (Rigidbody2D* rb : resting) Rest(rb);
 
     // (4) contacts of this step, both sides
     std::vector<ContactEvent> events;
@@ -690,6 +899,8 @@ PhysicsSystem::~PhysicsSystem() {
     if (rb) {
       rb->system_ = nullptr;
       rb->body_ = nullptr;
+      rb->shared_ = false;
+      rb->hosted_.clear();
     }
   for (Collider2D* c : impl_->colliders)
     if (c) {
@@ -827,8 +1038,17 @@ void PhysicsSystem::ForEachShape(const std::function<void(const Collider2D&, con
   }
 }
 
+void PhysicsSystem::GiveOwnBody(Rigidbody2D* rb) {
+  if (rb->shared_) impl_->GiveOwnBody(rb, false);
+}
+
+void PhysicsSystem::Rouse(Rigidbody2D* rb) {
+  if (rb->shared_) impl_->roused.push_back(rb);
+}
+
 void PhysicsSystem::Join(Rigidbody2D* rb) {
   if (rb->system_) return;
+  impl_->liveDirty = true;
   rb->system_ = this;
   rb->regIndex_ = impl_->bodies.size();
   impl_->bodies.push_back(rb);
@@ -872,21 +1092,28 @@ void PhysicsSystem::Leave(Rigidbody2D* rb, bool deliverExits) {
   Impl& m = *impl_;
   if (rb->regIndex_ < m.bodies.size() && m.bodies[rb->regIndex_] == rb) m.bodies[rb->regIndex_] = nullptr;
   m.needsCompact = true;
+  m.liveDirty = true;
+  std::erase(m.roused, rb);
+  std::erase(m.startingAsleep, rb);
   ++m.hostEpoch;
   std::vector<ContactEvent> ended;
-  if (rb->body_) {
+  m.muted = !deliverExits;
+  m.sink = &ended;
+  if (rb->shared_) {
+    for (Collider2D* c : std::vector<Collider2D*>(rb->hosted_)) m.DropFixture(c);
+    rb->shared_ = false;
+  } else if (rb->body_) {
     for (b2Fixture* f = rb->body_->GetFixtureList(); f; f = f->GetNext()) {
       Collider2D* c = ColliderOf(f);
       c->fixture_ = nullptr;
       c->host_ = nullptr;
     }
-    m.muted = !deliverExits;
-    m.sink = &ended;
+    rb->hosted_.clear();
     m.world.DestroyBody(rb->body_);
-    m.sink = &m.stepEvents;
-    m.muted = false;
     rb->body_ = nullptr;
   }
+  m.sink = &m.stepEvents;
+  m.muted = false;
   rb->system_ = nullptr;
   if (deliverExits) m.Deliver(ended);
 }

@@ -79,6 +79,10 @@ class PhysicsSystem : public EngineSystem {
   void Join(Collider2D* c);
   void Leave(Rigidbody2D* rb, bool deliverExits);
   void Leave(Collider2D* c, bool deliverExits);
+  // A body resting on a shared one gets its own again (asleep), so it can be given a velocity.
+  void GiveOwnBody(Rigidbody2D* rb);
+  // A resting body was given a force or a move: the next step looks at it.
+  void Rouse(Rigidbody2D* rb);
 
  private:
   struct Impl;

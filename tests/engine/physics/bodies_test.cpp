@@ -321,12 +321,14 @@ TEST_F(PhysicsBodies, ChildCollidersJoinTheNearestBodyAboveThem) {
   EXPECT_EQ(heard, (Events{"enter body/Untagged", "enter side/Untagged", "trigger enter sensor"}));
   for (const Collision2D& c : LogOf(ground)->enters) EXPECT_EQ(c.rigidbody, rb);
 
-  // A loose collider has a static body of its own until it is put under the body.
+  // A loose collider is static, on the one static body the unmoved ground is on too, until it
+  // is put under the body.
   GameObject* loose = Box("loose", {8, 8}, {1, 1}, kNoBody);
   Frames(1);
   auto* looseCol = loose->GetComponent<BoxCollider2D>();
   EXPECT_EQ(looseCol->fixture()->GetBody()->GetType(), b2_staticBody);
-  EXPECT_EQ(physics->world().GetBodyCount(), 3);
+  EXPECT_EQ(looseCol->fixture()->GetBody(), ground->GetComponent<BoxCollider2D>()->fixture()->GetBody());
+  EXPECT_EQ(physics->world().GetBodyCount(), 2);
   loose->transform()->SetParent(body->transform());
   Frames(1);
   EXPECT_EQ(looseCol->fixture()->GetBody(), rb->body());

@@ -1,0 +1,202 @@
+// Bodies at rest share Box2D bodies: static colliders that never moved sit on one static body,
+// and a sleeping body of triggers only waits on a body that never wakes. What the game sees must
+// not change: contacts, positions, and every way a resting body is woken.
+#include <box2d/box2d.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "engine/physics/PhysicsFixture.h"
+
+namespace td::testing {
+namespace {
+
+constexpr std::optional<RigidbodyType2D> kNoBody = std::nullopt;
+constexpr RigidbodyType2D kDynamic = RigidbodyType2D::Dynamic;
+
+class PhysicsResting : public PhysicsTest {
+ protected:
+  // A coin-like body: dynamic, no gravity, a trigger, asleep after Box2D's half second of rest.
+  GameObject* Coin(Vec2 pos, RigidbodySleepMode2D mode = RigidbodySleepMode2D::StartAwake, float gravity = 0) {
+    GameObject* c = Box("coin", pos, {0.6f, 0.6f}, kDynamic, true);
+    Rb(c)->gravityScale = gravity;
+    Rb(c)->sleepMode = mode;
+    return c;
+  }
+  GameObject* Runner(Vec2 pos, Vec2 velocity) {
+    GameObject* r = Box("runner", pos, {0.8f, 0.8f}, kDynamic);
+    Rb(r)->gravityScale = 0;
+    Rb(r)->SetVelocity(velocity);
+    return r;
+  }
+  bool Resting(GameObject* go) { return Rb(go)->body() == nullptr; }
+};
+
+TEST_F(PhysicsResting, StaticCollidersShareOneBodyUntilOneMoves) {
+  GameObject* ground = Ground();
+  GameObject* wall = Box("wall", {-6, 2}, {1, 3}, kNoBody);
+  GameObject* ledge = Box("ledge", {6, 3}, {2, 0.5f}, RigidbodyType2D::Static);
+  GameObject* box = Box("box", {6, 4}, {1, 1}, kDynamic);
+  Frames(60);
+  const b2Body* shared = ground->GetComponent<BoxCollider2D>()->fixture()->GetBody();
+  EXPECT_EQ(wall->GetComponent<BoxCollider2D>()->fixture()->GetBody(), shared);
+  EXPECT_EQ(ledge->GetComponent<BoxCollider2D>()->fixture()->GetBody(), shared);
+  EXPECT_EQ(Rb(ledge)->body(), nullptr);
+  EXPECT_EQ(physics->world().GetBodyCount(), 2);  // the shared static body and the box
+  EXPECT_NEAR(Pos(box).y, 3.75f, 0.03f);          // landed on the ledge
+  EXPECT_EQ(LogOf(box)->Take(), (Events{"enter ledge/Untagged"}));
+
+  // Moved by code, the ledge gets a body of its own; the box on it keeps touching it (no end,
+  // no new start).
+  ledge->transform()->SetPosition({6.5f, 3});
+  Frames(60);
+  ASSERT_NE(Rb(ledge)->body(), nullptr);
+  EXPECT_NE(ledge->GetComponent<BoxCollider2D>()->fixture()->GetBody(), shared);
+  EXPECT_EQ(physics->world().GetBodyCount(), 3);
+  EXPECT_NEAR(Pos(box).y, 3.75f, 0.03f);
+  EXPECT_EQ(LogOf(box)->Take(), Events{});
+  // Moved away under it: it falls, and the contact ends and begins again when it lands.
+  ledge->transform()->SetPosition({6.5f, 2});
+  Frames(60);
+  EXPECT_NEAR(Pos(box).y, 2.75f, 0.03f);
+  EXPECT_EQ(LogOf(box)->Take(), (Events{"exit ledge", "enter ledge/Untagged"}));
+  // The same for a collider without a body.
+  wall->transform()->SetPosition({-7, 2});
+  Frames(1);
+  EXPECT_NE(wall->GetComponent<BoxCollider2D>()->fixture()->GetBody(), shared);
+  EXPECT_EQ(physics->world().GetBodyCount(), 4);
+}
+
+TEST_F(PhysicsResting, ASleepingTriggerBodyRestsAndStillMeetsWhatMoves) {
+  GameObject* coin = Coin({5, 1});
+  Frames(40);
+  ASSERT_TRUE(Resting(coin));
+  EXPECT_EQ(Rb(coin)->position(), (Vec2{5, 1}));
+  EXPECT_EQ(Rb(coin)->velocity(), (Vec2{}));
+
+  GameObject* runner = Runner({0, 1}, {6, 0});
+  Frames(60);  // passes through and beyond
+  EXPECT_EQ(LogOf(coin)->Take(), (Events{"trigger enter runner", "trigger exit runner"}));
+  EXPECT_EQ(LogOf(runner)->Take(), (Events{"trigger enter coin", "trigger exit coin"}));
+  EXPECT_TRUE(Resting(coin));  // triggers never wake it
+  EXPECT_EQ(Pos(coin), (Vec2{5, 1}));
+
+  // Destroyed while something is inside it: the other side hears the end at once.
+  Rb(runner)->SetVelocity({-6, 0});
+  for (int i = 0; i < 60 && LogOf(runner)->events.empty(); ++i) Frames(1);
+  ASSERT_EQ(LogOf(runner)->Take(), (Events{"trigger enter coin"}));
+  engine->Destroy(coin);
+  Frames(1);
+  EXPECT_EQ(LogOf(runner)->Take(), (Events{"trigger exit coin"}));
+}
+
+// Everything that wakes a sleeping body in Box2D, or changes it, gives a resting one its body
+// back, and it then behaves as a body that was never away.
+TEST_F(PhysicsResting, WhatWakesASleepingBodyGivesARestingOneItsBodyBack) {
+  struct Case {
+    const char* what;
+    std::function<void(PhysicsResting&, GameObject*)> act;
+    bool woken;                       // Box2D's own rule for a sleeping body
+    std::function<bool(Vec2)> after;  // where it is 30 frames later
+  };
+  const std::vector<Case> cases = {
+      {"a velocity",
+       [](PhysicsResting&, GameObject* c) {
+         Rb(c)->SetVelocity({2, 0});
+       },
+       true, [](Vec2 p) { return p.x > 5.9f; }},
+      {"a force",
+       [](PhysicsResting&, GameObject* c) {
+         Rb(c)->AddForce({60, 0});
+       },
+       true, [](Vec2 p) { return p.x > 5.1f; }},
+      {"a move by code",
+       [](PhysicsResting&, GameObject* c) {
+         c->transform()->SetPosition({8, 1});
+       },
+       true,
+       [](Vec2 p) {
+         return p == Vec2{8, 1};
+       }},
+      {"MovePosition",
+       [](PhysicsResting&, GameObject* c) {
+         Rb(c)->MovePosition({7, 1});
+       },
+       true, [](Vec2 p) { return std::abs(p.x - 7) < 1e-4f; }},
+      {"gravity", [](PhysicsResting&, GameObject* c) { Rb(c)->gravityScale = 1; }, true, [](Vec2 p) { return p.y < 0.5f; }},
+      {"made solid", [](PhysicsResting&, GameObject* c) { c->GetComponent<BoxCollider2D>()->isTrigger = false; }, true,
+       [](Vec2 p) {
+         return p == Vec2{5, 1};
+       }},
+      {"a collider appearing over it",
+       [this](PhysicsResting&, GameObject*) {
+         Box("zone", {5, 1}, {2, 2}, kNoBody, true);
+       },
+       true,
+       [](Vec2 p) {
+         return p == Vec2{5, 1};
+       }},
+      {"a new mass", [](PhysicsResting&, GameObject* c) { Rb(c)->mass = 3; }, false,
+       [](Vec2 p) {
+         return p == Vec2{5, 1};
+       }},
+      {"a zero velocity",
+       [](PhysicsResting&, GameObject* c) {
+         Rb(c)->SetVelocity({0, 0});
+       },
+       false,
+       [](Vec2 p) {
+         return p == Vec2{5, 1};
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameObject* coin = Coin({5, 1});
+    Frames(40);
+    ASSERT_TRUE(Resting(coin));
+    c.act(*this, coin);
+    Frames(1);
+    const bool zeroVelocity = std::string(c.what) == "a zero velocity";
+    EXPECT_EQ(Resting(coin), zeroVelocity);
+    if (!Resting(coin)) {
+      EXPECT_EQ(Rb(coin)->body()->IsAwake(), c.woken);
+    }
+    Frames(30);
+    EXPECT_TRUE(c.after(Pos(coin))) << Pos(coin).x << ", " << Pos(coin).y;
+    engine->Destroy(coin);
+    if (GameObject* zone = engine->Find("zone")) engine->Destroy(zone);
+    Frames(1);
+  }
+}
+
+TEST_F(PhysicsResting, ABodyMadeAsleepMeetsOnlyWhatIsAwake) {
+  Box("zone", {5, 1}, {3, 3}, kNoBody, true);
+  GameObject* asleep = Coin({5, 1}, RigidbodySleepMode2D::StartAsleep, 1);
+  asleep->name = "asleep";
+  GameObject* awake = Coin({6.2f, 1}, RigidbodySleepMode2D::StartAwake, 0);  // in the zone, clear of the other
+  awake->name = "awake";
+  Frames(30);
+  EXPECT_EQ(Pos(asleep), (Vec2{5, 1}));  // gravity waits until something wakes it
+  EXPECT_TRUE(Resting(asleep));
+  EXPECT_EQ(LogOf(asleep)->Take(), Events{});
+  EXPECT_EQ(LogOf(awake)->Take(), (Events{"trigger enter zone"}));
+
+  // Something awake passing through is met; a velocity wakes it and gravity takes it.
+  GameObject* runner = Runner({0, 1}, {6, 0});
+  Frames(70);
+  EXPECT_EQ(LogOf(asleep)->Take(), (Events{"trigger enter runner", "trigger exit runner"}));
+  Rb(runner)->SetVelocity({0, 0});
+  Rb(asleep)->SetVelocity({0, -0.1f});
+  Frames(30);
+  EXPECT_LT(Pos(asleep).y, 0.5f);
+  EXPECT_EQ(LogOf(asleep)->Take(), (Events{"trigger enter zone"}));
+
+  // Never sleeping: never rests.
+  GameObject* restless = Coin({-5, 1}, RigidbodySleepMode2D::NeverSleep);
+  Frames(90);
+  ASSERT_NE(Rb(restless)->body(), nullptr);
+  EXPECT_TRUE(Rb(restless)->body()->IsAwake());
+}
+
+}  // namespace
+}  // namespace td::testing
