@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "engine/core/Fields.h"
@@ -39,7 +41,8 @@ class Collider2D : public Component {
     bool operator==(const Shape&) const = default;
   };
   virtual Shape shape() const = 0;
-  // Whether `shape()` would equal `s`, without building it (checked every step, so not virtual).
+  // Whether `shape()` would still equal `s`, a shape this collider gave earlier, without
+  // building it: only what its kind reads is compared (checked every step, so not virtual).
   bool ShapeIs(const Shape& s) const;
 
   void OnEnable() final;
@@ -92,6 +95,27 @@ class Collider2D : public Component {
   unsigned long long ownStamp_ = 0;                    // transform stamp of the own (or shared) static placement
   int layer_ = 0;                                      // layer the fixture is filtered with
   float appliedFriction_ = 0, appliedBounciness_ = 0;  // what the fixture was given
+  // The inputs' bits when last synced, so the step's common case is a few word compares; any
+  // change of bits (even to an equal value) sends the collider through the full check.
+  std::uint64_t seenOffset_ = 0, seenSurface_ = 0, seenShape_ = 0;
+  bool seenTrigger_ = false;
+  static std::uint64_t Bits(float a, float b) {
+    const float pair[2] = {a, b};
+    std::uint64_t v;
+    std::memcpy(&v, pair, sizeof v);
+    return v;
+  }
+  std::uint64_t ShapeBits() const;  // boxes and circles; edges compare their points
+  void NoteInputs() {
+    seenOffset_ = Bits(offset.x, offset.y);
+    seenSurface_ = Bits(friction, bounciness);
+    seenShape_ = ShapeBits();
+    seenTrigger_ = isTrigger;
+  }
+  bool InputsAsNoted() const {
+    return Bits(offset.x, offset.y) == seenOffset_ && Bits(friction, bounciness) == seenSurface_ && isTrigger == seenTrigger_ &&
+           (kind_ == Kind::Edge ? ShapeIs(builtShape_) : ShapeBits() == seenShape_);
+  }
 };
 
 class BoxCollider2D : public Collider2D {
@@ -103,7 +127,7 @@ class BoxCollider2D : public Collider2D {
     f.field("size", &BoxCollider2D::size).range(0, 1e4);
   }
   Shape shape() const override { return Shape{false, size, 0, {}, false}; }
-  bool Is(const Shape& s) const { return !s.circle && s.size == size && s.radius == 0 && s.points.empty() && !s.loop; }
+  bool Is(const Shape& s) const { return s.size.x == size.x && s.size.y == size.y; }
 };
 
 class CircleCollider2D : public Collider2D {
@@ -115,7 +139,7 @@ class CircleCollider2D : public Collider2D {
     f.field("radius", &CircleCollider2D::radius).range(0, 1e4);
   }
   Shape shape() const override { return Shape{true, {}, radius, {}, false}; }
-  bool Is(const Shape& s) const { return s.circle && s.size == Vec2{} && s.radius == radius && s.points.empty() && !s.loop; }
+  bool Is(const Shape& s) const { return s.radius == radius; }
 };
 
 // Ground of any outline (slopes): a chain of edges through `points` (local space). A loop is
@@ -135,8 +159,19 @@ class EdgeCollider2D : public Collider2D {
     s.loop = loop;
     return s;
   }
-  bool Is(const Shape& s) const { return !s.circle && s.size == Vec2{} && s.radius == 0 && s.points == points && s.loop == loop; }
+  bool Is(const Shape& s) const { return s.loop == loop && s.points == points; }
 };
+
+inline std::uint64_t Collider2D::ShapeBits() const {
+  switch (kind_) {
+    case Kind::Box: {
+      const Vec2 size = static_cast<const BoxCollider2D*>(this)->size;
+      return Bits(size.x, size.y);
+    }
+    case Kind::Circle: return Bits(static_cast<const CircleCollider2D*>(this)->radius, 0);
+    default: return 0;
+  }
+}
 
 inline bool Collider2D::ShapeIs(const Shape& s) const {
   switch (kind_) {

@@ -657,9 +657,7 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     if (!c->fixture_ || c->hostEpoch_ != hostEpoch || c->life().destroyed || !c->IsActiveAndEnabled()) return false;
     const unsigned long long st = c->transform()->changeStamp();
     return st == c->hostStamp_ && c->wantedHost_ == c->host_ && (!c->ownBody_ || st == c->ownStamp_) &&
-           c->offset == c->builtOffset_ && c->isTrigger == c->built_.trigger &&
-           c->appliedFriction_ == std::max(0.0f, c->friction) && c->appliedBounciness_ == c->bounciness &&
-           LayerOf(c->gameObject()) == c->layer_ && c->ShapeIs(c->builtShape_);
+           LayerOf(c->gameObject()) == c->layer_ && c->InputsAsNoted();
   }
 
   void SyncCollider(Collider2D* c) {
@@ -702,6 +700,7 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
       c->builtOffset_ = c->offset;
       if (!c->fixture_) {
         CreateFixture(c, host, want);
+        c->NoteInputs();
         return;
       }
     }
@@ -726,6 +725,7 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
       c->layer_ = layer;
       f->Refilter();
     }
+    c->NoteInputs();
   }
 
   // ---- the step -----------------------------------------------------------------------------
