@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -169,17 +170,24 @@ class Engine {
   T* AddSystem(std::unique_ptr<T> s) {
     T* raw = s.get();
     systems_.push_back(std::move(s));
+    systemCache_.clear();  // a type asked for before may be this one
     return raw;
   }
   // The app hands every window event here; each system takes what it needs.
   void HandleEvent(const SDL_Event& e) {
     for (auto& s : systems_) s->HandleEvent(e);
   }
+  // Asked for many times a frame (input, physics queries): each type's answer is looked up once.
   template <class T>
   T* GetSystem() const {
+    static const char key = 0;  // one per T
+    for (const auto& [k, s] : systemCache_)
+      if (k == &key) return static_cast<T*>(s);
+    T* found = nullptr;
     for (auto& s : systems_)
-      if (auto* t = dynamic_cast<T*>(s.get())) return t;
-    return nullptr;
+      if ((found = dynamic_cast<T*>(s.get()))) break;
+    systemCache_.emplace_back(&key, found);
+    return found;
   }
   void AddReportSection(const std::string& key, std::function<nlohmann::ordered_json()> fn) { report_[key] = std::move(fn); }
   const std::map<std::string, std::function<nlohmann::ordered_json()>>& ReportSections() const { return report_; }
@@ -268,6 +276,7 @@ class Engine {
   int sceneIdSeq_ = 0;
   std::string pendingScene_;
   std::vector<std::unique_ptr<EngineSystem>> systems_;
+  mutable std::vector<std::pair<const void*, EngineSystem*>> systemCache_;
   std::shared_ptr<Inbox> inbox_ = std::make_shared<Inbox>();
   std::set<const void*> holders_;
   std::map<std::string, std::function<nlohmann::ordered_json()>> report_;

@@ -113,5 +113,22 @@ TEST_F(SchedulingTest, RoutineFaultIsLoggedAndEndsOnlyThatRoutine) {
   EXPECT_EQ(w->wokeAt.size(), 2u);
 }
 
+// Systems are looked up once per type: one asked for before it is added must still be found after.
+struct FirstSystem : EngineSystem {};
+struct SecondSystem : EngineSystem {};
+struct DerivedSecond : SecondSystem {};
+
+TEST_F(SchedulingTest, SystemsAskedForBeforeTheyAreAddedAreFoundAfter) {
+  EXPECT_EQ(engine->GetSystem<FirstSystem>(), nullptr);
+  EXPECT_EQ(engine->GetSystem<SecondSystem>(), nullptr);
+  auto* first = engine->AddSystem(std::make_unique<FirstSystem>());
+  EXPECT_EQ(engine->GetSystem<FirstSystem>(), first);
+  EXPECT_EQ(engine->GetSystem<SecondSystem>(), nullptr);
+  auto* second = engine->AddSystem(std::make_unique<DerivedSecond>());
+  EXPECT_EQ(engine->GetSystem<SecondSystem>(), second);  // found through its base
+  EXPECT_EQ(engine->GetSystem<DerivedSecond>(), second);
+  EXPECT_EQ(engine->GetSystem<FirstSystem>(), first);
+}
+
 }  // namespace
 }  // namespace td
