@@ -129,8 +129,8 @@ SceneFacts Gather(Engine& engine) {
         const bool fixed = !rb || rb->bodyType == RigidbodyType2D::Static;
         const Vec3 p = go->transform()->position();
         const Vec3 s = go->transform()->lossyScale();
-        const double hw = std::fabs(box->size.x * s.x) / 2, hh = std::fabs(box->size.y * s.y) / 2;
-        const double cx = p.x + box->offset.x * s.x, cy = p.y + box->offset.y * s.y;
+        const double hw = std::fabs(box->size->x * s.x) / 2, hh = std::fabs(box->size->y * s.y) / 2;
+        const double cx = p.x + box->offset->x * s.x, cy = p.y + box->offset->y * s.y;
         const Area a{cx - hw, cx + hw, cy + hh};
         if (box->isTrigger && garbage)
           f.kills.push_back(a);

@@ -400,4 +400,17 @@ struct FieldTraits<R, std::enable_if_t<Described<R> && !std::is_base_of_v<Compon
   }
 };
 
+// ---- watched settings ------------------------------------------------------------------
+
+template <class T>
+struct FieldTraits<Watched<T>> {
+  static std::string Name() { return FieldTraits<T>::Name(); }
+  static void Read(Watched<T>& w, const Json& j, LoadContext& ctx) {
+    T v = w.get();
+    FieldTraits<T>::Read(v, j, ctx);
+    w = v;
+  }
+  static Json Write(const Watched<T>& w) { return FieldTraits<T>::Write(w.get()); }
+};
+
 }  // namespace td

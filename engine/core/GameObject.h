@@ -5,6 +5,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Transform.h"
+#include "engine/core/Watched.h"
 
 namespace td {
 
@@ -17,7 +18,7 @@ class GameObject final : public Object {
 
   std::string name;
   std::string tag = "Untagged";
-  int layer = 0;
+  Watched<int> layer = 0;  // physics layer; a write is seen by the physics step
 
   Transform* transform() const { return transform_; }
   Engine* engine() const { return engine_; }

@@ -13,7 +13,10 @@ unsigned long long g_stampCounter = 0;
 
 const TypeInfo& Transform::Type() const { return TypeOf<Transform>(); }
 
-void Transform::Touch() { stamp_ = ++g_stampCounter; }
+void Transform::Touch() {
+  stamp_ = ++g_stampCounter;
+  if (restWatch_ != 0) ++restEdits_;
+}
 
 void Transform::SetLocalPosition(Vec3 p) {
   localPosition_ = p;
@@ -70,6 +73,11 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   if (parent_) {
     auto& sib = parent_->children_;
     sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+  }
+  if (restWatch_ != 0) {  // what rests below moves with this transform to its new ancestors
+    for (Transform* p = parent_; p; p = p->parent_) p->restWatch_ -= restWatch_;
+    for (Transform* p = newParent; p; p = p->parent_) p->restWatch_ += restWatch_;
+    ++restEdits_;
   }
   parent_ = newParent;
   ++hierarchyEpoch_;

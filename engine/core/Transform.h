@@ -38,6 +38,13 @@ class Transform final : public Component {
   Vec3 TransformPoint(Vec3 local) const;
   Vec3 InverseTransformPoint(Vec3 world) const;
 
+  // Physics counts what rests (and is not checked every step) at or below each transform: a
+  // change to a transform with a count bumps `restEdits()`, so the step knows to look.
+  void AddRestWatch(int n) {
+    for (Transform* t = this; t; t = t->parent_) t->restWatch_ += n;
+  }
+  static unsigned long long restEdits() { return restEdits_; }
+
   // Bumped on every change of this transform or an ancestor's, so physics can tell what moved.
   unsigned long long changeStamp() const {
     unsigned long long s = stamp_;
@@ -48,6 +55,8 @@ class Transform final : public Component {
  private:
   void Touch();
   static inline unsigned long long hierarchyEpoch_ = 0;
+  static inline unsigned long long restEdits_ = 0;
+  int restWatch_ = 0;
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
   Vec3 localPosition_{};

@@ -19,12 +19,12 @@ class Rigidbody2D;
 // out of the world at the next step; enabling puts it back.
 class Collider2D : public Component {
   TD_COMPONENT(Collider2D)
-  Vec2 offset;  // in the object's local space
-  bool isTrigger = false;
-  float friction = 0.4f;
-  float bounciness = 0;
+  Watched<Vec2> offset;  // in the object's local space
+  Watched<bool> isTrigger = false;
+  Watched<float> friction = 0.4f;
+  Watched<float> bounciness = 0.0f;
   // Solid only from above: bodies pass up (and sideways) through it and land on its top.
-  bool oneWay = false;
+  Watched<bool> oneWay = false;
 
   ~Collider2D() override;
 
@@ -46,6 +46,7 @@ class Collider2D : public Component {
   bool ShapeIs(const Shape& s) const;
 
   void OnEnable() final;
+  void OnDisable() final;
   void OnDestroy() final;
 
  protected:
@@ -65,6 +66,7 @@ class Collider2D : public Component {
   friend class PhysicsSystem;
   void Join();
   const Kind kind_;
+  bool watching_ = false;  // on a shared body, counted in its transform's rest watch
 
   // The fixture as built, to tell when it must be rebuilt.
   struct Built {
@@ -107,32 +109,32 @@ class Collider2D : public Component {
   }
   std::uint64_t ShapeBits() const;  // boxes and circles; edges compare their points
   void NoteInputs() {
-    seenOffset_ = Bits(offset.x, offset.y);
+    seenOffset_ = Bits(offset->x, offset->y);
     seenSurface_ = Bits(friction, bounciness);
     seenShape_ = ShapeBits();
     seenTrigger_ = isTrigger;
   }
   bool InputsAsNoted() const {
-    return Bits(offset.x, offset.y) == seenOffset_ && Bits(friction, bounciness) == seenSurface_ && isTrigger == seenTrigger_ &&
+    return Bits(offset->x, offset->y) == seenOffset_ && Bits(friction, bounciness) == seenSurface_ && isTrigger == seenTrigger_ &&
            (kind_ == Kind::Edge ? ShapeIs(builtShape_) : ShapeBits() == seenShape_);
   }
 };
 
 class BoxCollider2D : public Collider2D {
   TD_COMPONENT(BoxCollider2D)
-  Vec2 size{1, 1};
+  Watched<Vec2> size = Vec2{1, 1};
   BoxCollider2D() : Collider2D(Kind::Box) {}
   static void Describe(Fields<BoxCollider2D>& f) {
     DescribeCommon(f);
     f.field("size", &BoxCollider2D::size).range(0, 1e4);
   }
   Shape shape() const override { return Shape{false, size, 0, {}, false}; }
-  bool Is(const Shape& s) const { return s.size.x == size.x && s.size.y == size.y; }
+  bool Is(const Shape& s) const { return s.size.x == size->x && s.size.y == size->y; }
 };
 
 class CircleCollider2D : public Collider2D {
   TD_COMPONENT(CircleCollider2D)
-  float radius = 0.5f;
+  Watched<float> radius = 0.5f;
   CircleCollider2D() : Collider2D(Kind::Circle) {}
   static void Describe(Fields<CircleCollider2D>& f) {
     DescribeCommon(f);
@@ -146,8 +148,8 @@ class CircleCollider2D : public Collider2D {
 // solid from outside, an open chain from above (whichever way the points were drawn).
 class EdgeCollider2D : public Collider2D {
   TD_COMPONENT(EdgeCollider2D)
-  std::vector<Vec2> points{{-0.5f, 0}, {0.5f, 0}};
-  bool loop = false;
+  Watched<std::vector<Vec2>> points = std::vector<Vec2>{{-0.5f, 0}, {0.5f, 0}};
+  Watched<bool> loop = false;
   EdgeCollider2D() : Collider2D(Kind::Edge) {}
   static void Describe(Fields<EdgeCollider2D>& f) {
     DescribeCommon(f);
@@ -159,7 +161,7 @@ class EdgeCollider2D : public Collider2D {
     s.loop = loop;
     return s;
   }
-  bool Is(const Shape& s) const { return s.loop == loop && s.points == points; }
+  bool Is(const Shape& s) const { return s.loop == loop && s.points == points.get(); }
 };
 
 inline std::uint64_t Collider2D::ShapeBits() const {

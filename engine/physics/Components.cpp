@@ -24,7 +24,14 @@ void Rigidbody2D::Join() {
 }
 
 void Rigidbody2D::Awake() { Join(); }
-void Rigidbody2D::OnEnable() { Join(); }
+void Rigidbody2D::OnEnable() {
+  Join();
+  if (system_) system_->NoteChange();
+}
+
+void Rigidbody2D::OnDisable() {
+  if (system_) system_->NoteChange();
+}
 void Rigidbody2D::OnDestroy() {
   if (system_) system_->Leave(this, true);
 }
@@ -96,7 +103,14 @@ void Collider2D::Join() {
   if (PhysicsSystem* s = PhysicsSystem::Of(*gameObject()->engine())) s->Join(this);
 }
 
-void Collider2D::OnEnable() { Join(); }
+void Collider2D::OnEnable() {
+  Join();
+  if (system_) system_->NoteChange();
+}
+
+void Collider2D::OnDisable() {
+  if (system_) system_->NoteChange();
+}
 void Collider2D::OnDestroy() {
   if (system_) system_->Leave(this, true);
 }

@@ -27,7 +27,10 @@ b2Vec2 B(Vec2 v) { return {v.x, v.y}; }
 Vec2 V(b2Vec2 v) { return {v.x, v.y}; }
 float AtLeast(float v, float min) { return v >= min ? v : min; }  // NaN becomes min too
 Collider2D* ColliderOf(b2Fixture* f) { return reinterpret_cast<Collider2D*>(f->GetUserData().pointer); }
-int LayerOf(const GameObject* go) { return go->layer >= 0 && go->layer < 32 ? go->layer : 0; }
+int LayerOf(const GameObject* go) {
+  const int l = go->layer;
+  return l >= 0 && l < 32 ? l : 0;
+}
 uint32_t Bit(int layer) { return 1u << layer; }
 
 b2BodyType ToB2(RigidbodyType2D t) {
@@ -154,6 +157,41 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
   bool liveDirty = true;
   std::vector<Rigidbody2D*> roused;          // resting bodies given a force or a move since the last step
   std::vector<Rigidbody2D*> startingAsleep;  // made asleep since the last step
+
+  // What rests is not checked every step: only in a step after something that could change it
+  // (a watched setting written, a transform above it changed, a collider or body enabled,
+  // disabled, added or removed, the hierarchy changed). Everything else is checked every step.
+  unsigned long long changes = 0;  // enabling, disabling, joining, leaving
+  struct Seen {
+    unsigned long long writes = ~0ull, restEdits = ~0ull, changes = ~0ull, hostEpoch = ~0ull, hierarchy = ~0ull;
+  } seen;
+  bool membershipDirty = true;
+  bool transformsGone = false;  // in a component's destructor its object's transform may be gone
+  std::vector<Rigidbody2D*> activeBodies;
+  std::vector<Collider2D*> activeColliders;
+
+  bool Quiet() const {
+    return g_watchedWrites == seen.writes && Transform::restEdits() == seen.restEdits && changes == seen.changes &&
+           hostEpoch == seen.hostEpoch && Transform::hierarchyEpoch() == seen.hierarchy;
+  }
+  void NoteSeen() { seen = {g_watchedWrites, Transform::restEdits(), changes, hostEpoch, Transform::hierarchyEpoch()}; }
+  template <class C>
+  void SetWatch(C* comp, bool on) {
+    if (comp->watching_ == on) return;
+    comp->watching_ = on;
+    membershipDirty = true;
+    if (!transformsGone) comp->transform()->AddRestWatch(on ? 1 : -1);
+  }
+  void RefreshMembership() {
+    if (!membershipDirty) return;
+    membershipDirty = false;
+    activeBodies.clear();
+    activeColliders.clear();
+    for (Rigidbody2D* rb : bodies)
+      if (rb && !rb->watching_) activeBodies.push_back(rb);
+    for (Collider2D* c : colliders)
+      if (c && !c->watching_) activeColliders.push_back(c);
+  }
 
   void RefreshLive() {
     if (!liveDirty) return;
@@ -295,6 +333,7 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     for (size_t i = 0; i < bodies.size(); ++i) bodies[i]->regIndex_ = i;
     for (size_t i = 0; i < colliders.size(); ++i) colliders[i]->regIndex_ = i;
     liveDirty = true;
+    membershipDirty = true;
   }
 
   static void PlaceDef(b2BodyDef& d, const Transform* tr) {
@@ -315,7 +354,7 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     d.allowSleep = rb->sleepMode != RigidbodySleepMode2D::NeverSleep;
     d.fixedRotation = rb->fixedRotation;
     d.gravityScale = rb->gravityScale;
-    d.linearDamping = std::max(0.0f, rb->linearDrag);
+    d.linearDamping = std::max(0.0f, rb->linearDrag.get());
     d.enabled = rb->IsActiveAndEnabled();
     if (rb->hasPendingVelocity_) d.linearVelocity = B(rb->pendingVelocity_);
     if (rb->hasPendingAngular_) d.angularVelocity = rb->pendingAngular_ * kDegToRad;
@@ -326,6 +365,7 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     rb->appliedType_ = rb->bodyType;
     rb->massDirty_ = true;
     rb->shared_ = false;
+    SetWatch(rb, false);
     rb->awakeBeforeStep_ = awake;
     liveDirty = true;
   }
@@ -369,7 +409,7 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     if (!rb->IsActiveAndEnabled() || rb->bodyType != rb->appliedType_ || rb->transform()->changeStamp() != rb->stamp_)
       return false;
     if (rb->appliedType_ == RigidbodyType2D::Static) return true;
-    return rb->gravityScale == rb->sharedGravity_ && std::max(0.0f, rb->linearDrag) == rb->sharedDrag_ &&
+    return rb->gravityScale == rb->sharedGravity_ && std::max(0.0f, rb->linearDrag.get()) == rb->sharedDrag_ &&
            rb->fixedRotation == rb->sharedFixed_ && rb->mass == rb->appliedMass_;
   }
 
@@ -412,6 +452,7 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     world.DestroyBody(b);  // none of its contacts touch: no end to report
     rb->body_ = nullptr;
     rb->shared_ = true;
+    SetWatch(rb, true);
     liveDirty = true;
     for (Collider2D* c : hosted) CreateFixture(c, rb, Build(c, nullptr), false);
   }
@@ -434,6 +475,7 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
         rb->appliedType_ = RigidbodyType2D::Static;
         rb->hasPendingVelocity_ = rb->hasPendingAngular_ = false;  // a static body has none
         rb->shared_ = true;
+        SetWatch(rb, true);
         return;
       }
       const bool asleep = rb->sleepMode == RigidbodySleepMode2D::StartAsleep && rb->bodyType != RigidbodyType2D::Static;
@@ -465,7 +507,7 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
       b->SetGravityScale(rb->gravityScale);
       b->SetAwake(true);  // a body asleep in the air must feel its new gravity
     }
-    const float damping = std::max(0.0f, rb->linearDrag);
+    const float damping = std::max(0.0f, rb->linearDrag.get());
     if (b->GetLinearDamping() != damping) b->SetLinearDamping(damping);
     if (b->IsFixedRotation() != rb->fixedRotation) {
       b->SetFixedRotation(rb->fixedRotation);
@@ -544,7 +586,7 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     if (!s.points.empty()) {
       // Box2D refuses points closer than its slop and non-finite ones; those are left out.
       for (const Vec2& p : s.points) {
-        const Vec2 h = toHost(c->offset + p);
+        const Vec2 h = toHost(c->offset.get() + p);
         if (!std::isfinite(h.x) || !std::isfinite(h.y)) continue;
         if (!b.points.empty() && (h - b.points.back()).Length() < kMinEdge) continue;
         b.points.push_back(h);
@@ -576,6 +618,7 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
   void DropFixture(Collider2D* c) {
     c->fixture_->GetBody()->DestroyFixture(c->fixture_);
     c->fixture_ = nullptr;
+    SetWatch(c, false);
     if (c->ownBody_) {
       world.DestroyBody(c->ownBody_);
       c->ownBody_ = nullptr;
@@ -625,7 +668,7 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
       box.SetAsBox(built.hx, built.hy, B(built.centre), built.angle * kDegToRad);
       fd.shape = &box;
     }
-    fd.friction = std::max(0.0f, c->friction);
+    fd.friction = std::max(0.0f, c->friction.get());
     fd.restitution = c->bounciness;
     fd.isSensor = built.trigger;
     fd.density = 0;  // set with the body's mass
@@ -637,6 +680,7 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     c->host_ = host;
     if (host) host->hosted_.push_back(c);
     c->built_ = built;
+    SetWatch(c, IsHost(body));
     if (wake) WakeAround(body, IsHost(body) ? c->fixture_ : nullptr, !(host && host->startingAsleep_));
   }
 
@@ -711,7 +755,7 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
       WakeAround(c->ownBody_);
       c->ownStamp_ = st;
     }
-    const float friction = std::max(0.0f, c->friction);
+    const float friction = std::max(0.0f, c->friction.get());
     if (c->appliedFriction_ != friction) {
       f->SetFriction(friction);
       c->appliedFriction_ = friction;
@@ -739,9 +783,11 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
   void Step(float dt) {
     // (1) queued changes, and transforms moved since the last step pushed into their bodies
     Compact();
-    for (Rigidbody2D* rb : bodies)
+    RefreshMembership();
+    const bool quiet = Quiet();
+    for (Rigidbody2D* rb : quiet ? activeBodies : bodies)
       if (!rb->shared_ || !StillResting(rb)) SyncBody(rb);
-    for (Collider2D* c : colliders)
+    for (Collider2D* c : quiet ? activeColliders : colliders)
       if (!InStep(c)) SyncCollider(c);
     RefreshLive();
     for (Rigidbody2D* rb : live)
@@ -841,6 +887,7 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
         resting.push_back(rb);
     }
     for (Rigidbody2D* rb : resting) Rest(rb);
+    NoteSeen();  // what the contact call-backs below change, the next step sees
 
     // (4) contacts of this step, both sides
     std::vector<ContactEvent> events;
@@ -1049,6 +1096,8 @@ void PhysicsSystem::Rouse(Rigidbody2D* rb) {
 void PhysicsSystem::Join(Rigidbody2D* rb) {
   if (rb->system_) return;
   impl_->liveDirty = true;
+  impl_->membershipDirty = true;
+  ++impl_->changes;
   rb->system_ = this;
   rb->regIndex_ = impl_->bodies.size();
   impl_->bodies.push_back(rb);
@@ -1057,14 +1106,21 @@ void PhysicsSystem::Join(Rigidbody2D* rb) {
 
 void PhysicsSystem::Join(Collider2D* c) {
   if (c->system_) return;
+  impl_->membershipDirty = true;
+  ++impl_->changes;
   c->system_ = this;
   c->seq_ = ++impl_->colliderSeq;
   c->regIndex_ = impl_->colliders.size();
   impl_->colliders.push_back(c);
 }
 
+void PhysicsSystem::NoteChange() { ++impl_->changes; }
+
 void PhysicsSystem::Leave(Collider2D* c, bool deliverExits) {
   Impl& m = *impl_;
+  ++m.changes;
+  m.membershipDirty = true;
+  m.transformsGone = !deliverExits;  // from the destructor
   if (c->regIndex_ < m.colliders.size() && m.colliders[c->regIndex_] == c) m.colliders[c->regIndex_] = nullptr;
   m.needsCompact = true;
   std::vector<ContactEvent> ended;
@@ -1083,6 +1139,8 @@ void PhysicsSystem::Leave(Collider2D* c, bool deliverExits) {
     m.sink = &m.stepEvents;
     m.muted = false;
   }
+  m.SetWatch(c, false);
+  m.transformsGone = false;
   c->system_ = nullptr;
   // Delivered at once, while the departing object can still be read by the other side.
   if (deliverExits) m.Deliver(ended);
@@ -1090,6 +1148,9 @@ void PhysicsSystem::Leave(Collider2D* c, bool deliverExits) {
 
 void PhysicsSystem::Leave(Rigidbody2D* rb, bool deliverExits) {
   Impl& m = *impl_;
+  ++m.changes;
+  m.membershipDirty = true;
+  m.transformsGone = !deliverExits;  // from the destructor
   if (rb->regIndex_ < m.bodies.size() && m.bodies[rb->regIndex_] == rb) m.bodies[rb->regIndex_] = nullptr;
   m.needsCompact = true;
   m.liveDirty = true;
@@ -1114,6 +1175,8 @@ void PhysicsSystem::Leave(Rigidbody2D* rb, bool deliverExits) {
   }
   m.sink = &m.stepEvents;
   m.muted = false;
+  m.SetWatch(rb, false);
+  m.transformsGone = false;
   rb->system_ = nullptr;
   if (deliverExits) m.Deliver(ended);
 }

@@ -83,6 +83,8 @@ class PhysicsSystem : public EngineSystem {
   void GiveOwnBody(Rigidbody2D* rb);
   // A resting body was given a force or a move: the next step looks at it.
   void Rouse(Rigidbody2D* rb);
+  // A collider or body was enabled or disabled: the next step looks at everything.
+  void NoteChange();
 
  private:
   struct Impl;

@@ -33,11 +33,11 @@ struct EnumNames<RigidbodySleepMode2D> {
 // may be changed by code at any time; changes reach the body at the next physics step.
 class Rigidbody2D : public Component {
   TD_COMPONENT(Rigidbody2D)
-  RigidbodyType2D bodyType = RigidbodyType2D::Dynamic;
-  float mass = 1;  // kilograms, spread over the solid colliders of the body
-  float gravityScale = 1;
-  bool fixedRotation = false;
-  float linearDrag = 0;
+  Watched<RigidbodyType2D> bodyType = RigidbodyType2D::Dynamic;
+  Watched<float> mass = 1.0f;  // kilograms, spread over the solid colliders of the body
+  Watched<float> gravityScale = 1.0f;
+  Watched<bool> fixedRotation = false;
+  Watched<float> linearDrag = 0.0f;
   RigidbodySleepMode2D sleepMode = RigidbodySleepMode2D::StartAwake;  // read when the body is made
   static void Describe(Fields<Rigidbody2D>& f) {
     f.field("bodyType", &Rigidbody2D::bodyType)
@@ -75,6 +75,7 @@ class Rigidbody2D : public Component {
 
   void Awake() final;
   void OnEnable() final;
+  void OnDisable() final;
   void OnDestroy() final;
 
  private:
@@ -110,6 +111,7 @@ class Rigidbody2D : public Component {
   float sharedGravity_ = 0, sharedDrag_ = 0;  // what its body had when it went to rest
   bool sharedFixed_ = false;
   std::vector<Collider2D*> hosted_;  // colliders whose fixtures this body carries
+  bool watching_ = false;            // resting, counted in its transform's rest watch
 };
 
 }  // namespace td

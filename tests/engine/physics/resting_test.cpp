@@ -198,5 +198,88 @@ TEST_F(PhysicsResting, ABodyMadeAsleepMeetsOnlyWhatIsAwake) {
   EXPECT_TRUE(Rb(restless)->body()->IsAwake());
 }
 
+// What rests is not looked at in steps where nothing could have changed it; every change made
+// in code must still reach the world at the next step, for a static collider left alone and for
+// a resting trigger body alike.
+TEST_F(PhysicsResting, ChangesToWhatRestsReachTheWorldAtTheNextStep) {
+  struct Case {
+    const char* what;
+    std::function<void(GameObject* thing, GameObject* parent)> change;
+    bool passes;  // whether a runner going through it afterwards still meets it
+  };
+  const std::vector<Case> cases = {
+      {"nothing", [](GameObject*, GameObject*) {}, true},
+      {"a layer that does not meet the runner's", [](GameObject* t, GameObject*) { t->layer = 11; }, false},
+      {"its collider disabled", [](GameObject* t, GameObject*) { t->GetComponent<BoxCollider2D>()->SetEnabled(false); }, false},
+      {"its object deactivated", [](GameObject* t, GameObject*) { t->SetActive(false); }, false},
+      {"its parent moved away",
+       [](GameObject*, GameObject* p) {
+         p->transform()->SetPosition({0, 20});
+       },
+       false},
+      {"put under another parent far away",
+       [this](GameObject* t, GameObject*) { t->transform()->SetParent(engine->CreateObject("far")->transform(), false); }, false},
+      {"put under another parent that then moves away",
+       [this](GameObject* t, GameObject*) {
+         GameObject* far = engine->CreateObject("far");
+         far->transform()->SetPosition({5, 1});
+         t->transform()->SetParent(far->transform());
+         Frames(1);
+         far->transform()->SetPosition({5, 30});
+       },
+       false},
+      {"shrunk to nothing across the runner's way",
+       [](GameObject* t, GameObject*) {
+         t->GetComponent<BoxCollider2D>()->size = {0.6f, 0.01f};
+         t->GetComponent<BoxCollider2D>()->offset = {0, 3};
+       },
+       false},
+  };
+  physics->SetLayerCollision(11, 0, false);
+  for (const bool body : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (body ? ", a resting trigger body" : ", a static trigger"));
+      GameObject* parent = engine->CreateObject("parent");
+      parent->transform()->SetPosition({5, 1});
+      GameObject* thing = body ? Coin({5, 1}) : Box("zone", {5, 1}, {0.6f, 0.6f}, kNoBody, true);
+      thing->transform()->SetParent(parent->transform());
+      GameObject* runner = Runner({0, 1}, {0, 0});  // there already, so nothing joins after the change
+      Frames(40);
+      if (body) {
+        ASSERT_TRUE(Resting(thing));
+      }
+      c.change(thing, parent);
+      Frames(1);
+      Rb(runner)->SetVelocity({8, 0});
+      Frames(60);
+      EXPECT_EQ(!LogOf(runner)->Take().empty(), c.passes);
+      engine->Destroy(runner);
+      engine->Destroy(parent);
+      if (GameObject* far = engine->Find("far")) engine->Destroy(far);
+      Frames(1);
+    }
+  }
+}
+
+// A parent keeps count of what rests below it; an object put under it, which then stops
+// resting, must not take the count of what still rests there with it.
+TEST_F(PhysicsResting, APartOfTheHierarchyMovedElsewhereKeepsTheRestWatched) {
+  GameObject* stay = engine->CreateObject("stay");
+  GameObject* zone = Box("zone", {5, 1}, {0.6f, 0.6f}, kNoBody, true);
+  zone->transform()->SetParent(stay->transform());
+  GameObject* other = engine->CreateObject("other");
+  GameObject* wanderer = Box("wanderer", {-5, 1}, {0.6f, 0.6f}, kNoBody, true);
+  wanderer->transform()->SetParent(other->transform());
+  GameObject* runner = Runner({0, 1}, {0, 0});
+  Frames(5);
+  wanderer->transform()->SetParent(stay->transform());  // and so it moved: no longer at rest
+  Frames(5);
+  stay->transform()->SetPosition({0, 20});  // takes the zone out of the runner's way
+  Frames(1);
+  Rb(runner)->SetVelocity({8, 0});
+  Frames(60);
+  EXPECT_EQ(LogOf(runner)->Take(), Events{});
+}
+
 }  // namespace
 }  // namespace td::testing
