@@ -414,7 +414,9 @@ void Engine::RunUpdates() {
     Component* c = u.c;
     pass.orderAt = u.order;
     if (updatersMayBeDead_ && SlotTable::Lookup(u.slot, u.generation) != c) continue;
-    if (!c->life().started || !c->IsActiveAndEnabled()) continue;
+    // IsActiveAndEnabled without its object and live checks: a component joins the pass only
+    // when it wakes, on a live object, and leaves it with that object.
+    if (!c->life().started || !c->IsEnabled() || !c->gameObject()->activeInHierarchy()) continue;
     Call(c, "Update", [c] { c->Update(); });
   }
   pass_ = pass.outer;

@@ -142,12 +142,12 @@ void Animator::Update() {
   if (entered_)
     entered_ = false;
   else
-    time_ += Time::deltaTime() * speed;
+    time_ += gameObject()->engine()->deltaTime() * speed;
   if (still_) {
-    // Nothing can leave this state: unless the clip position has left the frame's range (or
-    // the renderer is gone, which Show looks for again), the frame shown stays as it is.
+    // Nothing can leave this state: while the clip position stays in the frame's range, the
+    // frame shown stays as it is.
     const double pos = static_cast<double>(time_) * holdFps_ + kFrameAllowance;
-    if (pos >= holdFrom_ && pos < holdUntil_ && renderer_) return;
+    if (pos >= holdFrom_ && pos < holdUntil_) return;
     Show();
     return;
   }
@@ -209,7 +209,14 @@ void Animator::Show() {
   if (want == shown_ && renderer_) return;
   shown_ = want;
   if (!renderer_) renderer_ = GetComponent<SpriteRenderer>();
-  if (SpriteRenderer* sr = renderer_.Get(); sr && sr->sprite.name != *shown_) sr->sprite.name = *shown_;
+  SpriteRenderer* sr = renderer_.Get();
+  if (sr && sr->sprite.name != *shown_) sr->sprite.name = *shown_;
+  // Without a renderer yet, every frame looks for one again; one found on this object stays as
+  // long as the animator.
+  if (!sr) {
+    holdFrom_ = kInf;
+    holdUntil_ = -kInf;
+  }
 }
 
 }  // namespace td
