@@ -136,8 +136,7 @@ bool Animator::TransitionReady(const AnimTransition& t) const {
 
 void Animator::Update() {
   Prepare();
-  const AnimatorController* c = prepared_;
-  if (!c || state_ < 0) return;
+  if (!prepared_ || state_ < 0) return;
   // A state entered since the last Update shows its first frame for a whole frame time.
   if (entered_)
     entered_ = false;
@@ -148,9 +147,12 @@ void Animator::Update() {
     // frame shown stays as it is.
     const double pos = static_cast<double>(time_) * holdFps_ + kFrameAllowance;
     if (pos >= holdFrom_ && pos < holdUntil_) return;
-    Show();
-    return;
   }
+  SettleAndShow();  // kept apart so the frames that end above cost no more than their checks
+}
+
+void Animator::SettleAndShow() {
+  const AnimatorController* c = prepared_;
   // Settle: a change of parameters may pass through several states in one frame, but a
   // cycle of always-true transitions must not spin, so at most one visit per state.
   for (size_t hops = 0; hops < c->states.size(); ++hops) {

@@ -64,6 +64,7 @@ class Animator : public Behaviour {
     if (controller.asset.get() != prepared_) Reprepare();
   }
   void Reprepare();
+  [[gnu::noinline]] void SettleAndShow();
   void Show();
 
   const AnimatorController* prepared_ = nullptr;
