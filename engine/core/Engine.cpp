@@ -342,7 +342,7 @@ void Engine::DropDeadFromUpdateOrder() {
 void Engine::SweepUpdaters() {
   if (!updatersMayBeDead_ && !updatersSwitchedOff_) return;
   std::erase_if(updaters_, [](const Updater& u) {
-    if (SlotTable::Lookup(u.slot, u.generation) != u.c) return true;
+    if (!SlotTable::Lookup(u.slot, u.generation)) return true;  // a slot's generation is never reused
     if (!u.c->life().updatesOff) return false;
     u.c->life().inUpdatePass = false;
     return true;
@@ -413,7 +413,7 @@ void Engine::RunUpdates() {
     const Updater& u = updaters_[pass.next++];
     Component* c = u.c;
     pass.orderAt = u.order;
-    if (updatersMayBeDead_ && SlotTable::Lookup(u.slot, u.generation) != c) continue;
+    if (updatersMayBeDead_ && !SlotTable::Lookup(u.slot, u.generation)) continue;
     // IsActiveAndEnabled without its object and live checks: a component joins the pass only
     // when it wakes, on a live object, and leaves it with that object.
     if (!c->life().started || !c->IsEnabled() || !c->gameObject()->activeInHierarchy()) continue;

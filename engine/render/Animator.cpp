@@ -120,8 +120,8 @@ void Animator::Enter(int state) {
   entered_ = true;
   const AnimState& st = prepared_->states[static_cast<size_t>(state)];
   still_ = prepared_->anyState.empty() && st.transitions.empty();
-  holdFrom_ = std::numeric_limits<double>::infinity();  // nothing is held until Show says so
-  holdUntil_ = -holdFrom_;
+  holdFrom_ = kInf;  // nothing is held until Show says so
+  holdUntil_ = -kInf;
 }
 
 bool Animator::TransitionReady(const AnimTransition& t) const {
