@@ -146,7 +146,8 @@ void Animator::Update() {
     // Nothing can leave this state: while the clip position stays in the frame's range, the
     // frame shown stays as it is.
     const double pos = static_cast<double>(time_) * holdFps_ + kFrameAllowance;
-    if (pos >= holdFrom_ && pos < holdUntil_) return;
+    if (!(pos >= holdFrom_ && pos < holdUntil_)) Show();  // no transition to settle
+    return;
   }
   SettleAndShow();  // kept apart so the frames that end above cost no more than their checks
 }
@@ -207,11 +208,14 @@ void Animator::Show() {
   holdFrom_ = from;
   holdUntil_ = until;
   const std::string* want = &clip.frames[static_cast<size_t>(frame_)];  // `controller` keeps it alive
-  // Most frames keep the picture: written already, nothing to compare.
-  if (want == shown_ && renderer_) return;
-  shown_ = want;
-  if (!renderer_) renderer_ = GetComponent<SpriteRenderer>();
   SpriteRenderer* sr = renderer_.Get();
+  // Most frames keep the picture: written already, nothing to compare.
+  if (want == shown_ && sr) return;
+  shown_ = want;
+  if (!sr) {
+    renderer_ = GetComponent<SpriteRenderer>();
+    sr = renderer_.Get();
+  }
   if (sr && sr->sprite.name != *shown_) sr->sprite.name = *shown_;
   // Without a renderer yet, every frame looks for one again; one found on this object stays as
   // long as the animator.
