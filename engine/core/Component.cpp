@@ -18,6 +18,12 @@ void Component::SetEnabled(bool on) {
   if (gameObject_ && gameObject_->live) gameObject_->engine()->ComponentEnabledChanged(this, on);
 }
 
+void Component::SetReceivesUpdates(bool on) {
+  if (life_.updatesOff == !on) return;
+  life_.updatesOff = !on;
+  if (gameObject_) gameObject_->engine()->UpdatesSwitched(this);
+}
+
 unsigned long long Component::Invoke(std::function<void()> fn, float seconds) {
   return gameObject_->engine()->scheduler().AddInvoke(this, std::move(fn), seconds, 0, false);
 }

@@ -37,6 +37,13 @@ class Component : public Object {
   // Enabled and on an object that is active in the hierarchy.
   inline bool IsActiveAndEnabled() const;  // defined in GameObject.h
 
+  // Whether the engine calls Update every frame (on by default). A component whose Update has
+  // nothing to do for a while takes itself out of the pass; back in, it takes its creation-order
+  // place again. Switched during the pass: out at once; back in, it runs in this pass if its
+  // place is still ahead. Enabled, active and started are still required as before.
+  void SetReceivesUpdates(bool on);
+  bool ReceivesUpdates() const { return !life_.updatesOff; }
+
   virtual const TypeInfo& Type() const = 0;
 
   // Lifecycle.
@@ -87,6 +94,9 @@ class Component : public Object {
     bool started = false;
     bool startQueued = false;
     bool destroyed = false;
+    bool updatesOff = false;    // taken out of the Update pass by the component
+    bool inUpdatePass = false;  // has an entry in the engine's Update pass
+    uint64_t updateOrder = 0;   // place in creation order, given when it joins the update order
   };
   LifeState& life() { return life_; }
   const LifeState& life() const { return life_; }

@@ -224,6 +224,7 @@ class Engine {
   friend class Transform;
   void ComponentAdded(GameObject* go, Component* c);
   void ComponentEnabledChanged(Component* c, bool on);
+  void UpdatesSwitched(Component* c);
   void ObjectActivated(GameObject* go);     // became active in the hierarchy
   void ObjectDeactivating(GameObject* go);  // about to stop being active in the hierarchy
   int SceneOf(const GameObject* go) const;
@@ -234,6 +235,9 @@ class Engine {
   void AwakeAndEnable(GameObject* go);
   void JoinUpdateOrder(Component* c);
   void DropDeadFromUpdateOrder();
+  void InsertUpdater(Component* c);
+  void EraseUpdater(Component* c);
+  void SweepUpdaters();
   void RunInbox();
   void RunStarts();
   void RunUpdates();
@@ -258,7 +262,27 @@ class Engine {
 
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<Ref<Component>> updateOrder_;
-  std::vector<Ref<Component>> updaters_;  // those of updateOrder_ that have an Update
+  // The Update pass: components that have an Update and receive it, in creation order. The
+  // pointer is followed without a handle look-up; objects going (updatersMayBeDead_) make the
+  // pass check each entry's slot and generation until the list is swept.
+  struct Updater {
+    Component* c;
+    uint32_t slot, generation;
+    uint64_t order;
+  };
+  std::vector<Updater> updaters_;
+  uint64_t nextUpdateOrder_ = 1;
+  bool updatersMayBeDead_ = false;
+  bool updatersSwitchedOff_ = false;  // entries of components that took themselves out, to sweep
+  // A running pass: entries before `next` are done, those from `end` on wait for the next pass
+  // (every entry ordered before `orderLimit` belongs to this one). Passes run inside a pass
+  // (a frame run from an Update) are chained so a change during either keeps both right.
+  struct UpdatePass {
+    size_t next = 0, end = 0;
+    uint64_t orderLimit = 0, orderAt = 0;  // orderAt: the entry being run
+    UpdatePass* outer = nullptr;
+  };
+  UpdatePass* pass_ = nullptr;
   std::vector<Ref<Component>> startQueue_;
   std::vector<Ref<GameObject>> destroyQueue_;
   std::vector<std::pair<Ref<GameObject>, double>> delayedDestroy_;

@@ -1,6 +1,7 @@
 #include "engine/render/Animator.h"
 
 #include <cmath>
+#include <limits>
 
 #include "engine/core/Engine.h"
 #include "engine/render/SpriteRenderer.h"
@@ -8,7 +9,10 @@
 namespace td {
 namespace {
 const std::string kNone;
-}
+// A tiny allowance so a frame boundary reached by summed frame times is not missed.
+constexpr double kFrameAllowance = 1e-4;
+constexpr double kInf = std::numeric_limits<double>::infinity();
+}  // namespace
 
 void FieldTraits<AnimatorControllerRef>::Read(AnimatorControllerRef& v, const Json& j, LoadContext&) {
   if (j.is_null()) {
@@ -114,6 +118,10 @@ void Animator::Enter(int state) {
   time_ = 0;
   frame_ = 0;
   entered_ = true;
+  const AnimState& st = prepared_->states[static_cast<size_t>(state)];
+  still_ = prepared_->anyState.empty() && st.transitions.empty();
+  holdFrom_ = kInf;  // nothing is held until Show says so
+  holdUntil_ = -kInf;
 }
 
 bool Animator::TransitionReady(const AnimTransition& t) const {
@@ -128,13 +136,24 @@ bool Animator::TransitionReady(const AnimTransition& t) const {
 
 void Animator::Update() {
   Prepare();
-  const AnimatorController* c = prepared_;
-  if (!c || state_ < 0) return;
+  if (!prepared_ || state_ < 0) return;
   // A state entered since the last Update shows its first frame for a whole frame time.
   if (entered_)
     entered_ = false;
   else
-    time_ += Time::deltaTime() * speed;
+    time_ += gameObject()->engine()->deltaTime() * speed;
+  if (still_) {
+    // Nothing can leave this state: while the clip position stays in the frame's range, the
+    // frame shown stays as it is.
+    const double pos = static_cast<double>(time_) * holdFps_ + kFrameAllowance;
+    if (!(pos >= holdFrom_ && pos < holdUntil_)) Show();  // no transition to settle
+    return;
+  }
+  SettleAndShow();  // kept apart so the frames that end above cost no more than their checks
+}
+
+void Animator::SettleAndShow() {
+  const AnimatorController* c = prepared_;
   // Settle: a change of parameters may pass through several states in one frame, but a
   // cycle of always-true transitions must not spin, so at most one visit per state.
   for (size_t hops = 0; hops < c->states.size(); ++hops) {
@@ -167,20 +186,43 @@ void Animator::Show() {
   if (!c || state_ < 0) return;
   const AnimClip& clip = c->clips[static_cast<size_t>(c->states[static_cast<size_t>(state_)].clip)];
   const int n = static_cast<int>(clip.frames.size());
-  // A tiny allowance so a frame boundary reached by summed frame times is not missed.
-  const double pos = static_cast<double>(time_) * clip.fps + 1e-4;
-  long long k = pos < 1 ? 0 : static_cast<long long>(pos);  // the floor, without a call to it
-  if (clip.loop)
+  const double pos = static_cast<double>(time_) * clip.fps + kFrameAllowance;
+  const long long raw = pos < 1 ? 0 : static_cast<long long>(pos);  // the floor, without a call to it
+  long long k = raw;
+  // The positions that give this same frame: the floor's unit step, all below 1 for the first,
+  // everything from the last on for a clip that stops there, everything for a single frame.
+  double from = raw < 1 ? -kInf : static_cast<double>(raw), until = static_cast<double>(raw) + 1;
+  if (clip.loop) {
     k %= n;
-  else if (k > n - 1)
+    if (n == 1) {
+      from = -kInf;
+      until = kInf;
+    }
+  } else if (k >= n - 1) {
     k = n - 1;
+    from = n - 1 < 1 ? -kInf : static_cast<double>(n - 1);
+    until = kInf;
+  }
   frame_ = static_cast<int>(k);
+  holdFps_ = clip.fps;
+  holdFrom_ = from;
+  holdUntil_ = until;
   const std::string* want = &clip.frames[static_cast<size_t>(frame_)];  // `controller` keeps it alive
+  SpriteRenderer* sr = renderer_.Get();
   // Most frames keep the picture: written already, nothing to compare.
-  if (want == shown_ && renderer_) return;
+  if (want == shown_ && sr) return;
   shown_ = want;
-  if (!renderer_) renderer_ = GetComponent<SpriteRenderer>();
-  if (SpriteRenderer* sr = renderer_.Get(); sr && sr->sprite.name != *shown_) sr->sprite.name = *shown_;
+  if (!sr) {
+    renderer_ = GetComponent<SpriteRenderer>();
+    sr = renderer_.Get();
+  }
+  if (sr && sr->sprite.name != *shown_) sr->sprite.name = *shown_;
+  // Without a renderer yet, every frame looks for one again; one found on this object stays as
+  // long as the animator.
+  if (!sr) {
+    holdFrom_ = kInf;
+    holdUntil_ = -kInf;
+  }
 }
 
 }  // namespace td

@@ -64,6 +64,7 @@ class Animator : public Behaviour {
     if (controller.asset.get() != prepared_) Reprepare();
   }
   void Reprepare();
+  [[gnu::noinline]] void SettleAndShow();
   void Show();
 
   const AnimatorController* prepared_ = nullptr;
@@ -73,7 +74,13 @@ class Animator : public Behaviour {
   bool entered_ = false;
   int frame_ = 0;
   const std::string* shown_ = nullptr;  // a frame name in the prepared controller
-  Ref<SpriteRenderer> renderer_;        // found once, looked up again only when it is gone
+  // A state with no transitions to try (none of its own, no any-state ones) keeps showing the
+  // same frame while the clip position time * fps + allowance stays in [holdFrom_, holdUntil_):
+  // its Update only advances the time. An empty range (after Enter, or with no renderer to show
+  // on yet) sends every Update to Show.
+  bool still_ = false;
+  double holdFps_ = 0, holdFrom_ = 0, holdUntil_ = 0;
+  Ref<SpriteRenderer> renderer_;  // found once, looked up again only when it is gone
 };
 
 }  // namespace td

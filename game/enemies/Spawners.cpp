@@ -5,10 +5,18 @@
 
 namespace td {
 
-void TimedSpawner::Start() { canSpawn = true; }
+void TimedSpawner::Start() { Ready(); }
+
+// Between two spawns there is nothing to do each frame: out of the Update pass until the wait
+// is over.
+void TimedSpawner::Ready() {
+  canSpawn = true;
+  SetReceivesUpdates(true);
+}
 
 void TimedSpawner::Update() {
   if (canSpawn) routine = StartRoutine(Spawn());
+  if (!canSpawn) SetReceivesUpdates(false);
 }
 
 Routine TimedSpawner::Spawn() {
@@ -16,12 +24,12 @@ Routine TimedSpawner::Spawn() {
   gameObject()->engine()->Instantiate(What().name, transform()->position());
   canSpawn = false;
   co_await WaitForSeconds(spawnDelay);
-  canSpawn = true;
+  Ready();
 }
 
 Routine TimedSpawner::Wait() {
   co_await WaitForSeconds(spawnDelay);
-  canSpawn = true;
+  Ready();
 }
 
 // Switching the object off drops a waiting routine; without a new wait the spawner would

@@ -26,6 +26,7 @@ class TimedSpawner : public Behaviour {
 
  private:
   Routine Wait();
+  void Ready();
   bool canSpawn = false;
   bool waitDropped = false;  // switched off while waiting
   RoutineId routine{};

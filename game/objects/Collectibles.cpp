@@ -16,6 +16,7 @@ namespace td {
 
 void CoinCtrl::Start() {
   startFlying = false;
+  SetReceivesUpdates(false);  // nothing to do each frame until the flight begins
   if (coinFX == CoinFX::Fly) {
     coinMeter = gameObject()->engine()->Find("img_Coin_Count");
     coinMeter.SetLabel("coinMeter");
@@ -37,7 +38,10 @@ Vec3 CoinCtrl::TargetPosition() const {
 }
 
 void CoinCtrl::Update() {
-  if (!startFlying) return;
+  if (!startFlying) {
+    SetReceivesUpdates(false);
+    return;
+  }
   const Vec3 p = transform()->position();
   const Vec3 t = TargetPosition();
   const float k = std::clamp(speed, 0.0f, 1.0f);
@@ -51,6 +55,7 @@ void CoinCtrl::OnTriggerEnter2D(Collider2D* other) {
   } else if (coinFX == CoinFX::Fly) {
     gameObject()->layer = 0;
     startFlying = true;
+    SetReceivesUpdates(true);
   }
 }
 

@@ -13,7 +13,8 @@ struct EnumNames<CoinFX> {
 };
 
 // A coin: after the player touches it (the player counts it), it vanishes or flies to the
-// coin counter on screen.
+// coin counter on screen. Its Update is called only while it flies: Start takes it out of the
+// Update pass and the pick-up puts it back.
 class CoinCtrl : public Behaviour {
   TD_COMPONENT(CoinCtrl)
   using CoinFX = td::CoinFX;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <iterator>
 #include <optional>
 
 #include "engine/Register.h"
@@ -210,6 +213,151 @@ INSTANTIATE_TEST_SUITE_P(
         BadController{"typo", R"({"clips": {"c": {"frames": ["i0"], "lop": true}}, "states": {"a": {"clip": "c"}}})",
                       "clip 'c': unknown key 'lop'"}),
     [](const ::testing::TestParamInfo<BadController>& i) { return std::string(i.param.what); });
+
+// The frame shown, worked out plainly every frame: game time summed in float as the animator
+// sums it, the clip position floored, looped or held on the last frame. An animator that skips
+// work on frames where nothing can change must agree with it on every frame.
+struct PlainClip {
+  std::vector<std::string> frames;
+  float fps;
+  bool loop;
+};
+struct PlayCase {
+  const char* what;
+  PlainClip first;
+  std::optional<PlainClip> then;  // entered once `first` has played through (exitTime)
+};
+void PrintTo(const PlayCase& c, std::ostream* os) { *os << c.what; }
+
+std::string ControllerDoc(const PlayCase& c) {
+  auto clip = [](const PlainClip& k) {
+    Json frames = Json::array();
+    for (const auto& f : k.frames) frames.push_back(f);
+    return Json{{"frames", frames}, {"fps", k.fps}, {"loop", k.loop}};
+  };
+  Json doc = {{"clips", {{"first", clip(c.first)}}}, {"entry", "first"}};
+  doc["states"]["first"] = {{"clip", "first"}};
+  if (c.then) {
+    doc["clips"]["then"] = clip(*c.then);
+    doc["states"]["first"]["transitions"] = Json::array({{{"to", "then"}, {"exitTime", true}}});
+    doc["states"]["then"] = {{"clip", "then"}};
+  }
+  return doc.dump();
+}
+
+struct Plain {
+  const PlayCase* c = nullptr;
+  const PlainClip* clip = nullptr;
+  float t = 0;
+  bool entered = true;
+  int frame = 0;
+  void Enter(const PlainClip* k) {
+    clip = k;
+    t = 0;
+    frame = 0;
+    entered = true;
+  }
+  void Show() {
+    const double pos = std::floor(static_cast<double>(t) * clip->fps + 1e-4);
+    const long long n = static_cast<long long>(clip->frames.size());
+    long long k = pos < 0 ? 0 : static_cast<long long>(pos);
+    frame = static_cast<int>(clip->loop ? k % n : std::min(k, n - 1));
+  }
+  void Update(float dt, float speed) {
+    if (entered)
+      entered = false;
+    else
+      t += dt * speed;
+    if (c && clip == &c->first && c->then && !(t + 1e-5f < static_cast<float>(clip->frames.size()) / clip->fps)) {
+      Enter(&*c->then);
+      entered = false;
+    }
+    Show();
+  }
+  const std::string& sprite() const { return clip->frames[static_cast<size_t>(frame)]; }
+};
+
+class AnimatorPlays : public AnimatorTest, public ::testing::WithParamInterface<PlayCase> {};
+
+TEST_P(AnimatorPlays, EveryFrameAsThePlainComputation) {
+  const PlayCase& pc = GetParam();
+  files["animations/case.json"] = ControllerDoc(pc);
+  const PlayCase other{"other", {{"s0", "i1", "r2"}, 9, true}, {}};
+  files["animations/other.json"] = ControllerDoc(other);
+  // One animator with its renderer from the start, one whose renderer comes later.
+  GameObject* go = engine->CreateObject("Played");
+  SpriteRenderer* renderer = go->AddComponent<SpriteRenderer>();
+  Animator* a = go->AddComponent<Animator>();
+  a->SetController("case");
+  GameObject* late = engine->CreateObject("Late");
+  Animator* b = late->AddComponent<Animator>();
+  b->SetController("case");
+  SpriteRenderer* lateRenderer = nullptr;
+  Plain plain;
+  plain.c = &pc;
+  plain.Enter(&pc.first);
+
+  const double frameTimes[] = {1.0 / 60, 1.0 / 60, 0.0173, 1.0 / 30, 0.0041, 1.0 / 144, 0.051, 0.3, 1.0 / 60, 0.0229};
+  float speed = 1, timeScale = 1;
+  for (int i = 0; i < 720; ++i) {
+    switch (i) {
+      case 50: lateRenderer = late->AddComponent<SpriteRenderer>(); break;
+      case 90: speed = 0.5f; break;
+      case 180: speed = 2.5f; break;
+      case 240: speed = -0.7f; break;  // runs back towards the clip's start
+      case 270: speed = 1; break;
+      case 300: timeScale = 0; break;  // paused: no time passes
+      case 330: timeScale = 0.37f; break;
+      case 360: timeScale = 1; break;
+      case 400:
+        a->Play("first");
+        b->Play("first");
+        plain.Enter(&pc.first);
+        plain.Show();
+        break;
+      case 450:
+        a->SetController("other");
+        b->SetController("other");
+        plain.c = &other;
+        plain.Enter(&other.first);
+        break;
+      case 520:
+        a->SetController("case");
+        b->SetController("case");
+        plain.c = &pc;
+        plain.Enter(&pc.first);
+        break;
+      default: break;
+    }
+    a->speed = b->speed = speed;
+    engine->SetTimeScale(timeScale);
+    const double dt = frameTimes[i % std::size(frameTimes)];
+    engine->Frame(dt);
+    plain.Update(static_cast<float>(dt * timeScale), speed);
+    SCOPED_TRACE("frame " + std::to_string(i));
+    for (Animator* x : {a, b}) {
+      ASSERT_EQ(x->stateTime(), plain.t);
+      ASSERT_EQ(x->currentFrame(), plain.frame);
+      ASSERT_EQ(x->currentSprite(), plain.sprite());
+    }
+    ASSERT_EQ(renderer->sprite.name, plain.sprite());
+    if (lateRenderer) {
+      ASSERT_EQ(lateRenderer->sprite.name, plain.sprite());
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clips, AnimatorPlays,
+    ::testing::Values(PlayCase{"loop_fps_7", {{"r0", "r1", "r2"}, 7, true}, {}},
+                      PlayCase{"loop_fps_12_5", {{"i0", "i1", "r0"}, 12.5f, true}, {}},
+                      PlayCase{"loop_faster_than_frames", {{"j0", "j1"}, 24, true}, {}},
+                      PlayCase{"loop_fps_60", {{"r0", "r1", "r2", "s0"}, 60, true}, {}},
+                      PlayCase{"single_frame", {{"s0"}, 1, true}, {}},
+                      PlayCase{"stops_on_last", {{"j0", "j1", "r2"}, 3.3f, false}, {}},
+                      PlayCase{"stops_single", {{"j1"}, 5, false}, {}},
+                      PlayCase{"intro_then_loop", {{"j0", "j1"}, 10, false}, PlainClip{{"i0", "i1"}, 6.5f, true}}),
+    [](const ::testing::TestParamInfo<PlayCase>& i) { return std::string(i.param.what); });
 
 }  // namespace
 }  // namespace td

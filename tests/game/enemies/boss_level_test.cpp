@@ -72,9 +72,10 @@ class SpawnerTest : public BossLevelTest {
 TEST_F(SpawnerTest, EverySpawnDelayAFrameLateAtTheSpawnersPlace) {
   for (const char* type : {"EnemySpawner", "FishSpawner"}) {
     SCOPED_TRACE(type);
-    Add(type);
+    TimedSpawner* s = Add(type);
     const std::vector<int> at = SpawnFrames("BossKey", 370);
     ASSERT_EQ(at.size(), 4u);
+    EXPECT_FALSE(s->ReceivesUpdates()) << "waiting since frame 364: no Update needed";
     EXPECT_EQ(at[0], 1);  // no wait before the first
     for (size_t i = 1; i < at.size(); ++i) EXPECT_EQ(at[i] - at[i - 1], 121);
     for (GameObject* r : engine->RootObjects()) {

@@ -375,8 +375,10 @@ TEST_F(LevelPlayTest, CoinsVanishOrFlyAndAreCollected) {
   EXPECT_FALSE(vanishObj);
 
   fly->speed = 0.25f;
+  EXPECT_FALSE(fly->ReceivesUpdates()) << "a coin waiting to be picked up costs no Update";
   fly->OnTriggerEnter2D(player->GetComponent<BoxCollider2D>());
   EXPECT_EQ(fly->gameObject()->layer, 0);
+  EXPECT_TRUE(fly->ReceivesUpdates());
   const Vec3 start = fly->transform()->position();
   engine->SetTimeScale(0);  // the flight goes on per frame, even paused; the camera stands still
   gc->SetPause();
