@@ -6,11 +6,13 @@
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/Register.h"
 #include "engine/audio/AudioSystem.h"
@@ -63,24 +65,30 @@ struct Level {
 
 // The player runs right and falls into the first pit now and then, so some frames reload the
 // level: `steadyMs` is the mean of the frames without a load, `loads` how many there were.
+// `medianUs` is the typical frame of those: the mean also carries the first frame after each
+// load, whose physics step puts the whole new level into the world.
 void RunFrames(benchmark::State& state, Level& level) {
   using Clock = std::chrono::steady_clock;
-  double steady = 0;
-  long long steadyFrames = 0, loads = 0;
+  std::vector<double> steady;
+  long long loads = 0;
   for (auto _ : state) {
     const int scene = level.engine->activeScene().id;
     const auto t0 = Clock::now();
     level.engine->Frame(1.0 / 60.0);
     const double s = std::chrono::duration<double>(Clock::now() - t0).count();
-    if (level.engine->activeScene().id != scene) {
+    if (level.engine->activeScene().id != scene)
       ++loads;
-    } else {
-      steady += s;
-      ++steadyFrames;
-    }
+    else
+      steady.push_back(s);
   }
+  double sum = 0;
+  for (double s : steady) sum += s;
   state.counters["objects"] = static_cast<double>(level.engine->ObjectCount());
-  state.counters["steadyMs"] = steadyFrames ? steady / static_cast<double>(steadyFrames) * 1e3 : 0;
+  state.counters["steadyMs"] = steady.empty() ? 0 : sum / static_cast<double>(steady.size()) * 1e3;
+  if (!steady.empty()) {
+    std::nth_element(steady.begin(), steady.begin() + static_cast<std::ptrdiff_t>(steady.size() / 2), steady.end());
+    state.counters["medianUs"] = steady[steady.size() / 2] * 1e6;
+  }
   state.counters["loads"] = static_cast<double>(loads);
 }
 

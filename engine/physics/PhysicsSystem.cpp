@@ -379,11 +379,13 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     struct Waker : b2QueryCallback {
       b2Body* self;
       b2Body* rest;
+      const Rigidbody2D* selfRb;          // on a shared body: the body the fixture stands for
       std::vector<Rigidbody2D*> resting;  // woken once the query is over
       bool ReportFixture(b2Fixture* f) override {
         b2Body* b = f->GetBody();
         if (b == rest) {
-          if (Rigidbody2D* rb = ColliderOf(f)->host_; rb && std::find(resting.begin(), resting.end(), rb) == resting.end())
+          if (Rigidbody2D* rb = ColliderOf(f)->host_;
+              rb && rb != selfRb && std::find(resting.begin(), resting.end(), rb) == resting.end())
             resting.push_back(rb);
         } else if (b != self && b->GetType() == b2_dynamicBody && !b->IsAwake()) {
           b->SetAwake(true);
@@ -393,6 +395,7 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     } waker;
     waker.self = body;
     waker.rest = restHost;
+    waker.selfRb = only ? ColliderOf(const_cast<b2Fixture*>(only))->host_ : nullptr;
     for (const b2Fixture* f = only ? only : body->GetFixtureList(); f; f = only ? nullptr : f->GetNext())
       for (int32 i = 0; i < f->GetShape()->GetChildCount(); ++i) world.QueryAABB(&waker, f->GetAABB(i));
     // And what touched it where it was: a box asleep on a ledge moved away must fall.
@@ -479,6 +482,25 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
         return;
       }
       const bool asleep = rb->sleepMode == RigidbodySleepMode2D::StartAsleep && rb->bodyType != RigidbodyType2D::Static;
+      if (asleep && rb->bodyType == RigidbodyType2D::Dynamic && rb->IsActiveAndEnabled() && !rb->hasPendingVelocity_ &&
+          !rb->hasPendingAngular_) {
+        // Made asleep, it rests from the start: its triggers go straight onto the sleeping shared
+        // body, and a solid collider gives it a body of its own, asleep.
+        const Transform* tr = rb->transform();
+        rb->sharedPos_ = tr->position().xy();
+        rb->sharedAngle_ = rb->syncedAngle_ = tr->rotation() * kDegToRad;
+        rb->stamp_ = tr->changeStamp();
+        rb->appliedType_ = RigidbodyType2D::Dynamic;
+        rb->sharedGravity_ = rb->gravityScale;
+        rb->sharedDrag_ = std::max(0.0f, rb->linearDrag.get());
+        rb->sharedFixed_ = rb->fixedRotation;
+        rb->appliedMass_ = rb->mass;
+        rb->shared_ = true;
+        SetWatch(rb, true);
+        rb->startingAsleep_ = true;
+        startingAsleep.push_back(rb);
+        return;
+      }
       CreateBody(rb, !asleep);
       if (asleep) {
         rb->startingAsleep_ = true;
@@ -716,7 +738,8 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     Rigidbody2D* host = c->wantedHost_;
     // On the shared static body until it first moves.
     if (!host && c->fixture_ && !c->host_ && !c->ownBody_ && st != c->ownStamp_) c->movedOnce_ = true;
-    const bool rebuilt = !c->fixture_ || moved || c->hostEpoch_ != hostEpoch || host != c->host_ || !c->ShapeIs(c->builtShape_) ||
+    // A body joining or leaving elsewhere matters only if this collider's host is another now.
+    const bool rebuilt = !c->fixture_ || moved || host != c->host_ || !c->ShapeIs(c->builtShape_) ||
                          !(c->offset == c->builtOffset_) || c->isTrigger != c->built_.trigger;
     c->hostStamp_ = st;
     c->hostEpoch_ = hostEpoch;
@@ -727,11 +750,12 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
       auto replaced = [&] {
         return c->fixture_ && (host != c->host_ || c->fixture_->GetBody() != place.body || !(want == c->built_));
       };
-      if ((!c->fixture_ || replaced()) && host && host->shared_ && host->appliedType_ != RigidbodyType2D::Static) {
+      const bool joinsRest = !c->fixture_ && host && host->startingAsleep_ && c->isTrigger;  // made asleep this step
+      if (!joinsRest && (!c->fixture_ || replaced()) && host && host->shared_ && host->appliedType_ != RigidbodyType2D::Static) {
         // It gets its body back with this collider as it is now, and a new fixture wakes a
-        // sleeping body.
+        // sleeping body (not one made asleep in this step).
         GiveOwnBody(host, false);
-        WakeAround(host->body_);
+        if (!host->startingAsleep_) WakeAround(host->body_);
         place = PlaceOf(c, host);
         want = Build(c, place.frame);
       }
@@ -798,7 +822,7 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
         for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) f->Refilter();
       // New pairs may be wanted: every body awake.
       for (Rigidbody2D* rb : bodies)
-        if (rb->shared_ && rb->appliedType_ != RigidbodyType2D::Static) GiveOwnBody(rb, true);
+        if (rb->shared_ && rb->appliedType_ != RigidbodyType2D::Static && !rb->startingAsleep_) GiveOwnBody(rb, true);
       RefreshLive();
       for (Rigidbody2D* rb : live)
         if (!rb->startingAsleep_) rb->body_->SetAwake(true);
