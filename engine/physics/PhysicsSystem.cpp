@@ -133,7 +133,17 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
   std::vector<Collider2D*> colliders;
   bool needsCompact = false;
   unsigned long long colliderSeq = 0;
-  unsigned long long hostEpoch = 0;  // bumped when a Rigidbody2D joins or leaves
+  // Colliders look for their host again when a Rigidbody2D joins or leaves on their object or
+  // above it (marked one by one), or after all of them when that cannot be known (hostEpoch).
+  unsigned long long hostEpoch = 0;
+  unsigned long long bodiesEpoch = 0;  // bumped when any Rigidbody2D joins or leaves
+  static constexpr unsigned long long kLookAgain = ~0ull - 1;
+  // Every collider on this object and below looks for its host again at the next step.
+  static void MarkHostsBelow(GameObject* go) {
+    for (const auto& comp : go->components())
+      if (auto* c = dynamic_cast<Collider2D*>(comp.get())) c->hostEpoch_ = kLookAgain;
+    for (Transform* child : go->transform()->children()) MarkHostsBelow(child->gameObject());
+  }
   std::array<uint32_t, 32> matrix{};
   bool refilter = false;
 
@@ -881,8 +891,8 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     // child's stamp no longer matching makes the next step push the carried pose to its body.
     // A body asleep before and after the step did not move, and its stamp already agrees.
     RefreshLive();  // bodies given their own during the step's wake-ups
-    if (pullHostEpoch != hostEpoch || pullHierarchyEpoch != Transform::hierarchyEpoch()) {
-      pullHostEpoch = hostEpoch;
+    if (pullHostEpoch != bodiesEpoch || pullHierarchyEpoch != Transform::hierarchyEpoch()) {
+      pullHostEpoch = bodiesEpoch;
       pullHierarchyEpoch = Transform::hierarchyEpoch();
       pullOrder.clear();
       for (Rigidbody2D* rb : live) pullOrder.emplace_back(Depth(rb->transform()), rb);
@@ -1125,7 +1135,8 @@ void PhysicsSystem::Join(Rigidbody2D* rb) {
   rb->system_ = this;
   rb->regIndex_ = impl_->bodies.size();
   impl_->bodies.push_back(rb);
-  ++impl_->hostEpoch;
+  ++impl_->bodiesEpoch;
+  Impl::MarkHostsBelow(rb->gameObject());
 }
 
 void PhysicsSystem::Join(Collider2D* c) {
@@ -1180,7 +1191,11 @@ void PhysicsSystem::Leave(Rigidbody2D* rb, bool deliverExits) {
   m.liveDirty = true;
   std::erase(m.roused, rb);
   std::erase(m.startingAsleep, rb);
-  ++m.hostEpoch;
+  ++m.bodiesEpoch;
+  if (deliverExits)
+    Impl::MarkHostsBelow(rb->gameObject());
+  else
+    ++m.hostEpoch;  // from the destructor: the object's tree may be half gone
   std::vector<ContactEvent> ended;
   m.muted = !deliverExits;
   m.sink = &ended;

@@ -281,5 +281,24 @@ TEST_F(PhysicsResting, APartOfTheHierarchyMovedElsewhereKeepsTheRestWatched) {
   EXPECT_EQ(LogOf(runner)->Take(), Events{});
 }
 
+// A body added to an object whose collider has rested on the shared static body takes the
+// collider (and a collider below it) at the next step: it falls with them.
+TEST_F(PhysicsResting, ABodyAddedOverRestingCollidersTakesThem) {
+  Ground();
+  GameObject* crate = Box("crate", {0, 5}, {1, 1}, kNoBody);
+  GameObject* lid = Box("lid", {0, 5.75f}, {1, 0.5f}, kNoBody, false, crate->transform());
+  Frames(30);
+  const b2Body* shared = crate->GetComponent<BoxCollider2D>()->fixture()->GetBody();
+  ASSERT_EQ(shared->GetType(), b2_staticBody);
+  crate->AddComponent<Rigidbody2D>();
+  Frames(1);
+  ASSERT_NE(Rb(crate)->body(), nullptr);
+  EXPECT_EQ(crate->GetComponent<BoxCollider2D>()->fixture()->GetBody(), Rb(crate)->body());
+  EXPECT_EQ(lid->GetComponent<BoxCollider2D>()->fixture()->GetBody(), Rb(crate)->body());
+  Frames(90);
+  EXPECT_NEAR(Pos(crate).y, 1.0f, 0.05f);
+  EXPECT_NEAR(Pos(lid).y, 1.75f, 0.05f);
+}
+
 }  // namespace
 }  // namespace td::testing
