@@ -161,10 +161,6 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
   // Every body, deepest first (joining order among equals); rebuilt only when the bodies or the
   // hierarchy change, so a step walks it instead of sorting.
   std::vector<std::pair<size_t, Rigidbody2D*>> pullOrder;
-  // The bodies with a Box2D body of their own, in joining order: all a step walks besides its
-  // change checks. Rebuilt when a body is made, rests, or leaves.
-  std::vector<Rigidbody2D*> live;
-  bool liveDirty = true;
   std::vector<Rigidbody2D*> roused;          // resting bodies given a force or a move since the last step
   std::vector<Rigidbody2D*> startingAsleep;  // made asleep since the last step
 
@@ -177,6 +173,8 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
   } seen;
   bool membershipDirty = true;
   bool transformsGone = false;  // in a component's destructor its object's transform may be gone
+  // What does not rest, in joining order: all a quiet step checks, and the bodies (those with a
+  // b2Body) all a step walks. Rebuilt when something starts or stops resting, joins or leaves.
   std::vector<Rigidbody2D*> activeBodies;
   std::vector<Collider2D*> activeColliders;
 
@@ -201,14 +199,6 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
       if (rb && !rb->watching_) activeBodies.push_back(rb);
     for (Collider2D* c : colliders)
       if (c && !c->watching_) activeColliders.push_back(c);
-  }
-
-  void RefreshLive() {
-    if (!liveDirty) return;
-    liveDirty = false;
-    live.clear();
-    for (Rigidbody2D* rb : bodies)
-      if (rb && rb->body_) live.push_back(rb);
     pullHostEpoch = ~0ull;
   }
   unsigned long long pullHostEpoch = ~0ull, pullHierarchyEpoch = ~0ull;
@@ -342,7 +332,6 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     std::erase(colliders, nullptr);
     for (size_t i = 0; i < bodies.size(); ++i) bodies[i]->regIndex_ = i;
     for (size_t i = 0; i < colliders.size(); ++i) colliders[i]->regIndex_ = i;
-    liveDirty = true;
     membershipDirty = true;
   }
 
@@ -377,7 +366,6 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     rb->shared_ = false;
     SetWatch(rb, false);
     rb->awakeBeforeStep_ = awake;
-    liveDirty = true;
   }
 
   // Box2D lets bodies at rest sleep, and a sleeping body meets nothing new until it wakes: so a
@@ -466,7 +454,6 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     rb->body_ = nullptr;
     rb->shared_ = true;
     SetWatch(rb, true);
-    liveDirty = true;
     for (Collider2D* c : hosted) CreateFixture(c, rb, Build(c, nullptr), false);
   }
 
@@ -823,9 +810,9 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
       if (!rb->shared_ || !StillResting(rb)) SyncBody(rb);
     for (Collider2D* c : quiet ? activeColliders : colliders)
       if (!InStep(c)) SyncCollider(c);
-    RefreshLive();
-    for (Rigidbody2D* rb : live)
-      if (rb->massDirty_) ApplyMass(rb);
+    RefreshMembership();
+    for (Rigidbody2D* rb : activeBodies)
+      if (rb->body_ && rb->massDirty_) ApplyMass(rb);
     if (refilter) {
       refilter = false;
       for (b2Body* b = world.GetBodyList(); b; b = b->GetNext())
@@ -833,9 +820,9 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
       // New pairs may be wanted: every body awake.
       for (Rigidbody2D* rb : bodies)
         if (rb->shared_ && rb->appliedType_ != RigidbodyType2D::Static && !rb->startingAsleep_) GiveOwnBody(rb, true);
-      RefreshLive();
-      for (Rigidbody2D* rb : live)
-        if (!rb->startingAsleep_) rb->body_->SetAwake(true);
+      RefreshMembership();
+      for (Rigidbody2D* rb : activeBodies)
+        if (rb->body_ && !rb->startingAsleep_) rb->body_->SetAwake(true);
     }
 
     // (2) forces and moves for this step only, then the step itself
@@ -849,9 +836,10 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
       if (isStatic) rb->keepsOwnBody_ = true;
       GiveOwnBody(rb, false);
     }
-    RefreshLive();
-    for (Rigidbody2D* rb : live) {
+    RefreshMembership();
+    for (Rigidbody2D* rb : activeBodies) {
       b2Body* b = rb->body_;
+      if (!b) continue;
       if (b->GetType() == b2_dynamicBody && (rb->pendingForce_.x != 0 || rb->pendingForce_.y != 0))
         b->ApplyForceToCenter(B(rb->pendingForce_), true);
       rb->pendingForce_ = {};
@@ -872,8 +860,8 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     }
     const size_t beforeStep = stepEvents.size();
     world.Step(dt, kVelocityIterations, kPositionIterations);
-    for (Rigidbody2D* rb : live) {
-      if (!rb->hasMoveTarget_) continue;
+    for (Rigidbody2D* rb : activeBodies) {
+      if (!rb->hasMoveTarget_ || !rb->body_) continue;
       rb->hasMoveTarget_ = false;
       b2Body* b = rb->body_;
       if (b->GetType() == b2_kinematicBody) b->SetTransform(B(rb->moveTarget_), b->GetAngle());
@@ -890,12 +878,13 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     // parent's pose before the parent moves, so the parent's motion then carries it, and the
     // child's stamp no longer matching makes the next step push the carried pose to its body.
     // A body asleep before and after the step did not move, and its stamp already agrees.
-    RefreshLive();  // bodies given their own during the step's wake-ups
+    RefreshMembership();  // bodies given their own during the step's wake-ups
     if (pullHostEpoch != bodiesEpoch || pullHierarchyEpoch != Transform::hierarchyEpoch()) {
       pullHostEpoch = bodiesEpoch;
       pullHierarchyEpoch = Transform::hierarchyEpoch();
       pullOrder.clear();
-      for (Rigidbody2D* rb : live) pullOrder.emplace_back(Depth(rb->transform()), rb);
+      for (Rigidbody2D* rb : activeBodies)
+        if (rb->body_) pullOrder.emplace_back(Depth(rb->transform()), rb);
       std::stable_sort(pullOrder.begin(), pullOrder.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
     }
     std::vector<Rigidbody2D*> resting;
@@ -1129,7 +1118,6 @@ void PhysicsSystem::Rouse(Rigidbody2D* rb) {
 
 void PhysicsSystem::Join(Rigidbody2D* rb) {
   if (rb->system_) return;
-  impl_->liveDirty = true;
   impl_->membershipDirty = true;
   ++impl_->changes;
   rb->system_ = this;
@@ -1188,7 +1176,6 @@ void PhysicsSystem::Leave(Rigidbody2D* rb, bool deliverExits) {
   m.transformsGone = !deliverExits;  // from the destructor
   if (rb->regIndex_ < m.bodies.size() && m.bodies[rb->regIndex_] == rb) m.bodies[rb->regIndex_] = nullptr;
   m.needsCompact = true;
-  m.liveDirty = true;
   std::erase(m.roused, rb);
   std::erase(m.startingAsleep, rb);
   ++m.bodiesEpoch;
