@@ -457,6 +457,22 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     for (Collider2D* c : hosted) CreateFixture(c, rb, Build(c, nullptr), false);
   }
 
+  // A body that never had a b2Body goes to rest where its transform is, with its settings as
+  // they are.
+  void RestFromTheStart(Rigidbody2D* rb) {
+    const Transform* tr = rb->transform();
+    rb->sharedPos_ = tr->position().xy();
+    rb->sharedAngle_ = rb->syncedAngle_ = tr->rotation() * kDegToRad;
+    rb->stamp_ = tr->changeStamp();
+    rb->appliedType_ = rb->bodyType;
+    rb->sharedGravity_ = rb->gravityScale;
+    rb->sharedDrag_ = std::max(0.0f, rb->linearDrag.get());
+    rb->sharedFixed_ = rb->fixedRotation;
+    rb->appliedMass_ = rb->mass;
+    rb->shared_ = true;
+    SetWatch(rb, true);
+  }
+
   void SyncBody(Rigidbody2D* rb) {
     if (rb->shared_) {
       if (StillResting(rb)) return;
@@ -468,14 +484,8 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     }
     if (!rb->body_) {
       if (rb->bodyType == RigidbodyType2D::Static && !rb->keepsOwnBody_ && rb->IsActiveAndEnabled()) {
-        const Transform* tr = rb->transform();
-        rb->sharedPos_ = tr->position().xy();
-        rb->sharedAngle_ = rb->syncedAngle_ = tr->rotation() * kDegToRad;
-        rb->stamp_ = tr->changeStamp();
-        rb->appliedType_ = RigidbodyType2D::Static;
         rb->hasPendingVelocity_ = rb->hasPendingAngular_ = false;  // a static body has none
-        rb->shared_ = true;
-        SetWatch(rb, true);
+        RestFromTheStart(rb);
         return;
       }
       const bool asleep = rb->sleepMode == RigidbodySleepMode2D::StartAsleep && rb->bodyType != RigidbodyType2D::Static;
@@ -483,17 +493,7 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
           !rb->hasPendingAngular_) {
         // Made asleep, it rests from the start: its triggers go straight onto the sleeping shared
         // body, and a solid collider gives it a body of its own, asleep.
-        const Transform* tr = rb->transform();
-        rb->sharedPos_ = tr->position().xy();
-        rb->sharedAngle_ = rb->syncedAngle_ = tr->rotation() * kDegToRad;
-        rb->stamp_ = tr->changeStamp();
-        rb->appliedType_ = RigidbodyType2D::Dynamic;
-        rb->sharedGravity_ = rb->gravityScale;
-        rb->sharedDrag_ = std::max(0.0f, rb->linearDrag.get());
-        rb->sharedFixed_ = rb->fixedRotation;
-        rb->appliedMass_ = rb->mass;
-        rb->shared_ = true;
-        SetWatch(rb, true);
+        RestFromTheStart(rb);
         rb->startingAsleep_ = true;
         startingAsleep.push_back(rb);
         return;
