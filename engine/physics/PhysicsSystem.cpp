@@ -96,6 +96,7 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     world.~b2World();
     new (&world) b2World(gravity);
     staticHost = restHost = nullptr;
+    freshStep = true;
     Configure();
   }
 
@@ -129,6 +130,9 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
   b2World world{b2Vec2(0.0f, -9.81f)};
   b2Body* staticHost = nullptr;  // made when first needed
   b2Body* restHost = nullptr;
+  // The first step of a fresh world makes everything in it: nothing sleeps but what is made
+  // asleep, which what appears with it leaves so, whichever came first.
+  bool freshStep = true;
   std::vector<Rigidbody2D*> bodies;  // in joining order; null where one left
   std::vector<Collider2D*> colliders;
   bool needsCompact = false;
@@ -372,7 +376,7 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
   // collider that appears, is enabled or is moved by code wakes the bodies under it (and its own).
   // On a shared body only the one fixture (`only`) is what appeared or moved.
   void WakeAround(b2Body* body, const b2Fixture* only = nullptr, bool self = true) {
-    if (!body->IsEnabled()) return;
+    if (!body->IsEnabled() || freshStep) return;
     if (self && body->GetType() != b2_staticBody && !IsHost(body)) body->SetAwake(true);
     struct Waker : b2QueryCallback {
       b2Body* self;
@@ -911,6 +915,7 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     }
     for (Rigidbody2D* rb : resting) Rest(rb);
     NoteSeen();  // what the contact call-backs below change, the next step sees
+    freshStep = false;
 
     // (4) contacts of this step, both sides
     std::vector<ContactEvent> events;

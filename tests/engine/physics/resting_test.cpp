@@ -4,6 +4,7 @@
 #include <box2d/box2d.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "engine/physics/PhysicsFixture.h"
@@ -175,6 +176,7 @@ TEST_F(PhysicsResting, ABodyMadeAsleepMeetsOnlyWhatIsAwake) {
   asleep->name = "asleep";
   GameObject* awake = Coin({6.2f, 1}, RigidbodySleepMode2D::StartAwake, 0);  // in the zone, clear of the other
   awake->name = "awake";
+  Box("cover", {5, 1}, {1, 1}, kNoBody, true);  // made after it, in the same step: it stays asleep
   Frames(30);
   EXPECT_EQ(Pos(asleep), (Vec2{5, 1}));  // gravity waits until something wakes it
   EXPECT_TRUE(Resting(asleep));
@@ -189,7 +191,9 @@ TEST_F(PhysicsResting, ABodyMadeAsleepMeetsOnlyWhatIsAwake) {
   Rb(asleep)->SetVelocity({0, -0.1f});
   Frames(30);
   EXPECT_LT(Pos(asleep).y, 0.5f);
-  EXPECT_EQ(LogOf(asleep)->Take(), (Events{"trigger enter zone"}));
+  Events heard = LogOf(asleep)->Take();
+  std::sort(heard.begin(), heard.end());
+  EXPECT_EQ(heard, (Events{"trigger enter cover", "trigger enter zone", "trigger exit cover"}));
 
   // Never sleeping: never rests.
   GameObject* restless = Coin({-5, 1}, RigidbodySleepMode2D::NeverSleep);
