@@ -477,9 +477,9 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     SetWatch(rb, true);
   }
 
+  // The step calls it for a resting body only once it no longer rests as it went to rest.
   void SyncBody(Rigidbody2D* rb) {
     if (rb->shared_) {
-      if (StillResting(rb)) return;
       const bool moved = rb->transform()->changeStamp() != rb->stamp_;
       if (moved && rb->appliedType_ == RigidbodyType2D::Static) rb->keepsOwnBody_ = true;
       // Box2D wakes a sleeping body that is moved or given a new gravity; other changes do not.
@@ -493,20 +493,18 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
         return;
       }
       const bool asleep = rb->sleepMode == RigidbodySleepMode2D::StartAsleep && rb->bodyType != RigidbodyType2D::Static;
+      if (asleep) {
+        rb->startingAsleep_ = true;
+        startingAsleep.push_back(rb);
+      }
       if (asleep && rb->bodyType == RigidbodyType2D::Dynamic && rb->IsActiveAndEnabled() && !rb->hasPendingVelocity_ &&
           !rb->hasPendingAngular_) {
         // Made asleep, it rests from the start: its triggers go straight onto the sleeping shared
         // body, and a solid collider gives it a body of its own, asleep.
         RestFromTheStart(rb);
-        rb->startingAsleep_ = true;
-        startingAsleep.push_back(rb);
         return;
       }
       CreateBody(rb, !asleep);
-      if (asleep) {
-        rb->startingAsleep_ = true;
-        startingAsleep.push_back(rb);
-      }
     }
     b2Body* b = rb->body_;
     const bool on = rb->IsActiveAndEnabled();
@@ -1195,8 +1193,7 @@ void PhysicsSystem::Leave(Rigidbody2D* rb, bool deliverExits) {
     for (Collider2D* c : std::vector<Collider2D*>(rb->hosted_)) m.DropFixture(c);
     rb->shared_ = false;
   } else if (rb->body_) {
-    for (b2Fixture* f = rb->body_->GetFixtureList(); f; f = f->GetNext()) {
-      Collider2D* c = ColliderOf(f);
+    for (Collider2D* c : rb->hosted_) {  // the body's fixtures go with it
       c->fixture_ = nullptr;
       c->host_ = nullptr;
     }
