@@ -41,6 +41,7 @@ namespace td::app {
 namespace {
 
 constexpr long long kDefaultHeadlessFrames = 600;
+using Clock = std::chrono::steady_clock;
 
 int Fail(int code, const std::string& message) {
   std::cerr << "thistledown: " << message << "\n";
@@ -121,15 +122,17 @@ static double MsSinceProcessStart(std::chrono::steady_clock::time_point fallback
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - fallback).count();
 }
 
-int Main(int argc, char** argv) {
-  const auto mainStarted = std::chrono::steady_clock::now();
-  std::vector<std::string> args(argv + 1, argv + argc);
-  ParseResult parsed = ParseArgs(args);
+Run::Run(std::vector<std::string> args) : args_(std::move(args)), mainStarted_(std::chrono::steady_clock::now()) {}
+Run::~Run() = default;
+
+int Run::Start() {
+  ParseResult parsed = ParseArgs(args_);
   if (!parsed.error.empty()) {
     std::cerr << "thistledown: " << parsed.error << "\n\n" << UsageText();
     return 2;
   }
-  const Options& opt = parsed.options;
+  opt_ = parsed.options;
+  const Options& opt = opt_;
   if (opt.help) {
     std::cout << UsageText();
     return 0;
@@ -148,7 +151,8 @@ int Main(int argc, char** argv) {
   InstallQuitSignals();
   Random::Seed(opt.seed);
 
-  Engine engine;
+  engine_ = std::make_unique<Engine>();
+  Engine& engine = *engine_;
   engine.SetAssetsDir(platform::AssetsDir());
   engine.SetAssetReader([](const std::string& p) { return platform::ReadTextFile(p); },
                         [](const std::string& p) { return platform::FileExists(p); });
@@ -158,31 +162,31 @@ int Main(int argc, char** argv) {
     return Fail(3, e.what());
   }
   PhysicsSystem::Install(engine);
-  InputSystem* input = nullptr;
   try {
-    input = InputSystem::Install(engine, engine.project().input, platform::DataDir());
+    input_ = InputSystem::Install(engine, engine.project().input, platform::DataDir());
   } catch (const std::exception& e) {
     return Fail(3, engine.AssetsDir() + "project.json: " + e.what());
   }
+  InputSystem* input = input_;
   // Controllers are looked for once the first frame is up (SDL's search costs a few ms); those
   // plugged in already then arrive as they would when plugged in.
-  const bool controllers = !opt.headless && !opt.check;
+  controllers_ = !opt.headless && !opt.check;
   // A controller steers this game only while its window has focus.
-  if (controllers) input->IgnoreControllersWithoutFocus(true);
+  if (controllers_) input->IgnoreControllersWithoutFocus(true);
 
   // The player's options: read always, written only by windowed play (a run's own choices).
-  const std::string settingsPath = platform::DataPath("settings.json");
+  settingsPath_ = platform::DataPath("settings.json");
   std::vector<std::string> settingsWarnings;
-  UserSettings settings = LoadSettings(settingsPath, settingsWarnings);
-  const UserSettings loadedSettings = settings;
+  settings_ = LoadSettings(settingsPath_, settingsWarnings);
+  loadedSettings_ = settings_;
   input->SetControls(RebindableControls(input->actions()));
-  for (const std::string& w : input->bindings().Load(settings.bindings)) settingsWarnings.push_back(settingsPath + ": " + w);
+  for (const std::string& w : input->bindings().Load(settings_.bindings)) settingsWarnings.push_back(settingsPath_ + ": " + w);
   input->SetBindings(input->bindings().actions());
   for (const std::string& w : settingsWarnings) Log::Warn(w);
   if (!opt.headless) {
-    input->OnBindingsApplied([&settings, settingsPath](const Bindings& b) {
-      settings.bindings = b.ToJson();
-      SaveSettingsOrWarn(settingsPath, settings);
+    input->OnBindingsApplied([this](const Bindings& b) {
+      settings_.bindings = b.ToJson();
+      SaveSettingsOrWarn(settingsPath_, settings_);
     });
   }
   register_engine_components();
@@ -191,7 +195,7 @@ int Main(int argc, char** argv) {
   sound.assetsDir = platform::AssetsDir();
   sound.silent = opt.headless || opt.check || !opt.tiledTypesFile.empty();
   sound.openInBackground = true;  // the first frame never waits for the device
-  AudioSystem* audio = AudioSystem::Install(engine, sound);
+  audio_ = AudioSystem::Install(engine, sound);
   game::register_all();
   game::InstallReportSections(engine);
 
@@ -218,12 +222,12 @@ int Main(int argc, char** argv) {
   } else if (!opt.headless) {
     drawing = RenderOptions{};
     drawing->iconFile = platform::AssetPath("icons/thistledown-64.png");
-    drawing->fullscreen = settings.fullscreen;
+    drawing->fullscreen = settings_.fullscreen;
     // The player's last window size, else one fitted to the display; --window overrides both.
-    drawing->fitToDisplay = opt.windowWidth == 0 && settings.windowWidth == 0;
-    if (settings.windowWidth > 0) {
-      drawing->width = settings.windowWidth;
-      drawing->height = settings.windowHeight;
+    drawing->fitToDisplay = opt.windowWidth == 0 && settings_.windowWidth == 0;
+    if (settings_.windowWidth > 0) {
+      drawing->width = settings_.windowWidth;
+      drawing->height = settings_.windowHeight;
     }
   } else if (!opt.screenshotFile.empty()) {
     RenderOptions offscreen;
@@ -235,11 +239,11 @@ int Main(int argc, char** argv) {
     drawing->width = opt.windowWidth;
     drawing->height = opt.windowHeight;
   }
-  Presentation presentation = InstallPresentation(engine, drawing);
-  if (drawing && !presentation.render)
+  presentation_ = InstallPresentation(engine, drawing);
+  if (drawing && !presentation_.render)
     return Fail(1, "cannot draw (" + RenderSystem::LastError() + ")" +
                        (opt.headless ? "" : "; use --headless where there is no display"));
-  ads::HouseAds::Install(engine, presentation.render);  // the stand-in ad network
+  ads::HouseAds::Install(engine, presentation_.render);  // the stand-in ad network
 
   if (opt.check) {
     std::string replays = opt.replaysDir;
@@ -277,75 +281,94 @@ int Main(int argc, char** argv) {
     }
   }
   if (!opt.recordFile.empty()) input->StartRecording();
-  std::optional<AutoPlayer> autoplayer;
   if (opt.autoplay) {
-    autoplayer.emplace(*input);
-    engine.AddReportSection("autoplay", [&autoplayer]() -> nlohmann::ordered_json { return autoplayer->Report(); });
+    autoplayer_.emplace(*input);
+    engine.AddReportSection("autoplay", [this]() -> nlohmann::ordered_json { return autoplayer_->Report(); });
   }
 
-  RunStats stats;
-  const bool fixedStep = opt.headless || opt.frames >= 0 || !opt.inputFile.empty() || opt.autoplay;
-  const long long limit = opt.frames >= 0 ? opt.frames : (opt.headless ? kDefaultHeadlessFrames : -1);
-  using Clock = std::chrono::steady_clock;
-  auto last = Clock::now();
-  while (limit < 0 || stats.frames < limit) {
-    if (platform::QuitRequested()) break;
-    double dt = 1.0 / 60.0;
-    if (!opt.headless) {
-      if (!PumpEvents(engine)) break;
-      const auto now = Clock::now();
-      // Bounded and scripted runs keep the exact step, so a window gives the headless result.
-      if (!fixedStep) dt = std::clamp(std::chrono::duration<double>(now - last).count(), 0.0, 0.1);
-      last = now;
-    }
-    if (Camera* cam = Camera::MainOf(engine)) audio->SetListener(cam->transform()->position());
-    if (autoplayer) {
-      if (autoplayer->Done()) break;
-      autoplayer->BeforeFrame(engine);
-    }
-    const auto t0 = Clock::now();
-    engine.Frame(dt);
-    stats.frameMs.Add(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-    if (stats.frames == 0 && presentation.render && presentation.render->window()) {
-      std::ostringstream line;
-      line << "first frame presented " << std::fixed << std::setprecision(1) << MsSinceProcessStart(mainStarted)
-           << " ms after the process started";
-      Log::Write(line.str());
-    }
-    if (stats.frames == 0 && controllers) InputSystem::InitControllers(true);
-    ++stats.frames;
-    stats.objectsMax = std::max<long long>(stats.objectsMax, static_cast<long long>(engine.ObjectCount()));
-  }
+  fixedStep_ = opt.headless || opt.frames >= 0 || !opt.inputFile.empty() || opt.autoplay;
+  limit_ = opt.frames >= 0 ? opt.frames : (opt.headless ? kDefaultHeadlessFrames : -1);
+  last_ = Clock::now();
+  return -1;
+}
 
-  if (!opt.headless && presentation.render && presentation.render->window()) {
-    settings.fullscreen = presentation.render->IsFullscreen();
-    if (!settings.fullscreen) SDL_GetWindowSize(presentation.render->window(), &settings.windowWidth, &settings.windowHeight);
-    if (settings != loadedSettings) SaveSettingsOrWarn(settingsPath, settings);
+bool Run::Frame() {
+  Engine& engine = *engine_;
+  if (limit_ >= 0 && stats_.frames >= limit_) return false;
+  if (platform::QuitRequested()) return false;
+  double dt = 1.0 / 60.0;
+  if (!opt_.headless) {
+    if (!PumpEvents(engine)) return false;
+    const auto now = Clock::now();
+    // Bounded and scripted runs keep the exact step, so a window gives the headless result.
+    if (!fixedStep_) dt = std::clamp(std::chrono::duration<double>(now - last_).count(), 0.0, 0.1);
+    last_ = now;
+  }
+  if (Camera* cam = Camera::MainOf(engine)) audio_->SetListener(cam->transform()->position());
+  if (autoplayer_) {
+    if (autoplayer_->Done()) return false;
+    autoplayer_->BeforeFrame(engine);
+  }
+  const auto t0 = Clock::now();
+  engine.Frame(dt);
+  stats_.frameMs.Add(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+  if (stats_.frames == 0 && presentation_.render && presentation_.render->window()) {
+    std::ostringstream line;
+    line << "first frame presented " << std::fixed << std::setprecision(1) << MsSinceProcessStart(mainStarted_)
+         << " ms after the process started";
+    Log::Write(line.str());
+  }
+  if (stats_.frames == 0 && controllers_) InputSystem::InitControllers(true);
+  ++stats_.frames;
+  stats_.objectsMax = std::max<long long>(stats_.objectsMax, static_cast<long long>(engine.ObjectCount()));
+  return true;
+}
+
+bool Run::LastFrameDue() const { return limit_ >= 0 && stats_.frames + 1 >= limit_; }
+
+std::string Run::Report() const { return engine_ ? BuildReport(*engine_, stats_).dump() : std::string("{}"); }
+
+int Run::Finish() {
+  Engine& engine = *engine_;
+  const Options& opt = opt_;
+  if (!opt.headless && presentation_.render && presentation_.render->window()) {
+    settings_.fullscreen = presentation_.render->IsFullscreen();
+    if (!settings_.fullscreen)
+      SDL_GetWindowSize(presentation_.render->window(), &settings_.windowWidth, &settings_.windowHeight);
+    if (settings_ != loadedSettings_) SaveSettingsOrWarn(settingsPath_, settings_);
   }
 
   // The report shows the scene as it was at the last frame; then the scene unloads as on a
   // scene change, so everything that saves on leaving saves, whatever ended the run.
-  const bool screenshotOk = opt.screenshotFile.empty() || presentation.render->SaveScreenshot(opt.screenshotFile);
-  std::string report;
-  if (!opt.reportFile.empty()) report = BuildReport(engine, stats).dump(2) + "\n";
+  const bool screenshotOk = opt.screenshotFile.empty() || presentation_.render->SaveScreenshot(opt.screenshotFile);
+  finalReport_ = BuildReport(engine, stats_);
   engine.UnloadAll();
 
   if (!screenshotOk) return Fail(1, "screenshot not written: " + opt.screenshotFile);
   if (!opt.recordFile.empty()) {
     try {
-      platform::WriteTextFileAtomic(opt.recordFile, input->RecordedScript());
+      platform::WriteTextFileAtomic(opt.recordFile, input_->RecordedScript());
     } catch (const std::exception& e) {
       return Fail(1, e.what());
     }
   }
   if (!opt.reportFile.empty()) {
     try {
-      platform::WriteTextFileAtomic(opt.reportFile, report);
+      platform::WriteTextFileAtomic(opt.reportFile, finalReport_.dump(2) + "\n");
     } catch (const std::exception& e) {
       return Fail(1, e.what());
     }
   }
   return 0;
 }
+
+#if !defined(__EMSCRIPTEN__)  // the web build's driver is in WebMain.cpp: the browser calls each frame
+int Main(int argc, char** argv) {
+  Run run(std::vector<std::string>(argv + 1, argv + argc));
+  if (const int code = run.Start(); code >= 0) return code;
+  while (run.Frame()) {}
+  return run.Finish();
+}
+#endif
 
 }  // namespace td::app

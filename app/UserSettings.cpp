@@ -24,7 +24,9 @@ UserSettings LoadSettings(const std::string& path, std::vector<std::string>& war
     warn("not an object of options, the default options are used");
     return s;
   }
-  for (const auto& [key, value] : j.items()) {
+  for (const auto& item : j.items()) {
+    const std::string& key = item.key();  // named, not bound: older clang cannot capture bindings
+    const nlohmann::json& value = item.value();
     if (key == "fullscreen") {
       if (value.is_boolean())
         s.fullscreen = value.get<bool>();

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/platform/Platform.h"
+
 namespace td::ads {
 
 namespace {
@@ -65,6 +67,7 @@ struct HouseAdNetwork::Core {
     return best;
   }
 
+  // The worker's loop: each task as it falls due, waiting in between.
   void Run() {
     std::unique_lock<std::mutex> lock(m);
     for (;;) {
@@ -77,29 +80,38 @@ struct HouseAdNetwork::Core {
         continue;
       }
       busy = true;
-      const Task task = *it;
-      tasks.erase(it);
-      std::shared_ptr<AdState> ad = task.ad.lock();
-      if (!ad || ad->destroyed) continue;
-      if (task.kind == Kind::FinishLoad) {
-        if (ad->load != Load::Loading || ad->loadSeq != task.loadSeq) continue;  // a newer load took over
-        if (task.fail) {
-          ad->load = Load::Failed;
-          ++failed;
-        } else {
-          ad->load = Load::Loaded;
-          int& next = ad->interstitial ? nextInterstitial : nextBanner;
-          const int count = std::max(1, ad->interstitial ? options.interstitials : options.banners);
-          ad->creative = next++ % count;
-        }
-        continue;
-      }
-      ++closed;
-      const std::vector<AdEventHandler> handlers = ad->closed;
-      lock.unlock();  // handlers may call back into the network
-      for (const auto& h : handlers) h(ad.get(), AdEventArgs{});
-      lock.lock();
+      Do(it, lock);
     }
+  }
+
+  // Without threads the frame loop does what is due itself, in the same order.
+  void RunDue(std::unique_lock<std::mutex>& lock) {
+    for (auto it = NextDue(); it != tasks.end() && !stop; it = NextDue()) Do(it, lock);
+  }
+
+  void Do(std::vector<Task>::iterator it, std::unique_lock<std::mutex>& lock) {
+    const Task task = *it;
+    tasks.erase(it);
+    std::shared_ptr<AdState> ad = task.ad.lock();
+    if (!ad || ad->destroyed) return;
+    if (task.kind == Kind::FinishLoad) {
+      if (ad->load != Load::Loading || ad->loadSeq != task.loadSeq) return;  // a newer load took over
+      if (task.fail) {
+        ad->load = Load::Failed;
+        ++failed;
+      } else {
+        ad->load = Load::Loaded;
+        int& next = ad->interstitial ? nextInterstitial : nextBanner;
+        const int count = std::max(1, ad->interstitial ? options.interstitials : options.banners);
+        ad->creative = next++ % count;
+      }
+      return;
+    }
+    ++closed;
+    const std::vector<AdEventHandler> handlers = ad->closed;
+    lock.unlock();  // handlers may call back into the network
+    for (const auto& h : handlers) h(ad.get(), AdEventArgs{});
+    lock.lock();
   }
 };
 
@@ -177,6 +189,7 @@ HouseAdNetwork::HouseAdNetwork(HouseAdOptions options) : core_(std::make_shared<
   options.loadSeconds = std::max(0.0, options.loadSeconds);
   core_->options = options;
   core_->rng.seed(options.seed);
+  if (!platform::kThreads) return;
   core_->busy = true;  // until the worker first finds nothing to do
   worker_ = std::thread([core = core_] { core->Run(); });
 }
@@ -187,7 +200,7 @@ HouseAdNetwork::~HouseAdNetwork() {
     core_->stop = true;
   }
   core_->wake.notify_all();
-  worker_.join();
+  if (worker_.joinable()) worker_.join();
 }
 
 std::shared_ptr<BannerView> HouseAdNetwork::CreateBannerView(const std::string& adUnitId, AdSize, AdPosition) {
@@ -214,6 +227,7 @@ std::shared_ptr<InterstitialAd> HouseAdNetwork::CreateInterstitial(const std::st
 void HouseAdNetwork::Advance(double seconds) {
   std::unique_lock<std::mutex> lock(core_->m);
   if (seconds > 0) core_->now += seconds;
+  if (!worker_.joinable()) return core_->RunDue(lock);
   // Most frames nothing falls due: no need to wake the worker then.
   if (core_->NextDue() != core_->tasks.end()) core_->wake.notify_all();
   core_->idle.wait(lock, [this] { return !core_->busy && core_->NextDue() == core_->tasks.end(); });

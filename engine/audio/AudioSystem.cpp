@@ -123,6 +123,8 @@ AudioSystem::AudioSystem(Engine& engine, const AudioOptions& options) : engine_(
   // SDL's audio start stays on this thread: starting subsystems is not thread-safe in SDL (it
   // also starts D-Bus, which may fork). Only the device itself may open on another.
   if (options.silent || !StartSdlAudio(warnings)) {
+  } else if (options.openInBackground && !platform::kThreads) {
+    openWhenAllowed_ = true;
   } else if (options.openInBackground) {
     platform::BeforeSdlThreads();  // else the converters can fail: "No conversion from source format to float"
     opener_ = std::thread([this] {
@@ -160,6 +162,16 @@ AudioSystem::~AudioSystem() {
 
 void AudioSystem::BeginFrame(double) {
   if (opener_.joinable() && openDone_.load(std::memory_order_acquire)) FinishOpening();
+  if (openWhenAllowed_ && platform::SoundAllowed()) {
+    openWhenAllowed_ = false;
+    const auto asked = std::chrono::steady_clock::now();
+    openResult_ = OpenDevice(openWarnings_);
+    openMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - asked).count();
+    TellOpening();
+    if (!openResult_) return;
+    silent_ = false;
+    AdoptDevice();
+  }
 }
 
 void AudioSystem::FinishOpening() {
@@ -180,7 +192,7 @@ void AudioSystem::TellOpening() {
   const char* driver = SDL_GetCurrentAudioDriver();
   std::ostringstream line;
   line << "audio: sound device open (" << (driver ? driver : "unknown driver") << ", " << std::fixed << std::setprecision(1)
-       << openMs_ << " ms on its own thread)";
+       << openMs_ << (platform::kThreads ? " ms on its own thread)" : " ms)");
   Log::Write(line.str());
 }
 

@@ -158,6 +158,8 @@ class AudioSystem : public EngineSystem {
   bool openResult_ = false;
   std::vector<std::string> openWarnings_;
   double openMs_ = 0;
+  // Without threads the device opens on the main thread, at the first frame sound is allowed.
+  bool openWhenAllowed_ = false;
 };
 
 }  // namespace td

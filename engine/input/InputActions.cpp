@@ -48,9 +48,11 @@ std::vector<int> Buttons(const nlohmann::json& def, const std::string& action, c
 // A misspelt field would otherwise leave an action silently unbound.
 void OnlyFields(const nlohmann::json& def, const std::string& action, std::initializer_list<const char*> known) {
   if (!def.is_object()) Fail(action, "must be an object");
-  for (const auto& [key, value] : def.items())
+  for (const auto& item : def.items()) {
+    const std::string& key = item.key();
     if (std::none_of(known.begin(), known.end(), [&](const char* k) { return key == k; }))
       Fail(action, "unknown field \"" + key + "\"");
+  }
 }
 
 const nlohmann::json& Section(const nlohmann::json& j, const char* name) {

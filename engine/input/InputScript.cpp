@@ -2,6 +2,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <system_error>
 
 namespace td {
@@ -27,14 +30,34 @@ bool ParseFrame(std::string_view s, long long& out) {
 
 bool ParseValue(std::string_view s, float& out) {
   if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+#if defined(__cpp_lib_to_chars)
   const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
   return ec == std::errc() && end == s.data() + s.size() && std::isfinite(out);
+#else
+  // No floating-point from_chars in this library: strtof on what from_chars would take
+  // (plain decimal, no sign but '-', no spaces, no hex).
+  if (s.empty() || s.find_first_not_of("0123456789.eE-+") != std::string_view::npos || s.front() == '+')
+    return false;
+  const std::string copy(s);
+  char* end = nullptr;
+  out = std::strtof(copy.c_str(), &end);
+  return end == copy.c_str() + copy.size() && std::isfinite(out);
+#endif
 }
 
 std::string Shortest(float v) {
   char buf[32];
+#if defined(__cpp_lib_to_chars)
   const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
   return ec == std::errc() ? std::string(buf, end) : std::string("0");
+#else
+  // The fewest digits that read back as the same float.
+  for (int digits = 1; digits <= 9; ++digits) {
+    std::snprintf(buf, sizeof buf, "%.*g", digits, static_cast<double>(v));
+    if (std::strtof(buf, nullptr) == v) break;
+  }
+  return buf;
+#endif
 }
 
 }  // namespace

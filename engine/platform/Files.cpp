@@ -52,7 +52,7 @@ bool SyncToDisk(std::FILE* f) {
 
 // Makes the rename itself durable; the new content is already in place when this runs.
 void SyncDirectoryOf(const std::string& path) {
-#if !defined(_WIN32)
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)  // the browser's file system lives in memory
   std::string dir = fs::path(path).parent_path().string();
   if (dir.empty()) dir = ".";
   int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -167,6 +167,7 @@ void WriteFileAtomic(const std::string& path, std::span<const uint8_t> bytes) {
   fs::rename(tempPath, path, ec);
   if (ec) fail(ec.message());
   SyncDirectoryOf(path);
+  if (path.starts_with(DataDir())) DataFolderChanged();
 }
 
 void WriteTextFileAtomic(const std::string& path, std::string_view text) {

@@ -220,6 +220,12 @@ void OpenLogFile() {
   S().notes.clear();
 }
 
+#if !defined(__EMSCRIPTEN__)  // the web build's are in Web.cpp
+bool SoundAllowed() { return true; }
+void AllowSound() {}
+void DataFolderChanged() {}
+#endif
+
 void RequestQuit() { quitRequested.store(true); }
 bool QuitRequested() { return quitRequested.load(); }
 void ClearQuitRequest() { quitRequested.store(false); }

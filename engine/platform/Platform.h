@@ -62,6 +62,24 @@ std::string TemporaryNameFor(const std::string& path, int processId, unsigned se
 // long, so the pid has been reused). A live writer's file is left alone. Returns how many went.
 int RemoveStaleTemporaries(const std::string& path, double maxAgeSeconds = 3600);
 
+// Threads of our own: none in the web build (the browser runs the game on its one thread, and
+// threads there would need shared memory and special server headers). Work the desktop does on
+// a thread runs on the main thread there, in steps across frames where it is long.
+#if defined(__EMSCRIPTEN__)
+inline constexpr bool kThreads = false;
+#else
+inline constexpr bool kThreads = true;
+#endif
+
+// Browsers let a page make sound only after the player's first tap, click or key; until then
+// a sound device must not be opened. Always true on the desktop.
+bool SoundAllowed();
+void AllowSound();
+
+// The data folder changed (a save or settings file was written): the web build copies it to
+// the browser's storage, which is what survives a reload. Nothing to do on the desktop.
+void DataFolderChanged();
+
 void RequestQuit();
 bool QuitRequested();
 void ClearQuitRequest();

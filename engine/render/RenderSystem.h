@@ -81,6 +81,9 @@ class RenderSystem : public EngineSystem {
   // Called after each scene load to make what an overlay will draw (the UI's images and fonts).
   void AddPreparer(std::function<void(Painter&)> prepare) { preparers_.push_back(std::move(prepare)); }
 
+  // Whether the engine's frames draw (drawEachFrame): a run that plays several frames between
+  // two pictures draws only the last of them.
+  void SetDrawing(bool on) { options_.drawEachFrame = on; }
   void ToggleFullscreen();
   bool IsFullscreen() const;
   SDL_Window* window() const { return window_; }

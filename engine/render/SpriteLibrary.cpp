@@ -150,7 +150,7 @@ SpriteLibrary::DecodedFolder SpriteLibrary::DecodeFolder(const std::string& fold
       }
     }
   };
-  const size_t helpers = std::min<size_t>(kDecodeThreads, files.size()) - (files.empty() ? 0 : 1);
+  const size_t helpers = platform::kThreads ? std::min<size_t>(kDecodeThreads, files.size()) - (files.empty() ? 0 : 1) : 0;
   std::vector<std::thread> threads;
   for (size_t t = 0; t < helpers; ++t)
     threads.emplace_back([&] {
@@ -186,7 +186,8 @@ SpriteLibrary* SpriteLibrary::InstallDecodingInBackground(Engine& engine, const 
   auto* lib = engine.AddSystem(std::make_unique<SpriteLibrary>());
   const std::string dir = folder.empty() ? engine.AssetsDir() + "sprites" : folder;
   BeforeDecodingThreads();
-  lib->decoding_ = std::async(std::launch::async, [dir] {
+  // Without threads the folder is decoded when the first scene needs it.
+  lib->decoding_ = std::async(platform::kThreads ? std::launch::async : std::launch::deferred, [dir] {
     DecodedFolder decoded = DecodeFolder(dir);
     platform::EndSdlThread();
     return decoded;

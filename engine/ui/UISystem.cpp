@@ -404,8 +404,14 @@ nlohmann::ordered_json UISystem::Describe() {
   Walk([&](const Element& e) {
     Button* b = e.object->GetComponent<Button>();
     if (!b || b != e.button || (g && !IsUnder(e.object, g->gameObject()))) return;
-    buttons.push_back(
-        {{"path", e.object->Path()}, {"label", LabelOf(e.object)}, {"interactable", b->interactable}, {"focused", b == focused}});
+    // Where a finger would tap it: window points (CSS pixels in a browser), from the top-left.
+    const float ppp = Screen::pixelsPerPoint() > 0 ? Screen::pixelsPerPoint() : 1.0f;
+    const auto point = [ppp](float v) { return std::round(v / ppp * 10.0f) / 10.0f; };
+    buttons.push_back({{"path", e.object->Path()},
+                       {"label", LabelOf(e.object)},
+                       {"interactable", b->interactable},
+                       {"focused", b == focused},
+                       {"rect", {point(e.screen.x), point(e.screen.y), point(e.screen.w), point(e.screen.h)}}});
   });
   return {{"screen", g ? nlohmann::ordered_json(g->gameObject()->Path()) : nlohmann::ordered_json()}, {"buttons", buttons}};
 }

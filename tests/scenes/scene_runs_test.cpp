@@ -202,6 +202,7 @@ TEST(SceneRuns, SandboxInAWindowLooksLikeTheHeadlessRun) {
     r->erase("sceneLoadMs");
     r->erase("log");
     (*r)["audio"].erase("silent");
+    for (json& b : (*r)["ui"]["buttons"]) b.erase("rect");  // where a button is depends on the window's size
   }
   EXPECT_EQ(windowed, headless);
   ASSERT_TRUE(fs::exists(shot));

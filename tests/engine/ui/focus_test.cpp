@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "engine/input/InputSystem.h"
+#include "engine/render/Screen.h"
 #include "engine/ui/UIFixture.h"
 
 namespace td {
@@ -119,6 +120,14 @@ TEST_F(FocusNavigation, ReportListsTheCurrentScreensButtons) {
   EXPECT_EQ(d["buttons"][1]["path"], "Canvas/Menu/B");
   EXPECT_TRUE(d["buttons"][1]["focused"].get<bool>());
   EXPECT_FALSE(d["buttons"][0]["focused"].get<bool>());
+  // Where a finger taps it, in window points from the top-left: B is 80 wide at the centre.
+  EXPECT_EQ(d["buttons"][1]["rect"].dump(), "[360.0,200.0,80.0,80.0]");
+  EXPECT_EQ(d["buttons"][3]["rect"].dump(), "[360.0,350.0,80.0,80.0]") << "D is 150 below B";
+  // On a screen of two pixels a point, the same points.
+  Screen::Set(1600, 960, 2.0f);
+  Frames(1);
+  EXPECT_EQ(ui->Describe()["buttons"][1]["rect"].dump(), "[360.0,200.0,80.0,80.0]");
+  Screen::Reset();
 }
 
 TEST_F(FocusNavigation, ScriptedPointerLinesPressButtonsLikeFingers) {

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Builds the game for the web into build-web/ (build-web/site/ is the page: index.html, the
+# script and wasm, the assets package, manifest, icons, service worker), installing what it
+# needs first. With --serve [PORT] it then serves the page on 127.0.0.1 and prints the address.
+# Usage: scripts/web.sh [--serve [PORT]]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+serve=""
+port=8080
+case "${1:-}" in
+  "") ;;
+  --serve)
+    serve=1
+    if [ -n "${2:-}" ]; then port=$2; fi
+    if ! [[ "$port" =~ ^[0-9]+$ ]] || [ "$port" -gt 65535 ]; then
+      echo "web.sh: --serve takes a port number (0 to 65535), not '$port'" >&2
+      exit 2
+    fi
+    ;;
+  *)
+    echo "usage: scripts/web.sh [--serve [PORT]]" >&2
+    exit 2
+    ;;
+esac
+
+# The page's own tools: an Ogg encoder for the music, Pillow for the large icons, ninja if there.
+scripts/deps.sh
+WEB_PACKAGES=(vorbis-tools python3-pil)
+missing=()
+for p in "${WEB_PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO=sudo
+  echo "installing: ${missing[*]}" >&2
+  $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2 ||
+    { $SUDO apt-get update -qq >&2 && $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2; }
+fi
+
+# SDL2, its image, mixer and font libraries, FreeType, Box2D, zlib and zstd built with
+# Emscripten from Debian's sources, kept in a cache outside the checkout.
+prefix_line=$(scripts/web-deps.sh | tail -n 1)
+PREFIX=${prefix_line#PREFIX=}
+if [ "$PREFIX" = "$prefix_line" ] || [ ! -f "$PREFIX/env.sh" ]; then
+  echo "web.sh: the web dependencies did not build (scripts/web-deps.sh said '$prefix_line')" >&2
+  exit 1
+fi
+# shellcheck disable=SC1091
+source "$PREFIX/env.sh"
+
+BUILD_DIR=${WEB_BUILD_DIR:-build-web}
+GEN=()
+command -v ninja >/dev/null 2>&1 && GEN=(-G Ninja)
+if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
+  emcmake cmake -S . -B "$BUILD_DIR" "${GEN[@]}" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_PREFIX_PATH="$PREFIX" -DCMAKE_FIND_ROOT_PATH="$PREFIX" >&2
+fi
+cmake --build "$BUILD_DIR" -j"$(nproc)" >&2
+echo "web build: $BUILD_DIR/site" >&2
+
+if [ -n "$serve" ]; then
+  exec python3 web/serve.py "$BUILD_DIR/site" "$port"
+fi

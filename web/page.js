@@ -1,0 +1,239 @@
+// The page around the game: checks the browser, turns URL parameters into the game's command
+// line, keeps the data folder in IndexedDB, fits the canvas, and shows loading, start and
+// full-screen controls.
+'use strict';
+
+(function () {
+  const $ = (id) => document.getElementById(id);
+  const canvas = $('canvas');
+  const params = new URLSearchParams(location.search);
+
+  function showMessage(text) {
+    $('loading').hidden = true;
+    $('start').hidden = true;
+    $('message-text').textContent = text;
+    $('message').hidden = false;
+  }
+
+  let noticeTimer = 0;
+  function notice(text, seconds) {
+    const n = $('notice');
+    n.textContent = text;
+    n.hidden = false;
+    clearTimeout(noticeTimer);
+    if (seconds) noticeTimer = setTimeout(() => { n.hidden = true; }, seconds * 1000);
+  }
+
+  // ---- what the browser must have ------------------------------------------------------------
+  function hasWebGL() {
+    try {
+      const c = document.createElement('canvas');
+      return !!(window.WebGLRenderingContext && (c.getContext('webgl') || c.getContext('experimental-webgl')));
+    } catch (e) {
+      return false;
+    }
+  }
+  if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
+    showMessage('This browser cannot run WebAssembly, which Thistledown needs. A current Chrome, Firefox, Safari or Edge plays it.');
+    return;
+  }
+  if (!hasWebGL()) {
+    showMessage('This browser has WebGL turned off or missing, and Thistledown draws with it. Turn on hardware acceleration, or try another browser.');
+    return;
+  }
+
+  // ---- the command line, from the address ----------------------------------------------------
+  const args = ['--assets', '/assets'];
+  const dataName = params.get('data') || 'default';
+  if (!/^[A-Za-z0-9_-]{1,64}$/.test(dataName)) {
+    showMessage('The save folder name "' + dataName.slice(0, 80) + '" is not usable: letters, digits, "-" and "_" only, at most 64.');
+    return;
+  }
+  const dataDir = '/userdata/' + dataName;
+  args.push('--data-dir', dataDir);
+  const touch = ('ontouchstart' in window) || navigator.maxTouchPoints > 0;
+  args.push('--device', params.get('device') || (touch ? 'handheld' : 'desktop'));
+  for (const name of ['scene', 'frames', 'seed']) if (params.has(name)) args.push('--' + name, params.get(name));
+  if (params.has('autoplay')) args.push('--autoplay');
+  const inputUrl = params.get('input');
+  const inputFile = '/run/scripted.input';
+  if (inputUrl) args.push('--input', inputFile);
+  // A scripted run plays at once, on the fixed steps of a headless run.
+  const scripted = params.has('frames') || !!inputUrl || params.has('autoplay');
+
+  // ---- IndexedDB: the data folder survives reloads ------------------------------------------
+  let storageOk = true;
+  let persisting = false;
+  let persistAgain = false;
+  function storageFailed(err) {
+    if (!storageOk) return;
+    storageOk = false;
+    notice('Progress cannot be kept in this browser (' + (err && err.message ? err.message : err) +
+           '). Play goes on, but it is lost when the page closes.');
+  }
+  // One copy at a time; a save that comes during one is copied right after it.
+  function persist() {
+    if (persisting) {
+      persistAgain = true;
+      return;
+    }
+    persisting = true;
+    FS.syncfs(false, (err) => {
+      persisting = false;
+      if (err) storageFailed(err);
+      if (persistAgain) {
+        persistAgain = false;
+        persist();
+      }
+    });
+  }
+
+  function mountData() {
+    FS.mkdir('/userdata');
+    FS.mkdir(dataDir);
+    FS.mount(IDBFS, {}, dataDir);
+    addRunDependency('userdata');
+    try {
+      FS.syncfs(true, (err) => {
+        if (err) storageFailed(err);
+        removeRunDependency('userdata');
+      });
+    } catch (err) {
+      storageFailed(err);
+      removeRunDependency('userdata');
+    }
+  }
+
+  function fetchInput() {
+    if (!inputUrl) return;
+    addRunDependency('input');
+    fetch(inputUrl)
+      .then((r) => {
+        if (!r.ok) throw new Error('HTTP ' + r.status);
+        return r.text();
+      })
+      .then((text) => {
+        FS.mkdir('/run');
+        FS.writeFile(inputFile, text);
+        removeRunDependency('input');
+      })
+      .catch((err) => showMessage('The input file ' + inputUrl + ' could not be fetched: ' + err.message));
+  }
+
+  // ---- the canvas: the whole window, within 4:3 to 21:9 --------------------------------------
+  function fit() {
+    const w = window.innerWidth, h = window.innerHeight;
+    let cw = w, ch = h;
+    if (w / h > 21 / 9) cw = Math.round(h * 21 / 9);
+    else if (w / h < 4 / 3) ch = Math.round(w * 3 / 4);
+    canvas.style.width = cw + 'px';
+    canvas.style.height = ch + 'px';
+  }
+  // Registered before the game's own listener, which then reads the new CSS size.
+  window.addEventListener('resize', fit);
+  window.addEventListener('orientationchange', () => setTimeout(() => window.dispatchEvent(new Event('resize')), 100));
+  fit();
+
+  // No menus, zoom or selection from long presses and double taps on the game.
+  for (const type of ['contextmenu', 'dblclick', 'selectstart', 'gesturestart']) {
+    document.addEventListener(type, (e) => e.preventDefault(), { passive: false });
+  }
+  document.addEventListener('touchmove', (e) => e.preventDefault(), { passive: false });
+
+  // ---- start screen and sound ----------------------------------------------------------------
+  function allowSound() {
+    if (Module._thistledown_allow_sound) Module._thistledown_allow_sound();
+    const ctx = Module.SDL2 && Module.SDL2.audioContext;
+    if (ctx && ctx.state === 'suspended') ctx.resume();
+  }
+  function start(e) {
+    if (e) e.preventDefault();
+    $('start').hidden = true;
+    allowSound();
+    canvas.focus();
+  }
+  $('start').addEventListener('pointerdown', start);
+  window.addEventListener('keydown', (e) => {
+    if (!$('start').hidden) start(e);
+  });
+  // Any later gesture also lets sound start (a scripted run has no start screen).
+  for (const type of ['pointerdown', 'keydown', 'touchstart']) {
+    window.addEventListener(type, () => { if (window.Module && Module.calledRun) allowSound(); }, { capture: true });
+  }
+
+  // ---- full screen ---------------------------------------------------------------------------
+  const fsButton = $('fullscreen');
+  const root = document.documentElement;
+  if (root.requestFullscreen || root.webkitRequestFullscreen) {
+    fsButton.addEventListener('pointerdown', (e) => {
+      e.preventDefault();
+      e.stopPropagation();
+      if (document.fullscreenElement || document.webkitFullscreenElement) {
+        (document.exitFullscreen || document.webkitExitFullscreen).call(document);
+      } else {
+        const asked = (root.requestFullscreen || root.webkitRequestFullscreen).call(root);
+        if (asked && asked.then) {
+          asked.then(() => {
+            if (screen.orientation && screen.orientation.lock) screen.orientation.lock('landscape').catch(() => {});
+          }).catch(() => {});
+        }
+      }
+    });
+  }
+
+  // ---- leaving: save as a desktop window going to the background does ------------------------
+  function background(hidden) {
+    if (window.Module && Module.calledRun && Module._thistledown_background) Module._thistledown_background(hidden ? 1 : 0);
+  }
+  document.addEventListener('visibilitychange', () => background(document.hidden));
+  window.addEventListener('pagehide', () => background(true));
+
+  // ---- the module ----------------------------------------------------------------------------
+  let report = null;
+  window.thistledown = {
+    report: () => report || (Module.calledRun ? JSON.parse(Module.UTF8ToString(Module._thistledown_report())) : null),
+    storageOk: () => storageOk,
+    persisting: () => persisting,
+  };
+
+  window.Module = {
+    canvas: canvas,
+    arguments: args,
+    preRun: [mountData, fetchInput],
+    print: (text) => console.log(text),
+    // The game's own error lines are errors; anything else on its standard error is a warning.
+    printErr: (text) => (/^(thistledown: |error:)/.test(text) ? console.error(text) : console.warn(text)),
+    thistledownFast: params.get('fast') === '1',
+    thistledownPersist: persist,
+    thistledownFirstFrame: () => {
+      $('loading').hidden = true;
+      if (!scripted) $('start').hidden = false;
+      fsButton.hidden = !(root.requestFullscreen || root.webkitRequestFullscreen);
+      fit();
+    },
+    thistledownEnded: (code, json) => {
+      try {
+        report = JSON.parse(json);
+      } catch (e) {
+        report = {};
+      }
+      if (scripted) console.log('REPORT ' + json);
+      if (code !== 0) showMessage('The game stopped (exit code ' + code + '). The browser console says why.');
+    },
+    setStatus: (text) => {
+      const m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text);
+      if (m) $('bar').firstElementChild.style.width = (100 * Number(m[1]) / Number(m[2])).toFixed(1) + '%';
+      if (text) $('status').textContent = text.replace(/\s*\(.*\)$/, '') || 'Loading…';
+    },
+    onAbort: (what) => showMessage('The game could not start: ' + what),
+  };
+
+  if ('serviceWorker' in navigator && !params.has('nosw')) {
+    navigator.serviceWorker.register('sw.js').catch((err) => console.warn('offline copy not kept: ' + err));
+  }
+
+  const script = document.createElement('script');
+  script.src = 'thistledown.js';
+  script.onerror = () => showMessage('The game could not be loaded. Check the connection and reload the page.');
+  document.body.appendChild(script);
+})();
