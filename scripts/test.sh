@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything with warnings as errors under AddressSanitizer and UndefinedBehaviorSanitizer,
-# runs every test, then the threaded tests under ThreadSanitizer and a short bounded fuzz run of
-# the save-file reader.
+# runs every test, then the threaded tests under ThreadSanitizer, a short bounded fuzz run of
+# the save-file reader, and the web build played in a browser.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export BUILD_DIR=${BUILD_DIR:-build-test}
@@ -13,4 +13,6 @@ scripts/tsan.sh
 if [ -x scripts/fuzz.sh ]; then
   scripts/fuzz.sh "${FUZZ_SECONDS:-20}"
 fi
+# The web build in Chromium, its replays held against this build's desktop program.
+scripts/web-test.sh "$BUILD_DIR/thistledown"
 echo "all tests passed"

@@ -121,11 +121,14 @@
   }
 
   // ---- the canvas: the whole window, within 4:3 to 21:9 --------------------------------------
+  // A scripted run keeps the 5:3 of a headless run's 800 x 480 screen, so its pointer lines
+  // land where they were recorded.
+  const widest = scripted ? 5 / 3 : 21 / 9, narrowest = scripted ? 5 / 3 : 4 / 3;
   function fit() {
     const w = window.innerWidth, h = window.innerHeight;
     let cw = w, ch = h;
-    if (w / h > 21 / 9) cw = Math.round(h * 21 / 9);
-    else if (w / h < 4 / 3) ch = Math.round(w * 3 / 4);
+    if (w / h > widest) cw = Math.round(h * widest);
+    else if (w / h < narrowest) ch = Math.round(w / narrowest);
     canvas.style.width = cw + 'px';
     canvas.style.height = ch + 'px';
   }

@@ -58,8 +58,14 @@ async function open(context, query) {
   return { page, errors, reports };
 }
 
+// null while the page is (re)loading.
 async function report(page) {
-  return page.evaluate(() => window.thistledown.report());
+  try {
+    return await page.evaluate(() => window.thistledown && window.thistledown.report());
+  } catch (e) {
+    if (/context was destroyed|navigat/i.test(String(e))) return null;
+    throw e;
+  }
 }
 
 async function until(what, check, seconds = 60) {
@@ -224,39 +230,43 @@ test('the committed replays end the same in the page as on the desktop', async (
   await context.close();
 });
 
+// Played from the menus (a level started directly skips the first-start set-up, which then
+// clears the table at the next start, as the game's rule is), so a reload goes on from it.
 test('progress survives a reload, and a reload during a save leaves a readable save', async () => {
   const context = await browser.newContext(PHONE);
-  const frames = framesOf('Level1-complete.input');
-  const query = `scene=Level1&frames=${frames}&input=/inputs/Level1-complete.input&data=reload&fast=1`;
-
-  // Reloaded while the finished level is being copied to IndexedDB.
-  let run = await open(context, query);
-  await waitForReport(run);
-  const copying = await run.page.evaluate(() => window.thistledown.persisting());
-  await run.page.reload();
-  let r = await until('the page after the reload', async () => {
-    const x = await report(run.page);
-    return x && x.record && x.frames > 30 && x;
-  });
-  assert.ok(!r.log.some((l) => /damaged|not saved|cannot read/i.test(l)), r.log.join('\n'));
-  assert.equal(r.record.lives, 3);
-  const starsThen = r.record.levelData[0].starsAwarded;
-  assert.ok(starsThen === 0 || starsThen === 3, `stars ${starsThen}`);
-
-  // Played again and left to finish copying: a reload shows the level done and Level2 open.
-  await run.page.close();
-  run = await open(context, query);
-  await waitForReport(run);
-  await until('the save to reach IndexedDB', async () => !(await run.page.evaluate(() => window.thistledown.persisting())));
-  await run.page.goto(base + '?data=reload');
-  r = await until('the main menu after the reload', async () => {
-    const x = await report(run.page);
+  const file = 'Game-first-level.input';
+  const menu = async (page) => until('the main menu', async () => {
+    const x = await report(page);
     return x && x.ui && x.ui.screen === 'Canvas/Menu' && x;
   });
-  assert.equal(r.record.levelData[0].starsAwarded, 3);
-  assert.equal(r.record.levelData[1].isUnlocked, true);
+  const run = await open(context, `frames=${framesOf(file)}&input=/inputs/${file}&data=reload&fast=1`);
+  const played = await waitForReport(run);
+  assert.equal(played.record.levelData[0].starsAwarded, 3);
+  await until('the save to reach IndexedDB', async () => !(await run.page.evaluate(() => window.thistledown.persisting())));
+
+  await run.page.goto(base + '?data=reload');
+  let r = await menu(run.page);
+  assert.equal(r.record.levelData[0].starsAwarded, 3, 'Level1 keeps its stars');
+  assert.equal(r.record.levelData[2].isUnlocked, true, 'Level2 stays open');
+
+  // The page hidden (it saves, and the copy to IndexedDB starts) and reloaded in the same
+  // moment, several times over: each time the save that was there reads back whole.
+  let interrupted = 0;
+  for (let i = 0; i < 5; ++i) {
+    interrupted += await run.page.evaluate(() => {
+      Module._thistledown_background(1);
+      const copying = window.thistledown.persisting();
+      location.reload();
+      return copying ? 1 : 0;
+    });
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    r = await menu(run.page);
+    assert.ok(!r.log.some((l) => /damaged|not saved|cannot read/i.test(l)), r.log.join('\n'));
+    assert.equal(r.record.levelData[0].starsAwarded, 3);
+    assert.equal(r.record.lives, 3);
+  }
+  assert.ok(interrupted > 0, 'no reload came while a copy ran');
   assert.ok(await run.page.evaluate(() => window.thistledown.storageOk()));
   assert.deepEqual(run.errors, []);
-  console.log(`reload during the copy: ${copying ? 'it was copying' : 'the copy had ended'}; stars kept then: ${starsThen}`);
   await context.close();
 });
