@@ -217,6 +217,7 @@ int Main(int argc, char** argv) {
   if (opt.check) {
   } else if (!opt.headless) {
     drawing = RenderOptions{};
+    drawing->title = std::string("Thistledown ") + THISTLEDOWN_VERSION;
     drawing->iconFile = platform::AssetPath("icons/thistledown-64.png");
     drawing->fullscreen = settings.fullscreen;
     // The player's last window size, else one fitted to the display; --window overrides both.

@@ -14,7 +14,8 @@ fail() { echo "install test: $*" >&2; exit 1; }
 
 mkdir "$tmp/elsewhere"
 cd "$tmp/elsewhere"
-"$prefix/bin/thistledown" -v | grep -q '^thistledown [0-9]' || fail "-v printed no version"
+version=$("$prefix/bin/thistledown" -v | sed -n 's/^thistledown \([0-9][0-9.]*\)$/\1/p')
+[ -n "$version" ] || fail "-v printed no version"
 if ! SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$prefix/bin/thistledown" --headless --scene=Level1 --frames 30 \
     --data-dir "$tmp/data" --report "$tmp/r.json" >"$tmp/run.txt" 2>&1; then
   cat "$tmp/run.txt" >&2
@@ -32,4 +33,8 @@ for size in 16 32 48 64 128 256; do
 done
 man="$share/man/man6/thistledown.6"
 grep -q '^\.SH OPTIONS' "$man" && grep -q '\\-\\-data\\-dir' "$man" || fail "the man page lacks the options"
+# One version everywhere: the program's, the newest release in the metainfo, the man page's.
+newest=$(grep -o '<release version="[^"]*"' "$share/metainfo/"*.metainfo.xml | head -1 | cut -d'"' -f2)
+[ "$newest" = "$version" ] || fail "the metainfo's newest release is '$newest', the program says '$version'"
+grep -q "^\.TH THISTLEDOWN 6 .*\"Thistledown $version\"" "$man" || fail "the man page is not for version $version"
 echo "install test: passed"
