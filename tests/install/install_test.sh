@@ -33,6 +33,10 @@ for size in 16 32 48 64 128 256; do
 done
 man="$share/man/man6/thistledown.6"
 grep -q '^\.SH OPTIONS' "$man" && grep -q '\\-\\-data\\-dir' "$man" || fail "the man page lacks the options"
+# Help lines with a ";" and lines that go on below their option arrive whole; FILES names them all.
+grep -q 'without playing them; exit 3 on findings' "$man" || fail "the man page cuts the --check line"
+grep -q '^the run ends soon after the level is completed' "$man" || fail "the man page drops the rest of --autoplay"
+sed -n '/^\.SH FILES/,/^\.SH/p' "$man" | grep -q 'settings\.json' || fail "the man page's FILES does not name settings.json"
 # One version everywhere: the program's, the newest release in the metainfo, the man page's.
 newest=$(grep -o '<release version="[^"]*"' "$share/metainfo/"*.metainfo.xml | head -1 | cut -d'"' -f2)
 [ "$newest" = "$version" ] || fail "the metainfo's newest release is '$newest', the program says '$version'"
