@@ -7,6 +7,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -144,8 +145,16 @@ int Main(int argc, char** argv) {
   } catch (const platform::FileError& e) {
     return Fail(2, e.what());
   }
+#ifdef THISTLEDOWN_APP_ID
+  // The window's class is the desktop entry's name, so the desktop groups the window under its
+  // entry and icon (a class set in the environment stays). SDL reads only the environment for
+  // it, so it is set here, before any thread is started.
+  ::setenv("SDL_VIDEO_X11_WMCLASS", THISTLEDOWN_APP_ID, 0);
+  ::setenv("SDL_VIDEO_WAYLAND_WMCLASS", THISTLEDOWN_APP_ID, 0);
+#endif
   platform::OpenLogFile();
   InstallQuitSignals();
+  SDL_SetHint(SDL_HINT_APP_NAME, "Thistledown");  // the sound server's name for the game's stream
   Random::Seed(opt.seed);
 
   Engine engine;
