@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <tuple>
+#include <utility>
 
 #include "engine/platform/Log.h"
 #include "engine/render/Camera.h"
@@ -115,9 +116,11 @@ bool RenderSystem::Open(std::string& error) {
       return false;
     }
   }
-  painter_ = std::make_unique<Painter>(
-      renderer_, std::vector<std::string>{engine_.AssetsDir() + "fonts/", "/usr/share/fonts/truetype/dejavu/"},
-      options_.linearFiltering);
+  std::vector<std::string> fontDirs{engine_.AssetsDir() + "fonts/", "/usr/share/fonts/truetype/dejavu/"};
+#ifdef THISTLEDOWN_SYSTEM_FONTS_FIRST
+  std::swap(fontDirs[0], fontDirs[1]);  // a packaged build takes the system's copy when it is there
+#endif
+  painter_ = std::make_unique<Painter>(renderer_, fontDirs, options_.linearFiltering);
   UpdateScreen();
   tileChunks_ = std::make_unique<TileChunkCache>(renderer_);
   return true;
