@@ -15,6 +15,8 @@
 #include <iostream>
 #include <iterator>
 #include <sstream>
+#include <string_view>
+#include <utility>
 
 #include "app/AppEvents.h"
 #include "app/AutoPlay.h"
@@ -71,6 +73,15 @@ std::vector<ControlDef> RebindableControls(const InputActions& actions) {
   for (const ControlDef& c : all)
     if (const InputAction* a = actions.Find(c.action); a && (a->kind == ActionKind::Axis) == (c.side != 0)) out.push_back(c);
   return out;
+}
+
+// Desktops where a program places its own windows. Elsewhere (Wayland, phones, the web) the
+// position SDL reports is not where the window is, so none is kept.
+bool KeepsWindowPosition() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver) return false;
+  const std::string_view d(driver);
+  return d == "x11" || d == "windows" || d == "cocoa";
 }
 
 void SaveSettingsOrWarn(const std::string& path, const UserSettings& settings) {
@@ -229,12 +240,14 @@ int Main(int argc, char** argv) {
     drawing->title = std::string("Thistledown ") + THISTLEDOWN_VERSION;
     drawing->iconFile = platform::AssetPath("icons/thistledown-64.png");
     drawing->fullscreen = settings.fullscreen;
-    // The player's last window size, else one fitted to the display; --window overrides both.
+    // The player's last window size and place, else a size fitted to the display, centred;
+    // --window overrides the size for this run.
     drawing->fitToDisplay = opt.windowWidth == 0 && settings.windowWidth == 0;
     if (settings.windowWidth > 0) {
       drawing->width = settings.windowWidth;
       drawing->height = settings.windowHeight;
     }
+    drawing->position = settings.windowPosition;
   } else if (!opt.screenshotFile.empty()) {
     RenderOptions offscreen;
     offscreen.window = false;
@@ -328,8 +341,17 @@ int Main(int argc, char** argv) {
   }
 
   if (!opt.headless && presentation.render && presentation.render->window()) {
+    SDL_Window* window = presentation.render->window();
     settings.fullscreen = presentation.render->IsFullscreen();
-    if (!settings.fullscreen) SDL_GetWindowSize(presentation.render->window(), &settings.windowWidth, &settings.windowHeight);
+    if (!settings.fullscreen) {
+      // A size given with --window is for this run only: the player's own size stays kept.
+      if (opt.windowWidth == 0) SDL_GetWindowSize(window, &settings.windowWidth, &settings.windowHeight);
+      if (KeepsWindowPosition()) {
+        int x = 0, y = 0;
+        SDL_GetWindowPosition(window, &x, &y);
+        settings.windowPosition = std::make_pair(x, y);
+      }
+    }
     if (settings != loadedSettings) SaveSettingsOrWarn(settingsPath, settings);
   }
 
