@@ -212,6 +212,8 @@ int Main(int argc, char** argv) {
   sound.silent = opt.headless || opt.check || !opt.tiledTypesFile.empty();
   sound.openInBackground = true;  // the first frame never waits for the device
   AudioSystem* audio = AudioSystem::Install(engine, sound);
+  audio->SetMusicVolume(settings.musicVolume);
+  audio->SetEffectsVolume(settings.effectsVolume);
   game::register_all();
   game::InstallReportSections(engine);
 
@@ -343,6 +345,8 @@ int Main(int argc, char** argv) {
   if (!opt.headless && presentation.render && presentation.render->window()) {
     SDL_Window* window = presentation.render->window();
     settings.fullscreen = presentation.render->IsFullscreen();
+    settings.musicVolume = audio->musicVolume();
+    settings.effectsVolume = audio->effectsVolume();
     if (!settings.fullscreen) {
       // A size given with --window is for this run only: the player's own size stays kept.
       if (opt.windowWidth == 0) SDL_GetWindowSize(window, &settings.windowWidth, &settings.windowHeight);

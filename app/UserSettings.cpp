@@ -59,6 +59,11 @@ UserSettings LoadSettings(const std::string& path, std::vector<std::string>& war
           warn("\"window\" \"x\" and \"y\" must be whole numbers from " + std::to_string(-kMaxWindowPlace) + " to " +
                std::to_string(kMaxWindowPlace));
       }
+    } else if (key == "musicVolume" || key == "effectsVolume") {
+      if (value.is_number() && value.get<double>() >= 0 && value.get<double>() <= 1)
+        (key == "musicVolume" ? s.musicVolume : s.effectsVolume) = value.get<float>();
+      else
+        warn("\"" + key + "\" must be a number from 0 to 1");
     } else if (key == "bindings") {
       if (value.is_object())
         s.bindings = value;
@@ -72,7 +77,10 @@ UserSettings LoadSettings(const std::string& path, std::vector<std::string>& war
 }
 
 void SaveSettings(const std::string& path, const UserSettings& settings) {
-  nlohmann::json j = {{"fullscreen", settings.fullscreen}, {"bindings", settings.bindings}};
+  nlohmann::json j = {{"fullscreen", settings.fullscreen},
+                      {"musicVolume", settings.musicVolume},
+                      {"effectsVolume", settings.effectsVolume},
+                      {"bindings", settings.bindings}};
   if (settings.windowWidth > 0 && settings.windowHeight > 0) {
     j["window"]["width"] = settings.windowWidth;
     j["window"]["height"] = settings.windowHeight;

@@ -36,6 +36,8 @@ TEST_F(SettingsFile, MissingGivesDefaultsQuietlyAndSavedOptionsComeBack) {
   s.windowWidth = 1280;
   s.windowHeight = 720;
   s.windowPosition = std::make_pair(-1900, 40);  // a display left of the main one
+  s.musicVolume = 0.3f;
+  s.effectsVolume = 0;
   s.bindings = nlohmann::json::parse(R"({"buttons": {"Jump": {"keys": ["K"], "controller": ["a"]}}})");
   SaveSettings(path_, s);
   EXPECT_EQ(LoadSettings(path_, warnings), s);
@@ -57,6 +59,9 @@ TEST_F(SettingsFile, DamagedOrUnknownContentGivesDefaultsAndAWarningNamingTheFil
       {"window too big", R"({"fullscreen": true, "window": {"width": 99999, "height": 10}})", "\"window\"", true},
       {"window negative", R"({"window": {"width": -5, "height": 10}})", "\"window\"", false},
       {"bindings not an object", R"({"bindings": 3})", "\"bindings\"", false},
+      {"music too loud", R"({"fullscreen": true, "musicVolume": 1.5})", "\"musicVolume\" must be a number from 0 to 1", true},
+      {"effects below silence", R"({"effectsVolume": -0.1})", "\"effectsVolume\"", false},
+      {"volume not a number", R"({"musicVolume": "loud"})", "\"musicVolume\"", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -68,6 +73,8 @@ TEST_F(SettingsFile, DamagedOrUnknownContentGivesDefaultsAndAWarningNamingTheFil
     EXPECT_NE(warnings[0].find(c.says), std::string::npos) << warnings[0];
     EXPECT_EQ(s.fullscreen, c.keepsFullscreen) << "what can be used is kept";
     EXPECT_EQ(s.windowWidth, 0);
+    EXPECT_EQ(s.musicVolume, 1);
+    EXPECT_EQ(s.effectsVolume, 1);
     EXPECT_EQ(s.bindings, nlohmann::json::object());
   }
 }
