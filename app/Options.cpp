@@ -31,7 +31,7 @@ std::string UsageText() {
          "\n"
          "exit status: 0 done, 1 a run-time failure (no window, report not written), 2 a bad command line, "
          "3 a broken project or scene file (the message names the file, object, component and field)\n"
-         "files: game.dat (the save), settings.json (full screen, the window, rebound keys) and thistledown.log "
+         "files: game.dat (the save), settings.json (full screen, the window, the volumes, rebound keys) and thistledown.log "
          "in the data folder, ~/.local/share/thistledown/ on Linux unless --data-dir says otherwise\n";
 }
 
