@@ -13,7 +13,7 @@ namespace td::app {
 // actions the player changed).
 struct UserSettings {
   bool fullscreen = false;
-  int windowWidth = 0, windowHeight = 0;                // 0: the game's own choice
+  int windowWidth = 0, windowHeight = 0;              // 0: the game's own choice
   std::optional<std::pair<int, int>> windowPosition;  // its top-left on the desktop; none: centred
   float musicVolume = 1, effectsVolume = 1;           // the Settings sliders, 0 to 1
   nlohmann::json bindings = nlohmann::json::object();

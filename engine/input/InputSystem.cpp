@@ -92,8 +92,7 @@ struct InputSystem::State {
     return std::any_of(list.begin(), list.end(), [&](int32_t k) { return keys.count(k) > 0; });
   }
   bool AnyKeyThisFrame(const std::vector<int32_t>& list) const {
-    return AnyKey(list) ||
-           std::any_of(list.begin(), list.end(), [&](int32_t k) { return keysPressedSinceRead.count(k) > 0; });
+    return AnyKey(list) || std::any_of(list.begin(), list.end(), [&](int32_t k) { return keysPressedSinceRead.count(k) > 0; });
   }
   static bool AnyButton(const Controller& c, const std::vector<int>& list) {
     return std::any_of(list.begin(), list.end(), [&](int b) { return c.buttons[static_cast<size_t>(b)]; });

@@ -105,8 +105,7 @@ bool RenderSystem::Open(std::string& error) {
       std::vector<SDL_Rect> displays;
       for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i)
         if (SDL_Rect r; SDL_GetDisplayBounds(i, &r) == 0) displays.push_back(r);
-      if (PositionShows(displays, options_.position->first, options_.position->second, w))
-        std::tie(x, y) = *options_.position;
+      if (PositionShows(displays, options_.position->first, options_.position->second, w)) std::tie(x, y) = *options_.position;
     }
     window_ = SDL_CreateWindow(options_.title.c_str(), x, y, w, h, flags);
     if (!window_) {

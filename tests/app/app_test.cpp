@@ -299,8 +299,8 @@ TEST(AppRun, TheWindowOpensWhereItWasLeftWhileThatIsOnADisplay) {
     data.Write("settings.json", nlohmann::json({{"window", {{"width", 640}, {"height", 360}, {"x", c.x}, {"y", c.y}}}}).dump());
     const std::string cmd =
         std::string("env -u SDL_VIDEODRIVER -u SDL_RENDER_DRIVER SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 ") +
-        "xvfb-run -a -s '-screen 0 1280x720x24' " + THISTLEDOWN_BINARY_DIR + "/thistledown --frames 10 --data-dir " +
-        data.str() + " > /dev/null 2>&1";
+        "xvfb-run -a -s '-screen 0 1280x720x24' " + THISTLEDOWN_BINARY_DIR + "/thistledown --frames 10 --data-dir " + data.str() +
+        " > /dev/null 2>&1";
     const int status = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     const nlohmann::json kept = ReadJsonFile(fs::path(data.str()) / "settings.json")["window"];

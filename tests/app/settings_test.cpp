@@ -96,7 +96,8 @@ TEST_F(SettingsFile, TheWindowsSizeAndPlaceAreEachUsedOrRefusedOnTheirOwn) {
       {"x without y", R"({"window": {"width": 800, "height": 450, "x": 10}})", 800, std::nullopt, "\"x\" and \"y\""},
       {"place not whole", R"({"window": {"width": 800, "height": 450, "x": 1.5, "y": 2}})", 800, std::nullopt, "\"x\""},
       {"place far out", R"({"window": {"width": 800, "height": 450, "x": 99999999, "y": 0}})", 800, std::nullopt, "\"x\""},
-      {"bad size, good place", R"({"window": {"width": 0, "height": 450, "x": 5, "y": 6}})", 0, std::make_pair(5, 6), "\"width\""},
+      {"bad size, good place", R"({"window": {"width": 0, "height": 450, "x": 5, "y": 6}})", 0, std::make_pair(5, 6),
+       "\"width\""},
       {"empty", R"({"window": {}})", 0, std::nullopt, "\"width\""},
   };
   for (const auto& c : cases) {

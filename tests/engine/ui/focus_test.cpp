@@ -76,9 +76,8 @@ TEST_F(FocusNavigation, AKeyPressedAndLetGoBetweenTwoFramesCountsOnce) {
     SDL_Keycode key;
     const char* focus;
     const char* log;
-  } steps[] = {{SDLK_RIGHT, "C", ""},        {SDLK_LEFT, "B", ""},           {SDLK_LEFT, "A", ""},
-               {SDLK_RIGHT, "B", ""},        {SDLK_DOWN, "D", ""},           {SDLK_UP, "B", ""},
-               {SDLK_RETURN, "B", "click:B"}, {SDLK_ESCAPE, "B", "click:B click:C"}};
+  } steps[] = {{SDLK_RIGHT, "C", ""}, {SDLK_LEFT, "B", ""}, {SDLK_LEFT, "A", ""},          {SDLK_RIGHT, "B", ""},
+               {SDLK_DOWN, "D", ""},  {SDLK_UP, "B", ""},   {SDLK_RETURN, "B", "click:B"}, {SDLK_ESCAPE, "B", "click:B click:C"}};
   for (const auto& s : steps) {
     SCOPED_TRACE(SDL_GetKeyName(s.key));
     Key(s.key, true);

@@ -178,8 +178,8 @@ TEST_F(Menus, SettingsVolumeButtonsStepTheLevelsAndShowThem) {
     const char* effectsShown;
   } steps[] = {
       {"btn_MusicQuieter", 1, -1, 0.9f, 1, "90%", "100%"},
-      {"btn_MusicLouder", 3, -1, 1, 1, "100%", "100%"},  // no louder than full
-      {"btn_MusicQuieter", 12, -1, 0, 1, "0%", "100%"},  // nor quieter than silence
+      {"btn_MusicLouder", 3, -1, 1, 1, "100%", "100%"},        // no louder than full
+      {"btn_MusicQuieter", 12, -1, 0, 1, "0%", "100%"},        // nor quieter than silence
       {"btn_EffectsQuieter", 1, 0.35f, 0, 0.3f, "0%", "30%"},  // back onto the grid
       {"btn_EffectsLouder", 2, -1, 0, 0.5f, "0%", "50%"},
   };
