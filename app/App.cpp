@@ -7,6 +7,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,8 @@
 #include <iostream>
 #include <iterator>
 #include <sstream>
+#include <string_view>
+#include <utility>
 
 #include "app/AppEvents.h"
 #include "app/AutoPlay.h"
@@ -71,6 +74,15 @@ std::vector<ControlDef> RebindableControls(const InputActions& actions) {
   for (const ControlDef& c : all)
     if (const InputAction* a = actions.Find(c.action); a && (a->kind == ActionKind::Axis) == (c.side != 0)) out.push_back(c);
   return out;
+}
+
+// Desktops where a program places its own windows. Elsewhere (Wayland, phones, the web) the
+// position SDL reports is not where the window is, so none is kept.
+bool KeepsWindowPosition() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver) return false;
+  const std::string_view d(driver);
+  return d == "x11" || d == "windows" || d == "cocoa";
 }
 
 void SaveSettingsOrWarn(const std::string& path, const UserSettings& settings) {
@@ -147,8 +159,16 @@ int Run::Start() {
   } catch (const platform::FileError& e) {
     return Fail(2, e.what());
   }
+#ifdef THISTLEDOWN_APP_ID
+  // The window's class is the desktop entry's name, so the desktop groups the window under its
+  // entry and icon (a class set in the environment stays). SDL reads only the environment for
+  // it, so it is set here, before any thread is started.
+  ::setenv("SDL_VIDEO_X11_WMCLASS", THISTLEDOWN_APP_ID, 0);
+  ::setenv("SDL_VIDEO_WAYLAND_WMCLASS", THISTLEDOWN_APP_ID, 0);
+#endif
   platform::OpenLogFile();
   InstallQuitSignals();
+  SDL_SetHint(SDL_HINT_APP_NAME, "Thistledown");  // the sound server's name for the game's stream
   Random::Seed(opt.seed);
 
   engine_ = std::make_unique<Engine>();
@@ -196,6 +216,8 @@ int Run::Start() {
   sound.silent = opt.headless || opt.check || !opt.tiledTypesFile.empty();
   sound.openInBackground = true;  // the first frame never waits for the device
   audio_ = AudioSystem::Install(engine, sound);
+  audio_->SetMusicVolume(settings_.musicVolume);
+  audio_->SetEffectsVolume(settings_.effectsVolume);
   game::register_all();
   game::InstallReportSections(engine);
 
@@ -221,14 +243,17 @@ int Run::Start() {
   if (opt.check) {
   } else if (!opt.headless) {
     drawing = RenderOptions{};
+    drawing->title = std::string("Thistledown ") + THISTLEDOWN_VERSION;
     drawing->iconFile = platform::AssetPath("icons/thistledown-64.png");
     drawing->fullscreen = settings_.fullscreen;
-    // The player's last window size, else one fitted to the display; --window overrides both.
+    // The player's last window size and place, else a size fitted to the display, centred;
+    // --window overrides the size for this run.
     drawing->fitToDisplay = opt.windowWidth == 0 && settings_.windowWidth == 0;
     if (settings_.windowWidth > 0) {
       drawing->width = settings_.windowWidth;
       drawing->height = settings_.windowHeight;
     }
+    drawing->position = settings_.windowPosition;
   } else if (!opt.screenshotFile.empty()) {
     RenderOptions offscreen;
     offscreen.window = false;
@@ -332,9 +357,19 @@ int Run::Finish() {
   Engine& engine = *engine_;
   const Options& opt = opt_;
   if (!opt.headless && presentation_.render && presentation_.render->window()) {
+    SDL_Window* window = presentation_.render->window();
     settings_.fullscreen = presentation_.render->IsFullscreen();
-    if (!settings_.fullscreen)
-      SDL_GetWindowSize(presentation_.render->window(), &settings_.windowWidth, &settings_.windowHeight);
+    settings_.musicVolume = audio_->musicVolume();
+    settings_.effectsVolume = audio_->effectsVolume();
+    if (!settings_.fullscreen) {
+      // A size given with --window is for this run only: the player's own size stays kept.
+      if (opt.windowWidth == 0) SDL_GetWindowSize(window, &settings_.windowWidth, &settings_.windowHeight);
+      if (KeepsWindowPosition()) {
+        int x = 0, y = 0;
+        SDL_GetWindowPosition(window, &x, &y);
+        settings_.windowPosition = std::make_pair(x, y);
+      }
+    }
     if (settings_ != loadedSettings_) SaveSettingsOrWarn(settingsPath_, settings_);
   }
 

@@ -9,7 +9,8 @@ std::string UsageText() {
   return "usage: thistledown [options]   (--name value or --name=value)\n"
          "  -h, --help             show this text\n"
          "  -v, --version          print the version\n"
-         "  --assets DIR           the game's assets folder (default: beside the program, else ../share/thistledown/assets)\n"
+         "  --assets DIR           the game's assets folder (default: beside the program, else ../share/thistledown/assets\n"
+         "                         or ../share/games/thistledown/assets)\n"
          "  --data-dir DIR         where the save file and log live (default: per-user data folder)\n"
          "  --scene NAME           start in scene NAME (after the boot scene has set up the save store)\n"
          "  --device desktop|handheld  pretend to be this kind of device\n"
@@ -20,7 +21,8 @@ std::string UsageText() {
          "  --report FILE          write a JSON report of the run to FILE\n"
          "  --screenshot FILE      save the last frame as a PNG (with --frames)\n"
          "  --seed N               seed for the random numbers (default 1)\n"
-         "  --window WxH           window (or screenshot) size in pixels (default: 80% of the display, 16:9)\n"
+         "  --window WxH           window (or screenshot) size in pixels for this run, not kept (default: the size\n"
+         "                         kept in settings.json, else 80% of the display, 16:9)\n"
          "  --check [SCENE...]     check the scenes (default: all) without playing them; exit 3 on findings\n"
          "  --replays DIR          completion replays for --check (default: tests/scenes/inputs beside the assets)\n"
          "  --tiled-types FILE     write the Tiled project file (the game's classes) to FILE and its object types beside it\n"
@@ -29,8 +31,8 @@ std::string UsageText() {
          "\n"
          "exit status: 0 done, 1 a run-time failure (no window, report not written), 2 a bad command line, "
          "3 a broken project or scene file (the message names the file, object, component and field)\n"
-         "files: game.dat (the save) and thistledown.log in the data folder, "
-         "~/.local/share/thistledown/ on Linux unless --data-dir says otherwise\n";
+         "files: game.dat (the save), settings.json (full screen, the window, the volumes, rebound keys) and thistledown.log "
+         "in the data folder, ~/.local/share/thistledown/ on Linux unless --data-dir says otherwise\n";
 }
 
 namespace {

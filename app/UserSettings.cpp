@@ -6,6 +6,7 @@ namespace td::app {
 namespace {
 
 constexpr int kMaxWindowSide = 16384;
+constexpr int kMaxWindowPlace = 65536;  // either way from the desktop's origin
 
 }  // namespace
 
@@ -33,17 +34,38 @@ UserSettings LoadSettings(const std::string& path, std::vector<std::string>& war
       else
         warn("\"fullscreen\" must be true or false");
     } else if (key == "window") {
-      const auto side = [&](const char* name) {
+      // The size and the place are each optional (a run at a size given on the command line
+      // keeps only the place), and each is used or refused on its own.
+      const auto whole = [&](const char* name) -> std::optional<long long> {
         auto it = value.is_object() ? value.find(name) : value.end();
-        return it != value.end() && it->is_number_integer() ? it->get<long long>() : -1LL;
+        if (it == value.end() || !it->is_number_integer()) return std::nullopt;
+        return it->get<long long>();
       };
-      const long long w = side("width"), h = side("height");
-      if (w >= 1 && h >= 1 && w <= kMaxWindowSide && h <= kMaxWindowSide) {
-        s.windowWidth = static_cast<int>(w);
-        s.windowHeight = static_cast<int>(h);
-      } else {
-        warn("\"window\" must be {\"width\": W, \"height\": H} with sides from 1 to " + std::to_string(kMaxWindowSide));
+      const auto has = [&](const char* name) { return value.is_object() && value.contains(name); };
+      const bool sized = has("width") || has("height"), placed = has("x") || has("y");
+      if (sized || !placed) {
+        const long long w = whole("width").value_or(-1), h = whole("height").value_or(-1);
+        if (w >= 1 && h >= 1 && w <= kMaxWindowSide && h <= kMaxWindowSide) {
+          s.windowWidth = static_cast<int>(w);
+          s.windowHeight = static_cast<int>(h);
+        } else {
+          warn("\"window\" must be {\"width\": W, \"height\": H} with sides from 1 to " + std::to_string(kMaxWindowSide));
+        }
       }
+      if (placed) {
+        const auto x = whole("x"), y = whole("y");
+        const auto near = [](std::optional<long long> v) { return v && *v >= -kMaxWindowPlace && *v <= kMaxWindowPlace; };
+        if (near(x) && near(y))
+          s.windowPosition = std::make_pair(static_cast<int>(*x), static_cast<int>(*y));
+        else
+          warn("\"window\" \"x\" and \"y\" must be whole numbers from " + std::to_string(-kMaxWindowPlace) + " to " +
+               std::to_string(kMaxWindowPlace));
+      }
+    } else if (key == "musicVolume" || key == "effectsVolume") {
+      if (value.is_number() && value.get<double>() >= 0 && value.get<double>() <= 1)
+        (key == "musicVolume" ? s.musicVolume : s.effectsVolume) = value.get<float>();
+      else
+        warn("\"" + key + "\" must be a number from 0 to 1");
     } else if (key == "bindings") {
       if (value.is_object())
         s.bindings = value;
@@ -57,9 +79,18 @@ UserSettings LoadSettings(const std::string& path, std::vector<std::string>& war
 }
 
 void SaveSettings(const std::string& path, const UserSettings& settings) {
-  nlohmann::json j = {{"fullscreen", settings.fullscreen}, {"bindings", settings.bindings}};
-  if (settings.windowWidth > 0 && settings.windowHeight > 0)
-    j["window"] = {{"width", settings.windowWidth}, {"height", settings.windowHeight}};
+  nlohmann::json j = {{"fullscreen", settings.fullscreen},
+                      {"musicVolume", settings.musicVolume},
+                      {"effectsVolume", settings.effectsVolume},
+                      {"bindings", settings.bindings}};
+  if (settings.windowWidth > 0 && settings.windowHeight > 0) {
+    j["window"]["width"] = settings.windowWidth;
+    j["window"]["height"] = settings.windowHeight;
+  }
+  if (settings.windowPosition) {
+    j["window"]["x"] = settings.windowPosition->first;
+    j["window"]["y"] = settings.windowPosition->second;
+  }
   platform::WriteTextFileAtomic(path, j.dump(2) + "\n");
 }
 

@@ -80,6 +80,7 @@ void register_all() {
   RegisterComponent<AppClose>();
   RegisterComponent<SettingsCtrl>();
   RegisterComponent<SettingsToggle>();
+  RegisterComponent<OptionsCtrl>();
   RegisterComponent<BtnCtrl>();
   RegisterComponent<LevelCompleteCtrl>();
   RegisterComponent<MenuPanel>();

@@ -9,7 +9,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core
   xvfb xauth xdotool
-  desktop-file-utils appstream
+  desktop-file-utils appstream lintian dpkg-dev
   clang libclang-rt-14-dev
 )
 

@@ -209,7 +209,7 @@ void AudioSystem::AdoptDevice() {
       if (id == musicVoice_ && Ready(d, v.clip, true)) {
         playing = Mix_PlayMusic(d.stream, v.loop ? -1 : 1) == 0;
         if (playing)
-          Mix_VolumeMusic(Level(v.volume, v.mute));
+          Mix_VolumeMusic(Level(v.volume, v.mute, true));
         else
           WarnOnce(d, "audio: cannot play '" + d.path + "': " + SdlError("unknown error"));
       }
@@ -217,7 +217,7 @@ void AudioSystem::AdoptDevice() {
     } else if (v.loop && Ready(d, v.clip, false)) {
       const int ch = TakeChannel(kSourceGroup);
       if (ch >= 0) {
-        Mix_Volume(ch, Level(v.volume, v.mute));
+        Mix_Volume(ch, Level(v.volume, v.mute, false));
         Mix_SetPanning(ch, 255, 255);
         playing = Mix_PlayChannel(ch, d.chunk, -1) >= 0;
         if (playing) {
@@ -392,8 +392,23 @@ float AudioSystem::PanFor(Vec3 worldPos) const {
   return std::clamp(pan, -1.0f, 1.0f);
 }
 
-int AudioSystem::Level(float volume, bool mute) const {
-  return mute ? 0 : static_cast<int>(std::lround(Clamp01(volume) * MIX_MAX_VOLUME));
+int AudioSystem::Level(float volume, bool mute, bool music) const {
+  const float master = music ? musicVolume_ : effectsVolume_;
+  return mute ? 0 : static_cast<int>(std::lround(Clamp01(volume) * master * MIX_MAX_VOLUME));
+}
+
+void AudioSystem::SetMusicVolume(float volume) {
+  musicVolume_ = std::isfinite(volume) ? Clamp01(volume) : 1.0f;
+  if (silent_) return;
+  if (auto it = voices_.find(musicVoice_); it != voices_.end()) Mix_VolumeMusic(Level(it->second.volume, it->second.mute, true));
+}
+
+void AudioSystem::SetEffectsVolume(float volume) {
+  effectsVolume_ = std::isfinite(volume) ? Clamp01(volume) : 1.0f;
+  if (silent_) return;
+  for (const auto& [id, v] : voices_)
+    if (v.channel >= 0 && channelVoice_[static_cast<size_t>(v.channel)] == id)
+      Mix_Volume(v.channel, Level(v.volume, v.mute, false));
 }
 
 int AudioSystem::TakeChannel(int group) {
@@ -424,7 +439,7 @@ bool AudioSystem::PlayClipAtPoint(const AudioClip& clip, Vec3 worldPos, float vo
   if (!silent_) {
     const int ch = TakeChannel(kOneShotGroup);
     if (ch < 0) return false;  // every channel is held by a source
-    Mix_Volume(ch, Level(vol, false));
+    Mix_Volume(ch, Level(vol, false, false));
     // Full level on the near side, fading linearly to nothing on the far side.
     const float left = pan > 0 ? 1 - pan : 1, right = pan < 0 ? 1 + pan : 1;
     Mix_SetPanning(ch, static_cast<Uint8>(std::lround(255 * left)), static_cast<Uint8>(std::lround(255 * right)));
@@ -456,13 +471,13 @@ AudioSystem::VoiceId AudioSystem::StartVoice(const AudioClip& clip, bool music, 
         WarnOnce(d, "audio: cannot play '" + d.path + "': " + SdlError("unknown error"));
         return 0;
       }
-      Mix_VolumeMusic(Level(v.volume, mute));
+      Mix_VolumeMusic(Level(v.volume, mute, true));
     }
     musicVoice_ = id;
   } else if (!silent_) {
     const int ch = TakeChannel(kSourceGroup);
     if (ch < 0) return 0;
-    Mix_Volume(ch, Level(v.volume, mute));
+    Mix_Volume(ch, Level(v.volume, mute, false));
     Mix_SetPanning(ch, 255, 255);
     if (Mix_PlayChannel(ch, d.chunk, loop ? -1 : 0) < 0) {
       WarnOnce(d, "audio: cannot play '" + d.path + "': " + SdlError("unknown error"));
@@ -512,9 +527,9 @@ void AudioSystem::SetVoiceLevel(VoiceId id, float volume, bool mute) {
   v.mute = mute;
   if (silent_) return;
   if (v.music && musicVoice_ == id)
-    Mix_VolumeMusic(Level(v.volume, mute));
+    Mix_VolumeMusic(Level(v.volume, mute, true));
   else if (v.channel >= 0 && channelVoice_[static_cast<size_t>(v.channel)] == id)
-    Mix_Volume(v.channel, Level(v.volume, mute));
+    Mix_Volume(v.channel, Level(v.volume, mute, false));
 }
 
 bool AudioSystem::MusicPlaying() const { return musicVoice_ != 0 && VoicePlaying(musicVoice_); }
@@ -543,6 +558,8 @@ nlohmann::json AudioSystem::Report() const {
   const std::string music = MusicClip();
   r["music"] = music.empty() ? nlohmann::json() : nlohmann::json(music);
   r["musicMuted"] = MusicMuted();
+  r["musicVolume"] = musicVolume_;
+  r["effectsVolume"] = effectsVolume_;
   return r;
 }
 

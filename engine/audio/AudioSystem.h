@@ -98,6 +98,13 @@ class AudioSystem : public EngineSystem {
   bool VoicePlaying(VoiceId id) const;
   void SetVoiceLevel(VoiceId id, float volume, bool mute);
 
+  // The player's levels (Settings), 0 to 1, over every voice's own: the music's, and the
+  // effects' (one-shots and effect sources). They take hold at once, playing voices too.
+  void SetMusicVolume(float volume);
+  void SetEffectsVolume(float volume);
+  float musicVolume() const { return musicVolume_; }
+  float effectsVolume() const { return effectsVolume_; }
+
  private:
   struct ClipData;
   struct Voice {
@@ -127,7 +134,7 @@ class AudioSystem : public EngineSystem {
   void WarnOnce(ClipData& d, const std::string& message);
   int TakeChannel(int group);
   static void Limit(void* self, Uint8* stream, int len);
-  int Level(float volume, bool mute) const;
+  int Level(float volume, bool mute, bool music) const;
   nlohmann::json Report() const;
 
   Engine& engine_;
@@ -136,6 +143,7 @@ class AudioSystem : public EngineSystem {
   bool silent_ = true;
   bool ownsSdlAudio_ = false;
   Vec3 listener_;
+  float musicVolume_ = 1, effectsVolume_ = 1;
   std::map<std::string, std::unique_ptr<ClipData>> clips_;
   std::deque<PlayedClip> played_;
   unsigned long long playedTotal_ = 0;

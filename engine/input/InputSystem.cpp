@@ -23,6 +23,7 @@ struct Controller {
   SDL_GameController* handle = nullptr;
   SDL_JoystickID id = -1;
   std::array<bool, SDL_CONTROLLER_BUTTON_MAX> buttons{};
+  std::array<bool, SDL_CONTROLLER_BUTTON_MAX> pressedSinceRead{};  // see State::keysPressedSinceRead
   std::array<float, SDL_CONTROLLER_AXIS_MAX> axes{};
 };
 
@@ -46,6 +47,9 @@ struct InputSystem::State {
   InputActions actions;
   std::vector<Action> state;
   std::set<SDL_Keycode> keys;
+  // Keys pressed since the last frame was read: a press let go before that frame still moves
+  // an axis in it (one step in a menu), as a button's press does.
+  std::set<SDL_Keycode> keysPressedSinceRead;
   std::vector<Controller> controllers;
   std::string mappingsDir;
   bool mappingsLoaded = false;
@@ -87,8 +91,15 @@ struct InputSystem::State {
   bool AnyKey(const std::vector<int32_t>& list) const {
     return std::any_of(list.begin(), list.end(), [&](int32_t k) { return keys.count(k) > 0; });
   }
+  bool AnyKeyThisFrame(const std::vector<int32_t>& list) const {
+    return AnyKey(list) || std::any_of(list.begin(), list.end(), [&](int32_t k) { return keysPressedSinceRead.count(k) > 0; });
+  }
   static bool AnyButton(const Controller& c, const std::vector<int>& list) {
     return std::any_of(list.begin(), list.end(), [&](int b) { return c.buttons[static_cast<size_t>(b)]; });
+  }
+  static bool AnyButtonThisFrame(const Controller& c, const std::vector<int>& list) {
+    return AnyButton(c, list) ||
+           std::any_of(list.begin(), list.end(), [&](int b) { return c.pressedSinceRead[static_cast<size_t>(b)]; });
   }
 
   bool ButtonMerged(size_t i) const {
@@ -105,14 +116,15 @@ struct InputSystem::State {
       strongestUp = std::max(strongestUp, v);
       strongestDown = std::min(strongestDown, v);
     };
-    take(static_cast<float>(AnyKey(def.positiveKeys)) - static_cast<float>(AnyKey(def.negativeKeys)));
+    take(static_cast<float>(AnyKeyThisFrame(def.positiveKeys)) - static_cast<float>(AnyKeyThisFrame(def.negativeKeys)));
     for (const auto& c : controllers) {
       if (def.controllerAxis >= 0) {
         const float raw = c.axes[static_cast<size_t>(def.controllerAxis)];
         const float v = def.controllerAxisInverted ? -raw : raw;
         take(std::fabs(v) < kDeadZone ? 0.0f : v);
       }
-      take(static_cast<float>(AnyButton(c, def.controllerPositive)) - static_cast<float>(AnyButton(c, def.controllerNegative)));
+      take(static_cast<float>(AnyButtonThisFrame(c, def.controllerPositive)) -
+           static_cast<float>(AnyButtonThisFrame(c, def.controllerNegative)));
     }
     take(state[i].virtualValue);
     take(state[i].scripted);
@@ -312,6 +324,7 @@ void InputSystem::HandleEvent(const SDL_Event& e) {
         return;
       }
       s.keys.insert(e.key.keysym.sym);
+      s.keysPressedSinceRead.insert(e.key.keysym.sym);
       s.Refresh();
       break;
     case SDL_KEYUP:
@@ -323,9 +336,11 @@ void InputSystem::HandleEvent(const SDL_Event& e) {
         s.focused = false;
         // Key releases are sent to the focused window only; without this a held key sticks.
         s.keys.clear();
+        s.keysPressedSinceRead.clear();
         if (s.controllersNeedFocus)
           for (Controller& c : s.controllers) {
             c.buttons = {};
+            c.pressedSinceRead = {};
             c.axes = {};
           }
         s.Refresh();
@@ -350,6 +365,7 @@ void InputSystem::HandleEvent(const SDL_Event& e) {
       }
       if (Controller* c = s.FindController(e.cbutton.which); c && e.cbutton.button < SDL_CONTROLLER_BUTTON_MAX) {
         c->buttons[e.cbutton.button] = e.cbutton.state == SDL_PRESSED;
+        if (e.cbutton.state == SDL_PRESSED) c->pressedSinceRead[e.cbutton.button] = true;
         s.Refresh();
       }
       break;
@@ -390,6 +406,8 @@ void InputSystem::ReadInput() {
       if (a.axis == 0) a.axis = 0;  // never -0
     }
   }
+  s.keysPressedSinceRead.clear();
+  for (Controller& c : s.controllers) c.pressedSinceRead = {};
 
   if (s.recording) {
     for (size_t i = 0; i < defs.size(); ++i) {

@@ -19,7 +19,8 @@ namespace td {
 // a recording of them replays to the same frame-by-frame result.
 //
 // Buttons change at most once a frame as the game sees them: a press and release between two
-// frames gives a down in the first frame and an up in the next.
+// frames gives a down in the first frame and an up in the next. A key or d-pad button of an axis
+// pressed and let go between two frames moves the axis for one frame.
 // Axes take the strongest source: keys give -1/0/1 (both directions held cancel), a controller
 // stick its raw value in -1..1 with a dead zone of 0.25, the d-pad ±1, scripted and virtual
 // values as given. Equally strong opposite sources cancel.

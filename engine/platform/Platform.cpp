@@ -51,12 +51,13 @@ std::string TakeSdlString(char* s) {
   return out;
 }
 
-// Beside the program (a build folder), else where an install puts them (PREFIX/bin/../share/...).
+// Beside the program (a build folder), else where an install puts them (PREFIX/bin/../share/...),
+// or the Debian package (/usr/games/../share/games/...).
 std::string DefaultAssetsDir() {
   std::string base = TakeSdlString(SDL_GetBasePath());
   if (!base.empty()) {
     base = WithSlash(base);
-    for (const char* rel : {"assets/", "../share/thistledown/assets/"}) {
+    for (const char* rel : {"assets/", "../share/thistledown/assets/", "../share/games/thistledown/assets/"}) {
       if (FileExists(base + rel + "project.json")) {
         std::error_code ec;
         const auto canonical = std::filesystem::weakly_canonical(base + rel, ec);

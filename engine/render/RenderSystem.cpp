@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <tuple>
+#include <utility>
 
 #include "engine/platform/Log.h"
 #include "engine/render/Camera.h"
@@ -79,6 +80,14 @@ std::pair<int, int> RenderSystem::WindowSizeFor(int displayWidth, int displayHei
   return {std::max(w, 320), std::max(h, 180)};
 }
 
+bool RenderSystem::PositionShows(const std::vector<SDL_Rect>& displays, int x, int y, int width) {
+  const int need = std::min(std::max(width, 1), 100);
+  return std::any_of(displays.begin(), displays.end(), [&](const SDL_Rect& d) {
+    const int overlap = std::min(x + width, d.x + d.w) - std::max(x, d.x);
+    return overlap >= need && y >= d.y && y <= d.y + d.h - 50;
+  });
+}
+
 bool RenderSystem::Open(std::string& error) {
   int w = std::max(1, options_.width), h = std::max(1, options_.height);
   if (options_.window) {
@@ -91,7 +100,14 @@ bool RenderSystem::Open(std::string& error) {
     if (options_.fitToDisplay && SDL_GetDesktopDisplayMode(0, &mode) == 0) std::tie(w, h) = WindowSizeFor(mode.w, mode.h);
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+    if (options_.position) {
+      std::vector<SDL_Rect> displays;
+      for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i)
+        if (SDL_Rect r; SDL_GetDisplayBounds(i, &r) == 0) displays.push_back(r);
+      if (PositionShows(displays, options_.position->first, options_.position->second, w)) std::tie(x, y) = *options_.position;
+    }
+    window_ = SDL_CreateWindow(options_.title.c_str(), x, y, w, h, flags);
     if (!window_) {
       error = std::string("no window: ") + SDL_GetError();
       return false;
@@ -115,9 +131,11 @@ bool RenderSystem::Open(std::string& error) {
       return false;
     }
   }
-  painter_ = std::make_unique<Painter>(
-      renderer_, std::vector<std::string>{engine_.AssetsDir() + "fonts/", "/usr/share/fonts/truetype/dejavu/"},
-      options_.linearFiltering);
+  std::vector<std::string> fontDirs{engine_.AssetsDir() + "fonts/", "/usr/share/fonts/truetype/dejavu/"};
+#ifdef THISTLEDOWN_SYSTEM_FONTS_FIRST
+  std::swap(fontDirs[0], fontDirs[1]);  // a packaged build takes the system's copy when it is there
+#endif
+  painter_ = std::make_unique<Painter>(renderer_, fontDirs, options_.linearFiltering);
   UpdateScreen();
   tileChunks_ = std::make_unique<TileChunkCache>(renderer_);
   return true;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -28,6 +29,9 @@ struct RenderOptions {
   // picture drawn by the software renderer; nothing is shown (screenshots, tests).
   bool window = true;
   bool fitToDisplay = false;  // a window sized by WindowSizeFor the display instead of width x height
+  // Where the window's top-left goes on the desktop (kept from the last run); centred when
+  // none, or when the place is no longer on any display (see PositionShows).
+  std::optional<std::pair<int, int>> position;
   bool fullscreen = false;
   bool vsync = true;
   bool linearFiltering = false;  // smooth scaling of sprites instead of nearest pixels
@@ -58,6 +62,10 @@ class RenderSystem : public EngineSystem {
   static RenderSystem* Install(Engine& engine, const RenderOptions& options);
   // About 80% of a display of that size, 16:9.
   static std::pair<int, int> WindowSizeFor(int displayWidth, int displayHeight);
+  // Whether a window `width` wide with its top-left at (x, y) can be reached on one of these
+  // displays: its top edge, where the title bar is, lies on a display over 100 px (or its whole
+  // width, if narrower), with 50 px below it. A display unplugged since leaves it out.
+  static bool PositionShows(const std::vector<SDL_Rect>& displays, int x, int y, int width);
   static const std::string& LastError();
 
   ~RenderSystem() override;

@@ -1,6 +1,12 @@
 #include "game/menus/Settings.h"
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "engine/audio/AudioSystem.h"
 #include "engine/platform/Platform.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/UITween.h"
 
@@ -25,6 +31,46 @@ void SettingsToggle::Toggle() {
   UITween::AnchoredY(g, expanded ? defaultPosY : moveG, speed);
   UITween::AnchoredY(r, expanded ? defaultPosY : moveR, speed);
   expanded = !expanded;
+}
+
+namespace {
+// A level one step on, kept on the steps' grid so ten presses up and ten down meet again.
+float Stepped(float level, float step, int direction) {
+  if (!(step > 0)) return level;
+  const float steps = std::round(level / step) + static_cast<float>(direction);
+  return std::clamp(steps * step, 0.0f, 1.0f);
+}
+std::string Percent(float level) { return std::to_string(static_cast<int>(std::lround(level * 100))) + "%"; }
+}  // namespace
+
+void OptionsCtrl::StepMusic(int direction) {
+  if (auto* audio = gameObject()->engine()->GetSystem<AudioSystem>())
+    audio->SetMusicVolume(Stepped(audio->musicVolume(), step, direction));
+  Show();
+}
+
+void OptionsCtrl::StepEffects(int direction) {
+  if (auto* audio = gameObject()->engine()->GetSystem<AudioSystem>())
+    audio->SetEffectsVolume(Stepped(audio->effectsVolume(), step, direction));
+  Show();
+}
+
+void OptionsCtrl::ToggleFullscreen() {
+  if (auto* render = gameObject()->engine()->GetSystem<RenderSystem>(); render && render->window()) render->ToggleFullscreen();
+  Show();
+}
+
+void OptionsCtrl::Show() {
+  Engine& engine = *gameObject()->engine();
+  const auto* audio = engine.GetSystem<AudioSystem>();
+  const float music = audio ? audio->musicVolume() : 1, effects = audio ? audio->effectsVolume() : 1;
+  if (Slider* bar = musicBar.Get()) bar->SetValue(music);
+  if (Slider* bar = effectsBar.Get()) bar->SetValue(effects);
+  if (Text* t = musicValue.Get()) t->text = Percent(music);
+  if (Text* t = effectsValue.Get()) t->text = Percent(effects);
+  const auto* render = engine.GetSystem<RenderSystem>();
+  const bool full = render && render->window() && render->IsFullscreen();
+  if (Text* t = fullscreenLabel.Get()) t->text = full ? "Full screen: On" : "Full screen: Off";
 }
 
 }  // namespace td

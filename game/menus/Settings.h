@@ -5,6 +5,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Fields.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Widgets.h"
 #include "game/state/DataCtrl.h"
 
 namespace td {
@@ -63,6 +64,43 @@ class SettingsToggle : public Behaviour {
 
  private:
   bool expanded = false;
+};
+
+// The player's options on the Settings screen: the music and effects levels, stepped by its
+// quieter and louder buttons and shown on their bars, and full screen on or off. The levels live
+// in the sound system and full screen in the window; the app keeps both in settings.json. A run
+// without a window (headless) shows full screen off and its switch does nothing.
+class OptionsCtrl : public Behaviour {
+  TD_COMPONENT(OptionsCtrl)
+  Ref<Slider> musicBar, effectsBar;
+  Ref<Text> musicValue, effectsValue;  // "60%"
+  Ref<Text> fullscreenLabel;           // "Full screen: On" / "Full screen: Off"
+  float step = 0.1f;                   // one press of quieter or louder
+  static void Describe(Fields<OptionsCtrl>& f) {
+    f.field("musicBar", &OptionsCtrl::musicBar)
+        .field("effectsBar", &OptionsCtrl::effectsBar)
+        .field("musicValue", &OptionsCtrl::musicValue)
+        .field("effectsValue", &OptionsCtrl::effectsValue)
+        .field("fullscreenLabel", &OptionsCtrl::fullscreenLabel)
+        .field("step", &OptionsCtrl::step)
+        .method("MusicQuieter", &OptionsCtrl::MusicQuieter)
+        .method("MusicLouder", &OptionsCtrl::MusicLouder)
+        .method("EffectsQuieter", &OptionsCtrl::EffectsQuieter)
+        .method("EffectsLouder", &OptionsCtrl::EffectsLouder)
+        .method("ToggleFullscreen", &OptionsCtrl::ToggleFullscreen);
+  }
+  void Start() override { Show(); }
+  void Update() override { Show(); }  // full screen also changes by F11 or Alt+Enter
+  void MusicQuieter() { StepMusic(-1); }
+  void MusicLouder() { StepMusic(1); }
+  void EffectsQuieter() { StepEffects(-1); }
+  void EffectsLouder() { StepEffects(1); }
+  void ToggleFullscreen();
+
+ private:
+  void StepMusic(int direction);
+  void StepEffects(int direction);
+  void Show();
 };
 
 }  // namespace td

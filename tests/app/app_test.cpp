@@ -262,6 +262,54 @@ TEST(AppRun, WindowedStartQuitsCleanlyWhileTheSoundDeviceOpens) {
   }
 }
 
+// A size given with --window is for that run only: the size the player left stays in
+// settings.json, and none is written when there was none.
+TEST(AppRun, WindowSizeFromTheCommandLineIsForThatRunOnly) {
+  const struct {
+    const char* name;
+    const char* saved;  // settings.json before the run; "": none
+  } cases[] = {{"a size kept before", R"({"window": {"width": 1000, "height": 600}})"}, {"nothing kept before", ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir data;
+    if (*c.saved) data.Write("settings.json", c.saved);
+    RunResult r = RunGame("--frames 3 --window 800x450 --data-dir " + data.str());
+    ASSERT_EQ(r.code, 0) << r.out;
+    const fs::path file = fs::path(data.str()) / "settings.json";
+    if (*c.saved) {
+      EXPECT_EQ(ReadJsonFile(file), nlohmann::json::parse(c.saved));
+    } else if (fs::exists(file)) {
+      EXPECT_FALSE(ReadJsonFile(file)["window"].contains("width")) << ReadJsonFile(file).dump();
+    }
+  }
+}
+
+// On a desktop where the program places its window (X11 here, through xvfb-run), the window
+// opens where the player left it and that place is kept; a place on no display any more gives
+// a centred window instead.
+TEST(AppRun, TheWindowOpensWhereItWasLeftWhileThatIsOnADisplay) {
+  if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+  const struct {
+    const char* name;
+    int x, y, keptX, keptY;
+  } cases[] = {{"on the screen", 50, 60, 50, 60}, {"off every display", 5000, 60, (1280 - 640) / 2, (720 - 360) / 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir data;
+    data.Write("settings.json", nlohmann::json({{"window", {{"width", 640}, {"height", 360}, {"x", c.x}, {"y", c.y}}}}).dump());
+    const std::string cmd =
+        std::string("env -u SDL_VIDEODRIVER -u SDL_RENDER_DRIVER SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 ") +
+        "xvfb-run -a -s '-screen 0 1280x720x24' " + THISTLEDOWN_BINARY_DIR + "/thistledown --frames 10 --data-dir " + data.str() +
+        " > /dev/null 2>&1";
+    const int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const nlohmann::json kept = ReadJsonFile(fs::path(data.str()) / "settings.json")["window"];
+    EXPECT_EQ(kept["x"], c.keptX) << kept.dump();
+    EXPECT_EQ(kept["y"], c.keptY) << kept.dump();
+    EXPECT_EQ(kept["width"], 640) << kept.dump();
+  }
+}
+
 TEST(AppRun, UnknownSceneAndBadFlagsExitWithUsageErrors) {
   TempDir data;
   RunResult r = RunGame("--headless --scene NoSuchScene --data-dir " + data.str());

@@ -35,6 +35,9 @@ TEST_F(SettingsFile, MissingGivesDefaultsQuietlyAndSavedOptionsComeBack) {
   s.fullscreen = true;
   s.windowWidth = 1280;
   s.windowHeight = 720;
+  s.windowPosition = std::make_pair(-1900, 40);  // a display left of the main one
+  s.musicVolume = 0.3f;
+  s.effectsVolume = 0;
   s.bindings = nlohmann::json::parse(R"({"buttons": {"Jump": {"keys": ["K"], "controller": ["a"]}}})");
   SaveSettings(path_, s);
   EXPECT_EQ(LoadSettings(path_, warnings), s);
@@ -56,6 +59,9 @@ TEST_F(SettingsFile, DamagedOrUnknownContentGivesDefaultsAndAWarningNamingTheFil
       {"window too big", R"({"fullscreen": true, "window": {"width": 99999, "height": 10}})", "\"window\"", true},
       {"window negative", R"({"window": {"width": -5, "height": 10}})", "\"window\"", false},
       {"bindings not an object", R"({"bindings": 3})", "\"bindings\"", false},
+      {"music too loud", R"({"fullscreen": true, "musicVolume": 1.5})", "\"musicVolume\" must be a number from 0 to 1", true},
+      {"effects below silence", R"({"effectsVolume": -0.1})", "\"effectsVolume\"", false},
+      {"volume not a number", R"({"musicVolume": "loud"})", "\"musicVolume\"", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -67,7 +73,50 @@ TEST_F(SettingsFile, DamagedOrUnknownContentGivesDefaultsAndAWarningNamingTheFil
     EXPECT_NE(warnings[0].find(c.says), std::string::npos) << warnings[0];
     EXPECT_EQ(s.fullscreen, c.keepsFullscreen) << "what can be used is kept";
     EXPECT_EQ(s.windowWidth, 0);
+    EXPECT_EQ(s.musicVolume, 1);
+    EXPECT_EQ(s.effectsVolume, 1);
     EXPECT_EQ(s.bindings, nlohmann::json::object());
+  }
+}
+
+// The window's size and place are used or refused each on its own, so a bad place never costs
+// the size (and a run at a size given on the command line may keep a place without one).
+TEST_F(SettingsFile, TheWindowsSizeAndPlaceAreEachUsedOrRefusedOnTheirOwn) {
+  using Place = std::optional<std::pair<int, int>>;
+  const struct {
+    const char* name;
+    const char* text;
+    int width;
+    Place place;
+    const char* says;  // "": no warning
+  } cases[] = {
+      {"size and place", R"({"window": {"width": 800, "height": 450, "x": 10, "y": -20}})", 800, std::make_pair(10, -20), ""},
+      {"place only", R"({"window": {"x": 300, "y": 200}})", 0, std::make_pair(300, 200), ""},
+      {"size only", R"({"window": {"width": 800, "height": 450}})", 800, std::nullopt, ""},
+      {"x without y", R"({"window": {"width": 800, "height": 450, "x": 10}})", 800, std::nullopt, "\"x\" and \"y\""},
+      {"place not whole", R"({"window": {"width": 800, "height": 450, "x": 1.5, "y": 2}})", 800, std::nullopt, "\"x\""},
+      {"place far out", R"({"window": {"width": 800, "height": 450, "x": 99999999, "y": 0}})", 800, std::nullopt, "\"x\""},
+      {"bad size, good place", R"({"window": {"width": 0, "height": 450, "x": 5, "y": 6}})", 0, std::make_pair(5, 6),
+       "\"width\""},
+      {"empty", R"({"window": {}})", 0, std::nullopt, "\"width\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write(c.text);
+    std::vector<std::string> warnings;
+    const UserSettings s = LoadSettings(path_, warnings);
+    EXPECT_EQ(s.windowWidth, c.width);
+    EXPECT_EQ(s.windowPosition, c.place);
+    if (*c.says == 0) {
+      EXPECT_TRUE(warnings.empty()) << warnings.front();
+    } else {
+      ASSERT_EQ(warnings.size(), 1u);
+      EXPECT_NE(warnings[0].find(c.says), std::string::npos) << warnings[0];
+    }
+    SaveSettings(path_, s);  // what was used comes back as it was
+    warnings.clear();
+    EXPECT_EQ(LoadSettings(path_, warnings), s);
+    EXPECT_TRUE(warnings.empty());
   }
 }
 

@@ -389,6 +389,22 @@ def main_menu():
                wide_button("btn_Controls", "Controls", -130, -10, [action("ControlsSwitch:MenuPanel", "Open")], 240, 48),
                wide_button("btn_Reset", "Reset progress", -130, -68, [action("ConfirmSwitch:MenuPanel", "Open")], 240, 48),
                wide_button("btn_Close", "Back", -130, -126, [action("SettingsSwitch:MenuPanel", "Close")], 240, 48)]
+    # The player's options on the right: the music and effects levels (quieter, the bar, louder)
+    # and full screen; OptionsCtrl shows their values and settings.json keeps them.
+    opts = nav + ":OptionsCtrl"
+    for name, label, y in (("Music", "Music volume", 112), ("Effects", "Effects volume", 36)):
+        window += [text(name + "Label", label, 70, y, 140, 24, 16, align=3, color=INK),
+                   text(name + "Value", "100%", 180, y, 60, 24, 16, align=5, color=INK),
+                   wide_button("btn_" + name + "Quieter", "-", 20, y - 34, [action(opts, name + "Quieter")], 40, 40),
+                   {"name": name + "Bar", "components": [rect(105, y - 34, 110, 16), {"type": "Image", "fields": {
+                       "color": "#2a1e2f60", "raycastTarget": False}},
+                       {"type": "Slider", "fields": {"fillRect": S + name + "Bar/Fill:RectTransform"}}], "children": [
+                       {"name": "Fill", "components": [stretch(), {"type": "Image", "fields": {
+                           "color": "#5aa83c", "raycastTarget": False}}]}]},
+                   wide_button("btn_" + name + "Louder", "+", 190, y - 34, [action(opts, name + "Louder")], 40, 40)]
+    fullscreen = wide_button("btn_Fullscreen", "Full screen: Off", 105, -58, [action(opts, "ToggleFullscreen")], 210, 44)
+    fullscreen["children"][0]["components"][1]["fields"]["fontSize"] = 18
+    window += [fullscreen]
     # The page buttons wait behind the toggle (drawn after them) until it slides them out.
     window += [icon_button(n, sp, pages_x, pages_y, [action(nav + ":SettingsCtrl", m)], None, 52) for n, sp, m, _ in pages]
     window += [icon_button("btn_Pages", "btn_pages", pages_x, pages_y, [action(nav + ":SettingsToggle", "Toggle")], "Pages", 56)]
@@ -423,7 +439,11 @@ def main_menu():
         {"name": nav, "components": [
             {"type": "SceneChanger"}, {"type": "MenuCtrl"}, {"type": "Router"}, {"type": "AppClose"},
             {"type": "BtnSaveCtrl"}, {"type": "SettingsCtrl", "fields": PAGES},
-            {"type": "SettingsToggle", "fields": toggle}]},
+            {"type": "SettingsToggle", "fields": toggle},
+            {"type": "OptionsCtrl", "fields": {
+                "musicBar": S + "MusicBar:Slider", "effectsBar": S + "EffectsBar:Slider",
+                "musicValue": S + "MusicValue:Text", "effectsValue": S + "EffectsValue:Text",
+                "fullscreenLabel": S + "btn_Fullscreen/Label:Text"}}]},
         {"name": "SettingsSwitch", "components": [{"type": "MenuPanel", "fields": {"panel": "Canvas/PanelSettings"}}]},
         {"name": "ConfirmSwitch", "components": [{"type": "MenuPanel", "fields": {"panel": "Canvas/PanelConfirm"}}]},
         {"name": "ControlsSwitch", "components": [{"type": "MenuPanel", "fields": {"panel": "Canvas/PanelControls"}}]},

@@ -251,6 +251,56 @@ TEST_P(MusicTest, NewestMusicWinsAndEffectSourcesPlayBesideIt) {
   EXPECT_FALSE(hum->isPlaying());
 }
 
+// The player's music and effects levels scale every voice's own, playing ones at once and those
+// started later; out-of-range levels are clamped and a level that is not a number is full.
+TEST_P(MusicTest, ThePlayersLevelsScaleTheMusicAndTheEffects) {
+  AudioSystem* audio = Install(GetParam());
+  if (!GetParam() && audio->silent()) GTEST_SKIP() << "no sound device here";
+  const bool device = !audio->silent();
+  auto roots = engine->LoadSceneJson(Json::parse(R"({"objects": [
+      {"name": "Theme", "components": [{"type": "AudioSource", "fields": {"clip": "theme", "loop": true, "volume": 0.5}}]},
+      {"name": "Hum", "components": [{"type": "AudioSource", "fields": {"clip": "jump", "loop": true}}]},
+      {"name": "Boss", "active": false, "components": [{"type": "AudioSource", "fields": {"clip": "boss", "loop": true}}]}
+  ]})"),
+                                     "scenes/T.json");
+  // The hum's channel: the only one playing.
+  const auto effectLevel = [&] {
+    for (int ch = 0; ch < Mix_AllocateChannels(-1); ++ch)
+      if (Mix_Playing(ch)) return Mix_Volume(ch, -1);
+    return -1;
+  };
+  const struct {
+    const char* name;
+    float music, effects;
+    float musicKept, effectsKept;
+    int musicLevel, effectLevel;  // on the mixer, of 128
+  } cases[] = {
+      {"half music", 0.5f, 1, 0.5f, 1, 32, 128},
+      {"quiet effects", 0.5f, 0.25f, 0.5f, 0.25f, 32, 32},
+      {"silence", 0, 0, 0, 0, 0, 0},
+      {"out of range", 3, -1, 1, 0, 64, 0},
+      {"not a number", std::nanf(""), std::nanf(""), 1, 1, 64, 128},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    audio->SetMusicVolume(c.music);
+    audio->SetEffectsVolume(c.effects);
+    EXPECT_EQ(audio->musicVolume(), c.musicKept);
+    EXPECT_EQ(audio->effectsVolume(), c.effectsKept);
+    EXPECT_EQ(engine->ReportSections().at("audio")()["musicVolume"], c.musicKept);
+    if (device) {
+      EXPECT_EQ(Mix_VolumeMusic(-1), c.musicLevel);
+      EXPECT_EQ(effectLevel(), c.effectLevel);
+    }
+  }
+  audio->SetMusicVolume(0.5f);
+  roots[2]->SetActive(true);  // music started later (at its own full volume) takes the level too
+  EXPECT_EQ(audio->MusicClip(), "boss");
+  if (device) {
+    EXPECT_EQ(Mix_VolumeMusic(-1), 64);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, MusicTest, ::testing::Values(true, false),
                          [](const auto& test) { return test.param ? "Silent" : "Device"; });
 

@@ -107,6 +107,12 @@ TEST_F(Controllers, ButtonsOfAPadDriveTheActions) {
   s = Step();
   EXPECT_FALSE(s.jump);
   EXPECT_TRUE(s.fire);
+
+  // A d-pad tap between frames moves the axis for one frame (a step in a menu).
+  Button(pad, SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
+  Button(pad, SDL_CONTROLLER_BUTTON_DPAD_LEFT, false);
+  EXPECT_EQ(Step().h, -1);
+  EXPECT_EQ(Step().h, 0);
 }
 
 // A window without focus takes no controller input (when asked, as windowed play does): held

@@ -95,6 +95,39 @@ TEST_F(InputEdges, AxisFromKeys) {
   }
 }
 
+TEST_F(InputEdges, AxisKeyPressedAndLetGoBetweenTwoFramesMovesItForOneFrame) {
+  struct Case {
+    const char* name;
+    std::vector<SDL_Keycode> held;    // down before the taps and through both frames
+    std::vector<SDL_Keycode> tapped;  // pressed and let go before the first frame
+    float first, second;
+  };
+  const Case cases[] = {
+      {"right", {}, {SDLK_RIGHT}, 1, 0},
+      {"left by its second key", {}, {SDLK_a}, -1, 0},
+      {"both ways", {}, {SDLK_LEFT, SDLK_RIGHT}, 0, 0},
+      {"against a held key", {SDLK_RIGHT}, {SDLK_LEFT}, 0, 1},
+      {"the held key's own way", {SDLK_RIGHT}, {SDLK_d}, 1, 1},
+      {"not an axis key", {}, {SDLK_SPACE}, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (SDL_Keycode k : c.held) Key(k, true);
+    for (SDL_Keycode k : c.tapped) {
+      Key(k, true);
+      Key(k, false);
+    }
+    EXPECT_EQ(Step().h, c.first);
+    EXPECT_EQ(Step().h, c.second);
+    for (SDL_Keycode k : c.held) Key(k, false);
+    EXPECT_EQ(Step().h, 0);
+  }
+  Key(SDLK_RIGHT, true);
+  Key(SDLK_RIGHT, false);
+  FocusLost();  // the press belonged to a window that has gone
+  EXPECT_EQ(Step().h, 0);
+}
+
 TEST_F(InputEdges, ValuesHoldStillThroughTheFrame) {
   Key(SDLK_RIGHT, true);
   Key(SDLK_SPACE, true);

@@ -42,6 +42,32 @@ TEST(WindowSize, TheFirstWindowTakesAboutFourFifthsOfTheDisplayAt16By9) {
   }
 }
 
+TEST(WindowPosition, AKeptPlaceIsUsedOnlyWhileItsTopEdgeIsOnADisplay) {
+  // Two displays side by side: 1920x1080 at the origin, 1280x1024 to its right.
+  const std::vector<SDL_Rect> two = {{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}};
+  struct Case {
+    const char* name;
+    int x, y, w;
+    bool shows;
+  } cases[] = {
+      {"on the first", 100, 80, 960, true},
+      {"on the second", 2000, 200, 960, true},
+      {"across both", 1500, 100, 960, true},
+      {"only 60 px on the first", -900, 100, 960, false},
+      {"100 px on the first", -860, 100, 960, true},
+      {"top above the display", 100, -5, 960, false},
+      {"top too low to grab", 100, 1040, 960, false},
+      {"under the second's shorter bottom", 2000, 1000, 960, false},
+      {"on a display unplugged since", 3400, 100, 960, false},
+      {"a narrow window, whole on it", 1850, 100, 70, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(RenderSystem::PositionShows(two, c.x, c.y, c.w), c.shows);
+  }
+  EXPECT_FALSE(RenderSystem::PositionShows({}, 0, 0, 960)) << "no display known";
+}
+
 TEST_F(WindowTest, DrawsIntoAWindowAndTogglesFullscreen) {
   RenderOptions o;
   o.width = 160;

@@ -71,6 +71,24 @@ TEST_F(FocusNavigation, ArrowsMoveTheFocusToTheNearestButtonThatWay) {
   EXPECT_EQ(Focused(), "C");
 }
 
+TEST_F(FocusNavigation, AKeyPressedAndLetGoBetweenTwoFramesCountsOnce) {
+  Frames(1);
+  const struct {
+    SDL_Keycode key;
+    const char* focus;
+    const char* log;
+  } steps[] = {{SDLK_RIGHT, "C", ""}, {SDLK_LEFT, "B", ""}, {SDLK_LEFT, "A", ""},          {SDLK_RIGHT, "B", ""},
+               {SDLK_DOWN, "D", ""},  {SDLK_UP, "B", ""},   {SDLK_RETURN, "B", "click:B"}, {SDLK_ESCAPE, "B", "click:B click:C"}};
+  for (const auto& s : steps) {
+    SCOPED_TRACE(SDL_GetKeyName(s.key));
+    Key(s.key, true);
+    Key(s.key, false);  // the same batch of events
+    Frames(30);         // and no repeat: the key is up
+    EXPECT_EQ(Focused(), s.focus);
+    EXPECT_EQ(rec()->log, s.log);
+  }
+}
+
 TEST_F(FocusNavigation, NotInteractableButtonsAreSkipped) {
   ButtonNamed("Canvas/Menu/C")->interactable = false;
   Frames(1);

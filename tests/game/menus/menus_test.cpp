@@ -4,6 +4,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "engine/audio/AudioSystem.h"
 #include "engine/ui/UISystem.h"
 #include "game/LevelFixture.h"
 #include "game/menus/BtnCtrl.h"
@@ -156,6 +157,48 @@ TEST_F(Menus, MenuSwitchesAreSavedAtOnce) {
   Find<Button>("Canvas/PanelSettings/Window/btn_Sound")->Click();
   EXPECT_FALSE(Saved().playSound);
   EXPECT_EQ(Find<Image>("Canvas/PanelSettings/Window/btn_Sound")->sprite.name, "btn_sound_off");
+}
+
+// The volume buttons step the player's levels by a tenth, on the steps' grid, between silence
+// and full, and the bars and percentages show them; full screen shows off where there is no
+// window and its switch does nothing there.
+TEST_F(Menus, SettingsVolumeButtonsStepTheLevelsAndShowThem) {
+  engine->LoadSceneNow("MainMenu");
+  Frames(1);
+  Find<Button>("Canvas/Menu/btn_Settings")->Click();
+  Frames(1);
+  ASSERT_NE(audio, nullptr);
+  const std::string W = "Canvas/PanelSettings/Window/";
+  const struct {
+    const char* button;
+    int presses;
+    float effectsBefore;  // <0: as it is
+    float music, effects;
+    const char* musicShown;
+    const char* effectsShown;
+  } steps[] = {
+      {"btn_MusicQuieter", 1, -1, 0.9f, 1, "90%", "100%"},
+      {"btn_MusicLouder", 3, -1, 1, 1, "100%", "100%"},        // no louder than full
+      {"btn_MusicQuieter", 12, -1, 0, 1, "0%", "100%"},        // nor quieter than silence
+      {"btn_EffectsQuieter", 1, 0.35f, 0, 0.3f, "0%", "30%"},  // back onto the grid
+      {"btn_EffectsLouder", 2, -1, 0, 0.5f, "0%", "50%"},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(std::string(s.button) + " x" + std::to_string(s.presses));
+    if (s.effectsBefore >= 0) audio->SetEffectsVolume(s.effectsBefore);
+    for (int i = 0; i < s.presses; ++i) Find<Button>(W + s.button)->Click();
+    Frames(1);
+    EXPECT_NEAR(audio->musicVolume(), s.music, 1e-6);
+    EXPECT_NEAR(audio->effectsVolume(), s.effects, 1e-6);
+    EXPECT_NEAR(Find<Slider>(W + "MusicBar")->value, s.music, 1e-6);
+    EXPECT_NEAR(Find<Slider>(W + "EffectsBar")->value, s.effects, 1e-6);
+    EXPECT_EQ(Find<Text>(W + "MusicValue")->text, s.musicShown);
+    EXPECT_EQ(Find<Text>(W + "EffectsValue")->text, s.effectsShown);
+  }
+  EXPECT_EQ(Find<Text>(W + "btn_Fullscreen/Label")->text, "Full screen: Off");
+  Find<Button>(W + "btn_Fullscreen")->Click();
+  Frames(1);
+  EXPECT_EQ(Find<Text>(W + "btn_Fullscreen/Label")->text, "Full screen: Off");
 }
 
 // ---- the level-complete panel ------------------------------------------------------------------
