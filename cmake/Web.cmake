@@ -33,8 +33,14 @@ target_link_options(thistledown PRIVATE
   "SHELL:-sEXPORTED_RUNTIME_METHODS=FS,UTF8ToString,addRunDependency,removeRunDependency"
   "SHELL:-sEXPORTED_FUNCTIONS=_main,_thistledown_report,_thistledown_background,_thistledown_allow_sound")
 
-# The rest of the site, once the script and wasm are linked.
-add_custom_command(TARGET thistledown POST_BUILD
+# The rest of the site, once the script and wasm are linked, and again whenever a page file changes.
+file(GLOB TD_WEB_PAGE_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*.html ${CMAKE_SOURCE_DIR}/web/*.js
+     ${CMAKE_SOURCE_DIR}/web/*.py ${CMAKE_SOURCE_DIR}/assets/icons/*.png)
+set(TD_WEB_SITE_STAMP ${CMAKE_BINARY_DIR}/site.stamp)
+add_custom_command(OUTPUT ${TD_WEB_SITE_STAMP}
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/web/package.py site ${CMAKE_SOURCE_DIR}/web
           ${CMAKE_SOURCE_DIR}/assets/icons ${TD_WEB_SITE}
+  COMMAND ${CMAKE_COMMAND} -E touch ${TD_WEB_SITE_STAMP}
+  DEPENDS thistledown ${TD_WEB_PAGE_FILES}
   COMMENT "Writing the page, manifest and service worker")
+add_custom_target(thistledown_site ALL DEPENDS ${TD_WEB_SITE_STAMP})

@@ -156,9 +156,23 @@
     canvas.focus();
   }
   $('start').addEventListener('pointerdown', start);
+  // The key that takes the start screen away is not also a key for the game's menu: neither
+  // its press nor its release reaches the game.
+  let startKey = null;
   window.addEventListener('keydown', (e) => {
-    if (!$('start').hidden) start(e);
-  });
+    if ($('start').hidden) return;
+    e.stopImmediatePropagation();
+    startKey = e.code;
+    start(e);
+  }, { capture: true });
+  for (const type of ['keypress', 'keyup']) {
+    window.addEventListener(type, (e) => {
+      if (startKey === null || e.code !== startKey) return;
+      e.stopImmediatePropagation();
+      e.preventDefault();
+      if (type === 'keyup') startKey = null;
+    }, { capture: true });
+  }
   // Any later gesture also lets sound start (a scripted run has no start screen).
   for (const type of ['pointerdown', 'keydown', 'touchstart']) {
     window.addEventListener(type, () => { if (window.Module && Module.calledRun) allowSound(); }, { capture: true });
@@ -222,6 +236,7 @@
       }
       if (scripted) console.log('REPORT ' + json);
       if (code !== 0) showMessage('The game stopped (exit code ' + code + '). The browser console says why.');
+      else if (!scripted) showMessage('Thanks for playing! Your progress is kept: reload the page to play again.');
     },
     setStatus: (text) => {
       const m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text);

@@ -222,6 +222,7 @@ void OpenLogFile() {
 }
 
 #if !defined(__EMSCRIPTEN__)  // the web build's are in Web.cpp
+int SystemOpenURL(const char* url) { return SDL_OpenURL(url); }
 bool SoundAllowed() { return true; }
 void AllowSound() {}
 void DataFolderChanged() {}
@@ -237,7 +238,7 @@ bool OpenURL(const std::string& url) {
     return false;
   }
   const auto& opener = S().urlOpener;
-  int result = opener ? opener(url.c_str()) : SDL_OpenURL(url.c_str());
+  int result = opener ? opener(url.c_str()) : SystemOpenURL(url.c_str());
   if (result != 0) {
     td::Log::Warn("cannot open '" + Printable(url) + "': " + (opener ? "opener failed" : SDL_GetError()));
     return false;

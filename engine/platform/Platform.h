@@ -87,7 +87,10 @@ void ClearQuitRequest();
 // Only http:// and https:// addresses with a host are handed to the system; anything else is
 // refused with a warning. True means the system accepted the request, not that a page opened.
 bool OpenURL(const std::string& url);
-// Replaces SDL_OpenURL (returns 0 on success); an empty function restores it.
+// What OpenURL hands a checked address to: SDL_OpenURL, or in a browser a new tab that gets
+// no handle on the game's page. 0 on success.
+int SystemOpenURL(const char* url);
+// Replaces SystemOpenURL (returns 0 on success); an empty function restores it.
 void SetUrlOpenerForTests(std::function<int(const char*)> opener);
 
 // SDL from threads of our own. Before starting one, on the main thread: SDL finds the CPU's

@@ -14,8 +14,17 @@ EM_JS(void, PersistDataFolder, (), {
   if (Module.thistledownPersist) Module.thistledownPersist();
 });
 
+// SDL's own opener leaves the new page a handle on this one (window.opener).
+EM_JS(void, OpenInNewTab, (const char* url), {
+  window.open(UTF8ToString(url), '_blank', 'noopener,noreferrer');
+});
+
 }  // namespace
 
+int SystemOpenURL(const char* url) {
+  OpenInNewTab(url);
+  return 0;
+}
 bool SoundAllowed() { return soundAllowed; }
 void AllowSound() { soundAllowed = true; }
 void DataFolderChanged() { PersistDataFolder(); }

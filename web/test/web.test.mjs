@@ -200,6 +200,72 @@ test('Play, Level1 and the touch buttons by finger: the player runs and takes co
   await context.close();
 });
 
+test('a page button opens its address in a new tab that cannot reach the game', async () => {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 720 } });
+  await context.addInitScript(() => {
+    window.__opened = [];
+    window.open = (...args) => {
+      window.__opened.push(args);
+      return null;
+    };
+  });
+  const run = await open(context, 'data=links&device=desktop');
+  const { page } = run;
+  await until('the start screen', () => page.isVisible('#start'));
+  await page.keyboard.press('Enter');
+  await until('the main menu', async () => (await report(page))?.ui?.screen === 'Canvas/Menu');
+  const click = async (buttonPath) => {
+    const c = await centreOf(page, buttonPath);
+    await page.mouse.move(c.x, c.y);
+    await page.mouse.down();
+    await page.waitForTimeout(80);
+    await page.mouse.up();
+  };
+  await click('Canvas/Menu/btn_Settings');
+  const settings = await until('the settings panel', async () => {
+    const r = await report(page);
+    return r && r.ui.buttons.find((b) => b.path.endsWith('/btn_Pages')) && r;
+  });
+  await click(settings.ui.buttons.find((b) => b.path.endsWith('/btn_Pages')).path);
+  // The page buttons slide out from under Pages; one is pressed once it has stopped.
+  let page1;
+  await until('the page buttons', async () => {
+    const r = await report(page);
+    const b = r && r.ui.buttons.find((x) => /\/btn_(FB|T|G|R)$/.test(x.path));
+    if (!b) return false;
+    const same = page1 && JSON.stringify(page1.rect) === JSON.stringify(b.rect);
+    page1 = b;
+    return same;
+  }, 20);
+  await click(page1.path);
+  const opened = await until('a new tab', async () => {
+    const o = await page.evaluate(() => window.__opened);
+    return o.length > 0 && o;
+  }, 10);
+  assert.equal(opened.length, 1);
+  assert.match(opened[0][0], /^https?:\/\/[^/]/);
+  assert.equal(opened[0][1], '_blank');
+  assert.match(opened[0][2], /noopener/);
+  assert.deepEqual(run.errors, []);
+  await context.close();
+});
+
+test('after one visit the page plays with no network', async () => {
+  const context = await browser.newContext(PHONE);
+  const run = await open(context, 'data=offline');
+  await run.page.evaluate(() => navigator.serviceWorker.ready);
+  await until('the offline copy', () => run.page.evaluate(async () => {
+    const names = await caches.keys();
+    const cache = names.length ? await caches.open(names[0]) : null;
+    return !!(cache && (await cache.match('thistledown.wasm')) && (await cache.match('thistledown.data')));
+  }), 60);
+  await context.setOffline(true);
+  await run.page.reload();
+  await until('the main menu offline', async () => (await report(run.page))?.ui?.screen === 'Canvas/Menu');
+  assert.deepEqual(run.errors.filter((e) => !/ERR_INTERNET_DISCONNECTED/.test(e)), []);
+  await context.close();
+});
+
 // Every committed level replay, and the whole game, end the same in the page as on the desktop.
 const replays = fs
   .readdirSync(inputs)
