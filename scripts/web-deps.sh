@@ -80,16 +80,19 @@ fi
 log "building the web libraries into $PREFIX (logs in $CACHE_ROOT/logs-$KEY)"
 START=$(date +%s)
 LOGS=$CACHE_ROOT/logs-$KEY
-rm -rf "$LOGS"
+# What an interrupted run of this key left (the lock says none is running now).
+rm -rf "$LOGS" "$CACHE_ROOT/.work-$KEY".* "$CACHE_ROOT/.deps-$KEY.partial"
 mkdir -p "$LOGS" "$EM_CACHE_DIR"
 WORK=$(mktemp -d "$CACHE_ROOT/.work-$KEY.XXXXXX")
 trap 'rm -rf "$WORK"' EXIT
 # The prefix is built under its temporary name and renamed when complete; the few text files
 # that name it (CMake and pkg-config files) are rewritten to the final name before the rename.
 STAGE=$CACHE_ROOT/.deps-$KEY.partial
-rm -rf "$STAGE"
 mkdir -p "$STAGE"
 trap 'rm -rf "$WORK" "$STAGE"' EXIT
+# Stopped, the builds running beside this shell stop too, and the EXIT trap cleans up.
+trap 'kill $(jobs -p) 2>/dev/null; exit 130' INT
+trap 'kill $(jobs -p) 2>/dev/null; exit 143' TERM
 
 # -- Emscripten's configuration -------------------------------------------------------------
 # Debian's own config freezes the cache under /usr/share; this one builds it in ours. Debian's
