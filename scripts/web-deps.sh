@@ -259,6 +259,18 @@ wait "$ttf_pid" || ok=0
 wait "$mixer_pid" || ok=0
 [ "$ok" = 1 ] || die "the build failed"
 
+# SDL2 names its static-only library SDL2::SDL2 too; the other three get the same plain names,
+# so a project links the same targets on the desktop and the web.
+for lib in SDL2_image SDL2_mixer SDL2_ttf; do
+  cat >>"$STAGE/lib/cmake/$lib/${lib}Config.cmake" <<EOF
+
+# The plain name for a static-only install (added by Thistledown's web-deps.sh).
+if(TARGET $lib::$lib-static AND NOT TARGET $lib::$lib)
+  add_library($lib::$lib ALIAS $lib::$lib-static)
+endif()
+EOF
+done
+
 # nlohmann-json is headers only: Debian's headers and CMake package, beside the rest so the
 # root path that confines find_package to the prefix finds it too.
 mkdir -p "$STAGE/include" "$STAGE/share/cmake"
@@ -266,7 +278,10 @@ cp -r /usr/include/nlohmann "$STAGE/include/"
 cp -r /usr/share/cmake/nlohmann_json "$STAGE/share/cmake/"
 
 # -- Into place -----------------------------------------------------------------------------
-grep -rlIF "$STAGE" "$STAGE" | while read -r f; do sed -i "s|$STAGE|$PREFIX|g" "$f"; done
+to=${PREFIX//\\/\\\\}
+to=${to//&/\\&}
+to=${to//|/\\|}
+grep -rlIF "$STAGE" "$STAGE" | while read -r f; do sed -i "s|$STAGE|$to|g" "$f"; done
 if leftover=$(grep -rlF "$STAGE" "$STAGE"); then
   die "these files still name the build folder: $leftover"
 fi
