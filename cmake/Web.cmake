@@ -28,8 +28,6 @@ target_link_options(thistledown PRIVATE
   -sINITIAL_MEMORY=67108864
   -sENVIRONMENT=web
   -lidbfs.js
-  # SDL's audio calls these from its inline JavaScript; Emscripten adds them only for its own SDL port.
-  "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/sdl-js-functions.json"
   "SHELL:-sEXPORTED_RUNTIME_METHODS=FS,UTF8ToString,addRunDependency,removeRunDependency"
   "SHELL:-sEXPORTED_FUNCTIONS=_main,_thistledown_report,_thistledown_background,_thistledown_allow_sound")
 

@@ -53,10 +53,11 @@ source "$PREFIX/env.sh"
 BUILD_DIR=${WEB_BUILD_DIR:-build-web}
 GEN=()
 command -v ninja >/dev/null 2>&1 && GEN=(-G Ninja)
-if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
-  emcmake cmake -S . -B "$BUILD_DIR" "${GEN[@]}" -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_PREFIX_PATH="$PREFIX" -DCMAKE_FIND_ROOT_PATH="$PREFIX" -DPython3_EXECUTABLE=/usr/bin/python3 >&2
-fi
+[ -f "$BUILD_DIR/CMakeCache.txt" ] && GEN=()  # the generator is the one it was made with
+# Configured every time: a new prefix (other library versions) must reach the build.
+emcmake cmake -S . -B "$BUILD_DIR" "${GEN[@]}" -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_PREFIX_PATH="$PREFIX" -DCMAKE_FIND_ROOT_PATH="$PREFIX" -DPython3_EXECUTABLE=/usr/bin/python3 >"$PREFIX/../web-configure.log" 2>&1 ||
+  { cat "$PREFIX/../web-configure.log" >&2; exit 1; }
 cmake --build "$BUILD_DIR" -j"$(nproc)" >&2
 echo "web build: $BUILD_DIR/site" >&2
 
