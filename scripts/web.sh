@@ -53,11 +53,16 @@ source "$PREFIX/env.sh"
 BUILD_DIR=${WEB_BUILD_DIR:-build-web}
 GEN=()
 command -v ninja >/dev/null 2>&1 && GEN=(-G Ninja)
+# Another prefix (other library versions): the packages found in the old one are forgotten.
+if [ -f "$BUILD_DIR/CMakeCache.txt" ] && [ "$(cat "$BUILD_DIR/web-prefix.txt" 2>/dev/null)" != "$PREFIX" ]; then
+  rm -rf "$BUILD_DIR/CMakeCache.txt" "$BUILD_DIR/CMakeFiles"
+fi
 [ -f "$BUILD_DIR/CMakeCache.txt" ] && GEN=()  # the generator is the one it was made with
 # Configured every time: a new prefix (other library versions) must reach the build.
 emcmake cmake -S . -B "$BUILD_DIR" "${GEN[@]}" -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_PREFIX_PATH="$PREFIX" -DCMAKE_FIND_ROOT_PATH="$PREFIX" -DPython3_EXECUTABLE=/usr/bin/python3 >"$PREFIX/../web-configure.log" 2>&1 ||
   { cat "$PREFIX/../web-configure.log" >&2; exit 1; }
+echo "$PREFIX" >"$BUILD_DIR/web-prefix.txt"
 cmake --build "$BUILD_DIR" -j"$(nproc)" >&2
 echo "web build: $BUILD_DIR/site" >&2
 
