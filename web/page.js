@@ -73,6 +73,7 @@
   }
   // One copy at a time; a save that comes during one is copied right after it.
   function persist() {
+    if (!idb) return;
     if (persisting) {
       persistAgain = true;
       return;
@@ -88,9 +89,20 @@
     });
   }
 
+  let idb = false;
   function mountData() {
     FS.mkdir('/userdata');
     FS.mkdir(dataDir);
+    // Without IndexedDB the folder stays in memory only (IDBFS would stop the whole game).
+    try {
+      idb = !!window.indexedDB;
+    } catch (err) {
+      idb = false;
+    }
+    if (!idb) {
+      storageFailed(new Error('this browser keeps no IndexedDB for the page'));
+      return;
+    }
     FS.mount(IDBFS, {}, dataDir);
     addRunDependency('userdata');
     try {

@@ -266,6 +266,32 @@ test('after one visit the page plays with no network', async () => {
   await context.close();
 });
 
+test('a browser that cannot keep saves, or lacks WebAssembly or WebGL, is told so plainly', async () => {
+  // No IndexedDB (as in some private windows): a notice, and the game plays on.
+  let context = await browser.newContext(PHONE);
+  await context.addInitScript(() => Object.defineProperty(window, 'indexedDB', { value: undefined }));
+  let run = await open(context, 'data=nostorage');
+  await until('the main menu', async () => (await report(run.page))?.ui?.screen === 'Canvas/Menu');
+  assert.ok(await run.page.isVisible('#notice'));
+  assert.match(await run.page.textContent('#notice'), /cannot be kept/);
+  assert.equal(await run.page.evaluate(() => window.thistledown.storageOk()), false);
+  assert.deepEqual(run.errors, []);
+  await context.close();
+
+  for (const [what, hide, said] of [
+    ['WebAssembly', () => { delete window.WebAssembly; }, /WebAssembly/],
+    ['WebGL', () => { HTMLCanvasElement.prototype.getContext = () => null; }, /WebGL/],
+  ]) {
+    context = await browser.newContext(PHONE);
+    await context.addInitScript(hide);
+    run = await open(context, 'data=old');
+    await until(`the message about ${what}`, () => run.page.isVisible('#message'), 20);
+    assert.match(await run.page.textContent('#message-text'), said);
+    assert.equal(await run.page.isVisible('#loading'), false);
+    await context.close();
+  }
+});
+
 // Every committed level replay, and the whole game, end the same in the page as on the desktop.
 const replays = fs
   .readdirSync(inputs)
