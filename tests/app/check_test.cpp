@@ -4,6 +4,8 @@
 
 #include "app/Check.h"
 #include "engine/EngineFixture.h"
+#include "engine/Register.h"
+#include "engine/physics/PhysicsSystem.h"
 
 namespace td::app {
 namespace {
@@ -20,15 +22,22 @@ class LevelCompleteCtrl : public Behaviour {
   static void Describe(Fields<LevelCompleteCtrl>& f) { f.field("ScoreForThreeStars", &LevelCompleteCtrl::ScoreForThreeStars); }
 };
 
+class PlayerCtrl : public Behaviour {
+  TD_COMPONENT(PlayerCtrl)
+  static void Describe(Fields<PlayerCtrl>&) {}
+};
+
 class CheckTest : public testing::EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    for (const char* n : {"GameCtrl", "LevelCompleteCtrl"}) saved_.push_back(TypeRegistry::Find(n));
+    for (const char* n : {"GameCtrl", "LevelCompleteCtrl", "PlayerCtrl"}) saved_.push_back(TypeRegistry::Find(n));
     RegisterComponent<GameCtrl>();
     RegisterComponent<LevelCompleteCtrl>();
+    RegisterComponent<PlayerCtrl>();
     ProjectSettings p = engine->project();
     p.tags.push_back("BigCoin");
+    p.tags.push_back("CoinToZero");
     p.scenes.push_back("Level7");  // a numbered level: rated by its stars
     engine->SetProject(p);
   }
@@ -58,6 +67,48 @@ TEST_F(CheckTest, ThreeStarsNeedNoMoreCoinsThanTheLevelHolds) {
                            "level holds only 3 (2 coins and 1 big coins)") != std::string::npos;
     EXPECT_EQ(named, threshold == 4) << out.str();
     EXPECT_EQ(out.str().find("ScoreForThreeStars") != std::string::npos, threshold == 4) << out.str();
+  }
+}
+
+// A numbered level empties the coin count where the player starts: a "CoinToZero" trigger must
+// overlap the player's body there, or the stars rate coins carried over from before.
+TEST_F(CheckTest, ANumberedLevelEmptiesTheCoinCountAtThePlayersStart) {
+  struct Case {
+    const char* name;
+    const char* volume;  // objects beside the player, at (3, 2) with a 0.7 x 1.2 body
+    bool finding;
+  };
+  const Case cases[] = {
+      {"over the start", R"({"name": "Z", "tag": "CoinToZero", "position": [3.5, 2.5], "components": [
+         {"type": "Rigidbody2D", "fields": {"bodyType": "Static"}},
+         {"type": "BoxCollider2D", "fields": {"size": [2, 2], "isTrigger": true}}]})",
+       false},
+      {"beside the start", R"({"name": "Z", "tag": "CoinToZero", "position": [6, 2], "components": [
+         {"type": "Rigidbody2D", "fields": {"bodyType": "Static"}},
+         {"type": "BoxCollider2D", "fields": {"size": [2, 2], "isTrigger": true}}]})",
+       true},
+      {"untagged", R"({"name": "Z", "position": [3, 2], "components": [
+         {"type": "Rigidbody2D", "fields": {"bodyType": "Static"}},
+         {"type": "BoxCollider2D", "fields": {"size": [2, 2], "isTrigger": true}}]})",
+       true},
+      {"none", R"({"name": "Z"})", true},
+  };
+  register_engine_components();
+  PhysicsSystem::Install(*engine);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    files["scenes/A.json"] = R"({"objects": []})";
+    files["scenes/Level7.json"] = std::string(R"({"objects": [
+      {"name": "Game", "components": [{"type": "GameCtrl", "fields": {"maxTime": 100}}]},
+      {"name": "Player", "position": [3, 2], "components": [{"type": "Rigidbody2D"}, {"type": "PlayerCtrl"},
+        {"type": "BoxCollider2D", "fields": {"size": [0.7, 1.2]}}]}, )") +
+                                  c.volume + "]}";
+    std::ostringstream out, notes;
+    CheckScenes(*engine, {"Level7"}, "", out, notes);
+    const bool named = out.str().find("scenes/Level7.json: 'Player': no \"CoinToZero\" volume over the player's start") !=
+                       std::string::npos;
+    EXPECT_EQ(named, c.finding) << out.str();
+    EXPECT_EQ(out.str().find("unknown"), std::string::npos) << out.str();
   }
 }
 

@@ -48,6 +48,16 @@ json Play(const std::string& scene, int frames, const std::string& input, const 
   return r;
 }
 
+// What each level's committed replay picks up in one attempt: the coins its stars rate (the
+// count is emptied where the player starts) and the points it adds to the running score.
+struct Figures {
+  int coins, score;
+};
+const std::map<std::string, Figures> kReplayFigures = {
+    {"Level1", {25, 250}},  {"Level2", {40, 1040}}, {"Level3", {38, 960}},  {"Level4", {41, 750}},  {"Level5", {39, 470}},
+    {"Level6", {48, 560}},  {"Level7", {55, 750}},  {"Level8", {49, 970}},  {"Level9", {61, 750}},  {"Level10", {37, 450}},
+    {"Level11", {45, 530}}, {"Level12", {59, 750}}, {"Level13", {24, 360}}};
+
 TEST(SceneRuns, Level1PlaysFromStartToExit) {
   json r = Play("Level1", 1600, "Level1-complete.input");
   ASSERT_TRUE(r.is_object()) << "the run failed";
@@ -55,7 +65,7 @@ TEST(SceneRuns, Level1PlaysFromStartToExit) {
   EXPECT_TRUE(r["levelCompleted"].get<bool>());
   EXPECT_EQ(r["deaths"], 0);
   const int coins = r["record"]["coinCount"];
-  EXPECT_GE(coins, 20);
+  EXPECT_EQ(coins, kReplayFigures.at("Level1").coins);
   EXPECT_EQ(r["record"]["score"], coins * 10);
   EXPECT_EQ(r["hud"]["coins"], " x " + std::to_string(coins));
   EXPECT_EQ(r["hud"]["score"], "Score: " + std::to_string(coins * 10));
@@ -87,6 +97,8 @@ TEST_P(LevelReplay, FinishesWithNoDeathsAndThreeStars) {
   EXPECT_EQ(rated, 1) << "rated once, with three stars";
   const int coins = r["record"]["coinCount"];
   const int score = r["record"]["score"];
+  EXPECT_EQ(coins, kReplayFigures.at(c.scene).coins);
+  EXPECT_EQ(score, kReplayFigures.at(c.scene).score);
   EXPECT_GE(score, coins * 10);
   EXPECT_EQ(r["hud"]["coins"], " x " + std::to_string(coins));
   EXPECT_EQ(r["hud"]["score"], "Score: " + std::to_string(score));
@@ -112,6 +124,10 @@ TEST(SceneRuns, Level1PitCostsOneLifeAndReloads) {
   EXPECT_EQ(r["scene"], "Level1");
   EXPECT_LT(r["player"]["position"][0].get<double>(), 20);  // back at the start after the reload
   EXPECT_FALSE(r["levelCompleted"].get<bool>());
+  // The restart empties the count: the six coins run through before the pit are gone, the two
+  // picked up since are this attempt's.
+  EXPECT_EQ(r["record"]["coinCount"], 2);
+  EXPECT_EQ(r["hud"]["coins"], " x 2");
   int loaded = 0;
   for (const auto& line : r["log"]) loaded += line == "Data Loaded" ? 1 : 0;
   EXPECT_EQ(loaded, 2);
@@ -139,6 +155,8 @@ TEST(SceneRuns, Level13PlaysFromStartToTheLever) {
   EXPECT_TRUE(r["levelCompleted"].get<bool>());
   EXPECT_EQ(r["deaths"], 0);
   EXPECT_EQ(r["record"]["lives"], 3);
+  EXPECT_EQ(r["record"]["coinCount"], kReplayFigures.at("Level13").coins);
+  EXPECT_EQ(r["record"]["score"], kReplayFigures.at("Level13").score);
 }
 
 // Half an hour of game time on the sign platform with the spawner on and the boss firing: every
@@ -297,6 +315,11 @@ TEST(SceneRuns, TheWholeGamePlaysThroughFromTheMainMenu) {
     EXPECT_TRUE(table[level]["isUnlocked"].get<bool>());
   }
   EXPECT_EQ(saved["levelData"], table) << "the save file agrees with the record";
+  // Each level counted its own coins (the last one's are left), while the score ran on.
+  int score = 0;
+  for (const auto& [scene, figures] : kReplayFigures) score += figures.score;
+  EXPECT_EQ(r["record"]["coinCount"], kReplayFigures.at("Level13").coins);
+  EXPECT_EQ(r["record"]["score"], score);
   std::map<std::string, json> buttons;
   for (const auto& b : r["ui"]["buttons"]) buttons[b["path"]] = b;
   for (int level = 1; level <= 13; ++level)
