@@ -96,6 +96,7 @@ void GameCtrl::Start() {
   HandleFirstBoot();
   UpdateHearts();
   ui.bossHealth->gameObject()->SetActive(false);
+  ApplyKeySlots();  // the keys that started before this asked for them already
 }
 
 void GameCtrl::Update() {
@@ -165,6 +166,16 @@ void GameCtrl::UpdateKeyCount(int keyNumber) {
     default: break;
   }
   if (keys.size() >= 2 && keys[0] && keys[1]) ShowSignPlatform();
+}
+
+void GameCtrl::ShowKeySlots() {
+  keySlotsShown = true;
+  ApplyKeySlots();
+}
+
+void GameCtrl::ApplyKeySlots() {
+  for (Ref<Image>* slot : {&ui.key0, &ui.key1, &ui.key2})
+    if (*slot) (*slot)->gameObject()->SetActive(keySlotsShown);
 }
 
 int GameCtrl::GetScore() const { return Record().score; }

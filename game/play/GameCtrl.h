@@ -65,6 +65,9 @@ class GameCtrl : public Behaviour {
   void UpdateCoinCount();
   void UpdateCoinCountToZero();
   void UpdateKeyCount(int keyNumber);
+  // The key slots show only in a level that has keys (each key asks for them when it starts).
+  void ShowKeySlots();
+  bool KeySlotsShown() const { return keySlotsShown; }
   int GetScore() const;
 
   // Lives, death and restart.
@@ -121,6 +124,8 @@ class GameCtrl : public Behaviour {
   float timeLeft = 0;
   bool timerOn = false;
   bool isPaused = false;
+  bool keySlotsShown = false;
+  void ApplyKeySlots();
 };
 
 }  // namespace td

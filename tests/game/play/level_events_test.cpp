@@ -403,6 +403,10 @@ TEST_F(LevelPlayTest, KeysInOrderAndTheLeverTwice) {
       {"type": "BoxCollider2D", "fields": {"isTrigger": true}},
       {"type": "LeverCtrl", "fields": {"dog": "Dog", "jumpSpeed": [0, 300], "stairs": ["Stairs"], "leverPulled": "lever_on"}}]}]})"),
       "scenes/Keys.json");
+  // The Sandbox has no keys: its slots are hidden until keys of the level start.
+  for (const char* slot : {"HUD/key0", "HUD/key1", "HUD/key2"}) EXPECT_FALSE(engine->Find(slot)) << slot;
+  Frames(1);
+  for (const char* slot : {"HUD/key0", "HUD/key1", "HUD/key2"}) EXPECT_TRUE(engine->Find(slot)) << slot;
   auto* key1 = engine->Find("Key1")->GetComponent<KeyCtrl>();
   auto* key0 = engine->Find("Key0")->GetComponent<KeyCtrl>();
   audio->ClearPlayed();
