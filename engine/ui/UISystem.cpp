@@ -352,8 +352,18 @@ void UISystem::Navigate() {
       dy = v > 0 ? 1 : -1;
   }
   const double now = engine_.unscaledTime();
+  // A direction held when a screen comes up (running when the pause panel slid in) belongs to
+  // what was before: the new screen moves from the next push on.
+  FocusGroup* shown = CurrentGroup();
+  if (shown != navGroup_.Get()) {
+    navGroup_ = shown;
+    navHeldOver_ = dx != 0 || dy != 0;
+  }
+  if (dx != navX_ || dy != navY_) navHeldOver_ = false;  // let go, or pushed another way
   bool step = false;
-  if (dx != navX_ || dy != navY_) {
+  if (navHeldOver_) {
+    navRepeatAt_ = now + 0.4;
+  } else if (dx != navX_ || dy != navY_) {
     step = dx != 0 || dy != 0;
     navRepeatAt_ = now + 0.4;
   } else if ((dx != 0 || dy != 0) && now + 1e-9 >= navRepeatAt_) {
@@ -365,7 +375,7 @@ void UISystem::Navigate() {
 
   const bool submit = down("Submit"), cancel = down("Cancel");
   if (!step && !submit && !cancel) return;
-  FocusGroup* g = CurrentGroup();
+  FocusGroup* g = shown;
   if (!g) return;
   Button* cur = Focused();
   if (step && cur) {

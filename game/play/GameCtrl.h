@@ -6,6 +6,7 @@
 #include "engine/core/Fields.h"
 #include "engine/core/TemplateName.h"
 #include "engine/render/Sprite.h"
+#include "engine/tween/Tween.h"
 #include "engine/ui/Widgets.h"
 #include "game/state/DataCtrl.h"
 #include "game/state/GameData.h"
@@ -107,6 +108,7 @@ class GameCtrl : public Behaviour {
   float TimeLeft() const { return timeLeft; }
   bool TimerOn() const { return timerOn; }
   bool IsPaused() const { return isPaused; }
+  bool Pausing() const { return pausing; }
 
  private:
   GameData& Record() const;
@@ -119,7 +121,8 @@ class GameCtrl : public Behaviour {
   long long levelCompletedFrame = -1;
   bool endPanelShown = false;
   void ClearPauseForEndPanel();
-  unsigned long long pendingPause = 0;
+  TweenHandle pauseSlide;  // the pause panel on its way in
+  bool pausing = false;    // from the press until the panel is up: the level already stands still
   std::string dataFilePath;
   float timeLeft = 0;
   bool timerOn = false;

@@ -344,6 +344,80 @@ TEST_F(Menus, EscapePausesAndResumesALevel) {
   EXPECT_EQ(engine->timeScale(), 1.0f);
 }
 
+// Pause pressed while running and jumping: the level stops on the press, and the keys held or
+// pressed during the slide neither move the player nor reach the panel; once it is up, a new
+// push moves its focus.
+TEST_F(Menus, PauseStopsTheLevelOnThePressAndTheSlideTakesNoKeys) {
+  engine->LoadSceneNow("Sandbox");
+  Frames(1);
+  GameCtrl& level = *GameCtrl::instance;
+  GameObject* player = engine->FindWithTag("Player");
+  auto* ui = engine->GetSystem<UISystem>();
+  input->SetScripted("Horizontal", 1.0f);
+  Frames(20);
+  input->SetScripted("Pause", 1.0f);
+  Frames(1);
+  input->SetScripted("Pause", 0.0f);
+  EXPECT_EQ(engine->timeScale(), 0.0f) << "stopped on the press";
+  EXPECT_FALSE(level.IsPaused());
+  const Vec3 at = player->transform()->position();
+  const float left = level.TimeLeft();
+  for (const char* key : {"Jump", "Submit"}) {  // Space is both
+    input->SetScripted(key, 1.0f);
+  }
+  Frames(5);
+  for (const char* key : {"Jump", "Submit"}) input->SetScripted(key, 0.0f);
+  Frames(20);
+  EXPECT_EQ(player->transform()->position(), at);
+  EXPECT_EQ(level.TimeLeft(), left);
+  EXPECT_FALSE(level.IsPaused()) << "still sliding in";
+  Frames(20);  // 0.75 s since the press: the panel is up
+  EXPECT_TRUE(level.IsPaused());
+  EXPECT_EQ(engine->Find("HUD/PanelPause")->GetComponent<RectTransform>()->anchoredPosition.y, 0);
+  EXPECT_EQ(player->transform()->position(), at);
+  ASSERT_NE(ui->Focused(), nullptr);
+  EXPECT_EQ(ui->Focused()->gameObject()->name, "btn_Resume") << "the held run did not move the focus";
+  EXPECT_TRUE(Record().playSound);
+  EXPECT_TRUE(Record().playMusic);
+  Frames(60);
+  EXPECT_EQ(ui->Focused()->gameObject()->name, "btn_Resume") << "nor does it repeat into the panel";
+  input->SetScripted("Horizontal", 0.0f);
+  Frames(1);
+  input->SetScripted("Horizontal", 1.0f);
+  Frames(1);
+  EXPECT_EQ(ui->Focused()->gameObject()->name, "btn_Levels") << "a new push does";
+}
+
+// The pause panel's ways out: Restart reloads the level and costs no life; Levels goes to the
+// level select, saving the record as leaving a level does.
+TEST_F(Menus, ThePausePanelRestartsForFreeOrGoesToTheLevelSelect) {
+  for (const char* button : {"btn_Restart", "btn_Levels"}) {
+    SCOPED_TRACE(button);
+    engine->LoadSceneNow("Sandbox");
+    Frames(1);
+    const int lives = Record().lives;
+    GameCtrl::instance->ShowPausePanel();
+    Frames(50);
+    ASSERT_TRUE(GameCtrl::instance->IsPaused());
+    Record().score = 4321;
+    const size_t mark = Log::Lines().size();
+    Find<Button>(std::string("HUD/PanelPause/") + button)->Click();
+    Frames(2);
+    const bool restart = std::string(button) == "btn_Restart";
+    EXPECT_EQ(engine->activeScene().name, restart ? "Sandbox" : "World_1");
+    EXPECT_EQ(engine->timeScale(), 1.0f);
+    EXPECT_EQ(Record().lives, lives);
+    EXPECT_EQ(Saved().score, 4321);
+    EXPECT_EQ(Saved().lives, lives);
+    const auto lines = LogFrom(mark);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Data Saved"), lines.end());
+    if (restart) {
+      EXPECT_FALSE(GameCtrl::instance->IsPaused());
+      EXPECT_FALSE(GameCtrl::instance->Pausing());
+    }
+  }
+}
+
 TEST_F(Menus, ALoadOfAListedSceneWithNoFileIsLoggedOnceAndTheScreenStays) {
   WithoutAsset("scenes/Level2.json");
   engine->LoadSceneNow("World_1");
