@@ -22,9 +22,10 @@ namespace {
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
 
-// A countdown must leave this much over the completion replay: half as long again, plus 10 s.
-constexpr double kTimeFactor = 1.5;
-constexpr double kTimeExtra = 10;
+// A countdown must give a first-time player, slower than a replay, this many times the completion
+// replay's length, and never less than a minute.
+constexpr double kTimeFactor = 2.5;
+constexpr double kTimeFloor = 60;
 
 struct Area {
   double x0, x1, top;
@@ -267,7 +268,7 @@ int CheckScenes(Engine& engine, const std::vector<std::string>& named, const std
     if (!replay.empty() && in) {
       std::stringstream ss;
       ss << in.rdbuf();
-      const double need = ReplaySeconds(ss.str()) * kTimeFactor + kTimeExtra;
+      const double need = std::max(ReplaySeconds(ss.str()) * kTimeFactor, kTimeFloor);
       const double maxTime = NumberField(f.game, "maxTime").value_or(0);
       if (maxTime < need) {
         std::ostringstream m;

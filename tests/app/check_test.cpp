@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 #include "app/Check.h"
 #include "engine/EngineFixture.h"
@@ -110,6 +113,33 @@ TEST_F(CheckTest, ANumberedLevelEmptiesTheCoinCountAtThePlayersStart) {
     EXPECT_EQ(named, c.finding) << out.str();
     EXPECT_EQ(out.str().find("unknown"), std::string::npos) << out.str();
   }
+}
+
+// The countdown gives a first-time player 2.5 times the completion replay, and never under 60 s.
+TEST_F(CheckTest, TheCountdownIsTwoAndAHalfReplaysAndAtLeastAMinute) {
+  struct Case {
+    int replayFrames;
+    int maxTime;
+    bool finding;
+  };
+  const Case cases[] = {{30 * 60, 75, false}, {30 * 60, 74, true},   // 2.5 x 30 s
+                        {10 * 60, 60, false}, {10 * 60, 59, true},   // the floor over 25 s
+                        {24 * 60, 60, false}, {0, 59, true}};
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("thistledown-check-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.replayFrames) + " frames, " + std::to_string(c.maxTime) + " s");
+    std::ofstream(dir / "Level7-complete.input") << "0 Horizontal 1\n" << c.replayFrames << " Horizontal 0\n";
+    files["scenes/A.json"] = R"({"objects": []})";
+    files["scenes/Level7.json"] = R"({"objects": [{"name": "Game", "components": [{"type": "GameCtrl", "fields": {"maxTime": )" +
+                                  std::to_string(c.maxTime) + "}}]}]}";
+    std::ostringstream out, notes;
+    CheckScenes(*engine, {"Level7"}, dir.string(), out, notes);
+    const bool named = out.str().find("scenes/Level7.json: 'Game': GameCtrl.maxTime is " + std::to_string(c.maxTime) + " s") !=
+                       std::string::npos;
+    EXPECT_EQ(named, c.finding) << out.str();
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

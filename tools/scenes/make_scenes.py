@@ -495,32 +495,34 @@ def boss_level(look="meadow"):
 if __name__ == "__main__":
     ARGS = generated.options("Writes the level scenes' shared layout.")
     sandbox()
+    # Countdowns: at least 2.5 times the level's committed replay and at least 60 s, for a
+    # first-time player (--check holds it).
     if os.path.exists("assets/maps/TestLevel.tmj"):
         map_level("TestLevel", "maps/TestLevel.tmj", 300, (3.5, 8))
     if os.path.exists("assets/maps/Level1.tmj"):
         map_level("Level1", "maps/Level1.tmj", 150, (3, 9), number=1)
     if os.path.exists("assets/maps/Level2.tmj"):
-        map_level("Level2", "maps/Level2.tmj", 50, (3, 9), number=2)
+        map_level("Level2", "maps/Level2.tmj", 60, (3, 9), number=2)
     if os.path.exists("assets/maps/Level3.tmj"):
-        map_level("Level3", "maps/Level3.tmj", 55, (3, 9), number=3)
+        map_level("Level3", "maps/Level3.tmj", 65, (3, 9), number=3)
     if os.path.exists("assets/maps/Level4.tmj"):
-        map_level("Level4", "maps/Level4.tmj", 70, (3, 9), number=4)
+        map_level("Level4", "maps/Level4.tmj", 90, (3, 9), number=4)
     if os.path.exists("assets/maps/Level5.tmj"):
-        map_level("Level5", "maps/Level5.tmj", 50, (3, 9), number=5, look="forest")
+        map_level("Level5", "maps/Level5.tmj", 65, (3, 9), number=5, look="forest")
     if os.path.exists("assets/maps/Level6.tmj"):
-        map_level("Level6", "maps/Level6.tmj", 60, (3, 9), number=6, look="forest")
+        map_level("Level6", "maps/Level6.tmj", 80, (3, 9), number=6, look="forest")
     if os.path.exists("assets/maps/Level7.tmj"):
-        map_level("Level7", "maps/Level7.tmj", 55, (3, 9), number=7, look="forest")
+        map_level("Level7", "maps/Level7.tmj", 70, (3, 9), number=7, look="forest")
     if os.path.exists("assets/maps/Level8.tmj"):
-        map_level("Level8", "maps/Level8.tmj", 50, (3, 9), number=8, look="forest")
+        map_level("Level8", "maps/Level8.tmj", 65, (3, 9), number=8, look="forest")
     if os.path.exists("assets/maps/Level9.tmj"):
-        map_level("Level9", "maps/Level9.tmj", 50, (3, 9), number=9, look="dusk")
+        map_level("Level9", "maps/Level9.tmj", 60, (3, 9), number=9, look="dusk")
     if os.path.exists("assets/maps/Level10.tmj"):
-        climb_level("Level10", "maps/Level10.tmj", 85, (3, 7), 10, look="dusk")
+        climb_level("Level10", "maps/Level10.tmj", 120, (3, 7), 10, look="dusk")
     if os.path.exists("assets/maps/Level11.tmj"):
-        map_level("Level11", "maps/Level11.tmj", 50, (3, 9), number=11, look="dusk")
+        map_level("Level11", "maps/Level11.tmj", 65, (3, 9), number=11, look="dusk")
     if os.path.exists("assets/maps/Level12.tmj"):
-        map_level("Level12", "maps/Level12.tmj", 60, (3, 9), number=12, look="dusk")
+        map_level("Level12", "maps/Level12.tmj", 75, (3, 9), number=12, look="dusk")
     if os.path.exists("assets/maps/Level13.tmj"):
         boss_level(look="dusk")
     boot()
