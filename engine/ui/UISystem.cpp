@@ -333,17 +333,15 @@ void UISystem::Navigate() {
   auto* input = engine_.GetSystem<InputSystem>();
   if (!input) return;
   const InputActions& acts = input->actions();
-  auto axis = [&](const char* n) {
-    const InputAction* a = acts.Find(n);
-    return a && a->kind == ActionKind::Axis ? input->GetAxisRaw(n) : 0.0f;
-  };
+  auto held = [&](InputSystem::MenuMove m) { return input->MenuHeld(m) ? 1.0f : 0.0f; };
   auto down = [&](const char* n) {
     const InputAction* a = acts.Find(n);
     return a && a->kind == ActionKind::Button && input->GetButtonDown(n);
   };
   // One step when a direction is pushed, then repeats while it is held (real time: menus
   // move while the game is paused).
-  const float h = axis("Horizontal"), v = axis("Vertical");
+  using Move = InputSystem::MenuMove;
+  const float h = held(Move::Right) - held(Move::Left), v = held(Move::Up) - held(Move::Down);
   int dx = 0, dy = 0;
   if (std::fabs(h) >= 0.5f || std::fabs(v) >= 0.5f) {
     if (std::fabs(h) >= std::fabs(v))
@@ -379,22 +377,41 @@ void UISystem::Navigate() {
   if (!g) return;
   Button* cur = Focused();
   if (step && cur) {
-    const Vec2 from = CentreOf(*cur);
     Button* best = nullptr;
+    // Straight back the way the last move came: where it came from wins a tie.
+    Button* back = dx == -navDx_ && dy == -navDy_ && navTo_.Get() == cur ? navFrom_.Get() : nullptr;
+    const UIRect fromRect = RectOfObject(cur->gameObject());
+    const Vec2 from = CentreOf(*cur);
+    // Along the move: from the centre; the far edge of the focused button it must pass.
+    const float fromFar = dx > 0 ? fromRect.x + fromRect.w : dx < 0 ? -fromRect.x : dy > 0 ? fromRect.y + fromRect.h : -fromRect.y;
     float bestScore = 0;
+    bool bestInLine = false;
     for (Button* b : Focusable(*g)) {
       if (b == cur) continue;
+      const UIRect r = RectOfObject(b->gameObject());
       const Vec2 to = CentreOf(*b);
+      const float ahead = to.x * static_cast<float>(dx) + to.y * static_cast<float>(dy);
+      if (ahead < fromFar) continue;  // not past the focused button that way
       const float along = (to.x - from.x) * static_cast<float>(dx) + (to.y - from.y) * static_cast<float>(dy);
       const float across = std::fabs((to.x - from.x) * static_cast<float>(dy) - (to.y - from.y) * static_cast<float>(dx));
-      if (along < 1) continue;  // not in that direction
+      // In line: the two overlap across the move (the same row for a sideways move).
+      const bool inLine = dx != 0 ? r.y < fromRect.y + fromRect.h && fromRect.y < r.y + r.h
+                                  : r.x < fromRect.x + fromRect.w && fromRect.x < r.x + r.w;
       const float score = along + 2 * across;
-      if (!best || score < bestScore) {
+      const bool tie = inLine == bestInLine && std::fabs(score - bestScore) < 0.5f;
+      if (!best || (inLine && !bestInLine) || (inLine == bestInLine && score < bestScore && !tie) || (tie && b == back)) {
         best = b;
         bestScore = score;
+        bestInLine = inLine;
       }
     }
-    if (best) g->selected = cur = best;
+    if (best) {
+      navFrom_ = cur;
+      navTo_ = best;
+      navDx_ = dx;
+      navDy_ = dy;
+      g->selected = cur = best;
+    }
   }
   if (submit && cur) {
     tookPress_ = true;

@@ -120,6 +120,8 @@ class UISystem : public EngineSystem {
   double navRepeatAt_ = 0;
   Ref<FocusGroup> navGroup_;  // the screen navigation saw last frame
   bool navHeldOver_ = false;  // the direction held was pushed before that screen came up
+  Ref<Button> navFrom_, navTo_;  // the last move, which the opposite push undoes
+  int navDx_ = 0, navDy_ = 0;
   struct RecordedId {
     long long device, finger, script;
   };
