@@ -403,12 +403,20 @@ def main_menu():
         wide_button("btn_Yes", "Reset", -105, -60, [action(nav + ":SceneChanger", "ResetProgress")], 180),
         wide_button("btn_No", "Keep", 105, -60, [action("ConfirmSwitch:MenuPanel", "Close")], 180)]}],
         group={"firstSelected": C + "btn_No:Button", "cancelButton": C + "btn_No:Button"})
+    Q = "Canvas/PanelQuit/Window/"
+    quit_panel = dim("PanelQuit", [{"name": "Window", "components": [
+        rect(0, 0, 460, 260), {"type": "Image", "fields": {"sprite": "panel"}}], "children": [
+        text("Question", "Quit Thistledown?", 0, 40, 360, 40, 28, color=INK),
+        wide_button("btn_Yes", "Quit", -90, -40, [action(nav + ":AppClose", "CloseApp")], 160),
+        wide_button("btn_No", "Stay", 90, -40, [action("QuitSwitch:MenuPanel", "Close")], 160)]}],
+        group={"firstSelected": Q + "btn_No:Button", "cancelButton": Q + "btn_No:Button"})
     controls = controls_panel()
+    # Quit, by its button or by Escape (the menu's Cancel), asks first.
     menu = {"name": "Menu", "components": [stretch(), {"type": "FocusGroup", "fields": {
-        "firstSelected": "Canvas/Menu/btn_Play:Button"}}], "children": [
+        "firstSelected": "Canvas/Menu/btn_Play:Button", "cancelButton": "Canvas/Menu/btn_Quit:Button"}}], "children": [
         wide_button("btn_Play", "Play", 0, 10, [action(nav + ":SceneChanger", "LoadScene", "World_1")]),
         wide_button("btn_Settings", "Settings", 0, -56, [action("SettingsSwitch:MenuPanel", "Open")]),
-        wide_button("btn_Quit", "Quit", 0, -122, [action(nav + ":AppClose", "CloseApp")])]}
+        wide_button("btn_Quit", "Quit", 0, -122, [action("QuitSwitch:MenuPanel", "Open")])]}
     # Below the banner's strip at the top of the screen.
     title = {"name": "Title", "components": [rect(0, 118, 500, 112), {"type": "Image", "fields": {
         "sprite": "menu_title", "raycastTarget": False}}], "children": [
@@ -419,7 +427,7 @@ def main_menu():
         toggle["move" + n[4:]] = y
     write("MainMenu", {"objects": [
         camera(),
-        canvas([backdrop(), title, menu, settings, confirm, controls]),
+        canvas([backdrop(), title, menu, settings, confirm, controls, quit_panel]),
         {"name": nav, "components": [
             {"type": "SceneChanger"}, {"type": "MenuCtrl"}, {"type": "Router"}, {"type": "AppClose"},
             {"type": "BtnSaveCtrl"}, {"type": "SettingsCtrl", "fields": PAGES},
@@ -427,6 +435,7 @@ def main_menu():
         {"name": "SettingsSwitch", "components": [{"type": "MenuPanel", "fields": {"panel": "Canvas/PanelSettings"}}]},
         {"name": "ConfirmSwitch", "components": [{"type": "MenuPanel", "fields": {"panel": "Canvas/PanelConfirm"}}]},
         {"name": "ControlsSwitch", "components": [{"type": "MenuPanel", "fields": {"panel": "Canvas/PanelControls"}}]},
+        {"name": "QuitSwitch", "components": [{"type": "MenuPanel", "fields": {"panel": "Canvas/PanelQuit"}}]},
         {"name": "FirstRun", "components": [{"type": "isFirstTimePlaying"}]},
         BANNER,
         {"name": "BGMusic", "components": [{"type": "AudioSource", "fields": {

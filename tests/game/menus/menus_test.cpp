@@ -4,6 +4,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "engine/platform/Platform.h"
 #include "engine/ui/UISystem.h"
 #include "game/LevelFixture.h"
 #include "game/menus/BtnCtrl.h"
@@ -416,6 +417,43 @@ TEST_F(Menus, ThePausePanelRestartsForFreeOrGoesToTheLevelSelect) {
       EXPECT_FALSE(GameCtrl::instance->Pausing());
     }
   }
+}
+
+// Escape on the main menu asks whether to quit (as the Quit button does) and quits only when
+// told; on the game-over panel it goes to the level select, saving the record.
+TEST_F(Menus, EscapeAsksBeforeQuittingAndLeavesGameOverForTheLevelSelect) {
+  auto escape = [&] {
+    input->SetScripted("Cancel", 1.0f);
+    Frames(1);
+    input->SetScripted("Cancel", 0.0f);
+    Frames(1);
+  };
+  auto* ui = engine->GetSystem<UISystem>();
+  engine->LoadSceneNow("MainMenu");
+  Frames(1);
+  escape();
+  ASSERT_TRUE(engine->Find("Canvas/PanelQuit"));
+  EXPECT_EQ(ui->Focused()->gameObject()->name, "btn_No") << "staying is the safe choice";
+  EXPECT_FALSE(platform::QuitRequested());
+  escape();  // Escape again: stays
+  EXPECT_FALSE(engine->Find("Canvas/PanelQuit"));
+  EXPECT_FALSE(platform::QuitRequested());
+  Find<Button>("Canvas/Menu/btn_Quit")->Click();
+  ASSERT_TRUE(engine->Find("Canvas/PanelQuit")) << "the button asks too";
+  EXPECT_FALSE(platform::QuitRequested());
+  Find<Button>("Canvas/PanelQuit/Window/btn_Yes")->Click();
+  EXPECT_TRUE(platform::QuitRequested());
+  platform::ClearQuitRequest();
+
+  engine->LoadSceneNow("Sandbox");
+  Frames(1);
+  GameCtrl::instance->GameOver();
+  Frames(60);
+  Record().score = 777;
+  escape();
+  Frames(1);
+  EXPECT_EQ(engine->activeScene().name, "World_1");
+  EXPECT_EQ(Saved().score, 777);
 }
 
 TEST_F(Menus, ALoadOfAListedSceneWithNoFileIsLoggedOnceAndTheScreenStays) {
