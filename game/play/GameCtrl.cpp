@@ -91,6 +91,7 @@ void GameCtrl::Start() {
   data = DataCtrl::instance->data;
   RefreshUI();
   timeLeft = maxTime;
+  startTime = gameObject()->engine()->time();
   timerOn = true;
   isPaused = false;
   HandleFirstBoot();
@@ -177,6 +178,8 @@ void GameCtrl::ApplyKeySlots() {
   for (Ref<Image>* slot : {&ui.key0, &ui.key1, &ui.key2})
     if (*slot) (*slot)->gameObject()->SetActive(keySlotsShown);
 }
+
+double GameCtrl::LevelSeconds() const { return gameObject()->engine()->time() - startTime; }
 
 int GameCtrl::GetScore() const { return Record().score; }
 

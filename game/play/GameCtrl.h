@@ -1,4 +1,5 @@
 #pragma once
+#include <map>
 #include <memory>
 #include <string>
 
@@ -101,6 +102,16 @@ class GameCtrl : public Behaviour {
   bool DeathUnderWay() const { return deathUnderWay; }
   int Deaths() const { return deaths; }
   static int RunDeaths() { return runDeaths; }  // every death since the program started
+  // The attempt that finished each level (by its level-table entry) since the program started:
+  // its coins and its game time from the level's start. The ending sums them.
+  struct Finish {
+    int coins = 0;
+    double seconds = 0;
+  };
+  static const std::map<int, Finish>& RunFinishes() { return runFinishes; }
+  static void RecordFinish(int levelEntry, int coins, double seconds) { runFinishes[levelEntry] = {coins, seconds}; }
+  static void ClearRunFinishes() { runFinishes.clear(); }
+  double LevelSeconds() const;  // game time since this attempt started (pauses do not count)
   bool LevelCompleted() const { return levelCompleted; }
   // The frame the exit was reached in, -1 before.
   long long LevelCompletedFrame() const { return levelCompletedFrame; }
@@ -117,6 +128,8 @@ class GameCtrl : public Behaviour {
   bool deathUnderWay = false;  // one death costs one life, however many deadly contacts
   int deaths = 0;
   static inline int runDeaths = 0;
+  static inline std::map<int, Finish> runFinishes;
+  double startTime = 0;
   bool levelCompleted = false;
   long long levelCompletedFrame = -1;
   bool endPanelShown = false;

@@ -64,8 +64,9 @@ LEVEL_COMPLETE = {
     # four of the map's; Level13 opens from 350 points, about half of a run.
     12: {"three": 57, "two": 42, "one": 41, "next_score": 350},
     # Level13 (the boss) has 25 coins and a big coin, more big coins from shot beetles: three
-    # stars for all but a few. It is the last level: next goes back to the level select.
-    13: {"three": 22, "two": 16, "one": 15, "next_score": 300},
+    # stars for all but a few. It is the last level: beating the boss always opens Next, which
+    # goes on to the ending.
+    13: {"three": 22, "two": 16, "one": 15, "next_score": 0},
 }
 
 
@@ -78,7 +79,7 @@ def complete_panel(number, three, two, one, next_score, start_delay=0.6, delay=0
     fields = {"levelNumber": 13 if number is None else number - 1, "ScoreForThreeStars": three,
               "ScoreForTwoStars": two, "ScoreForOneStar": one, "ScoreForNextLevel": next_score,
               "animStartDelay": start_delay, "animDelay": delay}
-    nxt = "World_1" if number is None or number >= 13 else "Level%d" % (number + 1)
+    nxt = "World_1" if number is None else "Ending" if number >= 13 else "Level%d" % (number + 1)
     return [{"object": "PanelLevelComplete", "component": "LevelCompleteCtrl", "fields": fields},
             {"object": "PanelLevelComplete/btn_Next", "component": "Button", "fields": {"onClick": [
                 INTERSTITIAL, {"target": ".:SceneChanger", "method": "LoadScene", "argument": nxt}]}}]
@@ -448,19 +449,23 @@ def main_menu():
     ]})
 
 
-def level_button(n, x, y):
+def level_button(n, x, y, boss=False):
     stars = [image("Star%d" % i, "star_small_full", -24 + 24 * (i - 1), -46, 22, 22, raycastTarget=False)
              for i in (1, 2, 3)]
+    kids = [text("Label", str(n), 0, 2, 64, 48, 30)] + stars
+    if boss:  # the last level's button wears the boss
+        kids.append(image("BossMark", "boss_one_idle_0", 38, 40, 46, 46, raycastTarget=False, preserveAspect=True))
     return {"name": str(n), "components": [
         rect(x, y, 72, 72), {"type": "Image", "fields": {"sprite": "level_button"}}, {"type": "Button"},
         {"type": "BtnCtrl", "fields": {"lockedBtn": "level_button_locked", "unlockedBtn": "level_button",
+                                       "fullStar": "star_small_full", "emptyStar": "star_small_empty",
                                        "sceneName": "Level%d" % n}}],
-        "children": [text("Label", str(n), 0, 2, 64, 48, 30)] + stars}
+        "children": kids}
 
 
 def world_1():
     buttons = [level_button(n, -270 + 90 * (n - 1), 90) for n in range(1, 8)]
-    buttons += [level_button(n, -225 + 90 * (n - 8), -40) for n in range(8, 14)]
+    buttons += [level_button(n, -225 + 90 * (n - 8), -40, boss=n == 13) for n in range(8, 14)]
     back = icon_button("btn_Back", "btn_home", -340, 180, [action("Navigation:SceneChanger", "LoadScene", "MainMenu")], "Back")
     levels = {"name": "Levels", "components": [stretch(), {"type": "FocusGroup", "fields": {
         "firstSelected": "Canvas/Levels/1:Button", "cancelButton": "Canvas/Levels/btn_Back:Button"}}],
@@ -472,6 +477,37 @@ def world_1():
         {"name": "Navigation", "components": [{"type": "SceneChanger"}]},
         {"name": "Loading", "components": [{"type": "LoadingCtrl", "fields": {"panelLoading": "Canvas/PanelLoading"}}]},
         BANNER,
+    ]})
+
+
+def ending():
+    """After the last level: the game is won, with its totals; any button goes to the level select."""
+    back = action("Navigation:SceneChanger", "LoadScene", "World_1")
+    E = "Canvas/Window/"
+    window = {"name": "Window", "components": [rect(0, -10, 600, 400), {"type": "Image", "fields": {"sprite": "panel"}},
+                                               {"type": "FocusGroup", "fields": {"firstSelected": E + "btn_Levels:Button",
+                                                                                 "cancelButton": E + "btn_Levels:Button"}}],
+              "children": [
+                  text("Title", "You won!", 0, 108, 440, 44, 34, color=INK),
+                  text("Detail", "The boss is beaten: the meadows are safe.", 0, 72, 480, 24, 16, color=INK),
+                  image("StarIcon", "star_small_full", -110, 32, 28, 28, raycastTarget=False),
+                  text("txt_Stars", "", 20, 32, 210, 32, 22, align=3, color=INK),
+                  image("CoinIcon", "icon_coin", -110, -4, 28, 28, raycastTarget=False),
+                  text("txt_Coins", "", 20, -4, 210, 32, 22, align=3, color=INK),
+                  image("ClockIcon", "icon_clock", -110, -40, 28, 28, raycastTarget=False),
+                  text("txt_Time", "", 20, -40, 210, 32, 22, align=3, color=INK),
+                  text("txt_Note", "", 0, -72, 480, 20, 13, color=INK),
+                  wide_button("btn_Levels", "Level select", 0, -122, [back], 240, 46)]}
+    write("Ending", {"objects": [
+        camera(),
+        canvas([backdrop(), window]),
+        {"name": "Navigation", "components": [{"type": "SceneChanger"}]},
+        {"name": "Totals", "components": [{"type": "EndingCtrl", "fields": {
+            "txtStars": E + "txt_Stars:Text", "txtCoins": E + "txt_Coins:Text", "txtTime": E + "txt_Time:Text",
+            "txtNote": E + "txt_Note:Text"}}]},
+        {"name": "Ads", "components": [{"type": "SceneBanner", "fields": {"show": False}}]},
+        {"name": "BGMusic", "components": [{"type": "AudioSource", "fields": {
+            "clip": "theme", "loop": True, "playOnAwake": True, "isMusic": True, "volume": 0.6}}]},
     ]})
 
 
@@ -537,3 +573,4 @@ if __name__ == "__main__":
     boot()
     main_menu()
     world_1()
+    ending()

@@ -8,6 +8,7 @@
 #include "engine/ui/UISystem.h"
 #include "game/LevelFixture.h"
 #include "game/menus/BtnCtrl.h"
+#include "game/menus/Ending.h"
 #include "game/menus/LevelCompleteCtrl.h"
 #include "game/menus/Navigation.h"
 #include "game/menus/Settings.h"
@@ -271,16 +272,21 @@ TEST_F(Menus, LevelButtonsShowEntryNMinusOnesStarsAndEntryNsFlag) {
   Entry(Record(), 3).starsAwarded = 3;  // button 4: stars stored but locked
   engine->LoadSceneNow("World_1");
   Frames(1);
+  // Earned "*", an outline for one not yet earned "o", none ".".
   auto stars = [&](const std::string& b) {
     std::string s;
-    for (int i = 1; i <= 3; ++i) s += engine->Find("Canvas/Levels/" + b + "/Star" + std::to_string(i)) ? "*" : ".";
+    for (int i = 1; i <= 3; ++i) {
+      const Image* star = Find<Image>("Canvas/Levels/" + b + "/Star" + std::to_string(i));
+      s += !star ? "." : star->sprite.name == "star_small_empty" ? "o" : "*";
+    }
     return s;
   };
   auto image = [&](const std::string& b) { return Find<Image>("Canvas/Levels/" + b)->overrideSprite.name; };
   auto label = [&](const std::string& b) { return Find<Text>("Canvas/Levels/" + b + "/Label")->text; };
-  EXPECT_EQ(stars("1"), "**.");
+  EXPECT_EQ(stars("1"), "**o");
   EXPECT_EQ(image("1"), "");
   EXPECT_EQ(label("1"), "1");
+  EXPECT_TRUE(engine->Find("Canvas/Levels/13/BossMark")) << "the boss level is marked";
   for (const char* b : {"2", "4"}) {
     SCOPED_TRACE(b);
     EXPECT_EQ(stars(b), "...");
@@ -301,13 +307,54 @@ TEST_F(Menus, LevelButtonsShowEntryNMinusOnesStarsAndEntryNsFlag) {
 }
 
 TEST_F(Menus, StarCountsOutsideZeroToThreeLeaveTheStarsAsTheSceneHasThem) {
-  Entry(Record(), 0).starsAwarded = 7;
+  // Open and not yet rated: three outlines.
+  Entry(Record(), 0).starsAwarded = 0;
   Entry(Record(), 1).isUnlocked = true;
+  engine->LoadSceneNow("World_1");
+  Frames(1);
+  for (int i = 1; i <= 3; ++i) {
+    const Image* star = Find<Image>("Canvas/Levels/1/Star" + std::to_string(i));
+    ASSERT_NE(star, nullptr) << i;
+    EXPECT_EQ(star->sprite.name, "star_small_empty") << i;
+  }
+  Entry(Record(), 0).starsAwarded = 7;
   engine->LoadSceneNow("World_1");
   Frames(1);
   for (int i = 1; i <= 3; ++i) EXPECT_TRUE(engine->Find("Canvas/Levels/1/Star" + std::to_string(i))) << i;
   Find<Button>("Canvas/Levels/1")->Click();
   EXPECT_TRUE(engine->SceneLoadPending()) << "still clickable";
+}
+
+// After the last level: the ending shows the stars kept in the record and the coins and time of
+// the attempts that finished each level, and its button (or Escape) goes to the level select.
+TEST_F(Menus, TheEndingShowsTheTotalsAndGoesToTheLevelSelect) {
+  struct Case {
+    int finished;  // levels finished since the start, each with 40 coins in 30.5 s
+    const char* coins;
+    const char* time;
+    const char* note;
+  } cases[] = {{13, "Coins: 520", "Time: 6:36", ""},
+               {2, "Coins: 80", "Time: 1:01", "Coins and time of the 2 levels finished since the game started"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.finished);
+    for (int k = 0; k <= 13; ++k) Entry(Record(), k).starsAwarded = k < 13 ? (k % 2 ? 2 : 3) : 3;  // 33 in the game's 13
+    GameCtrl::ClearRunFinishes();
+    for (int k = 0; k < c.finished; ++k) GameCtrl::RecordFinish(k, 40, 30.5);
+    GameCtrl::RecordFinish(13, 99, 99);  // the practice panel's entry is no level's
+    engine->LoadSceneNow("Ending");
+    Frames(1);
+    EXPECT_EQ(Find<Text>("Canvas/Window/txt_Stars")->text, "Stars: 33 of 39");
+    EXPECT_EQ(Find<Text>("Canvas/Window/txt_Coins")->text, c.coins);
+    EXPECT_EQ(Find<Text>("Canvas/Window/txt_Time")->text, c.time);
+    EXPECT_EQ(Find<Text>("Canvas/Window/txt_Note")->text, c.note);
+    input->SetScripted("Cancel", 1.0f);
+    Frames(1);
+    input->SetScripted("Cancel", 0.0f);
+    Frames(1);
+    EXPECT_EQ(engine->activeScene().name, "World_1");
+  }
+  GameCtrl::ClearRunFinishes();
+  EXPECT_EQ(EndingCtrl::Clock(3725.9), "1:02:05");
 }
 
 // ---- navigation and settings ----------------------------------------------------------------
