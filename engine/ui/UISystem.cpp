@@ -142,7 +142,8 @@ float UISystem::ScaleFactor(const Canvas& canvas) {
   const Vec2 ref = canvas.referenceResolution;
   if (!(ref.x > 0) || !(ref.y > 0)) return 1.0f;
   const float rx = static_cast<float>(Screen::width()) / ref.x, ry = static_cast<float>(Screen::height()) / ref.y;
-  return std::sqrt(rx * ry);
+  // The whole reference rectangle fits on any screen from 4:3 to 21:9; the other way has room to spare.
+  return std::min(rx, ry);
 }
 
 UIRect UISystem::RectOf(const RectTransform& rt) const { return RectOfObject(rt.gameObject()); }
@@ -427,14 +428,37 @@ void UISystem::Navigate() {
 nlohmann::ordered_json UISystem::Describe() {
   FocusGroup* g = CurrentGroup();
   Button* focused = Focused();
-  nlohmann::ordered_json buttons = nlohmann::ordered_json::array();
+  // What the screen shows: the current group's buttons and texts, and the texts under no group
+  // (titles, counters) when no other group is shown over them.
+  std::vector<FocusGroup*> groups;
+  Roster<FocusGroup>::Collect(&engine_, groups);
+  const auto inGroup = [&](const GameObject* go) {
+    return std::any_of(groups.begin(), groups.end(), [&](const FocusGroup* o) { return IsUnder(go, o->gameObject()); });
+  };
+  const auto rectOf = [](const SDL_FRect& r) { return nlohmann::ordered_json::array({r.x, r.y, r.w, r.h}); };
+  nlohmann::ordered_json buttons = nlohmann::ordered_json::array(), texts = nlohmann::ordered_json::array();
   Walk([&](const Element& e) {
+    const bool mine = g && IsUnder(e.object, g->gameObject());
+    if (!e.object->activeInHierarchy()) return;
+    if (const auto* t = e.object->GetComponent<Text>(); t && t->IsEnabled() && !t->text.empty() && (mine || !inGroup(e.object)))
+      texts.push_back({{"path", e.object->Path()}, {"text", t->text}, {"rect", rectOf(e.screen)}, {"grouped", mine}});
     Button* b = e.object->GetComponent<Button>();
-    if (!b || b != e.button || (g && !IsUnder(e.object, g->gameObject()))) return;
-    buttons.push_back(
-        {{"path", e.object->Path()}, {"label", LabelOf(e.object)}, {"interactable", b->interactable}, {"focused", b == focused}});
+    if (!b || b != e.button || (g && !mine)) return;
+    buttons.push_back({{"path", e.object->Path()},
+                       {"label", LabelOf(e.object)},
+                       {"interactable", b->interactable},
+                       {"focused", b == focused},
+                       {"rect", rectOf(e.screen)},
+                       // under another graphic at its centre (waiting behind a toggle): not shown
+                       {"covered", ButtonAt({e.screen.x + e.screen.w / 2, e.screen.y + e.screen.h / 2}) != b}});
   });
-  return {{"screen", g ? nlohmann::ordered_json(g->gameObject()->Path()) : nlohmann::ordered_json()}, {"buttons", buttons}};
+  // A screen with a backing of its own (a panel, a shade) is drawn over the texts under no group.
+  const bool overlay = g && g->GetComponent<Image>() != nullptr;
+  return {{"screen", g ? nlohmann::ordered_json(g->gameObject()->Path()) : nlohmann::ordered_json()},
+          {"overlay", overlay},
+          {"size", nlohmann::ordered_json::array({Screen::width(), Screen::height()})},
+          {"buttons", buttons},
+          {"texts", texts}};
 }
 
 // ---- recording real pointers ------------------------------------------------------------------

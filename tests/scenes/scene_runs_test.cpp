@@ -15,8 +15,9 @@ using nlohmann::json;
 
 // Plays a scene headless with a committed input file in a fresh data folder; returns the report.
 // No scene: the game starts at its front door. With `saved`, the save file as the save tool
-// shows it is put there.
-json Play(const std::string& scene, int frames, const std::string& input, const std::string& window = "", json* saved = nullptr) {
+// shows it is put there; with `size` (WxH) the screen has that size.
+json Play(const std::string& scene, int frames, const std::string& input, const std::string& window = "", json* saved = nullptr,
+          const std::string& size = "") {
   static int n = 0;
   const fs::path dir =
       fs::temp_directory_path() / ("thistledown-scene-" + std::to_string(::getpid()) + "-" + std::to_string(++n));
@@ -31,6 +32,8 @@ json Play(const std::string& scene, int frames, const std::string& input, const 
                 "env -u SDL_VIDEODRIVER -u SDL_RENDER_DRIVER SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 xvfb-run -a ") +
                 THISTLEDOWN_BINARY_DIR + "/thistledown --screenshot " + window;
   if (!scene.empty()) cmd += " --scene " + scene;
+  // A headless run lays the screen out at that size when it draws a picture.
+  if (!size.empty()) cmd += " --window " + size + " --screenshot " + (dir / "shot.png").string();
   cmd += " --frames " + std::to_string(frames) + " --data-dir " + dir.string() + " --report " + report;
   if (!input.empty()) cmd += std::string(" --input ") + THISTLEDOWN_SOURCE_DIR + "/tests/scenes/inputs/" + input;
   cmd += " > " + (dir / "out.txt").string() + " 2>&1";
@@ -220,6 +223,10 @@ TEST(SceneRuns, SandboxInAWindowLooksLikeTheHeadlessRun) {
     r->erase("sceneLoadMs");
     r->erase("log");
     (*r)["audio"].erase("silent");
+    // Where things are on the screen follows its size; what is there does not.
+    (*r)["ui"].erase("size");
+    for (const char* list : {"buttons", "texts"})
+      for (auto& e : (*r)["ui"][list]) e.erase("rect");
   }
   EXPECT_EQ(windowed, headless);
   ASSERT_TRUE(fs::exists(shot));
@@ -327,6 +334,71 @@ TEST(SceneRuns, TheWholeGamePlaysThroughFromTheMainMenu) {
   EXPECT_EQ(r["ads"]["interstitialsShown"], 13);
   EXPECT_EQ(r["ads"]["interstitialsClosed"], 13);
 }
+
+// Every menu screen from 4:3 to 21:9: no button or text leaves the screen or overlaps another
+// (a button's own label aside), nor the banner over the menus. Texts under no screen count only
+// where no panel of its own covers them.
+struct MenuScreen {
+  const char* name;
+  const char* scene;
+  int frames;  // long enough for the banner to load and any panel to slide in
+  const char* input;
+  const char* screen;  // the focus group that shows
+};
+void PrintTo(const MenuScreen& s, std::ostream* os) { *os << s.name; }
+
+class MenuLayout : public ::testing::TestWithParam<MenuScreen> {};
+
+TEST_P(MenuLayout, NothingLeavesTheScreenOrOverlaps) {
+  const MenuScreen& s = GetParam();
+  for (const char* size : {"640x480", "960x540", "1600x600"}) {
+    SCOPED_TRACE(size);
+    json r = Play(s.scene, s.frames, s.input, "", nullptr, size);
+    ASSERT_TRUE(r.is_object()) << "the run failed";
+    const json& ui = r["ui"];
+    ASSERT_EQ(ui["screen"], s.screen);
+    const double w = ui["size"][0], h = ui["size"][1];
+    EXPECT_EQ(std::to_string(static_cast<int>(w)) + "x" + std::to_string(static_cast<int>(h)), size);
+    struct Item {
+      std::string path;
+      double x, y, w, h;
+    };
+    std::vector<Item> items;
+    auto add = [&](const std::string& path, const json& rect) {
+      items.push_back({path, rect[0].get<double>(), rect[1].get<double>(), rect[2].get<double>(), rect[3].get<double>()});
+    };
+    for (const auto& b : ui["buttons"])
+      if (!b["covered"].get<bool>()) add(b["path"], b["rect"]);
+    for (const auto& t : ui["texts"])
+      if (t["grouped"].get<bool>() || !ui["overlay"].get<bool>()) add(t["path"], t["rect"]);
+    if (r["ads"]["bannerRect"].is_array()) add("the banner", r["ads"]["bannerRect"]);
+    EXPECT_GE(items.size(), 3u);
+    constexpr double kPx = 0.5;  // rounding
+    for (const Item& a : items)
+      EXPECT_TRUE(a.x >= -kPx && a.y >= -kPx && a.x + a.w <= w + kPx && a.y + a.h <= h + kPx)
+          << a.path << " leaves the screen: " << a.x << ", " << a.y << ", " << a.w << " x " << a.h;
+    for (size_t i = 0; i < items.size(); ++i)
+      for (size_t j = i + 1; j < items.size(); ++j) {
+        const Item &a = items[i], &b = items[j];
+        if (b.path.rfind(a.path + "/", 0) == 0 || a.path.rfind(b.path + "/", 0) == 0) continue;  // a label in its button
+        const bool overlap = a.x < b.x + b.w - kPx && b.x < a.x + a.w - kPx && a.y < b.y + b.h - kPx && b.y < a.y + a.h - kPx;
+        EXPECT_FALSE(overlap) << a.path << " overlaps " << b.path;
+      }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, MenuLayout,
+    ::testing::Values(MenuScreen{"MainMenu", "MainMenu", 120, "", "Canvas/Menu"},
+                      MenuScreen{"Settings", "MainMenu", 120, "Menu-settings.input", "Canvas/PanelSettings"},
+                      MenuScreen{"Controls", "MainMenu", 120, "Menu-controls.input", "Canvas/PanelControls"},
+                      MenuScreen{"ResetQuestion", "MainMenu", 120, "Menu-confirm.input", "Canvas/PanelConfirm"},
+                      MenuScreen{"QuitQuestion", "MainMenu", 120, "Menu-quit.input", "Canvas/PanelQuit"},
+                      MenuScreen{"LevelSelect", "World_1", 120, "", "Canvas/Levels"},
+                      MenuScreen{"Ending", "Ending", 120, "", "Canvas/Window"},
+                      MenuScreen{"Pause", "Level1", 80, "Level1-pause.input", "HUD/PanelPause"},
+                      MenuScreen{"LevelComplete", "Level1", 1500, "Level1-complete.input", "HUD/PanelLevelComplete"}),
+    [](const ::testing::TestParamInfo<MenuScreen>& i) { return std::string(i.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(ByTouchAndByKeys, FirstLevel,
                          ::testing::Values("Game-first-level.input", "Game-first-level-keys.input"));

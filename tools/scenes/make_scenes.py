@@ -296,18 +296,18 @@ def action(target, method, argument=None):
     return a
 
 
-def wide_button(name, label, x, y, actions, w=220, h=52):
+def wide_button(name, label, x, y, actions, w=220, h=52, size=24):
     """A text button on the shared button face."""
     return {"name": name, "components": [rect(x, y, w, h), {"type": "Image", "fields": {"sprite": "button_bg"}},
                                          {"type": "Button", "fields": {"onClick": actions}}],
-            "children": [text("Label", label, 0, 2, w - 16, h - 8, 24)]}
+            "children": [text("Label", label, 0, 2, w - 16, h - 8, size)]}
 
 
 def icon_button(name, sprite, x, y, actions, label=None, size=56, color=INK):
     b = {"name": name, "components": [rect(x, y, size, size), {"type": "Image", "fields": {"sprite": sprite}},
                                       {"type": "Button", "fields": {"onClick": actions}}]}
     if label:
-        b["children"] = [text("Label", label, 0, -size / 2 - 12, 120, 22, 16, color=color)]
+        b["children"] = [text("Label", label, 0, -size / 2 - 12, 100, 22, 16, color=color)]
     return b
 
 
@@ -355,23 +355,25 @@ def controls_panel():
     P = "Canvas/PanelControls/"
     W = P + "Window/"
     rows = []
+    # Everything inside the frame's parchment (about 60 units in from the window's sides, 45 from
+    # its top and bottom).
     for i in range(5):
         rows.append({"name": str(i), "components": [
-            rect(0, 92 - 42 * i, 680, 38), {"type": "Image", "fields": {"sprite": "button_bg"}},
+            rect(0, 66 - 36 * i, 560, 32), {"type": "Image", "fields": {"sprite": "button_bg"}},
             {"type": "Button", "fields": {"onClick": [action(P[:-1] + ":ControlsCtrl", "Rebind", i)]}}],
-            "children": [text("Name", "", -245, 1, 140, 30, 20, align=3),
-                         text("Keys", "", -40, 1, 220, 30, 16),
-                         text("Pad", "", 200, 1, 250, 30, 16)]})
-    window = [text("Title", "Controls", 0, 160, 300, 34, 26, color=INK),
-              text("HeadKeys", "Keyboard", -40, 128, 220, 24, 16, color=INK),
-              text("HeadPad", "Controller", 200, 128, 250, 24, 16, color=INK),
-              {"name": "Rows", "components": [rect(0, 0, 680, 220)], "children": rows},
-              wide_button("btn_Reset", "Reset to defaults", -150, -128, [action(P[:-1] + ":ControlsCtrl", "ResetToDefaults")], 280, 42),
-              wide_button("btn_Back", "Back", 150, -128, [action("ControlsSwitch:MenuPanel", "Close")], 280, 42),
-              text("Message", "Choose a control, then press its new key or button.", 0, -172, 680, 26, 16, color=INK)]
+            "children": [text("Name", "", -200, 1, 130, 28, 18, align=3),
+                         text("Keys", "", -25, 1, 190, 28, 15),
+                         text("Pad", "", 175, 1, 190, 28, 15)]})
+    window = [text("Title", "Controls", 0, 124, 240, 32, 26, color=INK),
+              text("HeadKeys", "Keyboard", -25, 94, 190, 20, 15, color=INK),
+              text("HeadPad", "Controller", 175, 94, 190, 20, 15, color=INK),
+              {"name": "Rows", "components": [rect(0, 0, 560, 200)], "children": rows},
+              text("Message", "Choose a control, then press its new key or button.", 0, -112, 580, 22, 13, color=INK),
+              wide_button("btn_Reset", "Reset to defaults", -135, -145, [action(P[:-1] + ":ControlsCtrl", "ResetToDefaults")], 240, 36, 20),
+              wide_button("btn_Back", "Back", 135, -145, [action("ControlsSwitch:MenuPanel", "Close")], 240, 36, 20)]
     # Below the banner's strip at the top of the screen.
     panel = dim("PanelControls", [{"name": "Window", "components": [
-        rect(0, -22, 730, 400), {"type": "Image", "fields": {"sprite": "panel"}}], "children": window}],
+        rect(0, -20, 760, 420), {"type": "Image", "fields": {"sprite": "panel"}}], "children": window}],
         group={"firstSelected": W + "Rows/0:Button", "cancelButton": W + "btn_Back:Button"})
     panel["components"].append({"type": "ControlsCtrl", "fields": {"rows": W + "Rows", "message": W + "Message:Text"}})
     return panel
@@ -381,20 +383,22 @@ def main_menu():
     S = "Canvas/PanelSettings/Window/"
     nav = "Navigation"
     save = action(nav + ":BtnSaveCtrl", "SaveData")  # the switches are kept at once
-    pages_x, pages_y = 190, -120
-    pages = [("btn_FB", "btn_share", "FacebookLike", -55), ("btn_T", "btn_chat", "TwitterFollow", 5),
-             ("btn_G", "btn_web", "GooglePlus", 65), ("btn_R", "btn_rate", "Rating", 125)]
-    window = [text("Title", "Settings", -60, 150, 300, 44, 32, color=INK)]
-    window += [icon_button("btn_Sound", "btn_sound_on", -200, 70, [action(nav + ":Router", "ToggleSound"), save], "Sound", 64),
-               icon_button("btn_Music", "btn_music_on", -100, 70, [action(nav + ":Router", "ToggleMusic"), save], "Music", 64),
-               wide_button("btn_Controls", "Controls", -130, -10, [action("ControlsSwitch:MenuPanel", "Open")], 240, 48),
-               wide_button("btn_Reset", "Reset progress", -130, -68, [action("ConfirmSwitch:MenuPanel", "Open")], 240, 48),
-               wide_button("btn_Close", "Back", -130, -126, [action("SettingsSwitch:MenuPanel", "Close")], 240, 48)]
+    # Two columns inside the frame's parchment: the switches over the wide buttons, and the pages
+    # column, whose buttons slide up out of its toggle.
+    pages_x, pages_y = 165, -92
+    pages = [("btn_FB", "btn_share", "FacebookLike", -34), ("btn_T", "btn_chat", "TwitterFollow", 22),
+             ("btn_G", "btn_web", "GooglePlus", 78), ("btn_R", "btn_rate", "Rating", 134)]
+    window = [text("Title", "Settings", -60, 124, 220, 40, 30, color=INK)]
+    window += [icon_button("btn_Sound", "btn_sound_on", -130, 66, [action(nav + ":Router", "ToggleSound"), save], "Sound", 56),
+               icon_button("btn_Music", "btn_music_on", -10, 66, [action(nav + ":Router", "ToggleMusic"), save], "Music", 56),
+               wide_button("btn_Controls", "Controls", -70, -14, [action("ControlsSwitch:MenuPanel", "Open")], 230, 44),
+               wide_button("btn_Reset", "Reset progress", -70, -66, [action("ConfirmSwitch:MenuPanel", "Open")], 230, 44),
+               wide_button("btn_Close", "Back", -70, -118, [action("SettingsSwitch:MenuPanel", "Close")], 230, 44)]
     # The page buttons wait behind the toggle (drawn after them) until it slides them out.
-    window += [icon_button(n, sp, pages_x, pages_y, [action(nav + ":SettingsCtrl", m)], None, 52) for n, sp, m, _ in pages]
-    window += [icon_button("btn_Pages", "btn_pages", pages_x, pages_y, [action(nav + ":SettingsToggle", "Toggle")], "Pages", 56)]
+    window += [icon_button(n, sp, pages_x, pages_y, [action(nav + ":SettingsCtrl", m)], None, 48) for n, sp, m, _ in pages]
+    window += [icon_button("btn_Pages", "btn_pages", pages_x, pages_y, [action(nav + ":SettingsToggle", "Toggle")], "Pages", 52)]
     settings = dim("PanelSettings", [{"name": "Window", "components": [
-        rect(0, 0, 580, 390), {"type": "Image", "fields": {"sprite": "panel"}}], "children": window}],
+        rect(0, -20, 600, 420), {"type": "Image", "fields": {"sprite": "panel"}}], "children": window}],
         group={"firstSelected": S + "btn_Sound:Button", "cancelButton": S + "btn_Close:Button"})
     C = "Canvas/PanelConfirm/Window/"
     confirm = dim("PanelConfirm", [{"name": "Window", "components": [
