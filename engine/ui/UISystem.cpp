@@ -384,7 +384,10 @@ void UISystem::Navigate() {
     const UIRect fromRect = RectOfObject(cur->gameObject());
     const Vec2 from = CentreOf(*cur);
     // Along the move: from the centre; the far edge of the focused button it must pass.
-    const float fromFar = dx > 0 ? fromRect.x + fromRect.w : dx < 0 ? -fromRect.x : dy > 0 ? fromRect.y + fromRect.h : -fromRect.y;
+    const float fromFar = dx > 0   ? fromRect.x + fromRect.w
+                          : dx < 0 ? -fromRect.x
+                          : dy > 0 ? fromRect.y + fromRect.h
+                                   : -fromRect.y;
     float bestScore = 0;
     bool bestInLine = false;
     for (Button* b : Focusable(*g)) {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 #include "app/Check.h"
 #include "engine/EngineFixture.h"
@@ -108,8 +108,8 @@ TEST_F(CheckTest, ANumberedLevelEmptiesTheCoinCountAtThePlayersStart) {
                                   c.volume + "]}";
     std::ostringstream out, notes;
     CheckScenes(*engine, {"Level7"}, "", out, notes);
-    const bool named = out.str().find("scenes/Level7.json: 'Player': no \"CoinToZero\" volume over the player's start") !=
-                       std::string::npos;
+    const bool named =
+        out.str().find("scenes/Level7.json: 'Player': no \"CoinToZero\" volume over the player's start") != std::string::npos;
     EXPECT_EQ(named, c.finding) << out.str();
     EXPECT_EQ(out.str().find("unknown"), std::string::npos) << out.str();
   }
@@ -122,8 +122,8 @@ TEST_F(CheckTest, TheCountdownIsTwoAndAHalfReplaysAndAtLeastAMinute) {
     int maxTime;
     bool finding;
   };
-  const Case cases[] = {{30 * 60, 75, false}, {30 * 60, 74, true},   // 2.5 x 30 s
-                        {10 * 60, 60, false}, {10 * 60, 59, true},   // the floor over 25 s
+  const Case cases[] = {{30 * 60, 75, false}, {30 * 60, 74, true},  // 2.5 x 30 s
+                        {10 * 60, 60, false}, {10 * 60, 59, true},  // the floor over 25 s
                         {24 * 60, 60, false}, {0, 59, true}};
   const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("thistledown-check-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);

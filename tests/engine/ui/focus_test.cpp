@@ -119,13 +119,19 @@ TEST_F(FocusNavigation, MovesGoToTheNearestButtonInTheDirectionPressed) {
   const struct {
     SDL_Keycode key;
     const char* to;
-  } steps[] = {{SDLK_RIGHT, "Back"} /* not the row above */, {SDLK_RIGHT, "Back"} /* the row is no further right */,
-               {SDLK_UP, "Row"},    {SDLK_UP, "L9"} /* the nearer of two in line */,
+  } steps[] = {{SDLK_RIGHT, "Back"} /* not the row above */,
+               {SDLK_RIGHT, "Back"} /* the row is no further right */,
+               {SDLK_UP, "Row"},
+               {SDLK_UP, "L9"} /* the nearer of two in line */,
                {SDLK_UP, "L2"} /* in line, before L1 off to the side */,
-               {SDLK_LEFT, "L1"},   {SDLK_DOWN, "L8"}, {SDLK_UP, "L1"}, {SDLK_RIGHT, "L2"},
+               {SDLK_LEFT, "L1"},
+               {SDLK_DOWN, "L8"},
+               {SDLK_UP, "L1"},
+               {SDLK_RIGHT, "L2"},
                {SDLK_DOWN, "L8"} /* L8 and L9 as near: the first */,
                {SDLK_UP, "L2"} /* L1 and L2 as near: back where it came from */,
-               {SDLK_DOWN, "L8"},   {SDLK_RIGHT, "L9"}};
+               {SDLK_DOWN, "L8"},
+               {SDLK_RIGHT, "L9"}};
   for (const auto& s : steps) {
     Tap(s.key);
     EXPECT_EQ(Focused(), s.to) << SDL_GetKeyName(s.key);
