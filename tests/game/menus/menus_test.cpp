@@ -96,9 +96,11 @@ TEST_F(Menus, ResetProgressFromTheMenuAndFromALevel) {
       Entry(rec, k).isUnlocked = true;
       Entry(rec, k).starsAwarded = 3;
     }
+    GameCtrl::RecordFinish(4, 40, 30);
     GameObject* holder = engine->CreateObject("Reset");
     auto* changer = holder->AddComponent<SceneChanger>();
     changer->ResetProgress();
+    EXPECT_TRUE(GameCtrl::RunFinishes().empty()) << "the ending's totals go with the stars";
     if (std::string(from) == "MainMenu") {
       const GameData now = Saved();
       EXPECT_EQ(Entry(now, 5).starsAwarded, 0) << "saved before the scene changes";
