@@ -22,9 +22,10 @@ namespace {
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
 
-// A countdown must leave this much over the completion replay: half as long again, plus 10 s.
-constexpr double kTimeFactor = 1.5;
-constexpr double kTimeExtra = 10;
+// A countdown must give a first-time player, slower than a replay, this many times the completion
+// replay's length, and never less than a minute.
+constexpr double kTimeFactor = 2.5;
+constexpr double kTimeFloor = 60;
 
 struct Area {
   double x0, x1, top;
@@ -98,9 +99,16 @@ std::vector<std::pair<int, int>> EndlessFalls(const std::vector<Area>& solids, c
   return out;
 }
 
+struct Box {
+  double x0, y0, x1, y1;
+  bool Overlaps(const Box& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+};
+
 struct SceneFacts {
   std::map<std::string, std::vector<std::string>> roles;  // role -> object paths
   std::vector<Area> solids, kills;
+  std::vector<Box> playerStart;  // the player's own colliders where it starts
+  std::vector<Box> coinToZero;   // trigger volumes tagged "CoinToZero"
   const Component* game = nullptr;
   const Component* levelComplete = nullptr;
   int coins = 0, bigCoins = 0;
@@ -112,7 +120,8 @@ SceneFacts Gather(Engine& engine) {
     Walk(root, [&](GameObject* go) {
       // What the game switches on later counts (the lever, the level-complete panel); what is
       // switched off is no ground or kill volume yet.
-      if (ComponentNamed(go, "PlayerCtrl")) f.roles["player"].push_back(PathOf(go));
+      const bool player = ComponentNamed(go, "PlayerCtrl") != nullptr;
+      if (player) f.roles["player"].push_back(PathOf(go));
       if (ComponentNamed(go, "LevelDone") || ComponentNamed(go, "LeverCtrl")) f.roles["exit or lever"].push_back(PathOf(go));
       if (ComponentNamed(go, "Camera")) f.roles["camera"].push_back(PathOf(go));
       if (go->name == "HUD" && !go->transform()->parent()) f.roles["HUD"].push_back(PathOf(go));
@@ -132,6 +141,8 @@ SceneFacts Gather(Engine& engine) {
         const double hw = std::fabs(box->size->x * s.x) / 2, hh = std::fabs(box->size->y * s.y) / 2;
         const double cx = p.x + box->offset->x * s.x, cy = p.y + box->offset->y * s.y;
         const Area a{cx - hw, cx + hw, cy + hh};
+        if (player && !box->isTrigger) f.playerStart.push_back({cx - hw, cy - hh, cx + hw, cy + hh});
+        if (box->isTrigger && go->tag == "CoinToZero") f.coinToZero.push_back({cx - hw, cy - hh, cx + hw, cy + hh});
         if (box->isTrigger && garbage)
           f.kills.push_back(a);
         else if (!box->isTrigger && fixed)
@@ -223,6 +234,16 @@ int CheckScenes(Engine& engine, const std::vector<std::string>& named, const std
                   std::to_string(c0) + " to " + std::to_string(c1 + 1) +
                   "): no ground and no kill or clean-up volume below; put a KillZone under it");
     const std::string gameObject = PathOf(f.game->gameObject());
+    // Stars rate this attempt's coins only when the count is emptied where the player starts.
+    if (numbered && !f.playerStart.empty()) {
+      const bool emptied = std::any_of(f.coinToZero.begin(), f.coinToZero.end(), [&](const Box& v) {
+        return std::any_of(f.playerStart.begin(), f.playerStart.end(), [&](const Box& p) { return v.Overlaps(p); });
+      });
+      if (!emptied)
+        finding(file, f.roles.at("player").front(),
+                "no \"CoinToZero\" volume over the player's start, so the coin count (and the stars) carries over from "
+                "earlier levels and deaths; place a CoinToZero where the player starts");
+    }
     if (f.levelComplete && numbered) {  // practice scenes rate nothing the level select shows
       // Stars count the coins picked up (a big coin counts one), whatever the threshold is called.
       const auto three = NumberField(f.levelComplete, "ScoreForThreeStars");
@@ -247,7 +268,7 @@ int CheckScenes(Engine& engine, const std::vector<std::string>& named, const std
     if (!replay.empty() && in) {
       std::stringstream ss;
       ss << in.rdbuf();
-      const double need = ReplaySeconds(ss.str()) * kTimeFactor + kTimeExtra;
+      const double need = std::max(ReplaySeconds(ss.str()) * kTimeFactor, kTimeFloor);
       const double maxTime = NumberField(f.game, "maxTime").value_or(0);
       if (maxTime < need) {
         std::ostringstream m;

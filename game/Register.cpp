@@ -13,6 +13,7 @@
 #include "game/enemies/Spawners.h"
 #include "game/menus/BtnCtrl.h"
 #include "game/menus/Controls.h"
+#include "game/menus/Ending.h"
 #include "game/menus/LevelCompleteCtrl.h"
 #include "game/menus/Navigation.h"
 #include "game/menus/Screens.h"
@@ -83,6 +84,7 @@ void register_all() {
   RegisterComponent<OptionsCtrl>();
   RegisterComponent<BtnCtrl>();
   RegisterComponent<LevelCompleteCtrl>();
+  RegisterComponent<EndingCtrl>();
   RegisterComponent<MenuPanel>();
   RegisterComponent<ControlsCtrl>();
   RegisterComponent<PauseInput>();

@@ -20,7 +20,7 @@ constexpr int kOverlayOrder = 100;  // above the game's own overlays
 // The UI's scale for a 800x480 reference screen, so the 320x50 banner keeps its share of it.
 float Scale() {
   const float rx = static_cast<float>(Screen::width()) / 800.0f, ry = static_cast<float>(Screen::height()) / 480.0f;
-  return std::max(0.25f, std::sqrt(rx * ry));
+  return std::max(0.25f, std::min(rx, ry));  // as the UI's canvases scale
 }
 
 bool Inside(const SDL_FRect& r, Vec2 p) { return p.x >= r.x && p.y >= r.y && p.x < r.x + r.w && p.y < r.y + r.h; }
@@ -243,11 +243,13 @@ void HouseAds::Paint(Painter& painter) const {
 
 nlohmann::ordered_json HouseAds::Report() const {
   const HouseAdsState st = network_.State();
-  bool loaded = false, visible = false;
+  bool loaded = false, visible = false, shown = false;
   for (const auto& b : st.banners) {
     loaded = loaded || b.loaded;
     visible = visible || b.visible;
+    shown = shown || b.visible;  // drawn so, loaded or not
   }
+  const SDL_FRect r = BannerRect();  // where the screens must leave room for it
   nlohmann::ordered_json seen = nlohmann::ordered_json::array();
   for (const auto& name : bannerSeenIn_) seen.push_back(name);
   return {{"network", "house"},
@@ -259,7 +261,8 @@ nlohmann::ordered_json HouseAds::Report() const {
           {"interstitialShowing", st.interstitialShowing},
           {"interstitialsShown", st.interstitialsShown},
           {"interstitialsClosed", st.interstitialsClosed},
-          {"loadsFailed", st.loadsFailed}};
+          {"loadsFailed", st.loadsFailed},
+          {"bannerRect", shown ? nlohmann::ordered_json::array({r.x, r.y, r.w, r.h}) : nlohmann::ordered_json()}};
 }
 
 }  // namespace td::ads

@@ -46,6 +46,7 @@ struct InputSystem::State {
 
   InputActions actions;
   std::vector<Action> state;
+  std::array<Action, 4> menu{};  // by MenuMove
   std::set<SDL_Keycode> keys;
   // Keys pressed since the last frame was read: a press let go before that frame still moves
   // an axis in it (one step in a menu), as a button's press does.
@@ -133,16 +134,37 @@ struct InputSystem::State {
     return 0;
   }
 
+  // A menu direction from its own keys, pad and stick, or from the bound axis.
+  bool MenuMerged(size_t move) const {
+    static constexpr SDL_Keycode kKeys[4] = {SDLK_LEFT, SDLK_RIGHT, SDLK_DOWN, SDLK_UP};
+    static constexpr int kPad[4] = {SDL_CONTROLLER_BUTTON_DPAD_LEFT, SDL_CONTROLLER_BUTTON_DPAD_RIGHT,
+                                    SDL_CONTROLLER_BUTTON_DPAD_DOWN, SDL_CONTROLLER_BUTTON_DPAD_UP};
+    constexpr float kPush = 0.5f;
+    const bool vertical = move >= 2, positive = move % 2 == 1;
+    const float sign = positive ? 1.0f : -1.0f;
+    if (keys.count(kKeys[move])) return true;
+    for (const auto& c : controllers) {
+      if (c.buttons[static_cast<size_t>(kPad[move])]) return true;
+      // The stick's y grows downwards.
+      const float v = vertical ? -c.axes[SDL_CONTROLLER_AXIS_LEFTY] : c.axes[SDL_CONTROLLER_AXIS_LEFTX];
+      if (v * sign >= kPush) return true;
+    }
+    const int bound = actions.IndexOf(vertical ? "Vertical" : "Horizontal");
+    if (bound < 0 || actions.all()[static_cast<size_t>(bound)].kind != ActionKind::Axis) return false;
+    return AxisMerged(static_cast<size_t>(bound)) * sign >= kPush;
+  }
+
+  static void Note(Action& a, bool now) {
+    if (now && !a.merged) a.sawPress = true;
+    if (!now && a.merged) a.sawRelease = true;
+    a.merged = now;
+  }
+
   // Called after any source changed: notes each button's transitions for the next frame.
   void Refresh() {
-    for (size_t i = 0; i < state.size(); ++i) {
-      if (actions.all()[i].kind != ActionKind::Button) continue;
-      auto& a = state[i];
-      const bool now = ButtonMerged(i);
-      if (now && !a.merged) a.sawPress = true;
-      if (!now && a.merged) a.sawRelease = true;
-      a.merged = now;
-    }
+    for (size_t i = 0; i < state.size(); ++i)
+      if (actions.all()[i].kind == ActionKind::Button) Note(state[i], ButtonMerged(i));
+    for (size_t m = 0; m < menu.size(); ++m) Note(menu[m], MenuMerged(m));
   }
 
   // The action's index when `value` suits it: 0 or 1 for a button, -1..1 for an axis.
@@ -371,8 +393,10 @@ void InputSystem::HandleEvent(const SDL_Event& e) {
       break;
     case SDL_CONTROLLERAXISMOTION:
       if (!s.focused && s.controllersNeedFocus) break;
-      if (Controller* c = s.FindController(e.caxis.which); c && e.caxis.axis < SDL_CONTROLLER_AXIS_MAX)
+      if (Controller* c = s.FindController(e.caxis.which); c && e.caxis.axis < SDL_CONTROLLER_AXIS_MAX) {
         c->axes[e.caxis.axis] = AxisValue(e.caxis.value);
+        s.Refresh();  // a flick of the stick is a menu push
+      }
       break;
     default: break;
   }
@@ -408,6 +432,8 @@ void InputSystem::ReadInput() {
   }
   s.keysPressedSinceRead.clear();
   for (Controller& c : s.controllers) c.pressedSinceRead = {};
+  s.Refresh();  // virtual axes change without telling
+  for (auto& m : s.menu) State::StepButton(m);
 
   if (s.recording) {
     for (size_t i = 0; i < defs.size(); ++i) {
@@ -429,6 +455,7 @@ float InputSystem::GetAxisRaw(std::string_view action) const { return s_->state[
 bool InputSystem::GetButton(std::string_view action) const { return s_->state[s_->Index(action, ActionKind::Button)].held; }
 bool InputSystem::GetButtonDown(std::string_view action) const { return s_->state[s_->Index(action, ActionKind::Button)].down; }
 bool InputSystem::GetButtonUp(std::string_view action) const { return s_->state[s_->Index(action, ActionKind::Button)].up; }
+bool InputSystem::MenuHeld(MenuMove move) const { return s_->menu[static_cast<size_t>(move)].held; }
 
 void InputSystem::SetVirtualAxis(std::string_view action, float value) {
   const size_t i = s_->Index(action, ActionKind::Axis);

@@ -51,6 +51,12 @@ class InputSystem : public EngineSystem {
   bool GetButtonDown(std::string_view action) const;
   bool GetButtonUp(std::string_view action) const;
 
+  // The menus' four directions this frame: the arrow keys, the controller's d-pad and left
+  // stick whatever the bindings say, and what Horizontal and Vertical are bound to. Latched as
+  // buttons are: a push shorter than a frame is held for one frame.
+  enum class MenuMove { Left, Right, Down, Up };
+  bool MenuHeld(MenuMove move) const;
+
   // The on-screen controls' source; an axis value is clamped to -1..1. Seen from the next frame.
   void SetVirtualAxis(std::string_view action, float value);
   void SetVirtualButton(std::string_view action, bool down);

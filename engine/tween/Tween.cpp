@@ -32,6 +32,12 @@ TweenHandle& TweenHandle::OnComplete(std::function<void()> fn) {
   return *this;
 }
 
+TweenHandle& TweenHandle::Unscaled() {
+  if (TweenSystem* s = SystemOrNull())
+    if (auto* e = s->Find(id_)) e->unscaled = true;
+  return *this;
+}
+
 bool TweenHandle::IsActive() const {
   TweenSystem* s = SystemOrNull();
   return s && s->Find(id_) != nullptr;
@@ -105,6 +111,8 @@ void TweenSystem::Apply(Entry& e, float t) {
 void TweenSystem::AdvanceTweens(float scaledDt) {
   // Tweens started by completion call-backs begin with the next frame.
   const size_t n = tweens_.size();
+  const Engine* engine = Engine::CurrentOrNull();
+  const float realDt = engine ? engine->unscaledDeltaTime() : scaledDt;
   for (size_t i = 0; i < n; ++i) {
     Entry* e = tweens_[i].get();
     if (e->done) continue;
@@ -112,7 +120,7 @@ void TweenSystem::AdvanceTweens(float scaledDt) {
       e->done = true;
       continue;
     }
-    e->elapsed += scaledDt;
+    e->elapsed += e->unscaled ? realDt : scaledDt;
     const bool finished = e->elapsed + 1e-6f >= e->duration;
     Apply(*e, finished ? 1.0f : e->elapsed / e->duration);
     if (finished) {

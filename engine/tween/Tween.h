@@ -20,6 +20,8 @@ class TweenHandle {
   explicit TweenHandle(uint64_t id) : id_(id) {}
   // Runs once when the tween reaches its target (not when it is replaced or its target dies).
   TweenHandle& OnComplete(std::function<void()> fn);
+  // Runs on real time instead of game time: a time scale of 0 does not hold it.
+  TweenHandle& Unscaled();
   bool IsActive() const;
   void Cancel();
   uint64_t id() const { return id_; }
@@ -60,6 +62,7 @@ class TweenSystem : public EngineSystem {
     Ease ease = Ease::OutQuad;
     Setter set;
     std::function<void()> onComplete;
+    bool unscaled = false;
     bool done = false;
   };
   TweenHandle Start(Object* target, Property property, Vec3 from, Vec3 to, float duration, Ease ease, Setter set);

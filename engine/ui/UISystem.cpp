@@ -142,7 +142,8 @@ float UISystem::ScaleFactor(const Canvas& canvas) {
   const Vec2 ref = canvas.referenceResolution;
   if (!(ref.x > 0) || !(ref.y > 0)) return 1.0f;
   const float rx = static_cast<float>(Screen::width()) / ref.x, ry = static_cast<float>(Screen::height()) / ref.y;
-  return std::sqrt(rx * ry);
+  // The whole reference rectangle fits on any screen from 4:3 to 21:9; the other way has room to spare.
+  return std::min(rx, ry);
 }
 
 UIRect UISystem::RectOf(const RectTransform& rt) const { return RectOfObject(rt.gameObject()); }
@@ -333,17 +334,15 @@ void UISystem::Navigate() {
   auto* input = engine_.GetSystem<InputSystem>();
   if (!input) return;
   const InputActions& acts = input->actions();
-  auto axis = [&](const char* n) {
-    const InputAction* a = acts.Find(n);
-    return a && a->kind == ActionKind::Axis ? input->GetAxisRaw(n) : 0.0f;
-  };
+  auto held = [&](InputSystem::MenuMove m) { return input->MenuHeld(m) ? 1.0f : 0.0f; };
   auto down = [&](const char* n) {
     const InputAction* a = acts.Find(n);
     return a && a->kind == ActionKind::Button && input->GetButtonDown(n);
   };
   // One step when a direction is pushed, then repeats while it is held (real time: menus
   // move while the game is paused).
-  const float h = axis("Horizontal"), v = axis("Vertical");
+  using Move = InputSystem::MenuMove;
+  const float h = held(Move::Right) - held(Move::Left), v = held(Move::Up) - held(Move::Down);
   int dx = 0, dy = 0;
   if (std::fabs(h) >= 0.5f || std::fabs(v) >= 0.5f) {
     if (std::fabs(h) >= std::fabs(v))
@@ -352,8 +351,18 @@ void UISystem::Navigate() {
       dy = v > 0 ? 1 : -1;
   }
   const double now = engine_.unscaledTime();
+  // A direction held when a screen comes up (running when the pause panel slid in) belongs to
+  // what was before: the new screen moves from the next push on.
+  FocusGroup* shown = CurrentGroup();
+  if (shown != navGroup_.Get()) {
+    navGroup_ = shown;
+    navHeldOver_ = dx != 0 || dy != 0;
+  }
+  if (dx != navX_ || dy != navY_) navHeldOver_ = false;  // let go, or pushed another way
   bool step = false;
-  if (dx != navX_ || dy != navY_) {
+  if (navHeldOver_) {
+    navRepeatAt_ = now + 0.4;
+  } else if (dx != navX_ || dy != navY_) {
     step = dx != 0 || dy != 0;
     navRepeatAt_ = now + 0.4;
   } else if ((dx != 0 || dy != 0) && now + 1e-9 >= navRepeatAt_) {
@@ -365,26 +374,48 @@ void UISystem::Navigate() {
 
   const bool submit = down("Submit"), cancel = down("Cancel");
   if (!step && !submit && !cancel) return;
-  FocusGroup* g = CurrentGroup();
+  FocusGroup* g = shown;
   if (!g) return;
   Button* cur = Focused();
   if (step && cur) {
-    const Vec2 from = CentreOf(*cur);
     Button* best = nullptr;
+    // Straight back the way the last move came: where it came from wins a tie.
+    Button* back = dx == -navDx_ && dy == -navDy_ && navTo_.Get() == cur ? navFrom_.Get() : nullptr;
+    const UIRect fromRect = RectOfObject(cur->gameObject());
+    const Vec2 from = CentreOf(*cur);
+    // Along the move: from the centre; the far edge of the focused button it must pass.
+    const float fromFar = dx > 0   ? fromRect.x + fromRect.w
+                          : dx < 0 ? -fromRect.x
+                          : dy > 0 ? fromRect.y + fromRect.h
+                                   : -fromRect.y;
     float bestScore = 0;
+    bool bestInLine = false;
     for (Button* b : Focusable(*g)) {
       if (b == cur) continue;
+      const UIRect r = RectOfObject(b->gameObject());
       const Vec2 to = CentreOf(*b);
+      const float ahead = to.x * static_cast<float>(dx) + to.y * static_cast<float>(dy);
+      if (ahead < fromFar) continue;  // not past the focused button that way
       const float along = (to.x - from.x) * static_cast<float>(dx) + (to.y - from.y) * static_cast<float>(dy);
       const float across = std::fabs((to.x - from.x) * static_cast<float>(dy) - (to.y - from.y) * static_cast<float>(dx));
-      if (along < 1) continue;  // not in that direction
+      // In line: the two overlap across the move (the same row for a sideways move).
+      const bool inLine = dx != 0 ? r.y < fromRect.y + fromRect.h && fromRect.y < r.y + r.h
+                                  : r.x < fromRect.x + fromRect.w && fromRect.x < r.x + r.w;
       const float score = along + 2 * across;
-      if (!best || score < bestScore) {
+      const bool tie = inLine == bestInLine && std::fabs(score - bestScore) < 0.5f;
+      if (!best || (inLine && !bestInLine) || (inLine == bestInLine && score < bestScore && !tie) || (tie && b == back)) {
         best = b;
         bestScore = score;
+        bestInLine = inLine;
       }
     }
-    if (best) g->selected = cur = best;
+    if (best) {
+      navFrom_ = cur;
+      navTo_ = best;
+      navDx_ = dx;
+      navDy_ = dy;
+      g->selected = cur = best;
+    }
   }
   if (submit && cur) {
     tookPress_ = true;
@@ -400,20 +431,42 @@ void UISystem::Navigate() {
 nlohmann::ordered_json UISystem::Describe() {
   FocusGroup* g = CurrentGroup();
   Button* focused = Focused();
-  nlohmann::ordered_json buttons = nlohmann::ordered_json::array();
+  // What the screen shows: the current group's buttons and texts, and the texts under no group
+  // (titles, counters) when no other group is shown over them.
+  std::vector<FocusGroup*> groups;
+  Roster<FocusGroup>::Collect(&engine_, groups);
+  const auto inGroup = [&](const GameObject* go) {
+    return std::any_of(groups.begin(), groups.end(), [&](const FocusGroup* o) { return IsUnder(go, o->gameObject()); });
+  };
+  // Places in window points (CSS pixels in a browser), from the top-left: where a finger taps.
+  const float ppp = Screen::pixelsPerPoint() > 0 ? Screen::pixelsPerPoint() : 1.0f;
+  const auto point = [ppp](float v) { return std::round(v / ppp * 10.0f) / 10.0f; };
+  const auto rectOf = [&](const SDL_FRect& r) {
+    return nlohmann::ordered_json::array({point(r.x), point(r.y), point(r.w), point(r.h)});
+  };
+  nlohmann::ordered_json buttons = nlohmann::ordered_json::array(), texts = nlohmann::ordered_json::array();
   Walk([&](const Element& e) {
+    const bool mine = g && IsUnder(e.object, g->gameObject());
+    if (!e.object->activeInHierarchy()) return;
+    if (const auto* t = e.object->GetComponent<Text>(); t && t->IsEnabled() && !t->text.empty() && (mine || !inGroup(e.object)))
+      texts.push_back({{"path", e.object->Path()}, {"text", t->text}, {"rect", rectOf(e.screen)}, {"grouped", mine}});
     Button* b = e.object->GetComponent<Button>();
-    if (!b || b != e.button || (g && !IsUnder(e.object, g->gameObject()))) return;
-    // Where a finger would tap it: window points (CSS pixels in a browser), from the top-left.
-    const float ppp = Screen::pixelsPerPoint() > 0 ? Screen::pixelsPerPoint() : 1.0f;
-    const auto point = [ppp](float v) { return std::round(v / ppp * 10.0f) / 10.0f; };
+    if (!b || b != e.button || (g && !mine)) return;
     buttons.push_back({{"path", e.object->Path()},
                        {"label", LabelOf(e.object)},
                        {"interactable", b->interactable},
                        {"focused", b == focused},
-                       {"rect", {point(e.screen.x), point(e.screen.y), point(e.screen.w), point(e.screen.h)}}});
+                       {"rect", rectOf(e.screen)},
+                       // under another graphic at its centre (waiting behind a toggle): not shown
+                       {"covered", ButtonAt({e.screen.x + e.screen.w / 2, e.screen.y + e.screen.h / 2}) != b}});
   });
-  return {{"screen", g ? nlohmann::ordered_json(g->gameObject()->Path()) : nlohmann::ordered_json()}, {"buttons", buttons}};
+  // A screen with a backing of its own (a panel, a shade) is drawn over the texts under no group.
+  const bool overlay = g && g->GetComponent<Image>() != nullptr;
+  return {{"screen", g ? nlohmann::ordered_json(g->gameObject()->Path()) : nlohmann::ordered_json()},
+          {"overlay", overlay},
+          {"size", nlohmann::ordered_json::array({Screen::width(), Screen::height()})},
+          {"buttons", buttons},
+          {"texts", texts}};
 }
 
 // ---- recording real pointers ------------------------------------------------------------------

@@ -118,6 +118,10 @@ class UISystem : public EngineSystem {
   bool inputConnected_ = false;
   int navX_ = 0, navY_ = 0;  // the direction held last frame
   double navRepeatAt_ = 0;
+  Ref<FocusGroup> navGroup_;     // the screen navigation saw last frame
+  bool navHeldOver_ = false;     // the direction held was pushed before that screen came up
+  Ref<Button> navFrom_, navTo_;  // the last move, which the opposite push undoes
+  int navDx_ = 0, navDy_ = 0;
   struct RecordedId {
     long long device, finger, script;
   };

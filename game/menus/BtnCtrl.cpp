@@ -38,9 +38,13 @@ void BtnCtrl::BtnStatus() {
   const bool playable = engine.project().SceneIndex(sceneName) >= 0 && engine.AssetExists("scenes/" + sceneName + ".json");
   if (unlocked && playable) {
     if (stars >= 0 && stars <= 3) {
-      star1->SetActive(stars >= 1);
-      star2->SetActive(stars >= 2);
-      star3->SetActive(stars >= 3);
+      const Ref<GameObject>* slots[] = {&star1, &star2, &star3};
+      for (int i = 1; i <= 3; ++i) {
+        GameObject* star = slots[i - 1]->Get();
+        const bool earned = stars >= i;
+        star->SetActive(earned || emptyStar);
+        if (auto* img = star->GetComponent<Image>(); img && emptyStar) img->sprite = earned ? fullStar : emptyStar;
+      }
     }
     btn->onClick.push_back(ButtonAction{".:BtnCtrl", "LoadScene", {}});
     // The focus starts on the highest level that can be played.

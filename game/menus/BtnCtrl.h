@@ -15,10 +15,15 @@ class BtnCtrl : public Behaviour {
   TD_COMPONENT(BtnCtrl)
   Sprite lockedBtn;
   Sprite unlockedBtn;
+  // With an empty star, an open level shows all three slots, the stars not yet earned as
+  // outlines; without, only the earned ones show.
+  Sprite fullStar, emptyStar;
   std::string sceneName;
   static void Describe(Fields<BtnCtrl>& f) {
     f.field("lockedBtn", &BtnCtrl::lockedBtn)
         .field("unlockedBtn", &BtnCtrl::unlockedBtn)
+        .field("fullStar", &BtnCtrl::fullStar)
+        .field("emptyStar", &BtnCtrl::emptyStar)
         .field("sceneName", &BtnCtrl::sceneName)
         .method("LoadScene", &BtnCtrl::LoadScene);
   }

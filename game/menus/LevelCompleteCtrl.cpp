@@ -49,6 +49,8 @@ void LevelCompleteCtrl::Start() {
   if (!level.data) throw MissingReference("missing reference: the level controller has no game record");
   if (!testMode) score = level.GetScore();
   txtScore->text = std::to_string(level.data->coinCount);
+  // A numbered level's finish counts towards the ending's totals; a practice panel's does not.
+  if (levelNumber >= 0 && levelNumber < kLevels) GameCtrl::RecordFinish(levelNumber, level.data->coinCount, level.LevelSeconds());
   if (level.data->coinCount >= ScoreForThreeStars) {
     showThreeStars = true;
     level.SetStarsAwarded(levelNumber, 3);

@@ -11,6 +11,7 @@ namespace td {
 // when the score is high enough.
 class LevelCompleteCtrl : public Behaviour {
   TD_COMPONENT(LevelCompleteCtrl)
+  static constexpr int kLevels = 13;  // entries 0 to 12 rate Level1 to Level13; 13 is the practice panel's
   Ref<Button> btnNext;
   Sprite goldenStar;
   Ref<Image> Star1, Star2, Star3;

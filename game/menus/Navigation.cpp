@@ -36,6 +36,7 @@ void SceneChanger::LoadCurrentScene() {
 }
 
 void SceneChanger::ResetProgress() {
+  GameCtrl::ClearRunFinishes();  // the ending's totals start again with the stars
   if (GameCtrl* level = GameCtrl::instance.Get()) {
     // The level controller saves its record when the level scene goes.
     level->LockLevel();

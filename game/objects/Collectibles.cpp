@@ -59,6 +59,11 @@ void CoinCtrl::OnTriggerEnter2D(Collider2D* other) {
   }
 }
 
+// A level with keys to find shows their slots; the others keep the HUD free of them.
+void KeyCtrl::Start() {
+  if (GameCtrl* level = GameCtrl::instance.Get()) level->ShowKeySlots();
+}
+
 void KeyCtrl::OnTriggerEnter2D(Collider2D* other) {
   GameObject* o = other->gameObject();
   if (!o->CompareTag("Player")) return;

@@ -39,6 +39,7 @@ class KeyCtrl : public Behaviour {
   TD_COMPONENT(KeyCtrl)
   int keyNumber = 0;
   static void Describe(Fields<KeyCtrl>& f) { f.field("keyNumber", &KeyCtrl::keyNumber); }
+  void Start() override;
   void OnTriggerEnter2D(Collider2D* other) override;
 };
 

@@ -91,15 +91,17 @@ void GameCtrl::Start() {
   data = DataCtrl::instance->data;
   RefreshUI();
   timeLeft = maxTime;
+  startTime = gameObject()->engine()->time();
   timerOn = true;
   isPaused = false;
   HandleFirstBoot();
   UpdateHearts();
   ui.bossHealth->gameObject()->SetActive(false);
+  ApplyKeySlots();  // the keys that started before this asked for them already
 }
 
 void GameCtrl::Update() {
-  gameObject()->engine()->SetTimeScale(isPaused ? 0.0f : 1.0f);
+  gameObject()->engine()->SetTimeScale(isPaused || pausing ? 0.0f : 1.0f);
   if (timeLeft > 0 && timerOn) UpdateTimer();
 }
 
@@ -166,6 +168,18 @@ void GameCtrl::UpdateKeyCount(int keyNumber) {
   }
   if (keys.size() >= 2 && keys[0] && keys[1]) ShowSignPlatform();
 }
+
+void GameCtrl::ShowKeySlots() {
+  keySlotsShown = true;
+  ApplyKeySlots();
+}
+
+void GameCtrl::ApplyKeySlots() {
+  for (Ref<Image>* slot : {&ui.key0, &ui.key1, &ui.key2})
+    if (*slot) (*slot)->gameObject()->SetActive(keySlotsShown);
+}
+
+double GameCtrl::LevelSeconds() const { return gameObject()->engine()->time() - startTime; }
 
 int GameCtrl::GetScore() const { return Record().score; }
 
@@ -270,8 +284,8 @@ void GameCtrl::LevelComplete() {
 void GameCtrl::ClearPauseForEndPanel() {
   endPanelShown = true;
   ui.pause->gameObject()->SetActive(false);
-  CancelInvoke(pendingPause);
-  pendingPause = 0;
+  pauseSlide.Cancel();
+  pausing = false;
   isPaused = false;
   ui.panelPause->SetActive(false);
 }
@@ -345,21 +359,39 @@ void GameCtrl::PlayerStompsEnemy(GameObject* enemy) {
   UpdateScore(Item::Enemy);
 }
 
+namespace {
+// The pause panel's buttons take keys and pad presses only once it is up: keys held for
+// running and jumping when pause was pressed must not move its focus or press its buttons.
+void PanelTakesKeys(const Ref<GameObject>& panel, bool on) {
+  if (auto* group = panel->GetComponent<FocusGroup>()) group->SetEnabled(on);
+}
+}  // namespace
+
+// The level stops on the press; the panel slides in on real time and the pause is set when
+// it is up.
 void GameCtrl::ShowPausePanel() {
   if (endPanelShown) return;
   ui.pause->gameObject()->SetActive(false);
   if (ui.panelMobileUI->activeInHierarchy()) ui.panelMobileUI->SetActive(false);
   ui.panelPause->SetActive(true);
-  UITween::AnchoredY(RectOf(ui.panelPause), 0, 0.7f);
-  pendingPause = Invoke(&GameCtrl::SetPause, 1.1f);
+  PanelTakesKeys(ui.panelPause, false);
+  pausing = true;
+  gameObject()->engine()->SetTimeScale(0);
+  pauseSlide = UITween::AnchoredY(RectOf(ui.panelPause), 0, 0.7f).Unscaled();
+  Ref<GameCtrl> self(this);
+  pauseSlide.OnComplete([self] {
+    if (GameCtrl* g = self.Get()) g->SetPause();
+  });
 }
 
 void GameCtrl::HidePausePanel() {
   if (endPanelShown) return;
   isPaused = false;
   // Resuming calls off a pause still on its way, or the game would freeze with the panel gone.
-  CancelInvoke(pendingPause);
-  pendingPause = 0;
+  pauseSlide.Cancel();
+  pausing = false;
+  gameObject()->engine()->SetTimeScale(1);
+  PanelTakesKeys(ui.panelPause, false);
   ui.pause->gameObject()->SetActive(true);
   if (!ui.panelMobileUI->activeInHierarchy()) ui.panelMobileUI->SetActive(true);
   UITween::AnchoredY(RectOf(ui.panelPause), 600, 0.7f);
@@ -374,13 +406,14 @@ void GameCtrl::OnApplicationPause(bool paused) {
   RectTransform* panel = RectOf(ui.panelPause);
   Tween::Cancel(panel);
   panel->anchoredPosition.y = 0;
-  CancelInvoke(pendingPause);
   SetPause();
 }
 
 void GameCtrl::SetPause() {
-  pendingPause = 0;
+  pauseSlide = TweenHandle();
+  pausing = false;
   isPaused = true;
+  if (ui.panelPause && ui.panelPause->activeSelf()) PanelTakesKeys(ui.panelPause, true);
 }
 
 void GameCtrl::HandleFirstBoot() {

@@ -1,4 +1,5 @@
 #pragma once
+#include <map>
 #include <memory>
 #include <string>
 
@@ -6,6 +7,7 @@
 #include "engine/core/Fields.h"
 #include "engine/core/TemplateName.h"
 #include "engine/render/Sprite.h"
+#include "engine/tween/Tween.h"
 #include "engine/ui/Widgets.h"
 #include "game/state/DataCtrl.h"
 #include "game/state/GameData.h"
@@ -65,6 +67,9 @@ class GameCtrl : public Behaviour {
   void UpdateCoinCount();
   void UpdateCoinCountToZero();
   void UpdateKeyCount(int keyNumber);
+  // The key slots show only in a level that has keys (each key asks for them when it starts).
+  void ShowKeySlots();
+  bool KeySlotsShown() const { return keySlotsShown; }
   int GetScore() const;
 
   // Lives, death and restart.
@@ -97,6 +102,16 @@ class GameCtrl : public Behaviour {
   bool DeathUnderWay() const { return deathUnderWay; }
   int Deaths() const { return deaths; }
   static int RunDeaths() { return runDeaths; }  // every death since the program started
+  // The attempt that finished each level (by its level-table entry) since the program started:
+  // its coins and its game time from the level's start. The ending sums them.
+  struct Finish {
+    int coins = 0;
+    double seconds = 0;
+  };
+  static const std::map<int, Finish>& RunFinishes() { return runFinishes; }
+  static void RecordFinish(int levelEntry, int coins, double seconds) { runFinishes[levelEntry] = {coins, seconds}; }
+  static void ClearRunFinishes() { runFinishes.clear(); }
+  double LevelSeconds() const;  // game time since this attempt started (pauses do not count)
   bool LevelCompleted() const { return levelCompleted; }
   // The frame the exit was reached in, -1 before.
   long long LevelCompletedFrame() const { return levelCompletedFrame; }
@@ -104,6 +119,7 @@ class GameCtrl : public Behaviour {
   float TimeLeft() const { return timeLeft; }
   bool TimerOn() const { return timerOn; }
   bool IsPaused() const { return isPaused; }
+  bool Pausing() const { return pausing; }
 
  private:
   GameData& Record() const;
@@ -112,15 +128,20 @@ class GameCtrl : public Behaviour {
   bool deathUnderWay = false;  // one death costs one life, however many deadly contacts
   int deaths = 0;
   static inline int runDeaths = 0;
+  static inline std::map<int, Finish> runFinishes;
+  double startTime = 0;
   bool levelCompleted = false;
   long long levelCompletedFrame = -1;
   bool endPanelShown = false;
   void ClearPauseForEndPanel();
-  unsigned long long pendingPause = 0;
+  TweenHandle pauseSlide;  // the pause panel on its way in
+  bool pausing = false;    // from the press until the panel is up: the level already stands still
   std::string dataFilePath;
   float timeLeft = 0;
   bool timerOn = false;
   bool isPaused = false;
+  bool keySlotsShown = false;
+  void ApplyKeySlots();
 };
 
 }  // namespace td

@@ -15,8 +15,9 @@ using nlohmann::json;
 
 // Plays a scene headless with a committed input file in a fresh data folder; returns the report.
 // No scene: the game starts at its front door. With `saved`, the save file as the save tool
-// shows it is put there.
-json Play(const std::string& scene, int frames, const std::string& input, const std::string& window = "", json* saved = nullptr) {
+// shows it is put there; with `size` (WxH) the screen has that size.
+json Play(const std::string& scene, int frames, const std::string& input, const std::string& window = "", json* saved = nullptr,
+          const std::string& size = "") {
   static int n = 0;
   const fs::path dir =
       fs::temp_directory_path() / ("thistledown-scene-" + std::to_string(::getpid()) + "-" + std::to_string(++n));
@@ -31,6 +32,8 @@ json Play(const std::string& scene, int frames, const std::string& input, const 
                 "env -u SDL_VIDEODRIVER -u SDL_RENDER_DRIVER SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 xvfb-run -a ") +
                 THISTLEDOWN_BINARY_DIR + "/thistledown --screenshot " + window;
   if (!scene.empty()) cmd += " --scene " + scene;
+  // A headless run lays the screen out at that size when it draws a picture.
+  if (!size.empty()) cmd += " --window " + size + " --screenshot " + (dir / "shot.png").string();
   cmd += " --frames " + std::to_string(frames) + " --data-dir " + dir.string() + " --report " + report;
   if (!input.empty()) cmd += std::string(" --input ") + THISTLEDOWN_SOURCE_DIR + "/tests/scenes/inputs/" + input;
   cmd += " > " + (dir / "out.txt").string() + " 2>&1";
@@ -48,6 +51,16 @@ json Play(const std::string& scene, int frames, const std::string& input, const 
   return r;
 }
 
+// What each level's committed replay picks up in one attempt: the coins its stars rate (the
+// count is emptied where the player starts) and the points it adds to the running score.
+struct Figures {
+  int coins, score;
+};
+const std::map<std::string, Figures> kReplayFigures = {
+    {"Level1", {25, 250}},  {"Level2", {40, 1040}}, {"Level3", {38, 960}}, {"Level4", {41, 750}}, {"Level5", {39, 470}},
+    {"Level6", {48, 560}},  {"Level7", {55, 750}},  {"Level8", {49, 970}}, {"Level9", {61, 750}}, {"Level10", {37, 450}},
+    {"Level11", {45, 530}}, {"Level12", {59, 750}}, {"Level13", {24, 360}}};
+
 TEST(SceneRuns, Level1PlaysFromStartToExit) {
   json r = Play("Level1", 1600, "Level1-complete.input");
   ASSERT_TRUE(r.is_object()) << "the run failed";
@@ -55,7 +68,7 @@ TEST(SceneRuns, Level1PlaysFromStartToExit) {
   EXPECT_TRUE(r["levelCompleted"].get<bool>());
   EXPECT_EQ(r["deaths"], 0);
   const int coins = r["record"]["coinCount"];
-  EXPECT_GE(coins, 20);
+  EXPECT_EQ(coins, kReplayFigures.at("Level1").coins);
   EXPECT_EQ(r["record"]["score"], coins * 10);
   EXPECT_EQ(r["hud"]["coins"], " x " + std::to_string(coins));
   EXPECT_EQ(r["hud"]["score"], "Score: " + std::to_string(coins * 10));
@@ -87,6 +100,8 @@ TEST_P(LevelReplay, FinishesWithNoDeathsAndThreeStars) {
   EXPECT_EQ(rated, 1) << "rated once, with three stars";
   const int coins = r["record"]["coinCount"];
   const int score = r["record"]["score"];
+  EXPECT_EQ(coins, kReplayFigures.at(c.scene).coins);
+  EXPECT_EQ(score, kReplayFigures.at(c.scene).score);
   EXPECT_GE(score, coins * 10);
   EXPECT_EQ(r["hud"]["coins"], " x " + std::to_string(coins));
   EXPECT_EQ(r["hud"]["score"], "Score: " + std::to_string(score));
@@ -112,6 +127,10 @@ TEST(SceneRuns, Level1PitCostsOneLifeAndReloads) {
   EXPECT_EQ(r["scene"], "Level1");
   EXPECT_LT(r["player"]["position"][0].get<double>(), 20);  // back at the start after the reload
   EXPECT_FALSE(r["levelCompleted"].get<bool>());
+  // The restart empties the count: the six coins run through before the pit are gone, the two
+  // picked up since are this attempt's.
+  EXPECT_EQ(r["record"]["coinCount"], 2);
+  EXPECT_EQ(r["hud"]["coins"], " x 2");
   int loaded = 0;
   for (const auto& line : r["log"]) loaded += line == "Data Loaded" ? 1 : 0;
   EXPECT_EQ(loaded, 2);
@@ -139,6 +158,8 @@ TEST(SceneRuns, Level13PlaysFromStartToTheLever) {
   EXPECT_TRUE(r["levelCompleted"].get<bool>());
   EXPECT_EQ(r["deaths"], 0);
   EXPECT_EQ(r["record"]["lives"], 3);
+  EXPECT_EQ(r["record"]["coinCount"], kReplayFigures.at("Level13").coins);
+  EXPECT_EQ(r["record"]["score"], kReplayFigures.at("Level13").score);
 }
 
 // Half an hour of game time on the sign platform with the spawner on and the boss firing: every
@@ -202,7 +223,10 @@ TEST(SceneRuns, SandboxInAWindowLooksLikeTheHeadlessRun) {
     r->erase("sceneLoadMs");
     r->erase("log");
     (*r)["audio"].erase("silent");
-    for (json& b : (*r)["ui"]["buttons"]) b.erase("rect");  // where a button is depends on the window's size
+    // Where things are on the screen follows its size; what is there does not.
+    (*r)["ui"].erase("size");
+    for (const char* list : {"buttons", "texts"})
+      for (auto& e : (*r)["ui"][list]) e.erase("rect");
   }
   EXPECT_EQ(windowed, headless);
   ASSERT_TRUE(fs::exists(shot));
@@ -298,6 +322,11 @@ TEST(SceneRuns, TheWholeGamePlaysThroughFromTheMainMenu) {
     EXPECT_TRUE(table[level]["isUnlocked"].get<bool>());
   }
   EXPECT_EQ(saved["levelData"], table) << "the save file agrees with the record";
+  // Each level counted its own coins (the last one's are left), while the score ran on.
+  int score = 0;
+  for (const auto& [scene, figures] : kReplayFigures) score += figures.score;
+  EXPECT_EQ(r["record"]["coinCount"], kReplayFigures.at("Level13").coins);
+  EXPECT_EQ(r["record"]["score"], score);
   std::map<std::string, json> buttons;
   for (const auto& b : r["ui"]["buttons"]) buttons[b["path"]] = b;
   for (int level = 1; level <= 13; ++level)
@@ -305,6 +334,71 @@ TEST(SceneRuns, TheWholeGamePlaysThroughFromTheMainMenu) {
   EXPECT_EQ(r["ads"]["interstitialsShown"], 13);
   EXPECT_EQ(r["ads"]["interstitialsClosed"], 13);
 }
+
+// Every menu screen from 4:3 to 21:9: no button or text leaves the screen or overlaps another
+// (a button's own label aside), nor the banner over the menus. Texts under no screen count only
+// where no panel of its own covers them.
+struct MenuScreen {
+  const char* name;
+  const char* scene;
+  int frames;  // long enough for the banner to load and any panel to slide in
+  const char* input;
+  const char* screen;  // the focus group that shows
+};
+void PrintTo(const MenuScreen& s, std::ostream* os) { *os << s.name; }
+
+class MenuLayout : public ::testing::TestWithParam<MenuScreen> {};
+
+TEST_P(MenuLayout, NothingLeavesTheScreenOrOverlaps) {
+  const MenuScreen& s = GetParam();
+  for (const char* size : {"640x480", "960x540", "1600x600"}) {
+    SCOPED_TRACE(size);
+    json r = Play(s.scene, s.frames, s.input, "", nullptr, size);
+    ASSERT_TRUE(r.is_object()) << "the run failed";
+    const json& ui = r["ui"];
+    ASSERT_EQ(ui["screen"], s.screen);
+    const double w = ui["size"][0], h = ui["size"][1];
+    EXPECT_EQ(std::to_string(static_cast<int>(w)) + "x" + std::to_string(static_cast<int>(h)), size);
+    struct Item {
+      std::string path;
+      double x, y, w, h;
+    };
+    std::vector<Item> items;
+    auto add = [&](const std::string& path, const json& rect) {
+      items.push_back({path, rect[0].get<double>(), rect[1].get<double>(), rect[2].get<double>(), rect[3].get<double>()});
+    };
+    for (const auto& b : ui["buttons"])
+      if (!b["covered"].get<bool>()) add(b["path"], b["rect"]);
+    for (const auto& t : ui["texts"])
+      if (t["grouped"].get<bool>() || !ui["overlay"].get<bool>()) add(t["path"], t["rect"]);
+    if (r["ads"]["bannerRect"].is_array()) add("the banner", r["ads"]["bannerRect"]);
+    EXPECT_GE(items.size(), 3u);
+    constexpr double kPx = 0.5;  // rounding
+    for (const Item& a : items)
+      EXPECT_TRUE(a.x >= -kPx && a.y >= -kPx && a.x + a.w <= w + kPx && a.y + a.h <= h + kPx)
+          << a.path << " leaves the screen: " << a.x << ", " << a.y << ", " << a.w << " x " << a.h;
+    for (size_t i = 0; i < items.size(); ++i)
+      for (size_t j = i + 1; j < items.size(); ++j) {
+        const Item &a = items[i], &b = items[j];
+        if (b.path.rfind(a.path + "/", 0) == 0 || a.path.rfind(b.path + "/", 0) == 0) continue;  // a label in its button
+        const bool overlap = a.x < b.x + b.w - kPx && b.x < a.x + a.w - kPx && a.y < b.y + b.h - kPx && b.y < a.y + a.h - kPx;
+        EXPECT_FALSE(overlap) << a.path << " overlaps " << b.path;
+      }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, MenuLayout,
+    ::testing::Values(MenuScreen{"MainMenu", "MainMenu", 120, "", "Canvas/Menu"},
+                      MenuScreen{"Settings", "MainMenu", 120, "Menu-settings.input", "Canvas/PanelSettings"},
+                      MenuScreen{"Controls", "MainMenu", 120, "Menu-controls.input", "Canvas/PanelControls"},
+                      MenuScreen{"ResetQuestion", "MainMenu", 120, "Menu-confirm.input", "Canvas/PanelConfirm"},
+                      MenuScreen{"QuitQuestion", "MainMenu", 120, "Menu-quit.input", "Canvas/PanelQuit"},
+                      MenuScreen{"LevelSelect", "World_1", 120, "", "Canvas/Levels"},
+                      MenuScreen{"Ending", "Ending", 120, "", "Canvas/Window"},
+                      MenuScreen{"Pause", "Level1", 80, "Level1-pause.input", "HUD/PanelPause"},
+                      MenuScreen{"LevelComplete", "Level1", 1500, "Level1-complete.input", "HUD/PanelLevelComplete"}),
+    [](const ::testing::TestParamInfo<MenuScreen>& i) { return std::string(i.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(ByTouchAndByKeys, FirstLevel,
                          ::testing::Values("Game-first-level.input", "Game-first-level-keys.input"));

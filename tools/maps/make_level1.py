@@ -60,7 +60,7 @@ def surface(c):
     return H - heights[c]  # world y of the top of the ground at column c
 
 
-obj("Player", "Player", 3, surface(3) + 0.7)
+MAP.player_start(3, surface(3) + 0.7)
 for i, c in enumerate(range(7, 13)):
     obj("Coin%d" % i, "Coin", c + 0.5, surface(c) + 0.9)
 for i, c in enumerate((22.5, 23.5)):  # coins over the first pit reward the jump

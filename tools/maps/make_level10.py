@@ -78,7 +78,7 @@ def coins(prefix, spots, kind="Coin"):
         obj("%s%d" % (prefix, i), kind, x, y)
 
 
-obj("Player", "Player", 3, FLOOR + 0.7)
+MAP.player_start(3, FLOOR + 0.7)
 coins("Coin", [(c + 0.5, FLOOR + 0.9) for c in (4, 5, 6)])
 # A coin over the middle of each shelf draws the way up.
 for i, (c0, c1, row) in enumerate(SHELVES):

@@ -103,7 +103,7 @@ def coin_line(name, xs, y_of, cls="Coin"):
         obj("%s%d" % (name, i), cls, x, y_of(x))
 
 
-obj("Player", "Player", 3, FLOOR + 0.7)
+MAP.player_start(3, FLOOR + 0.7)
 coin_line("StartCoin", [6.5, 8.5, 10.5], lambda x: FLOOR + 0.9)
 coin_line("LedgeCoin", [14.5, 16.5, 18.5], lambda x: FLOOR + 2.9)
 coin_line("HighLedgeCoin", [22.5, 24.5], lambda x: FLOOR + 4.9)

@@ -108,7 +108,7 @@ def point(name, x, y):
     return obj(name, "", x, y)
 
 
-obj("Player", "Player", 3, FLOOR + 0.7)
+MAP.player_start(3, FLOOR + 0.7)
 obj("PowerupBullet", "PowerupBullet", 7.5, FLOOR + 1.0)
 coins("StartCoin", [5.5, 9.5, 11.5], at(FLOOR + 0.9))
 # A beetle on flat ground first: shot, stomped or jumped.

@@ -62,7 +62,7 @@ def surface(c):
     return H - heights[c]
 
 
-obj("Player", "Player", 3, FLOOR + 0.7)
+MAP.player_start(3, FLOOR + 0.7)
 obj("PowerupBullet", "PowerupBullet", 8.5, FLOOR + 1.0)
 for i, c in enumerate(range(5, 12, 2)):
     obj("Coin%d" % i, "Coin", c + 0.5, FLOOR + 0.9)

@@ -72,7 +72,7 @@ def coins(prefix, xs, y, kind="Coin"):
         obj("%s%d" % (prefix, i), kind, x, y)
 
 
-obj("Player", "Player", 3, surface(3) + 0.7)
+MAP.player_start(3, surface(3) + 0.7)
 coins("StartCoin", [c + 0.5 for c in range(7, 12)], surface(7) + 0.9)
 # First meeting: flat ground, nothing to fall into; the arch of coins shows the way over.
 beetle("Beetle1", 17, 23, 21)

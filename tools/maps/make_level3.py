@@ -75,7 +75,7 @@ def coins(prefix, xs, y, kind="Coin"):
         obj("%s%d" % (prefix, i), kind, x, y)
 
 
-obj("Player", "Player", 3, FLOOR + 0.7)
+MAP.player_start(3, FLOOR + 0.7)
 coins("StartCoin", [c + 0.5 for c in range(6, 12)], FLOOR + 0.9)
 # First meeting: a walker in a pen on flat ground; it turns at the walls, the player hops in and out.
 walker("Walker1", 21.5, -2)

@@ -76,7 +76,7 @@ def coins(prefix, xs, y, kind="Coin"):
 
 # A platform's top is 0.35 over its centre.
 TOP = 0.35
-obj("Player", "Player", 3, FLOOR + 0.7)
+MAP.player_start(3, FLOOR + 0.7)
 coins("StartCoin", [c + 0.5 for c in range(6, 12)], FLOOR + 0.9)
 # First meeting: a platform over solid ground; coins over its path reward a ride.
 platform("Glider", (15, FLOOR + 1.6), (24, FLOOR + 1.6))

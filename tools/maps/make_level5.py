@@ -74,7 +74,7 @@ def drop(name, x, y):
     obj(name, "DroppingPlatform", x, y)
 
 
-obj("Player", "Player", 3, FLOOR + 0.7)
+MAP.player_start(3, FLOOR + 0.7)
 coins("Coin", [c + 0.5 for c in range(7, 13)], FLOOR + 0.9)
 # First meeting: over solid ground, below the ledge. If it drops, a double jump still reaches the ledge.
 drop("DropIntro", 23.5, FLOOR + 2.0)

@@ -92,7 +92,7 @@ def beetle(name, x, y, lo, hi):
                               "EnemyPatrol.rightBound": ("string", name + "Right:Transform")})
 
 
-obj("Player", "Player", 3, FLOOR + 0.7)
+MAP.player_start(3, FLOOR + 0.7)
 coins("Coin", [c + 0.5 for c in range(6, 12)], FLOOR + 0.9)
 coins("WadeCoin", [c + 0.5 for c in range(14, 18)], FLOOR - 1.1)   # in the water: wading is safe
 coins("BankCoin", [c + 0.5 for c in range(21, 28, 2)], FLOOR + 0.9)

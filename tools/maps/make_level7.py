@@ -80,7 +80,7 @@ def shelf_top(row):
     return H - row
 
 
-obj("Player", "Player", 3, FLOOR + 0.7)
+MAP.player_start(3, FLOOR + 0.7)
 obj("PowerupBullet", "PowerupBullet", 9.5, FLOOR + 1.0)
 coins("Coin", [c + 0.5 for c in range(5, 9)] + [c + 0.5 for c in range(11, 15)], FLOOR + 0.9)
 # First target: out of reach on its shelf, and no danger to the player walking under it.

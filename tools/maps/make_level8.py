@@ -84,7 +84,7 @@ def coins(prefix, cols, y, kind="Coin"):
         obj("%s%d" % (prefix, i), kind, c + 0.5, y)
 
 
-obj("Player", "Player", 3, FLOOR + 0.7)
+MAP.player_start(3, FLOOR + 0.7)
 coins("Coin", range(6, 14, 2), FLOOR + 0.9)
 coins("PitCoin", (20, 21, 22), FLOOR + 2.6)
 # First meeting: the log's beetles walk left, back to the first pit; over open ground they are

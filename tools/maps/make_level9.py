@@ -79,7 +79,7 @@ def bee(n, zone_x, zone_y, bee_x, bee_y, zone_w=4, zone_h=6):
         zone_w, zone_h)
 
 
-obj("Player", "Player", 3, FLOOR + 0.7)
+MAP.player_start(3, FLOOR + 0.7)
 coins("Coin", range(6, 14, 2), FLOOR + 0.9)
 # First meeting: open ground on both sides; the bee dives over a player who keeps running.
 bee(1, 20, FLOOR + 3, 27, FLOOR + 6.5)

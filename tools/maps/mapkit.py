@@ -30,6 +30,7 @@ class Map:
         self.deco = [[0] * width for _ in range(height)]
         self.objects = []
         self.next_id = 1
+        self.start = None  # the player's start, where the coin count is emptied
 
     def put(self, layer, col, row, tile):
         if 0 <= col < self.W and 0 <= row < self.H:
@@ -74,6 +75,17 @@ class Map:
         self.next_id += 1
         self.objects.append(o)
         return o["id"]
+
+    def player_start(self, x, y):
+        """The player, and a "CoinToZero" volume over the spot (written last, after everything
+        else): each attempt, the first and every restart, counts its own coins for the stars."""
+        self.obj("Player", "Player", x, y)
+        self.start = (x, y)
+
+    def _start_volume(self, oid):
+        x, y = self.start
+        return {"id": oid, "name": "StartCoinToZero", "type": "CoinToZero", "rotation": 0, "visible": True,
+                "x": (x - 1) * 32, "y": (self.H - y - 1) * 32, "width": 64, "height": 64}
 
     def step_under_slopes(self, heights, slopes):
         """Raises each column under a slope ((x0, y0), (x1, y1) in world units) to the whole tiles
@@ -140,12 +152,16 @@ class Map:
 
     def doc(self):
         """The map as Tiled 1.8 writes it: decoration, ground, then the objects."""
+        objects, next_id = list(self.objects), self.next_id
+        if self.start is not None:
+            objects.append(self._start_volume(next_id))
+            next_id += 1
         return {"type": "map", "version": "1.8", "tiledversion": "1.8.2", "orientation": "orthogonal",
                 "renderorder": "right-down", "infinite": False, "compressionlevel": -1, "width": self.W,
-                "height": self.H, "tilewidth": 32, "tileheight": 32, "nextlayerid": 4, "nextobjectid": self.next_id,
+                "height": self.H, "tilewidth": 32, "tileheight": 32, "nextlayerid": 4, "nextobjectid": next_id,
                 "tilesets": [{"firstgid": 1, "source": self.tileset}],
                 "layers": [self._layer(1, "Deco", self.deco, [{"name": "collision", "type": "bool", "value": False},
                                                               {"name": "sortingOrder", "type": "int", "value": -1}]),
                            self._layer(2, "Ground", self.ground, []),
                            {"id": 3, "name": "Objects", "type": "objectgroup", "x": 0, "y": 0, "opacity": 1,
-                            "visible": True, "draworder": "topdown", "objects": self.objects}]}
+                            "visible": True, "draworder": "topdown", "objects": objects}]}

@@ -4,7 +4,8 @@
 The main menu's Play and Level1's button by touch, then every level's own completion replay
 (LevelN-complete.input, the boss level's Level13-boss.input) played where that level's first
 frame falls, each level-complete panel's Next (Submit, the focus moves to Next once it opens),
-and Cancel closing the interstitial between levels. Where a level starts, when its exit is
+and Cancel closing the interstitial between levels; after the last level the ending, left by
+Submit for the level select. Where a level starts, when its exit is
 reached and when Next opens are read from headless runs of the game, so the file has to be
 written again after a level or its replay changes:
     python3 tools/scenes/make_game_input.py [--game build/thistledown]
@@ -129,6 +130,12 @@ def main():
         end = press + 11
         print("%s: starts at frame %d, exit at %d, Next at %d" % (scene, start, done, press))
 
+    if levels[-1] == LAST_LEVEL:
+        r = game.run(lines, end + 60)
+        if r["scene"] != "Ending":
+            sys.exit("the last level's Next did not go on to the ending: the run is in %s" % r["scene"])
+        lines += ["# The ending, left for the level select", "%d Submit 1" % (end + 60), "%d Submit 0" % (end + 62)]
+        end += 62
     total = end + 120
     r = game.run(lines, total)
     table = (r.get("record") or {}).get("levelData") or []
@@ -137,7 +144,8 @@ def main():
         sys.exit("levels without stars at the end: %s" % unrated)
     header = ["# The whole game on a fresh data folder, by touch and keys: Play, Level1's button, then",
               "# each level's own completion replay where its first frame falls, Next (Submit, the focus",
-              "# moves to Next once it opens) and Cancel closing the interstitial between levels.",
+              "# moves to Next once it opens) and Cancel closing the interstitial between levels; the",
+              "# ending after the last level, left by Submit.",
               "# Written by tools/scenes/make_game_input.py from the per-level replays; write it again",
               "# (python3 tools/scenes/make_game_input.py) after a level or its replay changes.",
               "# Levels %d to %d; play it for %d frames." % (levels[0], levels[-1], total)]

@@ -64,8 +64,9 @@ LEVEL_COMPLETE = {
     # four of the map's; Level13 opens from 350 points, about half of a run.
     12: {"three": 57, "two": 42, "one": 41, "next_score": 350},
     # Level13 (the boss) has 25 coins and a big coin, more big coins from shot beetles: three
-    # stars for all but a few. It is the last level: next goes back to the level select.
-    13: {"three": 22, "two": 16, "one": 15, "next_score": 300},
+    # stars for all but a few. It is the last level: beating the boss always opens Next, which
+    # goes on to the ending.
+    13: {"three": 22, "two": 16, "one": 15, "next_score": 0},
 }
 
 
@@ -78,7 +79,7 @@ def complete_panel(number, three, two, one, next_score, start_delay=0.6, delay=0
     fields = {"levelNumber": 13 if number is None else number - 1, "ScoreForThreeStars": three,
               "ScoreForTwoStars": two, "ScoreForOneStar": one, "ScoreForNextLevel": next_score,
               "animStartDelay": start_delay, "animDelay": delay}
-    nxt = "World_1" if number is None or number >= 13 else "Level%d" % (number + 1)
+    nxt = "World_1" if number is None else "Ending" if number >= 13 else "Level%d" % (number + 1)
     return [{"object": "PanelLevelComplete", "component": "LevelCompleteCtrl", "fields": fields},
             {"object": "PanelLevelComplete/btn_Next", "component": "Button", "fields": {"onClick": [
                 INTERSTITIAL, {"target": ".:SceneChanger", "method": "LoadScene", "argument": nxt}]}}]
@@ -295,18 +296,18 @@ def action(target, method, argument=None):
     return a
 
 
-def wide_button(name, label, x, y, actions, w=220, h=52):
+def wide_button(name, label, x, y, actions, w=220, h=52, size=24):
     """A text button on the shared button face."""
     return {"name": name, "components": [rect(x, y, w, h), {"type": "Image", "fields": {"sprite": "button_bg"}},
                                          {"type": "Button", "fields": {"onClick": actions}}],
-            "children": [text("Label", label, 0, 2, w - 16, h - 8, 24)]}
+            "children": [text("Label", label, 0, 2, w - 16, h - 8, size)]}
 
 
 def icon_button(name, sprite, x, y, actions, label=None, size=56, color=INK):
     b = {"name": name, "components": [rect(x, y, size, size), {"type": "Image", "fields": {"sprite": sprite}},
                                       {"type": "Button", "fields": {"onClick": actions}}]}
     if label:
-        b["children"] = [text("Label", label, 0, -size / 2 - 12, 120, 22, 16, color=color)]
+        b["children"] = [text("Label", label, 0, -size / 2 - 12, 100, 22, 16, color=color)]
     return b
 
 
@@ -354,23 +355,25 @@ def controls_panel():
     P = "Canvas/PanelControls/"
     W = P + "Window/"
     rows = []
+    # Everything inside the frame's parchment (about 60 units in from the window's sides, 45 from
+    # its top and bottom).
     for i in range(5):
         rows.append({"name": str(i), "components": [
-            rect(0, 92 - 42 * i, 680, 38), {"type": "Image", "fields": {"sprite": "button_bg"}},
+            rect(0, 66 - 36 * i, 560, 32), {"type": "Image", "fields": {"sprite": "button_bg"}},
             {"type": "Button", "fields": {"onClick": [action(P[:-1] + ":ControlsCtrl", "Rebind", i)]}}],
-            "children": [text("Name", "", -245, 1, 140, 30, 20, align=3),
-                         text("Keys", "", -40, 1, 220, 30, 16),
-                         text("Pad", "", 200, 1, 250, 30, 16)]})
-    window = [text("Title", "Controls", 0, 160, 300, 34, 26, color=INK),
-              text("HeadKeys", "Keyboard", -40, 128, 220, 24, 16, color=INK),
-              text("HeadPad", "Controller", 200, 128, 250, 24, 16, color=INK),
-              {"name": "Rows", "components": [rect(0, 0, 680, 220)], "children": rows},
-              wide_button("btn_Reset", "Reset to defaults", -150, -128, [action(P[:-1] + ":ControlsCtrl", "ResetToDefaults")], 280, 42),
-              wide_button("btn_Back", "Back", 150, -128, [action("ControlsSwitch:MenuPanel", "Close")], 280, 42),
-              text("Message", "Choose a control, then press its new key or button.", 0, -172, 680, 26, 16, color=INK)]
+            "children": [text("Name", "", -200, 1, 130, 28, 18, align=3),
+                         text("Keys", "", -25, 1, 190, 28, 15),
+                         text("Pad", "", 175, 1, 190, 28, 15)]})
+    window = [text("Title", "Controls", 0, 124, 240, 32, 26, color=INK),
+              text("HeadKeys", "Keyboard", -25, 94, 190, 20, 15, color=INK),
+              text("HeadPad", "Controller", 175, 94, 190, 20, 15, color=INK),
+              {"name": "Rows", "components": [rect(0, 0, 560, 200)], "children": rows},
+              text("Message", "Choose a control, then press its new key or button.", 0, -112, 580, 22, 13, color=INK),
+              wide_button("btn_Reset", "Reset to defaults", -135, -145, [action(P[:-1] + ":ControlsCtrl", "ResetToDefaults")], 240, 36, 20),
+              wide_button("btn_Back", "Back", 135, -145, [action("ControlsSwitch:MenuPanel", "Close")], 240, 36, 20)]
     # Below the banner's strip at the top of the screen.
     panel = dim("PanelControls", [{"name": "Window", "components": [
-        rect(0, -22, 730, 400), {"type": "Image", "fields": {"sprite": "panel"}}], "children": window}],
+        rect(0, -20, 760, 420), {"type": "Image", "fields": {"sprite": "panel"}}], "children": window}],
         group={"firstSelected": W + "Rows/0:Button", "cancelButton": W + "btn_Back:Button"})
     panel["components"].append({"type": "ControlsCtrl", "fields": {"rows": W + "Rows", "message": W + "Message:Text"}})
     return panel
@@ -380,36 +383,39 @@ def main_menu():
     S = "Canvas/PanelSettings/Window/"
     nav = "Navigation"
     save = action(nav + ":BtnSaveCtrl", "SaveData")  # the switches are kept at once
-    pages_x, pages_y = 190, -120
-    pages = [("btn_FB", "btn_share", "FacebookLike", -55), ("btn_T", "btn_chat", "TwitterFollow", 5),
-             ("btn_G", "btn_web", "GooglePlus", 65), ("btn_R", "btn_rate", "Rating", 125)]
-    window = [text("Title", "Settings", -60, 150, 300, 44, 32, color=INK)]
-    window += [icon_button("btn_Sound", "btn_sound_on", -200, 70, [action(nav + ":Router", "ToggleSound"), save], "Sound", 64),
-               icon_button("btn_Music", "btn_music_on", -100, 70, [action(nav + ":Router", "ToggleMusic"), save], "Music", 64),
-               wide_button("btn_Controls", "Controls", -130, -10, [action("ControlsSwitch:MenuPanel", "Open")], 240, 48),
-               wide_button("btn_Reset", "Reset progress", -130, -68, [action("ConfirmSwitch:MenuPanel", "Open")], 240, 48),
-               wide_button("btn_Close", "Back", -130, -126, [action("SettingsSwitch:MenuPanel", "Close")], 240, 48)]
-    # The player's options on the right: the music and effects levels (quieter, the bar, louder)
-    # and full screen; OptionsCtrl shows their values and settings.json keeps them.
+    # Three columns inside the frame's parchment: the switches over the wide buttons, the
+    # player's options (music and effects levels, full screen), and the pages column, whose
+    # buttons slide up out of its toggle into the space above it.
+    pages_x, pages_y = 240, -140
+    pages = [("btn_FB", "btn_share", "FacebookLike", -84), ("btn_T", "btn_chat", "TwitterFollow", -28),
+             ("btn_G", "btn_web", "GooglePlus", 28), ("btn_R", "btn_rate", "Rating", 84)]
+    window = [text("Title", "Settings", -60, 124, 220, 40, 30, color=INK)]
+    window += [icon_button("btn_Sound", "btn_sound_on", -200, 60, [action(nav + ":Router", "ToggleSound"), save], "Sound", 56),
+               icon_button("btn_Music", "btn_music_on", -110, 60, [action(nav + ":Router", "ToggleMusic"), save], "Music", 56),
+               wide_button("btn_Controls", "Controls", -150, -14, [action("ControlsSwitch:MenuPanel", "Open")], 200, 42),
+               wide_button("btn_Reset", "Reset progress", -150, -62, [action("ConfirmSwitch:MenuPanel", "Open")], 200, 42),
+               wide_button("btn_Close", "Back", -150, -110, [action("SettingsSwitch:MenuPanel", "Close")], 200, 42)]
+    # The music and effects levels (quieter, the bar, louder); OptionsCtrl shows their values and
+    # settings.json keeps them.
     opts = nav + ":OptionsCtrl"
-    for name, label, y in (("Music", "Music volume", 112), ("Effects", "Effects volume", 36)):
-        window += [text(name + "Label", label, 70, y, 140, 24, 16, align=3, color=INK),
-                   text(name + "Value", "100%", 180, y, 60, 24, 16, align=5, color=INK),
-                   wide_button("btn_" + name + "Quieter", "-", 20, y - 34, [action(opts, name + "Quieter")], 40, 40),
-                   {"name": name + "Bar", "components": [rect(105, y - 34, 110, 16), {"type": "Image", "fields": {
+    for name, label, y in (("Music", "Music volume", 80), ("Effects", "Effects volume", 2)):
+        window += [text(name + "Label", label, 30, y, 120, 24, 16, align=3, color=INK),
+                   text(name + "Value", "100%", 150, y, 60, 24, 16, align=5, color=INK),
+                   wide_button("btn_" + name + "Quieter", "-", -5, y - 32, [action(opts, name + "Quieter")], 40, 40),
+                   {"name": name + "Bar", "components": [rect(80, y - 32, 110, 16), {"type": "Image", "fields": {
                        "color": "#2a1e2f60", "raycastTarget": False}},
                        {"type": "Slider", "fields": {"fillRect": S + name + "Bar/Fill:RectTransform"}}], "children": [
                        {"name": "Fill", "components": [stretch(), {"type": "Image", "fields": {
                            "color": "#5aa83c", "raycastTarget": False}}]}]},
-                   wide_button("btn_" + name + "Louder", "+", 190, y - 34, [action(opts, name + "Louder")], 40, 40)]
-    fullscreen = wide_button("btn_Fullscreen", "Full screen: Off", 105, -58, [action(opts, "ToggleFullscreen")], 210, 44)
+                   wide_button("btn_" + name + "Louder", "+", 165, y - 32, [action(opts, name + "Louder")], 40, 40)]
+    fullscreen = wide_button("btn_Fullscreen", "Full screen: Off", -150, -158, [action(opts, "ToggleFullscreen")], 200, 42)
     fullscreen["children"][0]["components"][1]["fields"]["fontSize"] = 18
     window += [fullscreen]
     # The page buttons wait behind the toggle (drawn after them) until it slides them out.
-    window += [icon_button(n, sp, pages_x, pages_y, [action(nav + ":SettingsCtrl", m)], None, 52) for n, sp, m, _ in pages]
-    window += [icon_button("btn_Pages", "btn_pages", pages_x, pages_y, [action(nav + ":SettingsToggle", "Toggle")], "Pages", 56)]
+    window += [icon_button(n, sp, pages_x, pages_y, [action(nav + ":SettingsCtrl", m)], None, 48) for n, sp, m, _ in pages]
+    window += [icon_button("btn_Pages", "btn_pages", pages_x, pages_y, [action(nav + ":SettingsToggle", "Toggle")], "Pages", 52)]
     settings = dim("PanelSettings", [{"name": "Window", "components": [
-        rect(0, 0, 580, 390), {"type": "Image", "fields": {"sprite": "panel"}}], "children": window}],
+        rect(0, -20, 600, 420), {"type": "Image", "fields": {"sprite": "panel"}}], "children": window}],
         group={"firstSelected": S + "btn_Sound:Button", "cancelButton": S + "btn_Close:Button"})
     C = "Canvas/PanelConfirm/Window/"
     confirm = dim("PanelConfirm", [{"name": "Window", "components": [
@@ -419,12 +425,20 @@ def main_menu():
         wide_button("btn_Yes", "Reset", -105, -60, [action(nav + ":SceneChanger", "ResetProgress")], 180),
         wide_button("btn_No", "Keep", 105, -60, [action("ConfirmSwitch:MenuPanel", "Close")], 180)]}],
         group={"firstSelected": C + "btn_No:Button", "cancelButton": C + "btn_No:Button"})
+    Q = "Canvas/PanelQuit/Window/"
+    quit_panel = dim("PanelQuit", [{"name": "Window", "components": [
+        rect(0, 0, 460, 260), {"type": "Image", "fields": {"sprite": "panel"}}], "children": [
+        text("Question", "Quit Thistledown?", 0, 40, 360, 40, 28, color=INK),
+        wide_button("btn_Yes", "Quit", -90, -40, [action(nav + ":AppClose", "CloseApp")], 160),
+        wide_button("btn_No", "Stay", 90, -40, [action("QuitSwitch:MenuPanel", "Close")], 160)]}],
+        group={"firstSelected": Q + "btn_No:Button", "cancelButton": Q + "btn_No:Button"})
     controls = controls_panel()
+    # Quit, by its button or by Escape (the menu's Cancel), asks first.
     menu = {"name": "Menu", "components": [stretch(), {"type": "FocusGroup", "fields": {
-        "firstSelected": "Canvas/Menu/btn_Play:Button"}}], "children": [
+        "firstSelected": "Canvas/Menu/btn_Play:Button", "cancelButton": "Canvas/Menu/btn_Quit:Button"}}], "children": [
         wide_button("btn_Play", "Play", 0, 10, [action(nav + ":SceneChanger", "LoadScene", "World_1")]),
         wide_button("btn_Settings", "Settings", 0, -56, [action("SettingsSwitch:MenuPanel", "Open")]),
-        wide_button("btn_Quit", "Quit", 0, -122, [action(nav + ":AppClose", "CloseApp")])]}
+        wide_button("btn_Quit", "Quit", 0, -122, [action("QuitSwitch:MenuPanel", "Open")])]}
     # Below the banner's strip at the top of the screen.
     title = {"name": "Title", "components": [rect(0, 118, 500, 112), {"type": "Image", "fields": {
         "sprite": "menu_title", "raycastTarget": False}}], "children": [
@@ -435,7 +449,7 @@ def main_menu():
         toggle["move" + n[4:]] = y
     write("MainMenu", {"objects": [
         camera(),
-        canvas([backdrop(), title, menu, settings, confirm, controls]),
+        canvas([backdrop(), title, menu, settings, confirm, controls, quit_panel]),
         {"name": nav, "components": [
             {"type": "SceneChanger"}, {"type": "MenuCtrl"}, {"type": "Router"}, {"type": "AppClose"},
             {"type": "BtnSaveCtrl"}, {"type": "SettingsCtrl", "fields": PAGES},
@@ -447,6 +461,7 @@ def main_menu():
         {"name": "SettingsSwitch", "components": [{"type": "MenuPanel", "fields": {"panel": "Canvas/PanelSettings"}}]},
         {"name": "ConfirmSwitch", "components": [{"type": "MenuPanel", "fields": {"panel": "Canvas/PanelConfirm"}}]},
         {"name": "ControlsSwitch", "components": [{"type": "MenuPanel", "fields": {"panel": "Canvas/PanelControls"}}]},
+        {"name": "QuitSwitch", "components": [{"type": "MenuPanel", "fields": {"panel": "Canvas/PanelQuit"}}]},
         {"name": "FirstRun", "components": [{"type": "isFirstTimePlaying"}]},
         BANNER,
         {"name": "BGMusic", "components": [{"type": "AudioSource", "fields": {
@@ -459,19 +474,23 @@ def main_menu():
     ]})
 
 
-def level_button(n, x, y):
+def level_button(n, x, y, boss=False):
     stars = [image("Star%d" % i, "star_small_full", -24 + 24 * (i - 1), -46, 22, 22, raycastTarget=False)
              for i in (1, 2, 3)]
+    kids = [text("Label", str(n), 0, 2, 64, 48, 30)] + stars
+    if boss:  # the last level's button wears the boss
+        kids.append(image("BossMark", "boss_one_idle_0", 38, 40, 46, 46, raycastTarget=False, preserveAspect=True))
     return {"name": str(n), "components": [
         rect(x, y, 72, 72), {"type": "Image", "fields": {"sprite": "level_button"}}, {"type": "Button"},
         {"type": "BtnCtrl", "fields": {"lockedBtn": "level_button_locked", "unlockedBtn": "level_button",
+                                       "fullStar": "star_small_full", "emptyStar": "star_small_empty",
                                        "sceneName": "Level%d" % n}}],
-        "children": [text("Label", str(n), 0, 2, 64, 48, 30)] + stars}
+        "children": kids}
 
 
 def world_1():
     buttons = [level_button(n, -270 + 90 * (n - 1), 90) for n in range(1, 8)]
-    buttons += [level_button(n, -225 + 90 * (n - 8), -40) for n in range(8, 14)]
+    buttons += [level_button(n, -225 + 90 * (n - 8), -40, boss=n == 13) for n in range(8, 14)]
     back = icon_button("btn_Back", "btn_home", -340, 180, [action("Navigation:SceneChanger", "LoadScene", "MainMenu")], "Back")
     levels = {"name": "Levels", "components": [stretch(), {"type": "FocusGroup", "fields": {
         "firstSelected": "Canvas/Levels/1:Button", "cancelButton": "Canvas/Levels/btn_Back:Button"}}],
@@ -483,6 +502,37 @@ def world_1():
         {"name": "Navigation", "components": [{"type": "SceneChanger"}]},
         {"name": "Loading", "components": [{"type": "LoadingCtrl", "fields": {"panelLoading": "Canvas/PanelLoading"}}]},
         BANNER,
+    ]})
+
+
+def ending():
+    """After the last level: the game is won, with its totals; any button goes to the level select."""
+    back = action("Navigation:SceneChanger", "LoadScene", "World_1")
+    E = "Canvas/Window/"
+    window = {"name": "Window", "components": [rect(0, -10, 600, 400), {"type": "Image", "fields": {"sprite": "panel"}},
+                                               {"type": "FocusGroup", "fields": {"firstSelected": E + "btn_Levels:Button",
+                                                                                 "cancelButton": E + "btn_Levels:Button"}}],
+              "children": [
+                  text("Title", "You won!", 0, 108, 440, 44, 34, color=INK),
+                  text("Detail", "The boss is beaten: the meadows are safe.", 0, 72, 480, 24, 16, color=INK),
+                  image("StarIcon", "star_small_full", -110, 32, 28, 28, raycastTarget=False),
+                  text("txt_Stars", "", 20, 32, 210, 32, 22, align=3, color=INK),
+                  image("CoinIcon", "icon_coin", -110, -4, 28, 28, raycastTarget=False),
+                  text("txt_Coins", "", 20, -4, 210, 32, 22, align=3, color=INK),
+                  image("ClockIcon", "icon_clock", -110, -40, 28, 28, raycastTarget=False),
+                  text("txt_Time", "", 20, -40, 210, 32, 22, align=3, color=INK),
+                  text("txt_Note", "", 0, -72, 480, 20, 13, color=INK),
+                  wide_button("btn_Levels", "Level select", 0, -122, [back], 240, 46)]}
+    write("Ending", {"objects": [
+        camera(),
+        canvas([backdrop(), window]),
+        {"name": "Navigation", "components": [{"type": "SceneChanger"}]},
+        {"name": "Totals", "components": [{"type": "EndingCtrl", "fields": {
+            "txtStars": E + "txt_Stars:Text", "txtCoins": E + "txt_Coins:Text", "txtTime": E + "txt_Time:Text",
+            "txtNote": E + "txt_Note:Text"}}]},
+        {"name": "Ads", "components": [{"type": "SceneBanner", "fields": {"show": False}}]},
+        {"name": "BGMusic", "components": [{"type": "AudioSource", "fields": {
+            "clip": "theme", "loop": True, "playOnAwake": True, "isMusic": True, "volume": 0.6}}]},
     ]})
 
 
@@ -515,34 +565,37 @@ def boss_level(look="meadow"):
 if __name__ == "__main__":
     ARGS = generated.options("Writes the level scenes' shared layout.")
     sandbox()
+    # Countdowns: at least 2.5 times the level's committed replay and at least 60 s, for a
+    # first-time player (--check holds it).
     if os.path.exists("assets/maps/TestLevel.tmj"):
         map_level("TestLevel", "maps/TestLevel.tmj", 300, (3.5, 8))
     if os.path.exists("assets/maps/Level1.tmj"):
         map_level("Level1", "maps/Level1.tmj", 150, (3, 9), number=1)
     if os.path.exists("assets/maps/Level2.tmj"):
-        map_level("Level2", "maps/Level2.tmj", 50, (3, 9), number=2)
+        map_level("Level2", "maps/Level2.tmj", 60, (3, 9), number=2)
     if os.path.exists("assets/maps/Level3.tmj"):
-        map_level("Level3", "maps/Level3.tmj", 55, (3, 9), number=3)
+        map_level("Level3", "maps/Level3.tmj", 65, (3, 9), number=3)
     if os.path.exists("assets/maps/Level4.tmj"):
-        map_level("Level4", "maps/Level4.tmj", 70, (3, 9), number=4)
+        map_level("Level4", "maps/Level4.tmj", 90, (3, 9), number=4)
     if os.path.exists("assets/maps/Level5.tmj"):
-        map_level("Level5", "maps/Level5.tmj", 50, (3, 9), number=5, look="forest")
+        map_level("Level5", "maps/Level5.tmj", 65, (3, 9), number=5, look="forest")
     if os.path.exists("assets/maps/Level6.tmj"):
-        map_level("Level6", "maps/Level6.tmj", 60, (3, 9), number=6, look="forest")
+        map_level("Level6", "maps/Level6.tmj", 80, (3, 9), number=6, look="forest")
     if os.path.exists("assets/maps/Level7.tmj"):
-        map_level("Level7", "maps/Level7.tmj", 55, (3, 9), number=7, look="forest")
+        map_level("Level7", "maps/Level7.tmj", 70, (3, 9), number=7, look="forest")
     if os.path.exists("assets/maps/Level8.tmj"):
-        map_level("Level8", "maps/Level8.tmj", 50, (3, 9), number=8, look="forest")
+        map_level("Level8", "maps/Level8.tmj", 65, (3, 9), number=8, look="forest")
     if os.path.exists("assets/maps/Level9.tmj"):
-        map_level("Level9", "maps/Level9.tmj", 50, (3, 9), number=9, look="dusk")
+        map_level("Level9", "maps/Level9.tmj", 60, (3, 9), number=9, look="dusk")
     if os.path.exists("assets/maps/Level10.tmj"):
-        climb_level("Level10", "maps/Level10.tmj", 85, (3, 7), 10, look="dusk")
+        climb_level("Level10", "maps/Level10.tmj", 120, (3, 7), 10, look="dusk")
     if os.path.exists("assets/maps/Level11.tmj"):
-        map_level("Level11", "maps/Level11.tmj", 50, (3, 9), number=11, look="dusk")
+        map_level("Level11", "maps/Level11.tmj", 65, (3, 9), number=11, look="dusk")
     if os.path.exists("assets/maps/Level12.tmj"):
-        map_level("Level12", "maps/Level12.tmj", 60, (3, 9), number=12, look="dusk")
+        map_level("Level12", "maps/Level12.tmj", 75, (3, 9), number=12, look="dusk")
     if os.path.exists("assets/maps/Level13.tmj"):
         boss_level(look="dusk")
     boot()
     main_menu()
     world_1()
+    ending()

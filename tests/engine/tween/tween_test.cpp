@@ -76,6 +76,19 @@ TEST_F(TweenTest, PausedGameFreezesTweens) {
   EXPECT_EQ(rt->anchoredPosition.y, 0);
 }
 
+// A tween on real time runs through a stopped game (the pause panel sliding in) and completes.
+TEST_F(TweenTest, AnUnscaledTweenRunsWhileTheGameStandsStill) {
+  int completed = 0;
+  engine->SetTimeScale(0);
+  UITween::AnchoredY(rt, 0, 0.5f).Unscaled().OnComplete([&] { ++completed; });
+  Frames(15);
+  EXPECT_NEAR(rt->anchoredPosition.y, 150, 0.05);
+  Frames(15);
+  EXPECT_EQ(rt->anchoredPosition.y, 0);
+  EXPECT_EQ(completed, 1);
+  EXPECT_EQ(engine->time(), 0) << "no game time passed";
+}
+
 TEST_F(TweenTest, DestroyedTargetEndsItsTweenSilently) {
   int completed = 0;
   GameObject* go = rt->gameObject();

@@ -89,6 +89,74 @@ TEST_F(FocusNavigation, AKeyPressedAndLetGoBetweenTwoFramesCountsOnce) {
   }
 }
 
+// A push that comes and goes between two frames (a 12 ms tap) still moves the focus, as a button
+// press does; so does a scripted push held for one frame.
+TEST_F(FocusNavigation, AOneFramePressMovesTheFocus) {
+  Frames(1);
+  Key(SDLK_RIGHT, true);
+  Key(SDLK_RIGHT, false);
+  Frames(1);
+  EXPECT_EQ(Focused(), "C");
+  Frames(1);
+  EXPECT_EQ(Focused(), "C") << "one step, not a held direction";
+  input->SetScripted("Horizontal", -1);
+  Frames(1);
+  input->SetScripted("Horizontal", 0);
+  Frames(1);
+  EXPECT_EQ(Focused(), "B");
+}
+
+// The menus keep the arrow keys whatever the game's bindings are, and take the bound keys too.
+TEST_F(FocusNavigation, MenusKeepTheArrowsWhenTheMovesAreRebound) {
+  InputActions rebound = input->actions();
+  InputAction h = *rebound.Find("Horizontal");
+  h.negativeKeys = {SDLK_j};
+  h.positiveKeys = {SDLK_l};
+  rebound.Replace(h);
+  input->SetBindings(rebound);
+  Frames(1);
+  Tap(SDLK_LEFT);
+  EXPECT_EQ(Focused(), "A");
+  Tap(SDLK_l);
+  EXPECT_EQ(Focused(), "B");
+}
+
+// Moves go to the nearest button that way: a button in line (the same row or column) before one
+// off to the side, and of two as near, back to where the last move came from.
+TEST_F(FocusNavigation, MovesGoToTheNearestButtonInTheDirectionPressed) {
+  // Rows over a pair of wide buttons (the controls screen), and a staggered grid (the level select).
+  Load(R"([{"name": "Screen", "components": [{"type": "Canvas"}], "children": [
+    {"name": "G", "components": [{"type": "RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}},
+      {"type": "FocusGroup", "fields": {"firstSelected": "Screen/G/Reset:Button"}}], "children": [)" +
+       ButtonJson("Row", {0, -76}, {680, 38}) + "," + ButtonJson("Reset", {-150, -128}, {280, 42}) + "," +
+       ButtonJson("Back", {150, -128}, {280, 42}) + "," + ButtonJson("L1", {-270, 90}, {72, 72}) + "," +
+       ButtonJson("L2", {-180, 90}, {72, 72}) + "," + ButtonJson("L8", {-225, 20}, {72, 72}) + "," +
+       ButtonJson("L9", {-135, 20}, {72, 72}) + "]}]}]");
+  engine->Find("Canvas")->SetActive(false);  // the fixture's screen
+  Frames(1);
+  ASSERT_EQ(Focused(), "Reset");
+  const struct {
+    SDL_Keycode key;
+    const char* to;
+  } steps[] = {{SDLK_RIGHT, "Back"} /* not the row above */,
+               {SDLK_RIGHT, "Back"} /* the row is no further right */,
+               {SDLK_UP, "Row"},
+               {SDLK_UP, "L9"} /* the nearer of two in line */,
+               {SDLK_UP, "L2"} /* in line, before L1 off to the side */,
+               {SDLK_LEFT, "L1"},
+               {SDLK_DOWN, "L8"},
+               {SDLK_UP, "L1"},
+               {SDLK_RIGHT, "L2"},
+               {SDLK_DOWN, "L8"} /* L8 and L9 as near: the first */,
+               {SDLK_UP, "L2"} /* L1 and L2 as near: back where it came from */,
+               {SDLK_DOWN, "L8"},
+               {SDLK_RIGHT, "L9"}};
+  for (const auto& s : steps) {
+    Tap(s.key);
+    EXPECT_EQ(Focused(), s.to) << SDL_GetKeyName(s.key);
+  }
+}
+
 TEST_F(FocusNavigation, NotInteractableButtonsAreSkipped) {
   ButtonNamed("Canvas/Menu/C")->interactable = false;
   Frames(1);

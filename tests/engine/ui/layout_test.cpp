@@ -36,15 +36,16 @@ TEST(RectLayout, AnchorsPivotPositionAndSizeTable) {
 
 class CanvasLayout : public testing::UITest {};
 
-TEST_F(CanvasLayout, ScaleBlendsWidthAndHeightMatching) {
+// The whole reference rectangle fits the window, from 4:3 to 21:9: the tighter side decides.
+TEST_F(CanvasLayout, ScaleFitsTheReferenceRectangle) {
   Canvas c;
   c.referenceResolution = {800, 480};
   struct Case {
     int w, h;
     float scale;
   };
-  for (const Case k : {Case{800, 480, 1}, Case{1600, 960, 2}, Case{400, 240, 0.5f}, Case{1600, 480, std::sqrt(2.0f)},
-                       Case{800, 960, std::sqrt(2.0f)}, Case{1920, 1080, std::sqrt(2.4f * 2.25f)}}) {
+  for (const Case k : {Case{800, 480, 1}, Case{1600, 960, 2}, Case{400, 240, 0.5f}, Case{1600, 480, 1}, Case{800, 960, 1},
+                       Case{1920, 1080, 2.25f}, Case{640, 480, 0.8f}, Case{2560, 1080, 2.25f}}) {
     Screen::Set(k.w, k.h);
     EXPECT_FLOAT_EQ(UISystem::ScaleFactor(c), k.scale) << k.w << "x" << k.h;
   }
@@ -70,12 +71,16 @@ TEST_F(CanvasLayout, NestedRectanglesFollowTheWindow) {
   const SDL_FRect s = ui->ScreenRectOf(*engine->Find("Canvas/Panel/Icon")->GetComponent<RectTransform>());
   EXPECT_EQ(std::make_tuple(s.x, s.y, s.w, s.h), std::make_tuple(1480.f, 120.f, 60.f, 60.f));
 
-  // A wider window gives the canvas more units across, so stretched rectangles widen.
+  // A wider window gives the canvas more units across, so stretched rectangles widen; a taller
+  // one more units up.
   Screen::Set(1600, 480);
-  const float s2 = std::sqrt(2.0f);
   const UIRect wide = rectOf("Canvas/Panel");
-  EXPECT_FLOAT_EQ(wide.w, 1600 / s2 - 40);
-  EXPECT_FLOAT_EQ(wide.y, 480 / s2 - 100);
+  EXPECT_FLOAT_EQ(wide.w, 1600 - 40);
+  EXPECT_FLOAT_EQ(wide.y, 480 - 100);
+  Screen::Set(640, 480);
+  const UIRect tall = rectOf("Canvas/Panel");
+  EXPECT_FLOAT_EQ(tall.w, 800 - 40);
+  EXPECT_FLOAT_EQ(tall.y, 600 - 100);
 }
 
 }  // namespace

@@ -5,9 +5,11 @@
 #include <stdexcept>
 
 #include "engine/audio/AudioSystem.h"
+#include "engine/platform/Platform.h"
 #include "engine/ui/UISystem.h"
 #include "game/LevelFixture.h"
 #include "game/menus/BtnCtrl.h"
+#include "game/menus/Ending.h"
 #include "game/menus/LevelCompleteCtrl.h"
 #include "game/menus/Navigation.h"
 #include "game/menus/Settings.h"
@@ -95,9 +97,11 @@ TEST_F(Menus, ResetProgressFromTheMenuAndFromALevel) {
       Entry(rec, k).isUnlocked = true;
       Entry(rec, k).starsAwarded = 3;
     }
+    GameCtrl::RecordFinish(4, 40, 30);
     GameObject* holder = engine->CreateObject("Reset");
     auto* changer = holder->AddComponent<SceneChanger>();
     changer->ResetProgress();
+    EXPECT_TRUE(GameCtrl::RunFinishes().empty()) << "the ending's totals go with the stars";
     if (std::string(from) == "MainMenu") {
       const GameData now = Saved();
       EXPECT_EQ(Entry(now, 5).starsAwarded, 0) << "saved before the scene changes";
@@ -313,16 +317,21 @@ TEST_F(Menus, LevelButtonsShowEntryNMinusOnesStarsAndEntryNsFlag) {
   Entry(Record(), 3).starsAwarded = 3;  // button 4: stars stored but locked
   engine->LoadSceneNow("World_1");
   Frames(1);
+  // Earned "*", an outline for one not yet earned "o", none ".".
   auto stars = [&](const std::string& b) {
     std::string s;
-    for (int i = 1; i <= 3; ++i) s += engine->Find("Canvas/Levels/" + b + "/Star" + std::to_string(i)) ? "*" : ".";
+    for (int i = 1; i <= 3; ++i) {
+      const Image* star = Find<Image>("Canvas/Levels/" + b + "/Star" + std::to_string(i));
+      s += !star ? "." : star->sprite.name == "star_small_empty" ? "o" : "*";
+    }
     return s;
   };
   auto image = [&](const std::string& b) { return Find<Image>("Canvas/Levels/" + b)->overrideSprite.name; };
   auto label = [&](const std::string& b) { return Find<Text>("Canvas/Levels/" + b + "/Label")->text; };
-  EXPECT_EQ(stars("1"), "**.");
+  EXPECT_EQ(stars("1"), "**o");
   EXPECT_EQ(image("1"), "");
   EXPECT_EQ(label("1"), "1");
+  EXPECT_TRUE(engine->Find("Canvas/Levels/13/BossMark")) << "the boss level is marked";
   for (const char* b : {"2", "4"}) {
     SCOPED_TRACE(b);
     EXPECT_EQ(stars(b), "...");
@@ -343,13 +352,54 @@ TEST_F(Menus, LevelButtonsShowEntryNMinusOnesStarsAndEntryNsFlag) {
 }
 
 TEST_F(Menus, StarCountsOutsideZeroToThreeLeaveTheStarsAsTheSceneHasThem) {
-  Entry(Record(), 0).starsAwarded = 7;
+  // Open and not yet rated: three outlines.
+  Entry(Record(), 0).starsAwarded = 0;
   Entry(Record(), 1).isUnlocked = true;
+  engine->LoadSceneNow("World_1");
+  Frames(1);
+  for (int i = 1; i <= 3; ++i) {
+    const Image* star = Find<Image>("Canvas/Levels/1/Star" + std::to_string(i));
+    ASSERT_NE(star, nullptr) << i;
+    EXPECT_EQ(star->sprite.name, "star_small_empty") << i;
+  }
+  Entry(Record(), 0).starsAwarded = 7;
   engine->LoadSceneNow("World_1");
   Frames(1);
   for (int i = 1; i <= 3; ++i) EXPECT_TRUE(engine->Find("Canvas/Levels/1/Star" + std::to_string(i))) << i;
   Find<Button>("Canvas/Levels/1")->Click();
   EXPECT_TRUE(engine->SceneLoadPending()) << "still clickable";
+}
+
+// After the last level: the ending shows the stars kept in the record and the coins and time of
+// the attempts that finished each level, and its button (or Escape) goes to the level select.
+TEST_F(Menus, TheEndingShowsTheTotalsAndGoesToTheLevelSelect) {
+  struct Case {
+    int finished;  // levels finished since the start, each with 40 coins in 30.5 s
+    const char* coins;
+    const char* time;
+    const char* note;
+  } cases[] = {{13, "Coins: 520", "Time: 6:36", ""},
+               {2, "Coins: 80", "Time: 1:01", "Coins and time of the 2 levels finished since the game started"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.finished);
+    for (int k = 0; k <= 13; ++k) Entry(Record(), k).starsAwarded = k < 13 ? (k % 2 ? 2 : 3) : 3;  // 33 in the game's 13
+    GameCtrl::ClearRunFinishes();
+    for (int k = 0; k < c.finished; ++k) GameCtrl::RecordFinish(k, 40, 30.5);
+    GameCtrl::RecordFinish(13, 99, 99);  // the practice panel's entry is no level's
+    engine->LoadSceneNow("Ending");
+    Frames(1);
+    EXPECT_EQ(Find<Text>("Canvas/Window/txt_Stars")->text, "Stars: 33 of 39");
+    EXPECT_EQ(Find<Text>("Canvas/Window/txt_Coins")->text, c.coins);
+    EXPECT_EQ(Find<Text>("Canvas/Window/txt_Time")->text, c.time);
+    EXPECT_EQ(Find<Text>("Canvas/Window/txt_Note")->text, c.note);
+    input->SetScripted("Cancel", 1.0f);
+    Frames(1);
+    input->SetScripted("Cancel", 0.0f);
+    Frames(1);
+    EXPECT_EQ(engine->activeScene().name, "World_1");
+  }
+  GameCtrl::ClearRunFinishes();
+  EXPECT_EQ(EndingCtrl::Clock(3725.9), "1:02:05");
 }
 
 // ---- navigation and settings ----------------------------------------------------------------
@@ -385,6 +435,117 @@ TEST_F(Menus, EscapePausesAndResumesALevel) {
   Frames(70);
   EXPECT_FALSE(level.IsPaused());
   EXPECT_EQ(engine->timeScale(), 1.0f);
+}
+
+// Pause pressed while running and jumping: the level stops on the press, and the keys held or
+// pressed during the slide neither move the player nor reach the panel; once it is up, a new
+// push moves its focus.
+TEST_F(Menus, PauseStopsTheLevelOnThePressAndTheSlideTakesNoKeys) {
+  engine->LoadSceneNow("Sandbox");
+  Frames(1);
+  GameCtrl& level = *GameCtrl::instance;
+  GameObject* player = engine->FindWithTag("Player");
+  auto* ui = engine->GetSystem<UISystem>();
+  input->SetScripted("Horizontal", 1.0f);
+  Frames(20);
+  input->SetScripted("Pause", 1.0f);
+  Frames(1);
+  input->SetScripted("Pause", 0.0f);
+  EXPECT_EQ(engine->timeScale(), 0.0f) << "stopped on the press";
+  EXPECT_FALSE(level.IsPaused());
+  const Vec3 at = player->transform()->position();
+  const float left = level.TimeLeft();
+  for (const char* key : {"Jump", "Submit"}) {  // Space is both
+    input->SetScripted(key, 1.0f);
+  }
+  Frames(5);
+  for (const char* key : {"Jump", "Submit"}) input->SetScripted(key, 0.0f);
+  Frames(20);
+  EXPECT_EQ(player->transform()->position(), at);
+  EXPECT_EQ(level.TimeLeft(), left);
+  EXPECT_FALSE(level.IsPaused()) << "still sliding in";
+  Frames(20);  // 0.75 s since the press: the panel is up
+  EXPECT_TRUE(level.IsPaused());
+  EXPECT_EQ(engine->Find("HUD/PanelPause")->GetComponent<RectTransform>()->anchoredPosition.y, 0);
+  EXPECT_EQ(player->transform()->position(), at);
+  ASSERT_NE(ui->Focused(), nullptr);
+  EXPECT_EQ(ui->Focused()->gameObject()->name, "btn_Resume") << "the held run did not move the focus";
+  EXPECT_TRUE(Record().playSound);
+  EXPECT_TRUE(Record().playMusic);
+  Frames(60);
+  EXPECT_EQ(ui->Focused()->gameObject()->name, "btn_Resume") << "nor does it repeat into the panel";
+  input->SetScripted("Horizontal", 0.0f);
+  Frames(1);
+  input->SetScripted("Horizontal", 1.0f);
+  Frames(1);
+  EXPECT_EQ(ui->Focused()->gameObject()->name, "btn_Levels") << "a new push does";
+}
+
+// The pause panel's ways out: Restart reloads the level and costs no life; Levels goes to the
+// level select, saving the record as leaving a level does.
+TEST_F(Menus, ThePausePanelRestartsForFreeOrGoesToTheLevelSelect) {
+  for (const char* button : {"btn_Restart", "btn_Levels"}) {
+    SCOPED_TRACE(button);
+    engine->LoadSceneNow("Sandbox");
+    Frames(1);
+    const int lives = Record().lives;
+    GameCtrl::instance->ShowPausePanel();
+    Frames(50);
+    ASSERT_TRUE(GameCtrl::instance->IsPaused());
+    Record().score = 4321;
+    const size_t mark = Log::Lines().size();
+    Find<Button>(std::string("HUD/PanelPause/") + button)->Click();
+    Frames(2);
+    const bool restart = std::string(button) == "btn_Restart";
+    EXPECT_EQ(engine->activeScene().name, restart ? "Sandbox" : "World_1");
+    EXPECT_EQ(engine->timeScale(), 1.0f);
+    EXPECT_EQ(Record().lives, lives);
+    EXPECT_EQ(Saved().score, 4321);
+    EXPECT_EQ(Saved().lives, lives);
+    const auto lines = LogFrom(mark);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Data Saved"), lines.end());
+    if (restart) {
+      EXPECT_FALSE(GameCtrl::instance->IsPaused());
+      EXPECT_FALSE(GameCtrl::instance->Pausing());
+    }
+  }
+}
+
+// Escape on the main menu asks whether to quit (as the Quit button does) and quits only when
+// told; on the game-over panel it goes to the level select, saving the record.
+TEST_F(Menus, EscapeAsksBeforeQuittingAndLeavesGameOverForTheLevelSelect) {
+  auto escape = [&] {
+    input->SetScripted("Cancel", 1.0f);
+    Frames(1);
+    input->SetScripted("Cancel", 0.0f);
+    Frames(1);
+  };
+  auto* ui = engine->GetSystem<UISystem>();
+  engine->LoadSceneNow("MainMenu");
+  Frames(1);
+  escape();
+  ASSERT_TRUE(engine->Find("Canvas/PanelQuit"));
+  EXPECT_EQ(ui->Focused()->gameObject()->name, "btn_No") << "staying is the safe choice";
+  EXPECT_FALSE(platform::QuitRequested());
+  escape();  // Escape again: stays
+  EXPECT_FALSE(engine->Find("Canvas/PanelQuit"));
+  EXPECT_FALSE(platform::QuitRequested());
+  Find<Button>("Canvas/Menu/btn_Quit")->Click();
+  ASSERT_TRUE(engine->Find("Canvas/PanelQuit")) << "the button asks too";
+  EXPECT_FALSE(platform::QuitRequested());
+  Find<Button>("Canvas/PanelQuit/Window/btn_Yes")->Click();
+  EXPECT_TRUE(platform::QuitRequested());
+  platform::ClearQuitRequest();
+
+  engine->LoadSceneNow("Sandbox");
+  Frames(1);
+  GameCtrl::instance->GameOver();
+  Frames(60);
+  Record().score = 777;
+  escape();
+  Frames(1);
+  EXPECT_EQ(engine->activeScene().name, "World_1");
+  EXPECT_EQ(Saved().score, 777);
 }
 
 TEST_F(Menus, ALoadOfAListedSceneWithNoFileIsLoggedOnceAndTheScreenStays) {

@@ -160,6 +160,7 @@ TEST_F(LevelCtrlTest, KeysZeroAndOneShowTheSignPlatformKeyTwoAloneDoesNot) {
     Frames(1);
     GameCtrl* gc = StartLevel(100);
     Frames(1);
+    gc->ShowKeySlots();  // as the keys of a level with keys ask when they start
     bool signShown = false;
     for (size_t i = 0; i < order.size(); ++i) {
       gc->UpdateKeyCount(order[i]);

@@ -148,13 +148,20 @@ TEST_F(LevelPlayTest, UnlockAndLockFollowTheTableIndexes) {
 
 TEST_F(LevelPlayTest, PauseAfterTheSlideAndResumeEarlyOrLate) {
   auto* panel = engine->Find("HUD/PanelPause")->GetComponent<RectTransform>();
+  auto* group = panel->GetComponent<FocusGroup>();
   gc->ShowPausePanel();
   EXPECT_FALSE(engine->Find("HUD/btn_Pause"));
-  WaitSeconds(1.0f);
-  EXPECT_EQ(engine->timeScale(), 1);
-  WaitSeconds(0.2f);
+  EXPECT_EQ(engine->timeScale(), 0) << "the level stops on the press";
+  WaitSeconds(0.35f);
+  EXPECT_GT(panel->anchoredPosition.y, 0) << "the slide runs on real time";
+  EXPECT_LT(panel->anchoredPosition.y, 600);
+  EXPECT_FALSE(gc->IsPaused());
+  EXPECT_FALSE(group->IsEnabled()) << "no keys for the panel on its way";
+  WaitSeconds(0.4f);
   EXPECT_EQ(engine->timeScale(), 0);
   EXPECT_EQ(panel->anchoredPosition.y, 0);
+  EXPECT_TRUE(gc->IsPaused()) << "set when the slide ends";
+  EXPECT_TRUE(group->IsEnabled());
   gc->HidePausePanel();  // late: already paused
   Frames(1);
   EXPECT_EQ(engine->timeScale(), 1);
@@ -165,9 +172,12 @@ TEST_F(LevelPlayTest, PauseAfterTheSlideAndResumeEarlyOrLate) {
   gc->ShowPausePanel();
   WaitSeconds(0.5f);
   gc->HidePausePanel();  // early: the pending pause is called off
+  EXPECT_EQ(engine->timeScale(), 1) << "going on at once";
   WaitSeconds(2);
   EXPECT_EQ(engine->timeScale(), 1);
   EXPECT_FALSE(gc->IsPaused());
+  EXPECT_FALSE(group->IsEnabled());
+  EXPECT_EQ(panel->anchoredPosition.y, 600);
 }
 
 TEST_F(LevelPlayTest, EndPanelsOwnTheScreenWhenSetAndShareItWhenNot) {
@@ -403,6 +413,10 @@ TEST_F(LevelPlayTest, KeysInOrderAndTheLeverTwice) {
       {"type": "BoxCollider2D", "fields": {"isTrigger": true}},
       {"type": "LeverCtrl", "fields": {"dog": "Dog", "jumpSpeed": [0, 300], "stairs": ["Stairs"], "leverPulled": "lever_on"}}]}]})"),
       "scenes/Keys.json");
+  // The Sandbox has no keys: its slots are hidden until keys of the level start.
+  for (const char* slot : {"HUD/key0", "HUD/key1", "HUD/key2"}) EXPECT_FALSE(engine->Find(slot)) << slot;
+  Frames(1);
+  for (const char* slot : {"HUD/key0", "HUD/key1", "HUD/key2"}) EXPECT_TRUE(engine->Find(slot)) << slot;
   auto* key1 = engine->Find("Key1")->GetComponent<KeyCtrl>();
   auto* key0 = engine->Find("Key0")->GetComponent<KeyCtrl>();
   audio->ClearPlayed();
