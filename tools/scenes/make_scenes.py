@@ -386,21 +386,21 @@ def main_menu():
     # Three columns inside the frame's parchment: the switches over the wide buttons, the
     # player's options (music and effects levels, full screen), and the pages column, whose
     # buttons slide up out of its toggle into the space above it.
-    pages_x, pages_y = 240, -140
-    pages = [("btn_FB", "btn_share", "FacebookLike", -84), ("btn_T", "btn_chat", "TwitterFollow", -28),
-             ("btn_G", "btn_web", "GooglePlus", 28), ("btn_R", "btn_rate", "Rating", 84)]
+    pages_x, pages_y = 240, -100
+    pages = [("btn_FB", "btn_share", "FacebookLike", -44), ("btn_T", "btn_chat", "TwitterFollow", 10),
+             ("btn_G", "btn_web", "GooglePlus", 64), ("btn_R", "btn_rate", "Rating", 118)]
     window = [text("Title", "Settings", -60, 124, 220, 40, 30, color=INK)]
-    window += [icon_button("btn_Sound", "btn_sound_on", -200, 60, [action(nav + ":Router", "ToggleSound"), save], "Sound", 56),
-               icon_button("btn_Music", "btn_music_on", -110, 60, [action(nav + ":Router", "ToggleMusic"), save], "Music", 56),
-               wide_button("btn_Controls", "Controls", -150, -14, [action("ControlsSwitch:MenuPanel", "Open")], 200, 42),
-               wide_button("btn_Reset", "Reset progress", -150, -62, [action("ConfirmSwitch:MenuPanel", "Open")], 200, 42),
-               wide_button("btn_Close", "Back", -150, -110, [action("SettingsSwitch:MenuPanel", "Close")], 200, 42)]
+    window += [icon_button("btn_Sound", "btn_sound_on", -215, 76, [action(nav + ":Router", "ToggleSound"), save], "Sound", 56),
+               icon_button("btn_Music", "btn_music_on", -85, 76, [action(nav + ":Router", "ToggleMusic"), save], "Music", 56),
+               wide_button("btn_Controls", "Controls", -150, -10, [action("ControlsSwitch:MenuPanel", "Open")], 220, 42),
+               wide_button("btn_Reset", "Reset progress", -150, -56, [action("ConfirmSwitch:MenuPanel", "Open")], 220, 42),
+               wide_button("btn_Close", "Back", -150, -102, [action("SettingsSwitch:MenuPanel", "Close")], 220, 42)]
     # The music and effects levels (quieter, the bar, louder); OptionsCtrl shows their values and
     # settings.json keeps them.
     opts = nav + ":OptionsCtrl"
     for name, label, y in (("Music", "Music volume", 80), ("Effects", "Effects volume", 2)):
-        window += [text(name + "Label", label, 30, y, 120, 24, 16, align=3, color=INK),
-                   text(name + "Value", "100%", 150, y, 60, 24, 16, align=5, color=INK),
+        window += [text(name + "Label", label, 45, y, 150, 24, 16, align=3, color=INK),
+                   text(name + "Value", "100%", 160, y, 64, 24, 16, align=5, color=INK),
                    wide_button("btn_" + name + "Quieter", "-", -5, y - 32, [action(opts, name + "Quieter")], 40, 40),
                    {"name": name + "Bar", "components": [rect(80, y - 32, 110, 16), {"type": "Image", "fields": {
                        "color": "#2a1e2f60", "raycastTarget": False}},
@@ -408,9 +408,12 @@ def main_menu():
                        {"name": "Fill", "components": [stretch(), {"type": "Image", "fields": {
                            "color": "#5aa83c", "raycastTarget": False}}]}]},
                    wide_button("btn_" + name + "Louder", "+", 165, y - 32, [action(opts, name + "Louder")], 40, 40)]
-    fullscreen = wide_button("btn_Fullscreen", "Full screen: Off", -150, -158, [action(opts, "ToggleFullscreen")], 200, 42)
+    fullscreen = wide_button("btn_Fullscreen", "Full screen: Off", -150, -148, [action(opts, "ToggleFullscreen")], 220, 42)
     fullscreen["children"][0]["components"][1]["fields"]["fontSize"] = 18
     window += [fullscreen]
+    for w in window:
+        if w.get("name") == "btn_Reset":
+            w["children"][0]["components"][1]["fields"]["fontSize"] = 20
     # The page buttons wait behind the toggle (drawn after them) until it slides them out.
     window += [icon_button(n, sp, pages_x, pages_y, [action(nav + ":SettingsCtrl", m)], None, 48) for n, sp, m, _ in pages]
     window += [icon_button("btn_Pages", "btn_pages", pages_x, pages_y, [action(nav + ":SettingsToggle", "Toggle")], "Pages", 52)]
