@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -81,9 +82,13 @@ void SaveSettingsOrWarn(const std::string& path, const UserSettings& settings) {
 }
 
 // SIGTERM and SIGINT end the run like closing the window: the frame loop stops at the next
-// frame and the scene unloads. A second signal ends the process at once.
+// frame and the scene unloads and saves. A second signal (a quick double Ctrl+C) waits for that
+// save; a third ends the process at once, for a run that no longer gets to its end.
+std::atomic<int> quitSignals{0};
+static_assert(std::atomic<int>::is_always_lock_free, "signal handlers need a lock-free counter");
+
 extern "C" void OnQuitSignal(int sig) {
-  if (platform::QuitRequested()) {
+  if (quitSignals.fetch_add(1) >= 2) {
     std::signal(sig, SIG_DFL);
     std::raise(sig);
     return;

@@ -180,10 +180,11 @@ TEST(AppRun, DamagedSettingsFileWarnsAndPlayGoesOn) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), before);
 }
 
-// SIGTERM mid-level ends the run as closing the window does: the level unloads and saves.
-TEST(AppRun, SigtermMidLevelSavesTheLevelsRecord) {
+// SIGTERM or SIGINT mid-level ends the run as closing the window does: the level unloads and
+// saves. A second signal close behind the first (a quick double Ctrl+C) waits for that save.
+TEST(AppRun, QuitSignalsMidLevelSaveTheLevelsRecord) {
   TempDir dir;
-  const std::string assets = dir.str() + "/assets", data = dir.str() + "/data";
+  const std::string assets = dir.str() + "/assets";
   fs::copy(THISTLEDOWN_ASSETS_DIR, assets, fs::copy_options::recursive);
   {  // a countdown long enough that no death saves before the signal
     std::ifstream in(assets + "/scenes/Level1.json");
@@ -195,50 +196,66 @@ TEST(AppRun, SigtermMidLevelSavesTheLevelsRecord) {
     std::ofstream(assets + "/scenes/Level1.json") << scene;
   }
   dir.Write("run.input", "0 Horizontal 1\n170 Horizontal 0\n");  // runs over the first coins, then stands
-  const std::string report = dir.str() + "/r.json";
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    const std::string game = std::string(THISTLEDOWN_BINARY_DIR) + "/thistledown";
-    std::freopen("/dev/null", "w", stdout);
-    execl(game.c_str(), game.c_str(), "--headless", "--scene", "Level1", "--frames", "100000000", "--assets", assets.c_str(),
-          "--data-dir", data.c_str(), "--input", (dir.str() + "/run.input").c_str(), "--report", report.c_str(),
-          static_cast<char*>(nullptr));
-    _exit(127);
+  struct Case {
+    const char* name;
+    std::vector<int> signals;
+    useconds_t gap;  // between the signals
+  } cases[] = {
+      {"SIGTERM", {SIGTERM}, 0},
+      {"two SIGINT 5 ms apart", {SIGINT, SIGINT}, 5000},
+      {"two SIGTERM at once", {SIGTERM, SIGTERM}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string data = dir.str() + "/data-" + std::to_string(c.signals.size()) + "-" + std::to_string(c.gap);
+    const std::string report = data + "-r.json";
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      setenv("SDL_VIDEODRIVER", "dummy", 1);
+      setenv("SDL_AUDIODRIVER", "dummy", 1);
+      const std::string game = std::string(THISTLEDOWN_BINARY_DIR) + "/thistledown";
+      std::freopen("/dev/null", "w", stdout);
+      execl(game.c_str(), game.c_str(), "--headless", "--scene", "Level1", "--frames", "100000000", "--assets", assets.c_str(),
+            "--data-dir", data.c_str(), "--input", (dir.str() + "/run.input").c_str(), "--report", report.c_str(),
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    // Level1 has started once its controller logs; then give it well over 170 frames.
+    int status = 0;
+    pid_t ended = 0;
+    for (int i = 0; i < 600 && (ended = waitpid(pid, &status, WNOHANG)) == 0; ++i) {
+      std::ifstream log(data + "/thistledown.log");
+      std::string text((std::istreambuf_iterator<char>(log)), {});
+      if (text.find("Data Loaded") != std::string::npos) break;
+      usleep(50 * 1000);
+    }
+    if (ended == 0) {
+      usleep(1500 * 1000);
+      for (size_t i = 0; i < c.signals.size(); ++i) {
+        if (i > 0 && c.gap > 0) usleep(c.gap);
+        kill(pid, c.signals[i]);
+      }
+      waitpid(pid, &status, 0);
+    }
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    std::ifstream in(report);
+    ASSERT_TRUE(in) << "no report";
+    const nlohmann::json j = nlohmann::json::parse(in);
+    ASSERT_GT(j["record"]["coinCount"].get<int>(), 0);
+    EXPECT_EQ(j["scene"], "Level1");
+    const std::string show = std::string(THISTLEDOWN_BINARY_DIR) + "/tools/save/thistledown-save show " + data + "/game.dat";
+    FILE* p = popen(show.c_str(), "r");
+    ASSERT_TRUE(p);
+    std::string saved;
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) saved.append(buf, n);
+    ASSERT_EQ(pclose(p), 0) << saved;
+    const nlohmann::json onDisk = nlohmann::json::parse(saved);
+    EXPECT_EQ(onDisk["coinCount"], j["record"]["coinCount"]);
+    EXPECT_EQ(onDisk["score"], j["record"]["score"]);
   }
-  // Level1 has started once its controller logs; then give it well over 170 frames.
-  int status = 0;
-  pid_t ended = 0;
-  for (int i = 0; i < 600 && (ended = waitpid(pid, &status, WNOHANG)) == 0; ++i) {
-    std::ifstream log(data + "/thistledown.log");
-    std::string text((std::istreambuf_iterator<char>(log)), {});
-    if (text.find("Data Loaded") != std::string::npos) break;
-    usleep(50 * 1000);
-  }
-  if (ended == 0) {
-    usleep(1500 * 1000);
-    kill(pid, SIGTERM);
-    waitpid(pid, &status, 0);
-  }
-  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  std::ifstream in(report);
-  ASSERT_TRUE(in) << "no report";
-  const nlohmann::json j = nlohmann::json::parse(in);
-  ASSERT_GT(j["record"]["coinCount"].get<int>(), 0);
-  EXPECT_EQ(j["scene"], "Level1");
-  const std::string show = std::string(THISTLEDOWN_BINARY_DIR) + "/tools/save/thistledown-save show " + data + "/game.dat";
-  FILE* p = popen(show.c_str(), "r");
-  ASSERT_TRUE(p);
-  std::string saved;
-  char buf[4096];
-  for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) saved.append(buf, n);
-  ASSERT_EQ(pclose(p), 0) << saved;
-  const nlohmann::json onDisk = nlohmann::json::parse(saved);
-  EXPECT_EQ(onDisk["coinCount"], j["record"]["coinCount"]);
-  EXPECT_EQ(onDisk["score"], j["record"]["score"]);
 }
 
 // A windowed start opens the sound device on a thread of its own; a run that ends after its
