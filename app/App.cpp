@@ -37,6 +37,7 @@
 #include "engine/tiled/TiledMap.h"
 #include "engine/ui/Presentation.h"
 #include "game/Register.h"
+#include "game/state/DataCtrl.h"
 
 namespace td::app {
 namespace {
@@ -150,6 +151,17 @@ int Main(int argc, char** argv) {
     return Fail(2, e.what());
   }
   platform::OpenLogFile();
+  // Checking levels and writing project files look at the game and leave the player's files alone.
+  const bool play = !opt.check && opt.tiledTypesFile.empty();
+  if (!play) DataCtrl::SetSavesOff(opt.check ? "checking levels" : "writing the Tiled project file");
+  // One copy of the game saves into a data folder; a second one plays on without saving, so
+  // neither writes over what the other won.
+  const bool folderOwned = !play || platform::LockDataDir();
+  if (!folderOwned) {
+    Log::Warn("another copy of the game is using the data folder " + platform::DataDir() + "; this one does not save");
+    DataCtrl::SetSavesOff("another copy of the game is using the data folder",
+                          "Another copy of the game is running: this one does not save.");
+  }
   InstallQuitSignals();
   Random::Seed(opt.seed);
 
@@ -176,6 +188,7 @@ int Main(int argc, char** argv) {
   if (controllers) input->IgnoreControllersWithoutFocus(true);
 
   // The player's options: read always, written only by windowed play (a run's own choices).
+  const bool keepSettings = play && folderOwned && !opt.headless;
   const std::string settingsPath = platform::DataPath("settings.json");
   std::vector<std::string> settingsWarnings;
   UserSettings settings = LoadSettings(settingsPath, settingsWarnings);
@@ -184,7 +197,7 @@ int Main(int argc, char** argv) {
   for (const std::string& w : input->bindings().Load(settings.bindings)) settingsWarnings.push_back(settingsPath + ": " + w);
   input->SetBindings(input->bindings().actions());
   for (const std::string& w : settingsWarnings) Log::Warn(w);
-  if (!opt.headless) {
+  if (keepSettings) {
     input->OnBindingsApplied([&settings, settingsPath](const Bindings& b) {
       settings.bindings = b.ToJson();
       SaveSettingsOrWarn(settingsPath, settings);
@@ -322,7 +335,7 @@ int Main(int argc, char** argv) {
     stats.objectsMax = std::max<long long>(stats.objectsMax, static_cast<long long>(engine.ObjectCount()));
   }
 
-  if (!opt.headless && presentation.render && presentation.render->window()) {
+  if (keepSettings && presentation.render && presentation.render->window()) {
     settings.fullscreen = presentation.render->IsFullscreen();
     if (!settings.fullscreen) SDL_GetWindowSize(presentation.render->window(), &settings.windowWidth, &settings.windowHeight);
     if (settings != loadedSettings) SaveSettingsOrWarn(settingsPath, settings);
@@ -350,6 +363,8 @@ int Main(int argc, char** argv) {
       return Fail(1, e.what());
     }
   }
+  // The quit save tried once more; a run whose progress is only in memory did not end well.
+  if (!DataCtrl::LastSaveFault().empty()) return Fail(1, "the game could not be saved: " + DataCtrl::LastSaveFault());
   return 0;
 }
 

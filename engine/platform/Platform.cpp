@@ -180,7 +180,9 @@ std::optional<DeviceType> ParseDeviceType(std::string_view name) {
 }
 
 FileError::FileError(std::string path, std::string_view action, std::string_view reason)
-    : std::runtime_error(std::string(action) + " '" + path + "': " + std::string(reason)), path_(std::move(path)) {}
+    : std::runtime_error(std::string(action) + " '" + path + "': " + std::string(reason)),
+      path_(std::move(path)),
+      reason_(reason) {}
 
 void Configure(const Options& options) {
   namespace fs = std::filesystem;

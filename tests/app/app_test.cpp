@@ -9,10 +9,12 @@
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <map>
 #include <sstream>
 
 #include "app/AppEvents.h"
 #include "app/Options.h"
+#include "game/state/BinaryFormatter.h"
 
 namespace td::app {
 namespace {
@@ -490,6 +492,90 @@ TEST(AppRun, TheBootScenesAdsLiveOnIntoALevelWithTheBannerHiddenThere) {
   EXPECT_EQ(ads["interstitialLoaded"], true) << ads;
   EXPECT_EQ(ads["interstitialsShown"], 0) << ads;
   EXPECT_EQ(ads["interstitialsClosed"], 0) << ads;
+}
+
+// What is in the data folder, file by file (the log aside: every run appends to it).
+std::map<std::string, std::string> FolderBytes(const std::string& dir) {
+  std::map<std::string, std::string> out;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    if (e.path().filename() == "thistledown.log") continue;
+    std::ifstream in(e.path(), std::ios::binary);
+    out[e.path().filename().string()] = std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  return out;
+}
+
+// Runs that do not play (the checker on one, several or every scene, project file output, help
+// and version) never touch the save or the settings: a real save, a damaged one or none at all.
+TEST(AppRun, RunsThatDoNotPlayLeaveTheSaveAndSettingsAsTheyAre) {
+  GameData progress = MakeFreshGameData();
+  progress.coinCount = 37;
+  progress.score = 4100;
+  (*progress.levelData)[0]->starsAwarded = 3;
+  (*progress.levelData)[2]->isUnlocked = true;
+  const std::vector<uint8_t> saved = BinaryFormatter::Serialize(progress);
+  const std::string good(saved.begin(), saved.end());
+  const std::string damaged = good.substr(0, good.size() / 2);
+  struct Case {
+    const char* args;
+    const std::string* save;  // nullptr: no save in the folder
+  } cases[] = {
+      {"--check --device handheld", &good},
+      {"--check Level1 Level2 --device handheld", &good},
+      {"--check Level1 Level2 --device handheld", &damaged},
+      {"--check Level1", nullptr},
+      {"--tiled-types TYPES/t.tiled-project", &good},
+      {"--help", &good},
+      {"--version", &good},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.args) + (c.save == &damaged ? " (damaged save)" : c.save ? "" : " (no save)"));
+    TempDir dir;
+    if (c.save) dir.Write("data/game.dat", *c.save);
+    dir.Write("data/settings.json", R"({"fullscreen": true, "window": {"width": 640, "height": 400}})");
+    dir.Write("types/.keep", "");
+    const auto before = FolderBytes(dir.str() + "/data");
+    std::string args = c.args;
+    if (const size_t at = args.find("TYPES"); at != std::string::npos) args.replace(at, 5, dir.str() + "/types");
+    RunResult r = RunGame(args + " --data-dir " + dir.str() + "/data");
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(FolderBytes(dir.str() + "/data"), before) << r.out;
+  }
+}
+
+// A disk that takes no more bytes (a file size limit of 0, which binds root as a full disk
+// does): the old save stays whole, the error reaches standard error, and the run exits 1.
+TEST(AppRun, ADiskThatTakesNothingKeepsTheOldSaveAndTheRunFails) {
+  TempDir dir;
+  GameData progress = MakeFreshGameData();
+  progress.score = 900;
+  const std::vector<uint8_t> saved = BinaryFormatter::Serialize(progress);
+  dir.Write("data/game.dat", std::string(saved.begin(), saved.end()));
+  // One stream at a time through a pipe (the limit binds regular files only).
+  const auto run = [&](const char* streams) {
+    const std::string cmd = std::string("trap '' XFSZ; ulimit -f 0; SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy exec ") +
+                            THISTLEDOWN_BINARY_DIR + "/thistledown --headless --scene Level1 --frames 30 --data-dir " +
+                            dir.str() + "/data " + streams;
+    RunResult r;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) r.out.append(buf, n);
+    const int status = pclose(p);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+  };
+  const RunResult err = run("2>&1 >/dev/null");
+  EXPECT_EQ(err.code, 1) << err.out;
+  EXPECT_NE(err.out.find("error: game not saved: cannot write '" + dir.str() + "/data/game.dat': File too large"),
+            std::string::npos)
+      << err.out;
+  EXPECT_NE(err.out.find("thistledown: the game could not be saved"), std::string::npos) << err.out;
+  const RunResult out = run("2>/dev/null");
+  EXPECT_EQ(out.code, 1);
+  EXPECT_NE(out.out.find("Data Loaded"), std::string::npos) << out.out;
+  EXPECT_EQ(out.out.find("error: "), std::string::npos) << "errors go to standard error:\n" << out.out;
+  EXPECT_EQ(FolderBytes(dir.str() + "/data")["game.dat"], std::string(saved.begin(), saved.end()));
 }
 
 // The level checker on the shipped scenes, and on a copy of TestLevel whose clean-up volumes
