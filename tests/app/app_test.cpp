@@ -578,6 +578,56 @@ TEST(AppRun, ADiskThatTakesNothingKeepsTheOldSaveAndTheRunFails) {
   EXPECT_EQ(FolderBytes(dir.str() + "/data")["game.dat"], std::string(saved.begin(), saved.end()));
 }
 
+// Two copies on one data folder: the first holds it; the second says so, plays on and writes
+// nothing (its death in a pit would have saved its older record); the first still saves on quit.
+TEST(AppRun, ASecondCopyOnTheSameDataFolderPlaysWithoutSaving) {
+  TempDir dir;
+  const std::string assets = dir.str() + "/assets", data = dir.str() + "/data";
+  fs::copy(THISTLEDOWN_ASSETS_DIR, assets, fs::copy_options::recursive);
+  {  // a countdown long enough that the first copy saves only when it quits
+    std::ifstream in(assets + "/scenes/Level1.json");
+    std::string scene((std::istreambuf_iterator<char>(in)), {});
+    const size_t at = scene.find("\"maxTime\": 150");
+    ASSERT_NE(at, std::string::npos);
+    scene.replace(at, 14, "\"maxTime\": 90000");
+    std::ofstream(assets + "/scenes/Level1.json") << scene;
+  }
+  dir.Write("run.input", "0 Horizontal 1\n170 Horizontal 0\n");
+  const pid_t first = fork();
+  ASSERT_GE(first, 0);
+  if (first == 0) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const std::string game = std::string(THISTLEDOWN_BINARY_DIR) + "/thistledown";
+    std::freopen("/dev/null", "w", stdout);
+    execl(game.c_str(), game.c_str(), "--headless", "--scene", "Level1", "--frames", "100000000", "--assets", assets.c_str(),
+          "--data-dir", data.c_str(), "--input", (dir.str() + "/run.input").c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  for (int i = 0; i < 600; ++i) {
+    std::ifstream log(data + "/thistledown.log");
+    if (std::string((std::istreambuf_iterator<char>(log)), {}).find("Data Loaded") != std::string::npos) break;
+    usleep(50 * 1000);
+  }
+  const auto before = FolderBytes(data);
+  ASSERT_TRUE(before.count("game.dat"));
+  const std::string report = dir.str() + "/second.json";
+  RunResult second = RunGame("--headless --scene Level1 --frames 600 --input " + std::string(THISTLEDOWN_SOURCE_DIR) +
+                             "/tests/scenes/inputs/Level1-pit.input --data-dir " + data + " --report " + report);
+  EXPECT_EQ(second.code, 0) << second.out;
+  EXPECT_NE(second.out.find("warning: another copy of the game is using the data folder"), std::string::npos) << second.out;
+  const nlohmann::json j = ReadJsonFile(report);
+  EXPECT_LT(j["record"]["lives"].get<int>(), 3) << "the second copy died in the pit";
+  EXPECT_EQ(FolderBytes(data), before);
+
+  kill(first, SIGTERM);
+  int status = 0;
+  waitpid(first, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_NE(FolderBytes(data)["game.dat"], before.at("game.dat")) << "the first copy saves its coins on quitting";
+}
+
 // The level checker on the shipped scenes, and on a copy of TestLevel whose clean-up volumes
 // were taken out (so its pits and its left edge are endless falls) and whose player is doubled.
 TEST(AppCheck, ShippedScenesPassAndAPitWithoutAKillVolumeIsNamed) {

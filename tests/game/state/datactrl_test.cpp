@@ -341,6 +341,54 @@ TEST_F(SaveStoreTest, AFailedSaveIsToldOnScreenAndTriedAgainAtTheNextSaveAndAtQu
   EXPECT_EQ(DataCtrl::LastSaveFault(), "");
 }
 
+// A copy that does not own the data folder says so on screen and leaves the file alone.
+TEST_F(SaveStoreTest, WithSavesOffTheNoticeShowsAndTheFileStaysAsItIs) {
+  const auto bytes = BinaryFormatter::Serialize(WithProgress());
+  WriteBytes(SavePath(), bytes);
+  DataCtrl::SetSavesOff("another copy", "Another copy of the game is running: this one does not save.");
+  DataCtrl* store = LoadStore();
+  Frames(1);
+  GameObject* line = engine->Find("Store/SaveNotice/Message");
+  ASSERT_TRUE(line && line->activeInHierarchy());
+  EXPECT_EQ(line->GetComponent<Text>()->text, "Another copy of the game is running: this one does not save.");
+  EXPECT_EQ(store->data->score, 1234);
+  store->data->score = 1;
+  store->SaveData();
+  engine->Destroy(store->gameObject());
+  Frames(1);
+  EXPECT_EQ(ReadBytes(SavePath()), bytes);
+  EXPECT_EQ(DataCtrl::LastSaveFault(), "");
+}
+
+// A save over a file someone else wrote since it was read keeps the better stars and unlock of
+// each level from either side; a file this run wrote itself is simply replaced (a reset sticks).
+TEST_F(SaveStoreTest, ASaveOverAFileChangedSinceItWasReadKeepsTheBetterOfEachLevel) {
+  GameData mine = WithProgress();  // entry 0: 3 stars, entry 2 open
+  (*mine.levelData)[1]->starsAwarded = 2;
+  WriteBytes(SavePath(), BinaryFormatter::Serialize(mine));
+  DataCtrl* store = LoadStore();
+  GameData theirs = MakeFreshGameData();  // another copy finished level 2 with three stars
+  (*theirs.levelData)[1]->starsAwarded = 3;
+  (*theirs.levelData)[3]->isUnlocked = true;
+  (*theirs.levelData)[0]->starsAwarded = 1;
+  WriteBytes(SavePath(), BinaryFormatter::Serialize(theirs));
+  store->data->coinCount = 5;
+  store->SaveData();
+  const GameData saved = BinaryFormatter::Deserialize(ReadBytes(SavePath()));
+  for (const GameData* d : {&saved, static_cast<const GameData*>(store->data.get())}) {
+    EXPECT_EQ((*d->levelData)[0]->starsAwarded, 3);
+    EXPECT_EQ((*d->levelData)[1]->starsAwarded, 3);
+    EXPECT_TRUE((*d->levelData)[2]->isUnlocked);
+    EXPECT_TRUE((*d->levelData)[3]->isUnlocked);
+    EXPECT_EQ(d->coinCount, 5);
+  }
+  EXPECT_TRUE(LogHas("changed since it was read"));
+
+  for (auto& e : *store->data->levelData) e->starsAwarded = 0;
+  store->SaveData();
+  EXPECT_EQ((*BinaryFormatter::Deserialize(ReadBytes(SavePath())).levelData)[1]->starsAwarded, 0);
+}
+
 TEST_F(SaveStoreTest, MissingOrDamagedSeedStartsFromTheFreshRecord) {
   for (bool missing : {true, false}) {
     std::filesystem::remove(SavePath());
