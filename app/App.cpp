@@ -145,6 +145,16 @@ int Main(int argc, char** argv) {
     return 0;
   }
 
+  // Files the run writes at its end: a folder that is not there fails now, not after the run.
+  for (const auto& [flag, file] : {std::pair<const char*, const std::string&>{"--report", opt.reportFile},
+                                   {"--record", opt.recordFile},
+                                   {"--screenshot", opt.screenshotFile}}) {
+    if (file.empty()) continue;
+    const std::filesystem::path folder = std::filesystem::path(file).parent_path();
+    std::error_code ec;
+    if (!folder.empty() && !std::filesystem::is_directory(folder, ec))
+      return Fail(2, std::string(flag) + " " + file + ": no folder '" + folder.string() + "' to write it in");
+  }
   try {
     platform::Configure({opt.assetsDir, opt.dataDir, opt.device});
   } catch (const platform::FileError& e) {

@@ -389,7 +389,14 @@ std::vector<GameObject*> SceneLoader::BuildScene(Engine& engine, const Json& doc
     }
     if (doc.contains("objects"))
       for (const Json& e : doc["objects"]) b.Entry(e, scope, nullptr, "", 0);
-    b.RunFixups();
+    try {
+      b.RunFixups();
+    } catch (const SceneError& se) {
+      // A level whose "map" key went missing fails first on a reference into the map's objects.
+      const std::string what = se.what();
+      if (doc.contains("map") || what.find("no object at path") == std::string::npos) throw;
+      throw SceneError(what + " (the scene has no \"map\" key, so nothing a map places is in it)");
+    }
   } catch (...) {
     b.Cleanup();
     throw;

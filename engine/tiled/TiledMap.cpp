@@ -457,7 +457,9 @@ class Importer {
     const uint32_t gid = raw & kGidMask;
     const Tileset* ts = nullptr;
     const Tile* tile = Lookup(gid, &ts);
-    if (!tile) Fail(where + ": tile " + std::to_string(gid) + " belongs to no tileset");
+    if (!tile)
+      Fail(where + ": tile " + std::to_string(raw) +
+           (raw == gid ? "" : " (" + std::to_string(gid) + " without its flip bits)") + " belongs to no tileset");
     if (tile->frame.empty())
       Fail(where + ": tile " + std::to_string(gid - ts->firstgid) + " of " + ts->name + " has no 'frame' property");
     return *tile;

@@ -628,6 +628,54 @@ TEST(AppRun, ASecondCopyOnTheSameDataFolderPlaysWithoutSaving) {
   EXPECT_NE(FolderBytes(data)["game.dat"], before.at("game.dat")) << "the first copy saves its coins on quitting";
 }
 
+// Messages say what is wrong as it stands in the file (and name it), and output paths in
+// missing folders are refused before the run rather than after it.
+TEST(AppRun, MessagesNameTheFaultAsItStands) {
+  TempDir assets, data;
+  CopyAssetsListing(assets, "Broken");
+  const fs::path dir(assets.str());
+  nlohmann::json level = ReadJsonFile(dir / "scenes/Level1.json");
+  level.erase("generated");
+  nlohmann::json noMap = level;
+  noMap.erase("map");
+  nlohmann::json flagged = ReadJsonFile(dir / "maps/TestLevel.tmj");
+  for (auto& layer : flagged["layers"])
+    if (layer["type"] == "tilelayer") {
+      layer["data"][0] = 4294967295u;  // every flip bit over tile 268435455
+      break;
+    }
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    std::string args;
+    int code;
+    std::string message;
+  } cases[] = {
+      {"a level scene without its map", [&] { assets.Write("scenes/Broken.json", noMap.dump()); }, "--check Broken", 3,
+       "no object at path 'Player' (the scene has no \"map\" key, so nothing a map places is in it)"},
+      {"a tile id with flip bits",
+       [&] {
+         assets.Write("maps/Broken.tmj", flagged.dump());
+         assets.Write("scenes/Broken.json", R"({"map": "maps/Broken.tmj"})");
+       },
+       "--check Broken", 3, "tile 4294967295 (268435455 without its flip bits) belongs to no tileset"},
+      {"an empty PNG", [&] { assets.Write("sprites/player.png", ""); }, "--check Level1", 3,
+       "sprites/player.json: image 'player.png' is an empty file"},
+      {"a report in a missing folder", [] {}, "--headless --frames 600 --report " + data.str() + "/no/such/r.json", 2,
+       "--report " + data.str() + "/no/such/r.json: no folder '" + data.str() + "/no/such' to write it in"},
+      {"a recording in a missing folder", [] {}, "--headless --frames 600 --record " + data.str() + "/gone/in.txt", 2,
+       "no folder '" + data.str() + "/gone' to write it in"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.make();
+    const RunResult r = RunGame(c.args + " --device handheld --assets " + assets.str() + " --data-dir " + data.str());
+    EXPECT_EQ(r.code, c.code) << r.out;
+    EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Parameter 'mem'"), std::string::npos) << r.out;
+  }
+}
+
 // The level checker on the shipped scenes, and on a copy of TestLevel whose clean-up volumes
 // were taken out (so its pits and its left edge are endless falls) and whose player is doubled.
 TEST(AppCheck, ShippedScenesPassAndAPitWithoutAKillVolumeIsNamed) {
