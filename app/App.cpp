@@ -252,6 +252,7 @@ int Main(int argc, char** argv) {
     if (settings.windowWidth > 0) {
       drawing->width = settings.windowWidth;
       drawing->height = settings.windowHeight;
+      drawing->withinDisplay = true;  // the display may have changed since
     }
   } else if (!opt.screenshotFile.empty()) {
     RenderOptions offscreen;
@@ -262,6 +263,7 @@ int Main(int argc, char** argv) {
   if (drawing && opt.windowWidth > 0) {
     drawing->width = opt.windowWidth;
     drawing->height = opt.windowHeight;
+    drawing->withinDisplay = false;
   }
   Presentation presentation = InstallPresentation(engine, drawing);
   if (drawing && !presentation.render)

@@ -45,7 +45,7 @@ bool ParseSize(const std::string& s, int& w, int& h) {
   if (x == std::string::npos) return false;
   long long a = 0, b = 0;
   if (!ParseCount(s.substr(0, x), a) || !ParseCount(s.substr(x + 1), b)) return false;
-  if (a < 160 || b < 160 || a > 8192 || b > 8192) return false;
+  if (a < kMinWindowSide || b < kMinWindowSide || a > kMaxWindowSide || b > kMaxWindowSide) return false;
   w = static_cast<int>(a);
   h = static_cast<int>(b);
   return true;

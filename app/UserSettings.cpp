@@ -1,13 +1,9 @@
 #include "app/UserSettings.h"
 
+#include "app/Options.h"
 #include "engine/platform/Platform.h"
 
 namespace td::app {
-namespace {
-
-constexpr int kMaxWindowSide = 16384;
-
-}  // namespace
 
 UserSettings LoadSettings(const std::string& path, std::vector<std::string>& warnings) {
   UserSettings s;
@@ -36,11 +32,13 @@ UserSettings LoadSettings(const std::string& path, std::vector<std::string>& war
         return it != value.end() && it->is_number_integer() ? it->get<long long>() : -1LL;
       };
       const long long w = side("width"), h = side("height");
-      if (w >= 1 && h >= 1 && w <= kMaxWindowSide && h <= kMaxWindowSide) {
+      // The limits of --window: a size read back at every start must not ask for a huge window.
+      if (w >= kMinWindowSide && h >= kMinWindowSide && w <= kMaxWindowSide && h <= kMaxWindowSide) {
         s.windowWidth = static_cast<int>(w);
         s.windowHeight = static_cast<int>(h);
       } else {
-        warn("\"window\" must be {\"width\": W, \"height\": H} with sides from 1 to " + std::to_string(kMaxWindowSide));
+        warn("\"window\" must be {\"width\": W, \"height\": H} with sides from " + std::to_string(kMinWindowSide) + " to " +
+             std::to_string(kMaxWindowSide));
       }
     } else if (key == "bindings") {
       if (value.is_object())

@@ -55,6 +55,8 @@ TEST_F(SettingsFile, DamagedOrUnknownContentGivesDefaultsAndAWarningNamingTheFil
       {"wrong type", R"({"fullscreen": "yes"})", "\"fullscreen\" must be true or false", false},
       {"window too big", R"({"fullscreen": true, "window": {"width": 99999, "height": 10}})", "\"window\"", true},
       {"window negative", R"({"window": {"width": -5, "height": 10}})", "\"window\"", false},
+      {"window over --window's limit", R"({"window": {"width": 16384, "height": 16384}})", "sides from 160 to 8192", false},
+      {"window under --window's limit", R"({"window": {"width": 100, "height": 1000}})", "sides from 160 to 8192", false},
       {"bindings not an object", R"({"bindings": 3})", "\"bindings\"", false},
   };
   for (const auto& c : cases) {
