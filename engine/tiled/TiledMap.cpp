@@ -30,6 +30,8 @@ constexpr uint32_t kFlipV = 0x40000000u;
 constexpr uint32_t kFlipD = 0x20000000u;
 constexpr uint32_t kRotHex = 0x10000000u;
 constexpr uint32_t kGidMask = ~(kFlipH | kFlipV | kFlipD | kRotHex);
+// Layer groups within groups: far deeper than any map needs, well short of the stack's end.
+constexpr int kMaxGroupNesting = 100;
 constexpr int kMaxTemplateDepth = 16;
 // Pixel coordinates and sizes beyond this are no level a player could cross, and overflow
 // what Box2D handles soundly once turned into world units.
@@ -507,7 +509,7 @@ class Importer {
     return {at(o), at(o + 2), at(o + 4), s.size() == 9 ? at(1) : 1.0};
   }
 
-  void Walk(const Json& layers, double ox, double oy, std::array<double, 4> tint) {
+  void Walk(const Json& layers, double ox, double oy, std::array<double, 4> tint, int depth = 0) {
     for (const Json& l : layers) {
       if (!l.is_object()) Fail("a layer must be a JSON object");
       const std::string name = String(l, "name", "layer: ");
@@ -544,7 +546,9 @@ class Importer {
         }
       } else if (type == "group") {
         if (!l.contains("layers") || !l["layers"].is_array()) Fail(where + ": a group needs a 'layers' list");
-        Walk(l["layers"], lx, ly, tint);
+        if (depth >= kMaxGroupNesting)
+          Fail(where + ": groups nested more than " + std::to_string(kMaxGroupNesting) + " deep");
+        Walk(l["layers"], lx, ly, tint, depth + 1);
       } else if (type == "imagelayer") {
         Fail(where + ": image layers are not supported (the background belongs to the scene); hide or remove it");
       } else {

@@ -644,6 +644,17 @@ TEST(AppRun, MessagesNameTheFaultAsItStands) {
       layer["data"][0] = 4294967295u;  // every flip bit over tile 268435455
       break;
     }
+  // Nested as deep as crashed the loaders on their stacks.
+  std::string deepScene;
+  for (int i = 0; i < 13000; ++i) deepScene += R"({"name": "n", "children": [)";
+  for (int i = 0; i < 13000; ++i) deepScene += "]}";
+  deepScene = R"({"objects": [)" + deepScene + "]}";
+  nlohmann::json deepMap = ReadJsonFile(dir / "maps/TestLevel.tmj");
+  std::string groups;
+  for (int i = 0; i < 100000; ++i) groups += R"({"type": "group", "name": "g", "layers": [)";
+  for (int i = 0; i < 100000; ++i) groups += "]}";
+  std::string deepMapText = deepMap.dump();
+  deepMapText.insert(deepMapText.find("\"layers\":[") + 10, groups + ",");
   struct Case {
     const char* name;
     std::function<void()> make;
@@ -651,6 +662,18 @@ TEST(AppRun, MessagesNameTheFaultAsItStands) {
     int code;
     std::string message;
   } cases[] = {
+      {"objects nested 13000 deep", [&] { assets.Write("scenes/Broken.json", deepScene); }, "--check Broken", 3,
+       "objects nested more than 100 deep in 'children'"},
+      {"groups nested 100000 deep",
+       [&] {
+         assets.Write("maps/Broken.tmj", deepMapText);
+         assets.Write("scenes/Broken.json", R"({"map": "maps/Broken.tmj"})");
+       },
+       "--check Broken", 3, "layer 'g': groups nested more than 100 deep"},
+      {"groups nested 100000 deep, played", [] {}, "--headless --frames 1 --scene Broken", 3,
+       "layer 'g': groups nested more than 100 deep"},
+      {"objects nested 13000 deep, played", [&] { assets.Write("scenes/Broken.json", deepScene); },
+       "--headless --frames 1 --scene Broken", 3, "objects nested more than 100 deep in 'children'"},
       {"a level scene without its map", [&] { assets.Write("scenes/Broken.json", noMap.dump()); }, "--check Broken", 3,
        "no object at path 'Player' (the scene has no \"map\" key, so nothing a map places is in it)"},
       {"a tile id with flip bits",
