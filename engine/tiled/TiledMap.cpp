@@ -32,6 +32,9 @@ constexpr uint32_t kRotHex = 0x10000000u;
 constexpr uint32_t kGidMask = ~(kFlipH | kFlipV | kFlipD | kRotHex);
 // Layer groups within groups: far deeper than any map needs, well short of the stack's end.
 constexpr int kMaxGroupNesting = 100;
+// Outline points: a slope needs a handful; a vast outline stalls the loader and the physics.
+constexpr size_t kMaxShapePoints = 1024;
+constexpr size_t kMaxMapShapePoints = 65536;
 constexpr int kMaxTemplateDepth = 16;
 // Pixel coordinates and sizes beyond this are no level a player could cross, and overflow
 // what Box2D handles soundly once turned into world units.
@@ -416,6 +419,7 @@ class Importer {
         // Slope tiles and other outlines: the polygon's points inside the tile.
         const Json& pts = o["polygon"];
         if (!pts.is_array() || pts.size() < 3) Fail(sw + "a polygon needs at least 3 points");
+        CountShapePoints(pts.size(), sw + "a polygon");
         const double ox = Number(o, "x", 0, sw, 0, tw_), oy = Number(o, "y", 0, sw, 0, th_);
         TileShape poly{0, 0, 0, 0, {}};
         for (const Json& p : pts) {
@@ -476,6 +480,16 @@ class Importer {
     const std::string alt = base + "_" + std::to_string(id);
     if (!names_.insert(alt).second) Fail(where + ": both '" + base + "' and '" + alt + "' are taken; rename it");
     return alt;
+  }
+
+  // Refused before any point is read.
+  void CountShapePoints(size_t n, const std::string& what) const {
+    if (n > kMaxShapePoints)
+      Fail(what + " has " + std::to_string(n) + " points, more than " + std::to_string(kMaxShapePoints) + " a shape");
+    shapePoints_ += n;
+    if (shapePoints_ > kMaxMapShapePoints)
+      Fail(what + " brings the map's outlines to " + std::to_string(shapePoints_) + " points, more than " +
+           std::to_string(kMaxMapShapePoints));
   }
 
   static std::string ObjectWhere(long long id, const std::string& name) {
@@ -1098,6 +1112,7 @@ class Importer {
       const char* key = loop ? "polygon" : "polyline";
       if (!o[key].is_array() || o[key].size() < (loop ? 3u : 2u))
         Fail(where + ": a " + key + " needs at least " + (loop ? "3" : "2") + " points");
+      CountShapePoints(o[key].size(), "layer '" + String(*it.layer, "name", "") + "', " + where + ": a " + key);
       Json points = Json::array();
       for (const Json& p : o[key]) {
         if (!p.is_object()) Fail(where + ": a " + key + " point must be an object with x and y");
@@ -1137,6 +1152,7 @@ class Importer {
   std::map<long long, std::string> objectNames_;
   std::vector<Item> items_;
   long long mapCells_ = 0;
+  mutable size_t shapePoints_ = 0;  // outline points read so far
 };
 
 }  // namespace

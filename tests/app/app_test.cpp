@@ -655,6 +655,22 @@ TEST(AppRun, MessagesNameTheFaultAsItStands) {
   for (int i = 0; i < 100000; ++i) groups += "]}";
   std::string deepMapText = deepMap.dump();
   deepMapText.insert(deepMapText.find("\"layers\":[") + 10, groups + ",");
+  // Outlines with many points in a small area, in the map's object layer.
+  const auto outlines = [&](int shapes, int points) {
+    nlohmann::json m = ReadJsonFile(dir / "maps/TestLevel.tmj");
+    for (auto& layer : m["layers"])
+      if (layer["type"] == "objectgroup") {
+        for (int k = 0; k < shapes; ++k) {
+          nlohmann::json poly = nlohmann::json::array();
+          for (int i = 0; i < points; ++i) poly.push_back({{"x", i % 7}, {"y", (i * 13) % 5}});
+          layer["objects"].push_back({{"id", 9000 + k}, {"name", "Outline"}, {"x", 64}, {"y", 64}, {"polygon", poly}});
+        }
+        return std::make_pair(m.dump(), layer["name"].get<std::string>());
+      }
+    return std::make_pair(std::string(), std::string());
+  };
+  const auto [bigOutline, objectLayer] = outlines(1, 2000);
+  const std::string manyOutlines = outlines(70, 1000).first;
   struct Case {
     const char* name;
     std::function<void()> make;
@@ -662,6 +678,15 @@ TEST(AppRun, MessagesNameTheFaultAsItStands) {
     int code;
     std::string message;
   } cases[] = {
+      {"a polygon of 2000 points",
+       [&] {
+         assets.Write("maps/Broken.tmj", bigOutline);
+         assets.Write("scenes/Broken.json", R"({"map": "maps/Broken.tmj"})");
+       },
+       "--check Broken", 3,
+       "maps/Broken.tmj: layer '" + objectLayer + "', object 9000 ('Outline'): a polygon has 2000 points, more than 1024 a shape"},
+      {"70 polygons of 1000 points", [&] { assets.Write("maps/Broken.tmj", manyOutlines); }, "--check Broken", 3,
+       "('Outline'): a polygon brings the map's outlines to "},
       {"objects nested 13000 deep", [&] { assets.Write("scenes/Broken.json", deepScene); }, "--check Broken", 3,
        "objects nested more than 100 deep in 'children'"},
       {"groups nested 100000 deep",
