@@ -27,7 +27,8 @@ std::string UsageText() {
          "  --autoplay             a player by simple rules plays the level (for measuring levels; with --scene);\n"
          "                         the run ends soon after the level is completed or the game is over\n"
          "\n"
-         "exit status: 0 done, 1 a run-time failure (no window, report not written), 2 a bad command line, "
+         "exit status: 0 done, 1 a run-time failure (no window, report not written, the last save not written), "
+         "2 a bad command line, "
          "3 a broken project or scene file (the message names the file, object, component and field)\n"
          "files: game.dat (the save) and thistledown.log in the data folder, "
          "~/.local/share/thistledown/ on Linux unless --data-dir says otherwise\n";
