@@ -4,14 +4,19 @@
 #include "engine/platform/Platform.h"
 
 namespace td::app {
+namespace {
+constexpr uintmax_t kMaxSettingsBytes = 1u << 20;
+}  // namespace
 
 UserSettings LoadSettings(const std::string& path, std::vector<std::string>& warnings) {
   UserSettings s;
-  if (!platform::FileExists(path)) return s;
+  if (!platform::PathTaken(path)) return s;
   const auto warn = [&](const std::string& fault) { warnings.push_back(path + ": " + fault); };
   nlohmann::json j;
   try {
-    j = nlohmann::json::parse(platform::ReadTextFile(path));
+    // Only a regular file of sane size: a FIFO or a huge file under this name must not stall the start.
+    const std::vector<uint8_t> bytes = platform::ReadRegularFile(path, kMaxSettingsBytes);
+    j = nlohmann::json::parse(bytes.begin(), bytes.end());
   } catch (const std::exception& e) {
     warn(std::string("unreadable, the default options are used (") + e.what() + ")");
     return s;

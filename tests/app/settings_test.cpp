@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "app/UserSettings.h"
 #include "engine/platform/Platform.h"
@@ -70,6 +72,31 @@ TEST_F(SettingsFile, DamagedOrUnknownContentGivesDefaultsAndAWarningNamingTheFil
     EXPECT_EQ(s.fullscreen, c.keepsFullscreen) << "what can be used is kept";
     EXPECT_EQ(s.windowWidth, 0);
     EXPECT_EQ(s.bindings, nlohmann::json::object());
+  }
+}
+
+// Something else under the settings' name never stalls the start: a FIFO is not waited on, a
+// huge file is not read; both give the defaults and a warning.
+TEST_F(SettingsFile, AFifoOrAHugeFileGivesTheDefaultsWithoutStallingTheStart) {
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    const char* says;
+  } cases[] = {
+      {"a FIFO", [&] { ASSERT_EQ(mkfifo(path_.c_str(), 0600), 0); }, "not a regular file"},
+      {"3 GB", [&] {
+         Write("{");
+         fs::resize_file(path_, 3ull << 30);  // sparse
+       }, "larger than 1048576 bytes"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(path_);
+    c.make();
+    std::vector<std::string> warnings;
+    EXPECT_EQ(LoadSettings(path_, warnings), UserSettings{});
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find(c.says), std::string::npos) << warnings[0];
   }
 }
 
