@@ -464,8 +464,8 @@ class Importer {
     const Tileset* ts = nullptr;
     const Tile* tile = Lookup(gid, &ts);
     if (!tile)
-      Fail(where + ": tile " + std::to_string(raw) +
-           (raw == gid ? "" : " (" + std::to_string(gid) + " without its flip bits)") + " belongs to no tileset");
+      Fail(where + ": tile " + std::to_string(raw) + (raw == gid ? "" : " (" + std::to_string(gid) + " without its flip bits)") +
+           " belongs to no tileset");
     if (tile->frame.empty())
       Fail(where + ": tile " + std::to_string(gid - ts->firstgid) + " of " + ts->name + " has no 'frame' property");
     return *tile;
@@ -560,8 +560,7 @@ class Importer {
         }
       } else if (type == "group") {
         if (!l.contains("layers") || !l["layers"].is_array()) Fail(where + ": a group needs a 'layers' list");
-        if (depth >= kMaxGroupNesting)
-          Fail(where + ": groups nested more than " + std::to_string(kMaxGroupNesting) + " deep");
+        if (depth >= kMaxGroupNesting) Fail(where + ": groups nested more than " + std::to_string(kMaxGroupNesting) + " deep");
         Walk(l["layers"], lx, ly, tint, depth + 1);
       } else if (type == "imagelayer") {
         Fail(where + ": image layers are not supported (the background belongs to the scene); hide or remove it");

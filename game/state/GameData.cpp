@@ -39,7 +39,8 @@ std::string RecordFault(const GameData& data) {
     const std::string which = "level table entry " + n(static_cast<long long>(i));
     if (!entry) return which + " is empty";
     if (entry->levelNumber != static_cast<int32_t>(i)) return which + " is numbered " + n(entry->levelNumber);
-    if (entry->starsAwarded < 0 || entry->starsAwarded > 3) return which + " has " + n(entry->starsAwarded) + " stars, not 0 to 3";
+    if (entry->starsAwarded < 0 || entry->starsAwarded > 3)
+      return which + " has " + n(entry->starsAwarded) + " stars, not 0 to 3";
   }
   return {};
 }

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <nlohmann/json.hpp>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "app/AppEvents.h"
@@ -684,7 +684,8 @@ TEST(AppRun, MessagesNameTheFaultAsItStands) {
          assets.Write("scenes/Broken.json", R"({"map": "maps/Broken.tmj"})");
        },
        "--check Broken", 3,
-       "maps/Broken.tmj: layer '" + objectLayer + "', object 9000 ('Outline'): a polygon has 2000 points, more than 1024 a shape"},
+       "maps/Broken.tmj: layer '" + objectLayer +
+           "', object 9000 ('Outline'): a polygon has 2000 points, more than 1024 a shape"},
       {"70 polygons of 1000 points", [&] { assets.Write("maps/Broken.tmj", manyOutlines); }, "--check Broken", 3,
        "('Outline'): a polygon brings the map's outlines to "},
       {"objects nested 13000 deep", [&] { assets.Write("scenes/Broken.json", deepScene); }, "--check Broken", 3,

@@ -84,10 +84,12 @@ TEST_F(SettingsFile, AFifoOrAHugeFileGivesTheDefaultsWithoutStallingTheStart) {
     const char* says;
   } cases[] = {
       {"a FIFO", [&] { ASSERT_EQ(mkfifo(path_.c_str(), 0600), 0); }, "not a regular file"},
-      {"3 GB", [&] {
+      {"3 GB",
+       [&] {
          Write("{");
          fs::resize_file(path_, 3ull << 30);  // sparse
-       }, "larger than 1048576 bytes"},
+       },
+       "larger than 1048576 bytes"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

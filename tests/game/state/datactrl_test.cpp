@@ -141,7 +141,8 @@ TEST_F(SaveStoreTest, AnUnreadableSaveIsKeptAsideAndTheGameStartsFromTheSeed) {
     const char* fault;
   } cases[] = {
       {"a FIFO", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, "not a regular file"},
-      {"3 GB", [](const std::string& p) {
+      {"3 GB",
+       [](const std::string& p) {
          WriteBytes(p, {1});
          fs::resize_file(p, 3ull << 30);  // sparse: takes no room
        },
@@ -255,7 +256,8 @@ TEST_F(SaveStoreTest, ValuesOutsideTheirMeaningSetTheSaveAside) {
   } cases[] = {
       {"stars 259", [](GameData& d) { (*d.levelData)[3]->starsAwarded = 259; }, "level table entry 3 has 259 stars"},
       {"stars -1", [](GameData& d) { (*d.levelData)[0]->starsAwarded = -1; }, "entry 0 has -1 stars"},
-      {"level number 268435458", [](GameData& d) { (*d.levelData)[2]->levelNumber = 268435458; }, "entry 2 is numbered 268435458"},
+      {"level number 268435458", [](GameData& d) { (*d.levelData)[2]->levelNumber = 268435458; },
+       "entry 2 is numbered 268435458"},
       {"lives 0", [](GameData& d) { d.lives = 0; }, "lives 0 is not from 1 to 9"},
       {"lives -5", [](GameData& d) { d.lives = -5; }, "lives -5"},
       {"lives 10", [](GameData& d) { d.lives = 10; }, "lives 10"},
@@ -266,11 +268,13 @@ TEST_F(SaveStoreTest, ValuesOutsideTheirMeaningSetTheSaveAside) {
       {"negative score", [](GameData& d) { d.score = -25000000; }, "score -25000000 is below 0"},
       {"negative coins", [](GameData& d) { d.coinCount = -1; }, "coin count -1"},
       {"first-run marker 5", [](GameData& d) { d.firstTimePlaying = 5; }, "first-run marker 5"},
-      {"edges", [](GameData& d) {
+      {"edges",
+       [](GameData& d) {
          d.lives = 9;
          d.firstTimePlaying = 12;
          (*d.levelData)[12]->starsAwarded = 3;
-       }, nullptr},
+       },
+       nullptr},
       {"one life", [](GameData& d) { d.lives = 1; }, nullptr},
   };
   for (const Case& c : cases) {
