@@ -182,7 +182,11 @@ void DataCtrl::SaveData() {
 }
 
 void DataCtrl::SaveData(const GameData& record) {
-  if (!SavesOff().empty()) return;
+  if (!SavesOff().empty()) {
+    // A copy that does not save says so again whenever it would have saved.
+    if (!Run().savesOffNotice.empty()) ShowNotice(Run().savesOffNotice);
+    return;
+  }
   GameData out = record;
   // Someone else wrote the file since this run read it (a copy of the game where folders take
   // no locks, the save tool): what was won there is kept, level by level.

@@ -356,8 +356,11 @@ TEST_F(SaveStoreTest, WithSavesOffTheNoticeShowsAndTheFileStaysAsItIs) {
   ASSERT_TRUE(line && line->activeInHierarchy());
   EXPECT_EQ(line->GetComponent<Text>()->text, "Another copy of the game is running: this one does not save.");
   EXPECT_EQ(store->data->score, 1234);
+  Frames(60 * 6 + 2);
+  EXPECT_FALSE(line->activeInHierarchy());
   store->data->score = 1;
   store->SaveData();
+  EXPECT_TRUE(line->activeInHierarchy()) << "told again when it would have saved";
   engine->Destroy(store->gameObject());
   Frames(1);
   EXPECT_EQ(ReadBytes(SavePath()), bytes);
