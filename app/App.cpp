@@ -156,7 +156,7 @@ int Main(int argc, char** argv) {
       return Fail(2, std::string(flag) + " " + file + ": no folder '" + folder.string() + "' to write it in");
   }
   try {
-    platform::Configure({opt.assetsDir, opt.dataDir, opt.device});
+    platform::Configure({opt.assetsDir, opt.dataDir, opt.device, !opt.check && opt.tiledTypesFile.empty()});
   } catch (const platform::FileError& e) {
     return Fail(2, e.what());
   }

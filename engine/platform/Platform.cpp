@@ -114,10 +114,11 @@ void MoveOldDataFolder(const std::filesystem::path& oldDir, const std::filesyste
   fs::remove(oldDir.parent_path(), ec);
 }
 
-std::string DefaultDataDir(std::vector<std::string>& notes) {
+std::string DefaultDataDir(std::vector<std::string>& notes, bool moveOld) {
   std::string pref = TakeSdlString(SDL_GetPrefPath("", "thistledown"));
   if (pref.empty()) return UsableDataDir("./userdata");
   std::string dir = UsableDataDir(pref);
+  if (!moveOld) return dir;
   const std::filesystem::path fresh(dir);
   // pref is BASE/thistledown/; the old folder sat at BASE/Thistledown/Thistledown/.
   MoveOldDataFolder(fresh.parent_path().parent_path() / "Thistledown" / "Thistledown", fresh, notes);
@@ -200,7 +201,7 @@ void Configure(const Options& options) {
   }
 
   std::vector<std::string> notes;
-  std::string data = options.dataDir.empty() ? DefaultDataDir(notes) : UsableDataDir(options.dataDir);
+  std::string data = options.dataDir.empty() ? DefaultDataDir(notes, options.moveOldDataFolder) : UsableDataDir(options.dataDir);
 
   State& s = S();
   s.notes.insert(s.notes.end(), notes.begin(), notes.end());

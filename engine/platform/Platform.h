@@ -31,6 +31,9 @@ struct Options {
   std::string assetsDir;  // empty: "assets" beside the executable, else ./assets
   std::string dataDir;    // empty: the per-user directory, else ./userdata
   std::optional<DeviceType> device;
+  // Files of an earlier version's data folder move over to the default one; runs that only
+  // look at the game (the level checker) leave them where they are.
+  bool moveOldDataFolder = true;
 };
 
 // Throws FileError when a directory can't be used; the previous settings stay in force then.
