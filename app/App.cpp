@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -39,6 +40,7 @@
 #include "engine/tiled/TiledMap.h"
 #include "engine/ui/Presentation.h"
 #include "game/Register.h"
+#include "game/state/DataCtrl.h"
 
 namespace td::app {
 namespace {
@@ -94,9 +96,13 @@ void SaveSettingsOrWarn(const std::string& path, const UserSettings& settings) {
 }
 
 // SIGTERM and SIGINT end the run like closing the window: the frame loop stops at the next
-// frame and the scene unloads. A second signal ends the process at once.
+// frame and the scene unloads and saves. A second signal (a quick double Ctrl+C) waits for that
+// save; a third ends the process at once, for a run that no longer gets to its end.
+std::atomic<int> quitSignals{0};
+static_assert(std::atomic<int>::is_always_lock_free, "signal handlers need a lock-free counter");
+
 extern "C" void OnQuitSignal(int sig) {
-  if (platform::QuitRequested()) {
+  if (quitSignals.fetch_add(1) >= 2) {
     std::signal(sig, SIG_DFL);
     std::raise(sig);
     return;
@@ -154,8 +160,18 @@ int Run::Start() {
     return 0;
   }
 
+  // Files the run writes at its end: a folder that is not there fails now, not after the run.
+  for (const auto& [flag, file] : {std::pair<const char*, const std::string&>{"--report", opt.reportFile},
+                                   {"--record", opt.recordFile},
+                                   {"--screenshot", opt.screenshotFile}}) {
+    if (file.empty()) continue;
+    const std::filesystem::path folder = std::filesystem::path(file).parent_path();
+    std::error_code ec;
+    if (!folder.empty() && !std::filesystem::is_directory(folder, ec))
+      return Fail(2, std::string(flag) + " " + file + ": no folder '" + folder.string() + "' to write it in");
+  }
   try {
-    platform::Configure({opt.assetsDir, opt.dataDir, opt.device});
+    platform::Configure({opt.assetsDir, opt.dataDir, opt.device, !opt.check && opt.tiledTypesFile.empty()});
   } catch (const platform::FileError& e) {
     return Fail(2, e.what());
   }
@@ -167,6 +183,17 @@ int Run::Start() {
   ::setenv("SDL_VIDEO_WAYLAND_WMCLASS", THISTLEDOWN_APP_ID, 0);
 #endif
   platform::OpenLogFile();
+  // Checking levels and writing project files look at the game and leave the player's files alone.
+  const bool play = !opt.check && opt.tiledTypesFile.empty();
+  if (!play) DataCtrl::SetSavesOff(opt.check ? "checking levels" : "writing the Tiled project file");
+  // One copy of the game saves into a data folder; a second one plays on without saving, so
+  // neither writes over what the other won.
+  const bool folderOwned = !play || platform::LockDataDir();
+  if (!folderOwned) {
+    Log::Warn("another copy of the game is using the data folder " + platform::DataDir() + "; this one does not save");
+    DataCtrl::SetSavesOff("another copy of the game is using the data folder",
+                          "Another copy of the game is running: this one does not save.");
+  }
   InstallQuitSignals();
   SDL_SetHint(SDL_HINT_APP_NAME, "Thistledown");  // the sound server's name for the game's stream
   Random::Seed(opt.seed);
@@ -195,6 +222,7 @@ int Run::Start() {
   if (controllers_) input->IgnoreControllersWithoutFocus(true);
 
   // The player's options: read always, written only by windowed play (a run's own choices).
+  keepSettings_ = play && folderOwned && !opt.headless;
   settingsPath_ = platform::DataPath("settings.json");
   std::vector<std::string> settingsWarnings;
   settings_ = LoadSettings(settingsPath_, settingsWarnings);
@@ -203,7 +231,7 @@ int Run::Start() {
   for (const std::string& w : input->bindings().Load(settings_.bindings)) settingsWarnings.push_back(settingsPath_ + ": " + w);
   input->SetBindings(input->bindings().actions());
   for (const std::string& w : settingsWarnings) Log::Warn(w);
-  if (!opt.headless) {
+  if (keepSettings_) {
     input->OnBindingsApplied([this](const Bindings& b) {
       settings_.bindings = b.ToJson();
       SaveSettingsOrWarn(settingsPath_, settings_);
@@ -252,6 +280,7 @@ int Run::Start() {
     if (settings_.windowWidth > 0) {
       drawing->width = settings_.windowWidth;
       drawing->height = settings_.windowHeight;
+      drawing->withinDisplay = true;  // the display may have changed since
     }
     drawing->position = settings_.windowPosition;
   } else if (!opt.screenshotFile.empty()) {
@@ -263,6 +292,7 @@ int Run::Start() {
   if (drawing && opt.windowWidth > 0) {
     drawing->width = opt.windowWidth;
     drawing->height = opt.windowHeight;
+    drawing->withinDisplay = false;
   }
   presentation_ = InstallPresentation(engine, drawing);
   if (drawing && !presentation_.render)
@@ -353,10 +383,10 @@ bool Run::LastFrameDue() const { return limit_ >= 0 && stats_.frames + 1 >= limi
 
 std::string Run::Report() const { return engine_ ? BuildReport(*engine_, stats_).dump() : std::string("{}"); }
 
-int Run::Finish() {
-  Engine& engine = *engine_;
+// The window's state and the player's volumes into settings.json, when they changed.
+void Run::KeepSettings() {
   const Options& opt = opt_;
-  if (!opt.headless && presentation_.render && presentation_.render->window()) {
+  if (keepSettings_ && presentation_.render && presentation_.render->window()) {
     SDL_Window* window = presentation_.render->window();
     settings_.fullscreen = presentation_.render->IsFullscreen();
     settings_.musicVolume = audio_->musicVolume();
@@ -370,8 +400,17 @@ int Run::Finish() {
         settings_.windowPosition = std::make_pair(x, y);
       }
     }
-    if (settings_ != loadedSettings_) SaveSettingsOrWarn(settingsPath_, settings_);
+    if (settings_ != loadedSettings_) {
+      SaveSettingsOrWarn(settingsPath_, settings_);
+      loadedSettings_ = settings_;
+    }
   }
+}
+
+int Run::Finish() {
+  Engine& engine = *engine_;
+  const Options& opt = opt_;
+  KeepSettings();
 
   // The report shows the scene as it was at the last frame; then the scene unloads as on a
   // scene change, so everything that saves on leaving saves, whatever ended the run.
@@ -394,6 +433,8 @@ int Run::Finish() {
       return Fail(1, e.what());
     }
   }
+  // The quit save tried once more; a run whose progress is only in memory did not end well.
+  if (!DataCtrl::LastSaveFault().empty()) return Fail(1, "the game could not be saved: " + DataCtrl::LastSaveFault());
   return 0;
 }
 

@@ -35,6 +35,8 @@ class Run {
   int Start();   // -1: go on to the frames; otherwise the process's exit code
   bool Frame();  // one frame; false once the run is over (nothing done then)
   int Finish();  // the exit code
+  // Writes the player's options as Finish does (a page being left may never get to Finish).
+  void KeepSettings();
 
   const Options& options() const { return opt_; }
   Engine* engine() { return engine_.get(); }
@@ -52,6 +54,7 @@ class Run {
   InputSystem* input_ = nullptr;
   AudioSystem* audio_ = nullptr;
   bool controllers_ = false;
+  bool keepSettings_ = false;  // windowed play that owns its data folder writes settings.json
   std::string settingsPath_;
   UserSettings settings_, loadedSettings_;
   Presentation presentation_;

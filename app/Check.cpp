@@ -153,11 +153,16 @@ SceneFacts Gather(Engine& engine) {
 }
 
 // Every JSON string in a document, to tell which templates are named anywhere.
-void Strings(const Json& j, std::set<std::string>& out) {
-  if (j.is_string())
-    out.insert(j.get<std::string>());
-  else if (j.is_array() || j.is_object())
-    for (const auto& v : j) Strings(v, out);
+void Strings(const Json& doc, std::set<std::string>& out) {
+  std::vector<const Json*> todo{&doc};  // a list, not recursion: the loader refuses deep files, this runs first
+  while (!todo.empty()) {
+    const Json& j = *todo.back();
+    todo.pop_back();
+    if (j.is_string())
+      out.insert(j.get<std::string>());
+    else if (j.is_array() || j.is_object())
+      for (const auto& v : j) todo.push_back(&v);
+  }
 }
 
 }  // namespace

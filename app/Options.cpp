@@ -29,7 +29,8 @@ std::string UsageText() {
          "  --autoplay             a player by simple rules plays the level (for measuring levels; with --scene);\n"
          "                         the run ends soon after the level is completed or the game is over\n"
          "\n"
-         "exit status: 0 done, 1 a run-time failure (no window, report not written), 2 a bad command line, "
+         "exit status: 0 done, 1 a run-time failure (no window, report not written, the last save not written), "
+         "2 a bad command line, "
          "3 a broken project or scene file (the message names the file, object, component and field)\n"
          "files: game.dat (the save), settings.json (full screen, the window, the volumes, rebound keys) and thistledown.log "
          "in the data folder, ~/.local/share/thistledown/ on Linux unless --data-dir says otherwise\n";
@@ -47,7 +48,7 @@ bool ParseSize(const std::string& s, int& w, int& h) {
   if (x == std::string::npos) return false;
   long long a = 0, b = 0;
   if (!ParseCount(s.substr(0, x), a) || !ParseCount(s.substr(x + 1), b)) return false;
-  if (a < 160 || b < 160 || a > 8192 || b > 8192) return false;
+  if (a < kMinWindowSide || b < kMinWindowSide || a > kMaxWindowSide || b > kMaxWindowSide) return false;
   w = static_cast<int>(a);
   h = static_cast<int>(b);
   return true;

@@ -8,6 +8,10 @@
 
 namespace td::app {
 
+// A window's sides in pixels, from --window or the settings file.
+inline constexpr int kMinWindowSide = 160;
+inline constexpr int kMaxWindowSide = 8192;
+
 struct Options {
   bool help = false;
   bool version = false;

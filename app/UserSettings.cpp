@@ -1,22 +1,24 @@
 #include "app/UserSettings.h"
 
+#include "app/Options.h"
 #include "engine/platform/Platform.h"
 
 namespace td::app {
 namespace {
 
-constexpr int kMaxWindowSide = 16384;
 constexpr int kMaxWindowPlace = 65536;  // either way from the desktop's origin
-
+constexpr uintmax_t kMaxSettingsBytes = 1u << 20;
 }  // namespace
 
 UserSettings LoadSettings(const std::string& path, std::vector<std::string>& warnings) {
   UserSettings s;
-  if (!platform::FileExists(path)) return s;
+  if (!platform::PathTaken(path)) return s;
   const auto warn = [&](const std::string& fault) { warnings.push_back(path + ": " + fault); };
   nlohmann::json j;
   try {
-    j = nlohmann::json::parse(platform::ReadTextFile(path));
+    // Only a regular file of sane size: a FIFO or a huge file under this name must not stall the start.
+    const std::vector<uint8_t> bytes = platform::ReadRegularFile(path, kMaxSettingsBytes);
+    j = nlohmann::json::parse(bytes.begin(), bytes.end());
   } catch (const std::exception& e) {
     warn(std::string("unreadable, the default options are used (") + e.what() + ")");
     return s;
@@ -45,11 +47,13 @@ UserSettings LoadSettings(const std::string& path, std::vector<std::string>& war
       const bool sized = has("width") || has("height"), placed = has("x") || has("y");
       if (sized || !placed) {
         const long long w = whole("width").value_or(-1), h = whole("height").value_or(-1);
-        if (w >= 1 && h >= 1 && w <= kMaxWindowSide && h <= kMaxWindowSide) {
+        // The limits of --window: a size read back at every start must not ask for a huge window.
+        if (w >= kMinWindowSide && h >= kMinWindowSide && w <= kMaxWindowSide && h <= kMaxWindowSide) {
           s.windowWidth = static_cast<int>(w);
           s.windowHeight = static_cast<int>(h);
         } else {
-          warn("\"window\" must be {\"width\": W, \"height\": H} with sides from 1 to " + std::to_string(kMaxWindowSide));
+          warn("\"window\" must be {\"width\": W, \"height\": H} with sides from " + std::to_string(kMinWindowSide) + " to " +
+               std::to_string(kMaxWindowSide));
         }
       }
       if (placed) {

@@ -85,5 +85,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* thistledown_report() {
 // The page was hidden (1) or shown again (0): the same as a desktop window going to the
 // background, which pauses the level and saves.
 extern "C" EMSCRIPTEN_KEEPALIVE void thistledown_background(int hidden) {
-  if (g_run && !g_ended && g_run->engine()) g_run->engine()->SendApplicationPause(hidden != 0);
+  if (!g_run || g_ended || !g_run->engine()) return;
+  g_run->engine()->SendApplicationPause(hidden != 0);
+  if (hidden) g_run->KeepSettings();
 }

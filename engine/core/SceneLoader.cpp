@@ -10,6 +10,8 @@ namespace td {
 namespace {
 
 constexpr int kMaxTemplateDepth = 16;
+// Children within children: far deeper than any scene needs, well short of the stack's end.
+constexpr int kMaxObjectNesting = 100;
 
 SceneLoader::MapImporter& Importer() {
   static SceneLoader::MapImporter importer;
@@ -145,11 +147,17 @@ class Builder {
     if (!e.contains("children")) return;
     const Json& kids = e["children"];
     if (!kids.is_array()) Fail(scope, "'children' must be a list");
+    if (kids.empty()) return;
+    if (nesting_ >= kMaxObjectNesting)
+      Fail(scope, "objects nested more than " + std::to_string(kMaxObjectNesting) + " deep in 'children'");
+    ++nesting_;
     for (const Json& k : kids) {
       Entry(k, scope, parent->transform(), path, depth);
       scope.object_ = path;
     }
+    --nesting_;  // (a failure ends the whole build)
   }
+  int nesting_ = 0;
 
   void ObjectSettings(const Json& e, Scope& scope, GameObject* go) {
     NoReferences none("a reference is not allowed here");
@@ -389,7 +397,14 @@ std::vector<GameObject*> SceneLoader::BuildScene(Engine& engine, const Json& doc
     }
     if (doc.contains("objects"))
       for (const Json& e : doc["objects"]) b.Entry(e, scope, nullptr, "", 0);
-    b.RunFixups();
+    try {
+      b.RunFixups();
+    } catch (const SceneError& se) {
+      // A level whose "map" key went missing fails first on a reference into the map's objects.
+      const std::string what = se.what();
+      if (doc.contains("map") || what.find("no object at path") == std::string::npos) throw;
+      throw SceneError(what + " (the scene has no \"map\" key, so nothing a map places is in it)");
+    }
   } catch (...) {
     b.Cleanup();
     throw;

@@ -18,6 +18,7 @@ namespace {
 
 constexpr float kDeadZone = 0.25f;
 constexpr const char* kMappingsFile = "gamecontrollerdb.txt";
+constexpr uintmax_t kMaxMappingsBytes = 16u << 20;
 
 struct Controller {
   SDL_GameController* handle = nullptr;
@@ -193,8 +194,17 @@ struct InputSystem::State {
     mappingsLoaded = true;
     if (mappingsDir.empty()) return;
     const std::string path = mappingsDir + kMappingsFile;
-    if (!platform::FileExists(path)) return;
-    const int added = SDL_GameControllerAddMappingsFromFile(path.c_str());
+    if (!platform::PathTaken(path)) return;
+    // The data folder may hold anything under this name: a regular file of sane size only.
+    std::vector<uint8_t> bytes;
+    try {
+      bytes = platform::ReadRegularFile(path, kMaxMappingsBytes);
+    } catch (const platform::FileError& e) {
+      Log::Warn(std::string("input: controller mappings not read: ") + e.what());
+      return;
+    }
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    const int added = rw ? SDL_GameControllerAddMappingsFromRW(rw, 1) : -1;
     if (added < 0)
       Log::Warn("input: cannot read controller mappings from " + path + ": " + SDL_GetError());
     else

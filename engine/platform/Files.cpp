@@ -1,5 +1,6 @@
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -17,6 +18,10 @@
 #else
 #include <fcntl.h>
 #include <signal.h>
+#if !defined(__EMSCRIPTEN__)
+#include <sys/file.h>
+#endif
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -140,6 +145,56 @@ std::vector<uint8_t> ReadFile(const std::string& path) {
   return bytes;
 }
 
+std::vector<uint8_t> ReadRegularFile(const std::string& path, uintmax_t maxBytes) {
+  auto tooLarge = [&](uintmax_t size) {
+    return FileError(path, "cannot read",
+                     "file of " + std::to_string(size) + " bytes is larger than " + std::to_string(maxBytes) + " bytes");
+  };
+#if defined(_WIN32)
+  std::error_code ec;
+  const auto status = fs::status(path, ec);
+  if (ec) throw FileError(path, "cannot read", ec.message());
+  if (status.type() != fs::file_type::regular) throw FileError(path, "cannot read", "not a regular file");
+  const uintmax_t size = fs::file_size(path, ec);
+  if (ec) throw FileError(path, "cannot read", ec.message());
+  if (size > maxBytes) throw tooLarge(size);
+  return ReadFile(path);
+#else
+  // Non-blocking, so opening a FIFO returns at once; the type is then checked on what was opened.
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) throw FileError(path, "cannot read", ErrnoText(errno));
+  struct Closer {
+    int fd;
+    ~Closer() { close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (fstat(fd, &st) != 0) throw FileError(path, "cannot read", ErrnoText(errno));
+  if (!S_ISREG(st.st_mode)) throw FileError(path, "cannot read", S_ISDIR(st.st_mode) ? "is a directory" : "not a regular file");
+  if (static_cast<uintmax_t>(st.st_size) > maxBytes) throw tooLarge(static_cast<uintmax_t>(st.st_size));
+  std::vector<uint8_t> bytes(static_cast<size_t>(st.st_size));
+  size_t total = 0;
+  // One byte over the limit's worth of room tells a file that grew past it while being read.
+  for (;;) {
+    if (total == bytes.size()) {
+      if (bytes.size() > maxBytes) throw tooLarge(bytes.size());
+      bytes.resize(std::min<uintmax_t>(maxBytes + 1, bytes.size() + 16 * 1024));
+    }
+    const ssize_t got = read(fd, bytes.data() + total, bytes.size() - total);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) throw FileError(path, "cannot read", ErrnoText(errno));
+    if (got == 0) break;
+    total += static_cast<size_t>(got);
+  }
+  bytes.resize(total);
+  return bytes;
+#endif
+}
+
+bool PathTaken(const std::string& path) {
+  std::error_code ec;
+  return fs::symlink_status(path, ec).type() != fs::file_type::not_found;
+}
+
 std::string ReadTextFile(const std::string& path) {
   std::vector<uint8_t> bytes = ReadFile(path);
   return std::string(bytes.begin(), bytes.end());
@@ -231,6 +286,24 @@ int RemoveStaleTemporaries(const std::string& path, double maxAgeSeconds) {
   }
   if (removed > 0) td::Log::Write("removed " + std::to_string(removed) + " unfinished temporary file(s) beside " + path);
   return removed;
+}
+
+bool LockDataDir() {
+#if defined(_WIN32) || defined(__EMSCRIPTEN__)
+  return true;
+#else
+  static int held = -1;  // kept open for the rest of the run: closing it would drop the lock
+  if (held >= 0) return true;
+  const int fd = open(DataDir().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return true;
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int e = errno;
+    close(fd);
+    return e != EWOULDBLOCK;
+  }
+  held = fd;
+  return true;
+#endif
 }
 
 bool RenameFile(const std::string& from, const std::string& to) {

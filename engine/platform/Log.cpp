@@ -18,24 +18,28 @@ LogState& State() {
 }
 }  // namespace
 
-void Log::Write(std::string_view line) {
+namespace {
+void Emit(std::string_view line, std::ostream& echo) {
   auto& s = State();
-  if (s.lines.size() >= 2 * kKeptLines) {  // drop the older half at once: amortised constant
-    s.lines.erase(s.lines.begin(), s.lines.begin() + static_cast<std::ptrdiff_t>(s.lines.size() - kKeptLines));
-    s.dropped += static_cast<long long>(kKeptLines);
+  if (s.lines.size() >= 2 * Log::kKeptLines) {  // drop the older half at once: amortised constant
+    s.lines.erase(s.lines.begin(), s.lines.begin() + static_cast<std::ptrdiff_t>(s.lines.size() - Log::kKeptLines));
+    s.dropped += static_cast<long long>(Log::kKeptLines);
   }
   s.lines.emplace_back(line);
   if (s.echo) {
-    std::cout << line << '\n';
-    std::cout.flush();
+    echo << line << '\n';
+    echo.flush();
   }
   if (s.file.is_open()) {
     s.file << line << '\n';
     s.file.flush();
   }
 }
+}  // namespace
 
-void Log::Error(std::string_view line) { Write("error: " + std::string(line)); }
+void Log::Write(std::string_view line) { Emit(line, std::cout); }
+// Errors go to standard error: they reach the player even when the log file cannot be written.
+void Log::Error(std::string_view line) { Emit("error: " + std::string(line), std::cerr); }
 void Log::Warn(std::string_view line) { Write("warning: " + std::string(line)); }
 
 void Log::OpenFile(const std::string& path) {

@@ -5,7 +5,7 @@
 
 namespace td {
 
-// The game's log: every line goes to stdout, the log file (when one is open) and the
+// The game's log: every line goes to stdout (errors to stderr), the log file (when one is open) and the
 // in-memory list that run reports show. Lines are kept exactly as written; the in-memory list
 // keeps the latest lines only (between kKeptLines and twice that), so a long run stays small.
 class Log {

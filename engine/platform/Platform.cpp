@@ -115,10 +115,11 @@ void MoveOldDataFolder(const std::filesystem::path& oldDir, const std::filesyste
   fs::remove(oldDir.parent_path(), ec);
 }
 
-std::string DefaultDataDir(std::vector<std::string>& notes) {
+std::string DefaultDataDir(std::vector<std::string>& notes, bool moveOld) {
   std::string pref = TakeSdlString(SDL_GetPrefPath("", "thistledown"));
   if (pref.empty()) return UsableDataDir("./userdata");
   std::string dir = UsableDataDir(pref);
+  if (!moveOld) return dir;
   const std::filesystem::path fresh(dir);
   // pref is BASE/thistledown/; the old folder sat at BASE/Thistledown/Thistledown/.
   MoveOldDataFolder(fresh.parent_path().parent_path() / "Thistledown" / "Thistledown", fresh, notes);
@@ -181,7 +182,9 @@ std::optional<DeviceType> ParseDeviceType(std::string_view name) {
 }
 
 FileError::FileError(std::string path, std::string_view action, std::string_view reason)
-    : std::runtime_error(std::string(action) + " '" + path + "': " + std::string(reason)), path_(std::move(path)) {}
+    : std::runtime_error(std::string(action) + " '" + path + "': " + std::string(reason)),
+      path_(std::move(path)),
+      reason_(reason) {}
 
 void Configure(const Options& options) {
   namespace fs = std::filesystem;
@@ -199,7 +202,7 @@ void Configure(const Options& options) {
   }
 
   std::vector<std::string> notes;
-  std::string data = options.dataDir.empty() ? DefaultDataDir(notes) : UsableDataDir(options.dataDir);
+  std::string data = options.dataDir.empty() ? DefaultDataDir(notes, options.moveOldDataFolder) : UsableDataDir(options.dataDir);
 
   State& s = S();
   s.notes.insert(s.notes.end(), notes.begin(), notes.end());

@@ -21,15 +21,19 @@ class FileError : public std::runtime_error {
  public:
   FileError(std::string path, std::string_view action, std::string_view reason);
   const std::string& path() const { return path_; }
+  const std::string& reason() const { return reason_; }
 
  private:
-  std::string path_;
+  std::string path_, reason_;
 };
 
 struct Options {
   std::string assetsDir;  // empty: "assets" beside the executable, else ./assets
   std::string dataDir;    // empty: the per-user directory, else ./userdata
   std::optional<DeviceType> device;
+  // Files of an earlier version's data folder move over to the default one; runs that only
+  // look at the game (the level checker) leave them where they are.
+  bool moveOldDataFolder = true;
 };
 
 // Throws FileError when a directory can't be used; the previous settings stay in force then.
@@ -42,10 +46,19 @@ DeviceType Device();
 void SetDevice(DeviceType type);
 // Appends the log to DataPath("thistledown.log").
 void OpenLogFile();
+// An advisory lock on the data folder, held until the process ends, so that a second copy of
+// the game on the same folder can tell. False only when another process holds it; true where
+// the system has no such locks (the web build) or the folder cannot take one.
+bool LockDataDir();
 
 // Reads go through SDL_RWops, so paths inside a packed app work too.
 std::vector<uint8_t> ReadFile(const std::string& path);
 std::string ReadTextFile(const std::string& path);
+// For files of the data folder, which may hold anything: opens only a regular file (a FIFO or a
+// device never stalls the caller) and refuses one larger than `maxBytes` before reading it.
+std::vector<uint8_t> ReadRegularFile(const std::string& path, uintmax_t maxBytes);
+// Something (a file, a folder, a FIFO, a broken link) holds this name.
+bool PathTaken(const std::string& path);
 // Writes a temporary file beside `path`, syncs it and renames it over `path`: either the old
 // content or the whole new content is there, never a mix. Throws FileError.
 void WriteFileAtomic(const std::string& path, std::span<const uint8_t> bytes);

@@ -286,6 +286,10 @@ TTF_Font* Painter::Font(const std::string& name, int pixelSize) {
       Log::Error(std::string("font '") + name + "': " + ex.what());
       continue;
     }
+    if (e.bytes.empty()) {
+      Log::Error(path + ": not a usable font: an empty file");
+      continue;
+    }
     SDL_RWops* rw = SDL_RWFromConstMem(e.bytes.data(), static_cast<int>(e.bytes.size()));
     e.font = rw ? TTF_OpenFontRW(rw, 1, pixelSize) : nullptr;
     if (e.font) return e.font;

@@ -98,6 +98,12 @@ bool RenderSystem::Open(std::string& error) {
     ownsVideo_ = true;
     SDL_DisplayMode mode;
     if (options_.fitToDisplay && SDL_GetDesktopDisplayMode(0, &mode) == 0) std::tie(w, h) = WindowSizeFor(mode.w, mode.h);
+    SDL_Rect usable;
+    if (options_.withinDisplay && !options_.fitToDisplay && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 &&
+        usable.h > 0) {
+      w = std::min(w, usable.w);
+      h = std::min(h, usable.h);
+    }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;

@@ -28,7 +28,8 @@ struct RenderOptions {
   // true: a resizable window (vsync renderer, software fallback). false: an offscreen
   // picture drawn by the software renderer; nothing is shown (screenshots, tests).
   bool window = true;
-  bool fitToDisplay = false;  // a window sized by WindowSizeFor the display instead of width x height
+  bool fitToDisplay = false;   // a window sized by WindowSizeFor the display instead of width x height
+  bool withinDisplay = false;  // width x height shrunk to the display's usable area (a size kept from an earlier run)
   // Where the window's top-left goes on the desktop (kept from the last run); centred when
   // none, or when the place is no longer on any display (see PositionShows).
   std::optional<std::pair<int, int>> position;

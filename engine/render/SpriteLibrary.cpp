@@ -294,6 +294,7 @@ SpriteLibrary::Decoded SpriteLibrary::Decode(const std::string& jsonPath) {
   } catch (const std::exception& e) {
     Fail(file, std::string("image '") + image + "': " + e.what());
   }
+  if (bytes.empty()) Fail(file, "image '" + image + "' is an empty file");  // SDL would only say 'mem' is invalid
   if (bytes.size() > static_cast<size_t>(INT32_MAX)) Fail(file, "image '" + image + "' is too large");
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   SDL_Surface* raw = rw ? IMG_Load_RW(rw, 1) : nullptr;

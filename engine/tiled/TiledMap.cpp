@@ -30,6 +30,11 @@ constexpr uint32_t kFlipV = 0x40000000u;
 constexpr uint32_t kFlipD = 0x20000000u;
 constexpr uint32_t kRotHex = 0x10000000u;
 constexpr uint32_t kGidMask = ~(kFlipH | kFlipV | kFlipD | kRotHex);
+// Layer groups within groups: far deeper than any map needs, well short of the stack's end.
+constexpr int kMaxGroupNesting = 100;
+// Outline points: a slope needs a handful; a vast outline stalls the loader and the physics.
+constexpr size_t kMaxShapePoints = 1024;
+constexpr size_t kMaxMapShapePoints = 65536;
 constexpr int kMaxTemplateDepth = 16;
 // Pixel coordinates and sizes beyond this are no level a player could cross, and overflow
 // what Box2D handles soundly once turned into world units.
@@ -414,6 +419,7 @@ class Importer {
         // Slope tiles and other outlines: the polygon's points inside the tile.
         const Json& pts = o["polygon"];
         if (!pts.is_array() || pts.size() < 3) Fail(sw + "a polygon needs at least 3 points");
+        CountShapePoints(pts.size(), sw + "a polygon");
         const double ox = Number(o, "x", 0, sw, 0, tw_), oy = Number(o, "y", 0, sw, 0, th_);
         TileShape poly{0, 0, 0, 0, {}};
         for (const Json& p : pts) {
@@ -457,7 +463,9 @@ class Importer {
     const uint32_t gid = raw & kGidMask;
     const Tileset* ts = nullptr;
     const Tile* tile = Lookup(gid, &ts);
-    if (!tile) Fail(where + ": tile " + std::to_string(gid) + " belongs to no tileset");
+    if (!tile)
+      Fail(where + ": tile " + std::to_string(raw) + (raw == gid ? "" : " (" + std::to_string(gid) + " without its flip bits)") +
+           " belongs to no tileset");
     if (tile->frame.empty())
       Fail(where + ": tile " + std::to_string(gid - ts->firstgid) + " of " + ts->name + " has no 'frame' property");
     return *tile;
@@ -472,6 +480,16 @@ class Importer {
     const std::string alt = base + "_" + std::to_string(id);
     if (!names_.insert(alt).second) Fail(where + ": both '" + base + "' and '" + alt + "' are taken; rename it");
     return alt;
+  }
+
+  // Refused before any point is read.
+  void CountShapePoints(size_t n, const std::string& what) const {
+    if (n > kMaxShapePoints)
+      Fail(what + " has " + std::to_string(n) + " points, more than " + std::to_string(kMaxShapePoints) + " a shape");
+    shapePoints_ += n;
+    if (shapePoints_ > kMaxMapShapePoints)
+      Fail(what + " brings the map's outlines to " + std::to_string(shapePoints_) + " points, more than " +
+           std::to_string(kMaxMapShapePoints));
   }
 
   static std::string ObjectWhere(long long id, const std::string& name) {
@@ -505,7 +523,7 @@ class Importer {
     return {at(o), at(o + 2), at(o + 4), s.size() == 9 ? at(1) : 1.0};
   }
 
-  void Walk(const Json& layers, double ox, double oy, std::array<double, 4> tint) {
+  void Walk(const Json& layers, double ox, double oy, std::array<double, 4> tint, int depth = 0) {
     for (const Json& l : layers) {
       if (!l.is_object()) Fail("a layer must be a JSON object");
       const std::string name = String(l, "name", "layer: ");
@@ -542,7 +560,8 @@ class Importer {
         }
       } else if (type == "group") {
         if (!l.contains("layers") || !l["layers"].is_array()) Fail(where + ": a group needs a 'layers' list");
-        Walk(l["layers"], lx, ly, tint);
+        if (depth >= kMaxGroupNesting) Fail(where + ": groups nested more than " + std::to_string(kMaxGroupNesting) + " deep");
+        Walk(l["layers"], lx, ly, tint, depth + 1);
       } else if (type == "imagelayer") {
         Fail(where + ": image layers are not supported (the background belongs to the scene); hide or remove it");
       } else {
@@ -1092,6 +1111,7 @@ class Importer {
       const char* key = loop ? "polygon" : "polyline";
       if (!o[key].is_array() || o[key].size() < (loop ? 3u : 2u))
         Fail(where + ": a " + key + " needs at least " + (loop ? "3" : "2") + " points");
+      CountShapePoints(o[key].size(), "layer '" + String(*it.layer, "name", "") + "', " + where + ": a " + key);
       Json points = Json::array();
       for (const Json& p : o[key]) {
         if (!p.is_object()) Fail(where + ": a " + key + " point must be an object with x and y");
@@ -1131,6 +1151,7 @@ class Importer {
   std::map<long long, std::string> objectNames_;
   std::vector<Item> items_;
   long long mapCells_ = 0;
+  mutable size_t shapePoints_ = 0;  // outline points read so far
 };
 
 }  // namespace

@@ -65,6 +65,7 @@ void LevelCompleteCtrl::Start() {
     level.SetStarsAwarded(levelNumber, 1);
     Invoke(&LevelCompleteCtrl::ShowGoldenStars, animStartDelay);
   }
+  level.SaveProgress();
 }
 
 void LevelCompleteCtrl::ShowGoldenStars() { StartRoutine(HandleFirstStarAnim(Star1)); }
@@ -116,6 +117,7 @@ void LevelCompleteCtrl::CheckLevelStatus() {
   if (SFXCtrl* sfx = SFXCtrl::instance.Get()) sfx->ShowBulletSparkle(at);
   if (AudioCtrl* audio = AudioCtrl::instance.Get()) audio->KeyFound(at);
   GameCtrl::instance->UnlockLevel(levelNumber + 1);
+  GameCtrl::instance->SaveProgress();
   // The focus moves on to the button that has just opened.
   if (auto* group = GetComponent<FocusGroup>()) group->Select(btnNext.Get());
 }

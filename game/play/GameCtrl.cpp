@@ -280,6 +280,8 @@ void GameCtrl::LevelComplete() {
   if (endPanelsOwnScreen) ClearPauseForEndPanel();
 }
 
+void GameCtrl::SaveProgress() { DataCtrl::instance->SaveData(Record()); }
+
 // An end panel owns the screen: the pause button goes, and a pause panel on its way is called off.
 void GameCtrl::ClearPauseForEndPanel() {
   endPanelShown = true;

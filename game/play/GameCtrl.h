@@ -85,6 +85,9 @@ class GameCtrl : public Behaviour {
 
   // Level progress, pause panel and level events.
   void LevelComplete();
+  // Writes the record now: the level-complete panel's stars and unlock are kept even if the
+  // game never gets to leave the level.
+  void SaveProgress();
   void SetStarsAwarded(int levelNumber, int numOfStars);
   void UnlockLevel(int levelNumber);
   void LockLevel();

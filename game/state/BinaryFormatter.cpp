@@ -9,8 +9,27 @@
 
 namespace td {
 
+namespace {
+// Names quoted from a damaged file may hold any byte; the message reaches terminals and logs.
+std::string Printable(const std::string& text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (const char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u >= 0x20 && u < 0x7f && u != '\\') {
+      out += c;
+    } else {
+      out += "\\x";
+      out += kHex[u >> 4];
+      out += kHex[u & 15];
+    }
+  }
+  return out;
+}
+}  // namespace
+
 SaveFormatError::SaveFormatError(const std::string& fault, size_t offset)
-    : std::runtime_error(fault + " at byte " + std::to_string(offset)), offset_(offset) {}
+    : std::runtime_error(Printable(fault) + " at byte " + std::to_string(offset)), offset_(offset) {}
 
 namespace {
 

@@ -11,6 +11,25 @@ namespace td {
 
 Ref<DataCtrl> DataCtrl::instance;
 
+namespace {
+struct RunState {
+  std::string savesOff, savesOffNotice, saveFault;
+};
+RunState& Run() {
+  static RunState s;
+  return s;
+}
+constexpr float kNoticeSeconds = 6;
+}  // namespace
+
+void DataCtrl::SetSavesOff(std::string reason, std::string notice) {
+  Run().savesOff = std::move(reason);
+  Run().savesOffNotice = std::move(notice);
+}
+const std::string& DataCtrl::SavesOff() { return Run().savesOff; }
+const std::string& DataCtrl::LastSaveFault() { return Run().saveFault; }
+void DataCtrl::ClearSaveFault() { Run().saveFault.clear(); }
+
 std::string DataCtrl::SeedFilePath() { return platform::AssetPath("data/game.dat"); }
 
 std::string DataCtrl::SaveFilePath() {
@@ -32,6 +51,15 @@ void DataCtrl::Awake() {
 
 void DataCtrl::OnEnable() { CheckDB(); }
 
+void DataCtrl::Start() {
+  if (instance == this && !SavesOff().empty() && !Run().savesOffNotice.empty()) ShowNotice(Run().savesOffNotice);
+}
+
+void DataCtrl::OnDestroy() {
+  leaving = true;  // nothing is shown any more
+  if (instance == this && data && !LastSaveFault().empty()) SaveData();
+}
+
 namespace {
 bool IsDirectory(const std::string& path) {
   std::error_code ec;
@@ -40,6 +68,11 @@ bool IsDirectory(const std::string& path) {
 }  // namespace
 
 void DataCtrl::CheckDB() {
+  if (!SavesOff().empty()) {  // nothing in the folder changes: no clean-up, no copy, no setting aside
+    RefreshData();
+    if (!data) UseSeedInMemory();
+    return;
+  }
   // Interrupted saves of earlier runs; a running game's own temporary files stay.
   platform::RemoveStaleTemporaries(dataFilePath);
   const bool desktopDev = devMode && platform::Device() == platform::DeviceType::Desktop;
@@ -50,11 +83,11 @@ void DataCtrl::CheckDB() {
     // be moved, play goes on from the seed in memory and saves report their failure.
     KeepDamagedFile("is a directory");
     if (IsDirectory(dataFilePath)) {
-      data = std::make_shared<GameData>(BinaryFormatter::Deserialize(SeedBytes()));
+      UseSeedInMemory();
       return;
     }
   }
-  if (!platform::FileExists(dataFilePath)) {
+  if (!platform::PathTaken(dataFilePath)) {
     CopyDB();
     return;
   }
@@ -62,13 +95,12 @@ void DataCtrl::CheckDB() {
     // Development only: keeps the seed in step with the developer's save. Only a save that
     // reads as a valid record replaces it, so a damaged save never spreads to the seed.
     try {
-      const std::vector<uint8_t> bytes = platform::ReadFile(dataFilePath);
-      BinaryFormatter::Deserialize(bytes);
-      platform::WriteFileAtomic(SeedFilePath(), bytes);
+      const std::vector<uint8_t> bytes = platform::ReadRegularFile(dataFilePath, kMaxSaveFileBytes);
+      if (RecordFault(BinaryFormatter::Deserialize(bytes)).empty()) platform::WriteFileAtomic(SeedFilePath(), bytes);
     } catch (const SaveFormatError&) {
       // the refresh below sets the damaged save aside
     } catch (const platform::FileError& e) {
-      Log::Warn(std::string("seed data file not updated: ") + e.what());
+      Log::Warn(std::string("seed data file not updated: ") + e.what());  // an unreadable save: set aside below
     }
   }
   if (devMode && platform::Device() == platform::DeviceType::Handheld) {
@@ -82,7 +114,9 @@ std::vector<uint8_t> DataCtrl::SeedBytes() {
   const std::string seed = SeedFilePath();
   try {
     std::vector<uint8_t> bytes = platform::ReadFile(seed);
-    BinaryFormatter::Deserialize(bytes);  // a damaged seed must not become the save
+    // a damaged seed must not become the save
+    if (const std::string fault = RecordFault(BinaryFormatter::Deserialize(bytes)); !fault.empty())
+      throw std::runtime_error(fault);
     return bytes;
   } catch (const std::exception& e) {
     Log::Error("seed data file unusable (" + std::string(e.what()) + "); starting from a fresh record");
@@ -90,9 +124,13 @@ std::vector<uint8_t> DataCtrl::SeedBytes() {
   }
 }
 
+void DataCtrl::UseSeedInMemory() { data = std::make_shared<GameData>(BinaryFormatter::Deserialize(SeedBytes())); }
+
 void DataCtrl::CopyDB() {
-  platform::WriteFileAtomic(dataFilePath, SeedBytes());
-  RefreshData();
+  const std::vector<uint8_t> seed = SeedBytes();
+  // In memory first: play goes on from the seed even when it cannot be written.
+  data = std::make_shared<GameData>(BinaryFormatter::Deserialize(seed));
+  if (WriteSave(seed)) RefreshData();
 }
 
 void DataCtrl::KeepDamagedFile(const std::string& fault) {
@@ -105,21 +143,32 @@ void DataCtrl::KeepDamagedFile(const std::string& fault) {
 }
 
 void DataCtrl::RefreshData() {
-  if (!platform::FileExists(dataFilePath)) return;
+  if (!platform::PathTaken(dataFilePath)) return;
   GameData record;
+  std::string fault;
+  std::vector<uint8_t> bytes;
   try {
-    record = BinaryFormatter::Deserialize(platform::ReadFile(dataFilePath));
+    bytes = platform::ReadRegularFile(dataFilePath, kMaxSaveFileBytes);
+    record = BinaryFormatter::Deserialize(bytes);
+    fault = RecordFault(record);
   } catch (const SaveFormatError& e) {
-    // The damaged file is set aside. With a record in memory play goes on with it (the next
-    // save writes it); on the very first refresh there is none, so the game starts from the seed.
-    KeepDamagedFile(e.what());
-    if (!data) CopyDB();
-    return;
+    fault = e.what();
   } catch (const platform::FileError& e) {
-    Log::Error(std::string("save file not read: ") + e.what() + (data ? "; going on with the record in memory" : ""));
+    fault = e.what();  // unreadable (a FIFO, too large, an I/O error) is as good as damaged
+  }
+  if (!fault.empty()) {
+    if (!SavesOff().empty()) {
+      Log::Warn("save file " + dataFilePath + " not used (" + fault + ")");
+      return;
+    }
+    // The file is set aside. With a record in memory play goes on with it (the next save
+    // writes it); on the very first refresh there is none, so the game starts from the seed.
+    KeepDamagedFile(fault);
+    if (!data) CopyDB();
     return;
   }
   data = std::make_shared<GameData>(std::move(record));
+  known = std::move(bytes);
   Log::Write("Data Refreshed");
 }
 
@@ -133,15 +182,83 @@ void DataCtrl::SaveData() {
 }
 
 void DataCtrl::SaveData(const GameData& record) {
-  // Written beside the old file and renamed over it: a crash never loses the old save. A save
-  // that cannot be written is reported and play goes on with the record in memory.
-  try {
-    platform::WriteFileAtomic(dataFilePath, BinaryFormatter::Serialize(record));
-  } catch (const platform::FileError& e) {
-    Log::Error(std::string("game not saved: ") + e.what());
+  if (!SavesOff().empty()) {
+    // A copy that does not save says so again whenever it would have saved.
+    if (!Run().savesOffNotice.empty()) ShowNotice(Run().savesOffNotice);
     return;
   }
-  Log::Write("Data Saved");
+  GameData out = record;
+  // Someone else wrote the file since this run read it (a copy of the game where folders take
+  // no locks, the save tool): what was won there is kept, level by level.
+  try {
+    const std::vector<uint8_t> onDisk = platform::ReadRegularFile(dataFilePath, kMaxSaveFileBytes);
+    if (!known.empty() && onDisk != known) {
+      const GameData theirs = BinaryFormatter::Deserialize(onDisk);
+      if (RecordFault(theirs).empty() && KeepBetterProgress(out, theirs)) {
+        if (data) KeepBetterProgress(*data, theirs);
+        Log::Warn("save file " + dataFilePath + " changed since it was read; kept the better stars and unlocks of each level");
+      }
+    }
+  } catch (const std::exception&) {
+    // missing, unreadable or damaged: nothing in it to keep
+  }
+  if (WriteSave(BinaryFormatter::Serialize(out))) Log::Write("Data Saved");
+}
+
+bool DataCtrl::WriteSave(std::span<const uint8_t> bytes) {
+  // Written beside the old file and renamed over it: a crash never loses the old save. A save
+  // that cannot be written is reported and play goes on with the record in memory.
+  // The player is told, and every later save (and the one on quitting) tries again.
+  try {
+    platform::WriteFileAtomic(dataFilePath, bytes);
+    known.assign(bytes.begin(), bytes.end());
+  } catch (const platform::FileError& e) {
+    Log::Error(std::string("game not saved: ") + e.what());
+    Run().saveFault = e.what();
+    ShowNotice("The game could not be saved: " + e.reason() + ". It will try again.");
+    return false;
+  }
+  if (!Run().saveFault.empty()) {
+    Run().saveFault.clear();
+    HideNotice();
+  }
+  return true;
+}
+
+void DataCtrl::ShowNotice(const std::string& message) {
+  if (leaving) return;
+  if (!notice) {
+    Engine& engine = *gameObject()->engine();
+    notice = engine.CreateObject("SaveNotice", transform());
+    notice->AddComponent<Canvas>()->sortingOrder = 1000;  // over every panel
+    auto* area = notice->AddComponent<RectTransform>();
+    area->anchorMin = {0, 0};
+    area->anchorMax = {1, 1};
+    area->sizeDelta = {0, 0};
+    GameObject* line = engine.CreateObject("Message", notice->transform());
+    auto* rect = line->AddComponent<RectTransform>();
+    rect->anchorMin = {0, 0};
+    rect->anchorMax = {1, 0};
+    rect->pivot = {0.5f, 0};
+    rect->anchoredPosition = {0, 8};
+    rect->sizeDelta = {-32, 28};
+    noticeText = line->AddComponent<Text>();
+    noticeText->fontSize = 16;
+    noticeText->alignment = TextAnchor::MiddleCenter;
+    noticeText->color = Color{1, 1, 1, 1};
+    noticeText->outlineWidth = 2;
+  }
+  noticeText->text = message;
+  notice->SetActive(true);
+  CancelInvoke(noticeTimer);
+  noticeTimer = Invoke(&DataCtrl::HideNotice, kNoticeSeconds);
+}
+
+void DataCtrl::HideNotice() {
+  if (leaving) return;
+  CancelInvoke(noticeTimer);
+  noticeTimer = 0;
+  if (notice) notice->SetActive(false);
 }
 
 namespace {

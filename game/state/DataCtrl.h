@@ -1,10 +1,13 @@
 #pragma once
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Fields.h"
+#include "engine/ui/Widgets.h"
 #include "game/state/GameData.h"
 
 namespace td {
@@ -15,6 +18,8 @@ namespace td {
 class DataCtrl : public Behaviour {
   TD_COMPONENT(DataCtrl)
   static Ref<DataCtrl> instance;
+  // Far larger than any real save; a bigger file is set aside unread.
+  static constexpr uintmax_t kMaxSaveFileBytes = 16u << 20;
 
   std::shared_ptr<GameData> data;
   bool devMode = false;
@@ -25,6 +30,9 @@ class DataCtrl : public Behaviour {
 
   void Awake() override;
   void OnEnable() override;
+  void Start() override;
+  // The last try for a save that failed: the record is still only in memory.
+  void OnDestroy() override;
   // The system may end a game in the background without another word: save on the way out.
   void OnApplicationPause(bool paused) override;
 
@@ -33,6 +41,16 @@ class DataCtrl : public Behaviour {
   void SaveData(const GameData& record);
   bool isUnlocked(int levelNumber) const;
   int getStars(int levelNumber) const;
+
+  // Runs that only look at the game (the level checker, writing project files) leave the data
+  // folder as it is: the record is read, kept in memory and never written. Empty: saves on.
+  // `notice`, when given, is shown on screen once the store starts.
+  static void SetSavesOff(std::string reason, std::string notice = {});
+  static const std::string& SavesOff();
+  // Why the latest save could not be written; empty once a save succeeds. It outlives the
+  // store, so the program can tell how its last save went after everything unloaded.
+  static const std::string& LastSaveFault();
+  static void ClearSaveFault();
 
   const std::string& DataFilePath() const { return dataFilePath; }
   static std::string SeedFilePath();
@@ -43,6 +61,19 @@ class DataCtrl : public Behaviour {
   void CheckDB();
   void CopyDB();
   void KeepDamagedFile(const std::string& fault);
+  void UseSeedInMemory();
+  bool WriteSave(std::span<const uint8_t> bytes);
+  // A short line over everything, for a few seconds; the save store's own, so it lives on
+  // through scene loads.
+  void ShowNotice(const std::string& message);
+  void HideNotice();
+  Ref<GameObject> notice;
+  Ref<Text> noticeText;
+  unsigned long long noticeTimer = 0;
+  bool leaving = false;
+  // The save file's bytes as this run last read or wrote them: a file that differs was
+  // written by someone else since.
+  std::vector<uint8_t> known;
   // The seed's bytes when it reads as a record, else the fresh record's.
   static std::vector<uint8_t> SeedBytes();
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace td {
@@ -39,5 +40,14 @@ inline constexpr int kKeyCount = 3;
 // entry 1 unlocked, no stars), three keys not found, first-run setup and first boot still
 // pending, 3 lives, sound and music on.
 GameData MakeFreshGameData();
+
+// What makes a record unusable although it reads: a value outside its meaning (stars 0 to 3,
+// lives 1 to 9, counts below 0, a first-run marker the game never writes) or a level table or
+// key array other than the game's own (14 entries, entry i numbered i; 3 keys). Empty: usable.
+std::string RecordFault(const GameData& data);
+
+// Takes the better of each level's stars and unlock flag from `other` into `into`; true when
+// that changed anything.
+bool KeepBetterProgress(GameData& into, const GameData& other);
 
 }  // namespace td

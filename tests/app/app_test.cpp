@@ -8,11 +8,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "app/AppEvents.h"
 #include "app/Options.h"
+#include "game/state/BinaryFormatter.h"
 
 namespace td::app {
 namespace {
@@ -180,10 +182,11 @@ TEST(AppRun, DamagedSettingsFileWarnsAndPlayGoesOn) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), before);
 }
 
-// SIGTERM mid-level ends the run as closing the window does: the level unloads and saves.
-TEST(AppRun, SigtermMidLevelSavesTheLevelsRecord) {
+// SIGTERM or SIGINT mid-level ends the run as closing the window does: the level unloads and
+// saves. A second signal close behind the first (a quick double Ctrl+C) waits for that save.
+TEST(AppRun, QuitSignalsMidLevelSaveTheLevelsRecord) {
   TempDir dir;
-  const std::string assets = dir.str() + "/assets", data = dir.str() + "/data";
+  const std::string assets = dir.str() + "/assets";
   fs::copy(THISTLEDOWN_ASSETS_DIR, assets, fs::copy_options::recursive);
   {  // a countdown long enough that no death saves before the signal
     std::ifstream in(assets + "/scenes/Level1.json");
@@ -195,50 +198,66 @@ TEST(AppRun, SigtermMidLevelSavesTheLevelsRecord) {
     std::ofstream(assets + "/scenes/Level1.json") << scene;
   }
   dir.Write("run.input", "0 Horizontal 1\n170 Horizontal 0\n");  // runs over the first coins, then stands
-  const std::string report = dir.str() + "/r.json";
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    const std::string game = std::string(THISTLEDOWN_BINARY_DIR) + "/thistledown";
-    std::freopen("/dev/null", "w", stdout);
-    execl(game.c_str(), game.c_str(), "--headless", "--scene", "Level1", "--frames", "100000000", "--assets", assets.c_str(),
-          "--data-dir", data.c_str(), "--input", (dir.str() + "/run.input").c_str(), "--report", report.c_str(),
-          static_cast<char*>(nullptr));
-    _exit(127);
+  struct Case {
+    const char* name;
+    std::vector<int> signals;
+    useconds_t gap;  // between the signals
+  } cases[] = {
+      {"SIGTERM", {SIGTERM}, 0},
+      {"two SIGINT 5 ms apart", {SIGINT, SIGINT}, 5000},
+      {"two SIGTERM at once", {SIGTERM, SIGTERM}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string data = dir.str() + "/data-" + std::to_string(c.signals.size()) + "-" + std::to_string(c.gap);
+    const std::string report = data + "-r.json";
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      setenv("SDL_VIDEODRIVER", "dummy", 1);
+      setenv("SDL_AUDIODRIVER", "dummy", 1);
+      const std::string game = std::string(THISTLEDOWN_BINARY_DIR) + "/thistledown";
+      std::freopen("/dev/null", "w", stdout);
+      execl(game.c_str(), game.c_str(), "--headless", "--scene", "Level1", "--frames", "100000000", "--assets", assets.c_str(),
+            "--data-dir", data.c_str(), "--input", (dir.str() + "/run.input").c_str(), "--report", report.c_str(),
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    // Level1 has started once its controller logs; then give it well over 170 frames.
+    int status = 0;
+    pid_t ended = 0;
+    for (int i = 0; i < 600 && (ended = waitpid(pid, &status, WNOHANG)) == 0; ++i) {
+      std::ifstream log(data + "/thistledown.log");
+      std::string text((std::istreambuf_iterator<char>(log)), {});
+      if (text.find("Data Loaded") != std::string::npos) break;
+      usleep(50 * 1000);
+    }
+    if (ended == 0) {
+      usleep(1500 * 1000);
+      for (size_t i = 0; i < c.signals.size(); ++i) {
+        if (i > 0 && c.gap > 0) usleep(c.gap);
+        kill(pid, c.signals[i]);
+      }
+      waitpid(pid, &status, 0);
+    }
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    std::ifstream in(report);
+    ASSERT_TRUE(in) << "no report";
+    const nlohmann::json j = nlohmann::json::parse(in);
+    ASSERT_GT(j["record"]["coinCount"].get<int>(), 0);
+    EXPECT_EQ(j["scene"], "Level1");
+    const std::string show = std::string(THISTLEDOWN_BINARY_DIR) + "/tools/save/thistledown-save show " + data + "/game.dat";
+    FILE* p = popen(show.c_str(), "r");
+    ASSERT_TRUE(p);
+    std::string saved;
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) saved.append(buf, n);
+    ASSERT_EQ(pclose(p), 0) << saved;
+    const nlohmann::json onDisk = nlohmann::json::parse(saved);
+    EXPECT_EQ(onDisk["coinCount"], j["record"]["coinCount"]);
+    EXPECT_EQ(onDisk["score"], j["record"]["score"]);
   }
-  // Level1 has started once its controller logs; then give it well over 170 frames.
-  int status = 0;
-  pid_t ended = 0;
-  for (int i = 0; i < 600 && (ended = waitpid(pid, &status, WNOHANG)) == 0; ++i) {
-    std::ifstream log(data + "/thistledown.log");
-    std::string text((std::istreambuf_iterator<char>(log)), {});
-    if (text.find("Data Loaded") != std::string::npos) break;
-    usleep(50 * 1000);
-  }
-  if (ended == 0) {
-    usleep(1500 * 1000);
-    kill(pid, SIGTERM);
-    waitpid(pid, &status, 0);
-  }
-  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  std::ifstream in(report);
-  ASSERT_TRUE(in) << "no report";
-  const nlohmann::json j = nlohmann::json::parse(in);
-  ASSERT_GT(j["record"]["coinCount"].get<int>(), 0);
-  EXPECT_EQ(j["scene"], "Level1");
-  const std::string show = std::string(THISTLEDOWN_BINARY_DIR) + "/tools/save/thistledown-save show " + data + "/game.dat";
-  FILE* p = popen(show.c_str(), "r");
-  ASSERT_TRUE(p);
-  std::string saved;
-  char buf[4096];
-  for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) saved.append(buf, n);
-  ASSERT_EQ(pclose(p), 0) << saved;
-  const nlohmann::json onDisk = nlohmann::json::parse(saved);
-  EXPECT_EQ(onDisk["coinCount"], j["record"]["coinCount"]);
-  EXPECT_EQ(onDisk["score"], j["record"]["score"]);
 }
 
 // A windowed start opens the sound device on a thread of its own; a run that ends after its
@@ -521,6 +540,237 @@ TEST(AppRun, TheBootScenesAdsLiveOnIntoALevelWithTheBannerHiddenThere) {
   EXPECT_EQ(ads["interstitialLoaded"], true) << ads;
   EXPECT_EQ(ads["interstitialsShown"], 0) << ads;
   EXPECT_EQ(ads["interstitialsClosed"], 0) << ads;
+}
+
+// What is in the data folder, file by file (the log aside: every run appends to it).
+std::map<std::string, std::string> FolderBytes(const std::string& dir) {
+  std::map<std::string, std::string> out;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    if (e.path().filename() == "thistledown.log") continue;
+    std::ifstream in(e.path(), std::ios::binary);
+    out[e.path().filename().string()] = std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  return out;
+}
+
+// Runs that do not play (the checker on one, several or every scene, project file output, help
+// and version) never touch the save or the settings: a real save, a damaged one or none at all.
+TEST(AppRun, RunsThatDoNotPlayLeaveTheSaveAndSettingsAsTheyAre) {
+  GameData progress = MakeFreshGameData();
+  progress.coinCount = 37;
+  progress.score = 4100;
+  (*progress.levelData)[0]->starsAwarded = 3;
+  (*progress.levelData)[2]->isUnlocked = true;
+  const std::vector<uint8_t> saved = BinaryFormatter::Serialize(progress);
+  const std::string good(saved.begin(), saved.end());
+  const std::string damaged = good.substr(0, good.size() / 2);
+  struct Case {
+    const char* args;
+    const std::string* save;  // nullptr: no save in the folder
+  } cases[] = {
+      {"--check --device handheld", &good},
+      {"--check Level1 Level2 --device handheld", &good},
+      {"--check Level1 Level2 --device handheld", &damaged},
+      {"--check Level1", nullptr},
+      {"--tiled-types TYPES/t.tiled-project", &good},
+      {"--help", &good},
+      {"--version", &good},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.args) + (c.save == &damaged ? " (damaged save)" : c.save ? "" : " (no save)"));
+    TempDir dir;
+    if (c.save) dir.Write("data/game.dat", *c.save);
+    dir.Write("data/settings.json", R"({"fullscreen": true, "window": {"width": 640, "height": 400}})");
+    dir.Write("types/.keep", "");
+    const auto before = FolderBytes(dir.str() + "/data");
+    std::string args = c.args;
+    if (const size_t at = args.find("TYPES"); at != std::string::npos) args.replace(at, 5, dir.str() + "/types");
+    RunResult r = RunGame(args + " --data-dir " + dir.str() + "/data");
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(FolderBytes(dir.str() + "/data"), before) << r.out;
+  }
+}
+
+// A disk that takes no more bytes (a file size limit of 0, which binds root as a full disk
+// does): the old save stays whole, the error reaches standard error, and the run exits 1.
+TEST(AppRun, ADiskThatTakesNothingKeepsTheOldSaveAndTheRunFails) {
+  TempDir dir;
+  GameData progress = MakeFreshGameData();
+  progress.score = 900;
+  const std::vector<uint8_t> saved = BinaryFormatter::Serialize(progress);
+  dir.Write("data/game.dat", std::string(saved.begin(), saved.end()));
+  // One stream at a time through a pipe (the limit binds regular files only).
+  const auto run = [&](const char* streams) {
+    const std::string cmd = std::string("trap '' XFSZ; ulimit -f 0; SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy exec ") +
+                            THISTLEDOWN_BINARY_DIR + "/thistledown --headless --scene Level1 --frames 30 --data-dir " +
+                            dir.str() + "/data " + streams;
+    RunResult r;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) r.out.append(buf, n);
+    const int status = pclose(p);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+  };
+  const RunResult err = run("2>&1 >/dev/null");
+  EXPECT_EQ(err.code, 1) << err.out;
+  EXPECT_NE(err.out.find("error: game not saved: cannot write '" + dir.str() + "/data/game.dat': File too large"),
+            std::string::npos)
+      << err.out;
+  EXPECT_NE(err.out.find("thistledown: the game could not be saved"), std::string::npos) << err.out;
+  const RunResult out = run("2>/dev/null");
+  EXPECT_EQ(out.code, 1);
+  EXPECT_NE(out.out.find("Data Loaded"), std::string::npos) << out.out;
+  EXPECT_EQ(out.out.find("error: "), std::string::npos) << "errors go to standard error:\n" << out.out;
+  EXPECT_EQ(FolderBytes(dir.str() + "/data")["game.dat"], std::string(saved.begin(), saved.end()));
+}
+
+// Two copies on one data folder: the first holds it; the second says so, plays on and writes
+// nothing (its death in a pit would have saved its older record); the first still saves on quit.
+TEST(AppRun, ASecondCopyOnTheSameDataFolderPlaysWithoutSaving) {
+  TempDir dir;
+  const std::string assets = dir.str() + "/assets", data = dir.str() + "/data";
+  fs::copy(THISTLEDOWN_ASSETS_DIR, assets, fs::copy_options::recursive);
+  {  // a countdown long enough that the first copy saves only when it quits
+    std::ifstream in(assets + "/scenes/Level1.json");
+    std::string scene((std::istreambuf_iterator<char>(in)), {});
+    const size_t at = scene.find("\"maxTime\": 150");
+    ASSERT_NE(at, std::string::npos);
+    scene.replace(at, 14, "\"maxTime\": 90000");
+    std::ofstream(assets + "/scenes/Level1.json") << scene;
+  }
+  dir.Write("run.input", "0 Horizontal 1\n170 Horizontal 0\n");
+  const pid_t first = fork();
+  ASSERT_GE(first, 0);
+  if (first == 0) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const std::string game = std::string(THISTLEDOWN_BINARY_DIR) + "/thistledown";
+    std::freopen("/dev/null", "w", stdout);
+    execl(game.c_str(), game.c_str(), "--headless", "--scene", "Level1", "--frames", "100000000", "--assets", assets.c_str(),
+          "--data-dir", data.c_str(), "--input", (dir.str() + "/run.input").c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  for (int i = 0; i < 600; ++i) {
+    std::ifstream log(data + "/thistledown.log");
+    if (std::string((std::istreambuf_iterator<char>(log)), {}).find("Data Loaded") != std::string::npos) break;
+    usleep(50 * 1000);
+  }
+  const auto before = FolderBytes(data);
+  ASSERT_TRUE(before.count("game.dat"));
+  const std::string report = dir.str() + "/second.json";
+  RunResult second = RunGame("--headless --scene Level1 --frames 600 --input " + std::string(THISTLEDOWN_SOURCE_DIR) +
+                             "/tests/scenes/inputs/Level1-pit.input --data-dir " + data + " --report " + report);
+  EXPECT_EQ(second.code, 0) << second.out;
+  EXPECT_NE(second.out.find("warning: another copy of the game is using the data folder"), std::string::npos) << second.out;
+  const nlohmann::json j = ReadJsonFile(report);
+  EXPECT_LT(j["record"]["lives"].get<int>(), 3) << "the second copy died in the pit";
+  EXPECT_EQ(FolderBytes(data), before);
+
+  kill(first, SIGTERM);
+  int status = 0;
+  waitpid(first, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_NE(FolderBytes(data)["game.dat"], before.at("game.dat")) << "the first copy saves its coins on quitting";
+}
+
+// Messages say what is wrong as it stands in the file (and name it), and output paths in
+// missing folders are refused before the run rather than after it.
+TEST(AppRun, MessagesNameTheFaultAsItStands) {
+  TempDir assets, data;
+  CopyAssetsListing(assets, "Broken");
+  const fs::path dir(assets.str());
+  nlohmann::json level = ReadJsonFile(dir / "scenes/Level1.json");
+  level.erase("generated");
+  nlohmann::json noMap = level;
+  noMap.erase("map");
+  nlohmann::json flagged = ReadJsonFile(dir / "maps/TestLevel.tmj");
+  for (auto& layer : flagged["layers"])
+    if (layer["type"] == "tilelayer") {
+      layer["data"][0] = 4294967295u;  // every flip bit over tile 268435455
+      break;
+    }
+  // Nested as deep as crashed the loaders on their stacks.
+  std::string deepScene;
+  for (int i = 0; i < 13000; ++i) deepScene += R"({"name": "n", "children": [)";
+  for (int i = 0; i < 13000; ++i) deepScene += "]}";
+  deepScene = R"({"objects": [)" + deepScene + "]}";
+  nlohmann::json deepMap = ReadJsonFile(dir / "maps/TestLevel.tmj");
+  std::string groups;
+  for (int i = 0; i < 100000; ++i) groups += R"({"type": "group", "name": "g", "layers": [)";
+  for (int i = 0; i < 100000; ++i) groups += "]}";
+  std::string deepMapText = deepMap.dump();
+  deepMapText.insert(deepMapText.find("\"layers\":[") + 10, groups + ",");
+  // Outlines with many points in a small area, in the map's object layer.
+  const auto outlines = [&](int shapes, int points) {
+    nlohmann::json m = ReadJsonFile(dir / "maps/TestLevel.tmj");
+    for (auto& layer : m["layers"])
+      if (layer["type"] == "objectgroup") {
+        for (int k = 0; k < shapes; ++k) {
+          nlohmann::json poly = nlohmann::json::array();
+          for (int i = 0; i < points; ++i) poly.push_back({{"x", i % 7}, {"y", (i * 13) % 5}});
+          layer["objects"].push_back({{"id", 9000 + k}, {"name", "Outline"}, {"x", 64}, {"y", 64}, {"polygon", poly}});
+        }
+        return std::make_pair(m.dump(), layer["name"].get<std::string>());
+      }
+    return std::make_pair(std::string(), std::string());
+  };
+  const auto [bigOutline, objectLayer] = outlines(1, 2000);
+  const std::string manyOutlines = outlines(70, 1000).first;
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    std::string args;
+    int code;
+    std::string message;
+  } cases[] = {
+      {"a polygon of 2000 points",
+       [&] {
+         assets.Write("maps/Broken.tmj", bigOutline);
+         assets.Write("scenes/Broken.json", R"({"map": "maps/Broken.tmj"})");
+       },
+       "--check Broken", 3,
+       "maps/Broken.tmj: layer '" + objectLayer +
+           "', object 9000 ('Outline'): a polygon has 2000 points, more than 1024 a shape"},
+      {"70 polygons of 1000 points", [&] { assets.Write("maps/Broken.tmj", manyOutlines); }, "--check Broken", 3,
+       "('Outline'): a polygon brings the map's outlines to "},
+      {"objects nested 13000 deep", [&] { assets.Write("scenes/Broken.json", deepScene); }, "--check Broken", 3,
+       "objects nested more than 100 deep in 'children'"},
+      {"groups nested 100000 deep",
+       [&] {
+         assets.Write("maps/Broken.tmj", deepMapText);
+         assets.Write("scenes/Broken.json", R"({"map": "maps/Broken.tmj"})");
+       },
+       "--check Broken", 3, "layer 'g': groups nested more than 100 deep"},
+      {"groups nested 100000 deep, played", [] {}, "--headless --frames 1 --scene Broken", 3,
+       "layer 'g': groups nested more than 100 deep"},
+      {"objects nested 13000 deep, played", [&] { assets.Write("scenes/Broken.json", deepScene); },
+       "--headless --frames 1 --scene Broken", 3, "objects nested more than 100 deep in 'children'"},
+      {"a level scene without its map", [&] { assets.Write("scenes/Broken.json", noMap.dump()); }, "--check Broken", 3,
+       "no object at path 'Player' (the scene has no \"map\" key, so nothing a map places is in it)"},
+      {"a tile id with flip bits",
+       [&] {
+         assets.Write("maps/Broken.tmj", flagged.dump());
+         assets.Write("scenes/Broken.json", R"({"map": "maps/Broken.tmj"})");
+       },
+       "--check Broken", 3, "tile 4294967295 (268435455 without its flip bits) belongs to no tileset"},
+      {"an empty PNG", [&] { assets.Write("sprites/player.png", ""); }, "--check Level1", 3,
+       "sprites/player.json: image 'player.png' is an empty file"},
+      {"a report in a missing folder", [] {}, "--headless --frames 600 --report " + data.str() + "/no/such/r.json", 2,
+       "--report " + data.str() + "/no/such/r.json: no folder '" + data.str() + "/no/such' to write it in"},
+      {"a recording in a missing folder", [] {}, "--headless --frames 600 --record " + data.str() + "/gone/in.txt", 2,
+       "no folder '" + data.str() + "/gone' to write it in"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.make();
+    const RunResult r = RunGame(c.args + " --device handheld --assets " + assets.str() + " --data-dir " + data.str());
+    EXPECT_EQ(r.code, c.code) << r.out;
+    EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Parameter 'mem'"), std::string::npos) << r.out;
+  }
 }
 
 // The level checker on the shipped scenes, and on a copy of TestLevel whose clean-up volumes

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "app/UserSettings.h"
 #include "engine/platform/Platform.h"
@@ -58,6 +60,8 @@ TEST_F(SettingsFile, DamagedOrUnknownContentGivesDefaultsAndAWarningNamingTheFil
       {"wrong type", R"({"fullscreen": "yes"})", "\"fullscreen\" must be true or false", false},
       {"window too big", R"({"fullscreen": true, "window": {"width": 99999, "height": 10}})", "\"window\"", true},
       {"window negative", R"({"window": {"width": -5, "height": 10}})", "\"window\"", false},
+      {"window over --window's limit", R"({"window": {"width": 16384, "height": 16384}})", "sides from 160 to 8192", false},
+      {"window under --window's limit", R"({"window": {"width": 100, "height": 1000}})", "sides from 160 to 8192", false},
       {"bindings not an object", R"({"bindings": 3})", "\"bindings\"", false},
       {"music too loud", R"({"fullscreen": true, "musicVolume": 1.5})", "\"musicVolume\" must be a number from 0 to 1", true},
       {"effects below silence", R"({"effectsVolume": -0.1})", "\"effectsVolume\"", false},
@@ -117,6 +121,33 @@ TEST_F(SettingsFile, TheWindowsSizeAndPlaceAreEachUsedOrRefusedOnTheirOwn) {
     warnings.clear();
     EXPECT_EQ(LoadSettings(path_, warnings), s);
     EXPECT_TRUE(warnings.empty());
+  }
+}
+
+// Something else under the settings' name never stalls the start: a FIFO is not waited on, a
+// huge file is not read; both give the defaults and a warning.
+TEST_F(SettingsFile, AFifoOrAHugeFileGivesTheDefaultsWithoutStallingTheStart) {
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    const char* says;
+  } cases[] = {
+      {"a FIFO", [&] { ASSERT_EQ(mkfifo(path_.c_str(), 0600), 0); }, "not a regular file"},
+      {"3 GB",
+       [&] {
+         Write("{");
+         fs::resize_file(path_, 3ull << 30);  // sparse
+       },
+       "larger than 1048576 bytes"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(path_);
+    c.make();
+    std::vector<std::string> warnings;
+    EXPECT_EQ(LoadSettings(path_, warnings), UserSettings{});
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find(c.says), std::string::npos) << warnings[0];
   }
 }
 

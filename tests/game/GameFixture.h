@@ -22,6 +22,8 @@ class GameTest : public EngineTest {
     EngineTest::SetUp();
     register_engine_components();
     game::register_all();
+    DataCtrl::SetSavesOff("");
+    DataCtrl::ClearSaveFault();
     static int n = 0;
     root =
         std::filesystem::temp_directory_path() / ("thistledown-game-" + std::to_string(::getpid()) + "-" + std::to_string(++n));

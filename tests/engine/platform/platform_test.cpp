@@ -144,7 +144,10 @@ TEST_F(PlatformTest, OlderDataFolderMovesOverWithoutReplacingASave) {
     const char* name;
     bool newHasSave;
     bool moved;
-  } cases[] = {{"fresh new folder", false, true}, {"new folder already has a save", true, false}};
+    bool moveAsked = true;  // false: a run that only looks at the game
+  } cases[] = {{"fresh new folder", false, true},
+               {"new folder already has a save", true, false},
+               {"a run that does not play", false, false, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const fs::path xdg = dir_ / c.name;
@@ -158,10 +161,15 @@ TEST_F(PlatformTest, OlderDataFolderMovesOverWithoutReplacingASave) {
     }
     setenv("XDG_DATA_HOME", Str(xdg).c_str(), 1);
     td::Log::ClearLines();
-    Configure({});
+    Options options;
+    options.moveOldDataFolder = c.moveAsked;
+    Configure(options);
     OpenLogFile();
     EXPECT_EQ(DataDir(), Str(newDir) + "/");
-    EXPECT_EQ(ReadTextFile(Str(newDir / "game.dat")), c.moved ? "old save" : "new save");
+    if (c.moved || c.newHasSave)
+      EXPECT_EQ(ReadTextFile(Str(newDir / "game.dat")), c.moved ? "old save" : "new save");
+    else
+      EXPECT_FALSE(FileExists(Str(newDir / "game.dat")));
     EXPECT_EQ(FileExists(Str(newDir / "gamecontrollerdb.txt")), c.moved);
     EXPECT_EQ(fs::exists(oldDir), !c.moved);  // emptied folders go, a kept one stays whole
     if (!c.moved) {
@@ -170,7 +178,7 @@ TEST_F(PlatformTest, OlderDataFolderMovesOverWithoutReplacingASave) {
     const auto& lines = td::Log::Lines();
     const bool told =
         std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(Str(oldDir)) != std::string::npos; });
-    EXPECT_TRUE(told) << "the move or the kept folder is logged, naming the old folder";
+    EXPECT_EQ(told, c.moveAsked) << "the move or the kept folder is logged, naming the old folder";
     td::Log::CloseFile();
   }
 }

@@ -100,6 +100,24 @@ TEST_F(WindowTest, DrawsIntoAWindowAndTogglesFullscreen) {
   // would hand the old size back.)
 }
 
+// A size kept from an earlier run is shrunk to the display it opens on; one asked for is not.
+TEST_F(WindowTest, AKeptSizeFitsInsideTheDisplay) {
+  SDL_InitSubSystem(SDL_INIT_VIDEO);
+  SDL_Rect usable;
+  ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0) << SDL_GetError();
+  RenderOptions o;
+  o.width = usable.w + 500;
+  o.height = usable.h + 300;
+  o.withinDisplay = true;
+  render = RenderSystem::Install(*engine, o);
+  ASSERT_NE(render, nullptr) << RenderSystem::LastError();
+  int w = 0, h = 0;
+  SDL_GetWindowSize(render->window(), &w, &h);
+  EXPECT_EQ(w, usable.w);
+  EXPECT_EQ(h, usable.h);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
 TEST_F(WindowTest, PresentationInstallsEverythingFromTheAssetsFolder) {
   const std::string assets = testing::OutDir("presentation_assets");
   std::filesystem::create_directories(assets + "/sprites");

@@ -254,6 +254,8 @@ TEST_P(LevelComplete, StarsFromTheCoinCountAndTheTimeline) {
   Frames(1);  // the panel starts
   EXPECT_EQ(panel->txtScore->text, std::to_string(c.coins));
   EXPECT_EQ(Entry(level(), 4).starsAwarded, c.stars < 0 ? 3 : c.stars);
+  // Written at once, and again once the next level opens: nothing waits for the level to be left.
+  EXPECT_EQ(Entry(Saved(), 4).starsAwarded, c.stars < 0 ? 3 : c.stars);
   // T = 0.5 s, D = 0.25 s: slot k turns golden at T + (k-1)D; the check 1.2 s after the last.
   const int T = 30, D = 15;
   int elapsed = 1;
@@ -274,6 +276,7 @@ TEST_P(LevelComplete, StarsFromTheCoinCountAndTheTimeline) {
   EXPECT_EQ(Golden(), c.golden);
   EXPECT_EQ(panel->btnNext->interactable, c.checks);
   EXPECT_EQ(Entry(level(), 6).isUnlocked, c.checks) << "the entry after the next one opens";
+  EXPECT_EQ(Entry(Saved(), 6).isUnlocked, c.checks);
 }
 
 INSTANTIATE_TEST_SUITE_P(

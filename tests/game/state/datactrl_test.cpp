@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <chrono>
+#include <functional>
 
 #include "game/GameFixture.h"
 
@@ -115,14 +117,55 @@ TEST_F(SaveStoreTest, ADirectoryAtTheSavePathIsKeptAsideAndPlayGoesOnFromTheSeed
   EXPECT_EQ(ReadBytes(SavePath()), seedBytes);
   EXPECT_TRUE(LogHas("is damaged (is a directory)"));
 
-  // One appearing mid-run: refreshes keep the record, a save reports and does not throw.
+  // One appearing mid-run: a refresh sets it aside too and keeps the record; one that comes
+  // back before a save makes the save report, not throw.
   std::filesystem::remove(SavePath());
   std::filesystem::create_directory(SavePath());
   store->data->score = 5;
   EXPECT_NO_THROW(store->RefreshData());
+  EXPECT_EQ(store->data->score, 5);
+  EXPECT_TRUE(std::filesystem::is_directory(SavePath() + ".damaged-2"));
+  std::filesystem::create_directory(SavePath());
   EXPECT_NO_THROW(store->SaveData());
   EXPECT_EQ(store->data->score, 5);
   EXPECT_TRUE(LogHas("game not saved"));
+}
+
+// A save that cannot be read at all is set aside like a damaged one, unread, and the game
+// starts from the seed: nothing waits on a FIFO, nothing huge is read into memory.
+TEST_F(SaveStoreTest, AnUnreadableSaveIsKeptAsideAndTheGameStartsFromTheSeed) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> make;
+    const char* fault;
+  } cases[] = {
+      {"a FIFO", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, "not a regular file"},
+      {"3 GB",
+       [](const std::string& p) {
+         WriteBytes(p, {1});
+         fs::resize_file(p, 3ull << 30);  // sparse: takes no room
+       },
+       "file of 3221225472 bytes is larger than 16777216 bytes"},
+      {"an I/O error", [](const std::string& p) { fs::create_symlink("/proc/self/mem", p); }, "Input/output error"},
+      {"a link to itself", [](const std::string& p) { fs::create_symlink(p, p); }, "Too many levels of symbolic links"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(root / "data");
+    fs::create_directories(root / "data");
+    c.make(SavePath());
+    Log::ClearLines();
+    DataCtrl* store = LoadStore();
+    ASSERT_TRUE(store->data);
+    EXPECT_EQ(*store->data, MakeFreshGameData());
+    EXPECT_EQ(ReadBytes(SavePath()), seedBytes);
+    EXPECT_NE(fs::symlink_status(SavePath() + ".damaged").type(), fs::file_type::not_found);
+    EXPECT_TRUE(LogHas(c.fault));
+    EXPECT_TRUE(LogHas("is damaged"));
+    engine->Destroy(store->gameObject());
+    Frames(1);
+  }
 }
 
 TEST_F(SaveStoreTest, HandheldDevModeReseedsAndRefreshesTwice) {
@@ -201,6 +244,156 @@ TEST_F(SaveStoreTest, DamagedSaveAtFirstStartIsKeptAsideAndTheGameStartsFromTheS
   EXPECT_NO_THROW(store->RefreshData());
   EXPECT_EQ(store->data->score, 42);
   EXPECT_EQ(ReadBytes(SavePath() + ".damaged-2"), damaged);
+}
+
+// A record that reads but holds values the game never writes (a flipped bit, a hand edit) is set
+// aside like a damaged file; the edges of each range are kept.
+TEST_F(SaveStoreTest, ValuesOutsideTheirMeaningSetTheSaveAside) {
+  struct Case {
+    const char* name;
+    std::function<void(GameData&)> change;
+    const char* fault;  // nullptr: the record is used
+  } cases[] = {
+      {"stars 259", [](GameData& d) { (*d.levelData)[3]->starsAwarded = 259; }, "level table entry 3 has 259 stars"},
+      {"stars -1", [](GameData& d) { (*d.levelData)[0]->starsAwarded = -1; }, "entry 0 has -1 stars"},
+      {"level number 268435458", [](GameData& d) { (*d.levelData)[2]->levelNumber = 268435458; },
+       "entry 2 is numbered 268435458"},
+      {"lives 0", [](GameData& d) { d.lives = 0; }, "lives 0 is not from 1 to 9"},
+      {"lives -5", [](GameData& d) { d.lives = -5; }, "lives -5"},
+      {"lives 10", [](GameData& d) { d.lives = 10; }, "lives 10"},
+      {"two-entry table", [](GameData& d) { d.levelData->resize(2); }, "the level table has 2 entries, not 14"},
+      {"no table", [](GameData& d) { d.levelData.reset(); }, "the level table has no entries"},
+      {"empty entry", [](GameData& d) { (*d.levelData)[5].reset(); }, "level table entry 5 is empty"},
+      {"four keys", [](GameData& d) { d.keyFound->push_back(true); }, "the key array has 4 entries, not 3"},
+      {"negative score", [](GameData& d) { d.score = -25000000; }, "score -25000000 is below 0"},
+      {"negative coins", [](GameData& d) { d.coinCount = -1; }, "coin count -1"},
+      {"first-run marker 5", [](GameData& d) { d.firstTimePlaying = 5; }, "first-run marker 5"},
+      {"edges",
+       [](GameData& d) {
+         d.lives = 9;
+         d.firstTimePlaying = 12;
+         (*d.levelData)[12]->starsAwarded = 3;
+       },
+       nullptr},
+      {"one life", [](GameData& d) { d.lives = 1; }, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(root / "data");
+    std::filesystem::create_directories(root / "data");
+    GameData record = WithProgress();
+    c.change(record);
+    const auto bytes = BinaryFormatter::Serialize(record);
+    WriteBytes(SavePath(), bytes);
+    Log::ClearLines();
+    DataCtrl* store = LoadStore();
+    ASSERT_TRUE(store->data);
+    if (c.fault) {
+      EXPECT_EQ(*store->data, MakeFreshGameData());
+      EXPECT_EQ(ReadBytes(SavePath() + ".damaged"), bytes);
+      EXPECT_TRUE(LogHas(c.fault));
+    } else {
+      EXPECT_EQ(*store->data, record);
+      EXPECT_FALSE(std::filesystem::exists(SavePath() + ".damaged"));
+    }
+    engine->Destroy(store->gameObject());
+    Frames(1);
+  }
+}
+
+// A save that cannot be written (here a folder in the way, which stops root too) is told on
+// screen with its reason, the record stays in memory, and the next save and the quit save try
+// again; the fault is kept for the program's exit status until a save succeeds.
+TEST_F(SaveStoreTest, AFailedSaveIsToldOnScreenAndTriedAgainAtTheNextSaveAndAtQuit) {
+  namespace fs = std::filesystem;
+  DataCtrl* store = LoadStore();
+  Frames(1);
+  auto noticeShown = [&]() -> std::string {
+    GameObject* line = engine->Find("Store/SaveNotice/Message");
+    return line && line->activeInHierarchy() ? line->GetComponent<Text>()->text : "";
+  };
+  EXPECT_EQ(noticeShown(), "");
+  auto block = [&] {
+    fs::remove(SavePath());
+    fs::create_directories(SavePath() + "/in-the-way");
+  };
+  block();
+  store->data->score = 310;
+  EXPECT_NO_THROW(store->SaveData());
+  EXPECT_EQ(store->data->score, 310);
+  EXPECT_NE(noticeShown().find("The game could not be saved: "), std::string::npos) << noticeShown();
+  EXPECT_NE(noticeShown().find("Is a directory"), std::string::npos) << noticeShown();
+  EXPECT_NE(DataCtrl::LastSaveFault().find(SavePath()), std::string::npos) << DataCtrl::LastSaveFault();
+  EXPECT_TRUE(LogHas("error: game not saved: cannot write '" + SavePath() + "'"));
+
+  fs::remove_all(SavePath());  // room again: the next save writes and the notice goes
+  store->SaveData();
+  EXPECT_EQ(BinaryFormatter::Deserialize(ReadBytes(SavePath())).score, 310);
+  EXPECT_EQ(noticeShown(), "");
+  EXPECT_EQ(DataCtrl::LastSaveFault(), "");
+
+  block();
+  store->data->score = 420;
+  store->SaveData();
+  EXPECT_NE(DataCtrl::LastSaveFault(), "");
+  Frames(60 * 6 + 2);
+  EXPECT_EQ(noticeShown(), "") << "the notice is short";
+  fs::remove_all(SavePath());
+  engine->Destroy(store->gameObject());  // quitting
+  Frames(1);
+  EXPECT_EQ(BinaryFormatter::Deserialize(ReadBytes(SavePath())).score, 420);
+  EXPECT_EQ(DataCtrl::LastSaveFault(), "");
+}
+
+// A copy that does not own the data folder says so on screen and leaves the file alone.
+TEST_F(SaveStoreTest, WithSavesOffTheNoticeShowsAndTheFileStaysAsItIs) {
+  const auto bytes = BinaryFormatter::Serialize(WithProgress());
+  WriteBytes(SavePath(), bytes);
+  DataCtrl::SetSavesOff("another copy", "Another copy of the game is running: this one does not save.");
+  DataCtrl* store = LoadStore();
+  Frames(1);
+  GameObject* line = engine->Find("Store/SaveNotice/Message");
+  ASSERT_TRUE(line && line->activeInHierarchy());
+  EXPECT_EQ(line->GetComponent<Text>()->text, "Another copy of the game is running: this one does not save.");
+  EXPECT_EQ(store->data->score, 1234);
+  Frames(60 * 6 + 2);
+  EXPECT_FALSE(line->activeInHierarchy());
+  store->data->score = 1;
+  store->SaveData();
+  EXPECT_TRUE(line->activeInHierarchy()) << "told again when it would have saved";
+  engine->Destroy(store->gameObject());
+  Frames(1);
+  EXPECT_EQ(ReadBytes(SavePath()), bytes);
+  EXPECT_EQ(DataCtrl::LastSaveFault(), "");
+}
+
+// A save over a file someone else wrote since it was read keeps the better stars and unlock of
+// each level from either side; a file this run wrote itself is simply replaced (a reset sticks).
+TEST_F(SaveStoreTest, ASaveOverAFileChangedSinceItWasReadKeepsTheBetterOfEachLevel) {
+  GameData mine = WithProgress();  // entry 0: 3 stars, entry 2 open
+  (*mine.levelData)[1]->starsAwarded = 2;
+  WriteBytes(SavePath(), BinaryFormatter::Serialize(mine));
+  DataCtrl* store = LoadStore();
+  GameData theirs = MakeFreshGameData();  // another copy finished level 2 with three stars
+  (*theirs.levelData)[1]->starsAwarded = 3;
+  (*theirs.levelData)[3]->isUnlocked = true;
+  (*theirs.levelData)[0]->starsAwarded = 1;
+  WriteBytes(SavePath(), BinaryFormatter::Serialize(theirs));
+  store->data->coinCount = 5;
+  store->SaveData();
+  const GameData saved = BinaryFormatter::Deserialize(ReadBytes(SavePath()));
+  for (const GameData* d : {&saved, static_cast<const GameData*>(store->data.get())}) {
+    EXPECT_EQ((*d->levelData)[0]->starsAwarded, 3);
+    EXPECT_EQ((*d->levelData)[1]->starsAwarded, 3);
+    EXPECT_TRUE((*d->levelData)[2]->isUnlocked);
+    EXPECT_TRUE((*d->levelData)[3]->isUnlocked);
+    EXPECT_EQ(d->coinCount, 5);
+  }
+  EXPECT_TRUE(LogHas("changed since it was read"));
+
+  for (auto& e : *store->data->levelData) e->starsAwarded = 0;
+  store->SaveData();
+  EXPECT_EQ((*BinaryFormatter::Deserialize(ReadBytes(SavePath())).levelData)[1]->starsAwarded, 0);
 }
 
 TEST_F(SaveStoreTest, MissingOrDamagedSeedStartsFromTheFreshRecord) {

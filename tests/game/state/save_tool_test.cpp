@@ -105,6 +105,17 @@ TEST_F(SaveTool, FaultsNameTheFileAndExitWithOne) {
   EXPECT_NE(r.err.find(file + ": damaged save file: "), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("at byte "), std::string::npos) << r.err;
 
+  // Bytes of the file quoted in a message are shown escaped, never sent raw to the terminal.
+  std::string odd = good;
+  const size_t name = odd.find("GameData");
+  ASSERT_NE(name, std::string::npos);
+  odd.replace(name, 8, std::string("Ga\x01\x1b[2Ja", 8));
+  Spit(dir_ / "odd.dat", odd);
+  r = Tool("show " + Path("odd.dat"));
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("Ga\\x01\\x1b[2Ja"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find_first_of(std::string("\x01\x1b", 2)), std::string::npos) << r.err;
+
   r = Tool("show " + Path("missing.dat"));
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find((dir_ / "missing.dat").string() + ": cannot read"), std::string::npos) << r.err;
