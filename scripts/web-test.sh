@@ -26,8 +26,10 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 (cd web/test && npm ci --no-audit --no-fund --silent)
 
-export THISTLEDOWN_WEB_SITE="$PWD/${WEB_BUILD_DIR:-build-web}/site"
-export THISTLEDOWN_DESKTOP="$PWD/$DESKTOP"
+absolute() { case "$1" in /*) echo "$1" ;; *) echo "$PWD/$1" ;; esac; }
+THISTLEDOWN_WEB_SITE=$(absolute "${WEB_BUILD_DIR:-build-web}/site")
+THISTLEDOWN_DESKTOP=$(absolute "$DESKTOP")
+export THISTLEDOWN_WEB_SITE THISTLEDOWN_DESKTOP
 export THISTLEDOWN_INPUTS="$PWD/tests/scenes/inputs"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 cd web/test
