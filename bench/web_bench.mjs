@@ -29,8 +29,17 @@ const stats = (xs) => {
 };
 const fmt = (o, unit, digits = 1) => `min ${o.min.toFixed(digits)} ${unit}, median ${o.median.toFixed(digits)} ${unit}, max ${o.max.toFixed(digits)} ${unit}`;
 
+// The server says what it sent: the whole first visit, the service worker's own fetches too.
 const server = spawn('python3', [path.join(root, 'web/serve.py'), site, '0', '--mount', `/inputs/=${inputs}`], {
-  stdio: ['ignore', 'pipe', 'inherit'],
+  stdio: ['ignore', 'pipe', 'pipe'],
+  env: { ...process.env, THISTLEDOWN_SERVE_LOG: 'bytes' },
+});
+let sent = 0;
+server.stderr.on('data', (d) => {
+  for (const line of String(d).split('\n')) {
+    const m = /^sent \S+ (\d+)$/.exec(line.trim());
+    if (m) sent += Number(m[1]);
+  }
 });
 const base = await new Promise((resolve) => server.stdout.on('data', (d) => {
   const m = /serving (http:\/\/127\.0\.0\.1:\d+\/)/.exec(String(d));
@@ -43,10 +52,11 @@ async function firstFrame(page) {
   return page.evaluate(() => performance.getEntriesByName('thistledown-first-frame')[0].startTime);
 }
 
-const cold = [], warm = [], bytes = [];
+const cold = [], warm = [], bytes = [], served = [];
 for (let i = 0; i < runs; ++i) {
   const context = await browser.newContext({ hasTouch: true, isMobile: true, viewport: { width: 844, height: 390 } });
   const page = await context.newPage();
+  sent = 0;
   await page.goto(base + '?data=bench');
   cold.push(await firstFrame(page));
   bytes.push(await page.evaluate(() => {
@@ -55,13 +65,15 @@ for (let i = 0; i < runs; ++i) {
   }));
   await page.evaluate(() => navigator.serviceWorker.ready);
   await page.waitForTimeout(500);  // the worker's copy made
+  served.push(sent);
   await page.goto(base + '?data=bench');
   warm.push(await firstFrame(page));
   await context.close();
 }
 console.log(`first drawn frame, first visit:     ${fmt(stats(cold), 'ms')}`);
 console.log(`first drawn frame, from the copy:   ${fmt(stats(warm), 'ms')}`);
-console.log(`bytes for a first visit:            ${fmt(stats(bytes.map((b) => b / 1e6)), 'MB', 2)}`);
+console.log(`bytes for a first visit, the page:  ${fmt(stats(bytes.map((b) => b / 1e6)), 'MB', 2)} (Resource Timing)`);
+console.log(`bytes the server sent for it:       ${fmt(stats(served.map((b) => b / 1e6)), 'MB', 2)} (with the service worker's copy)`);
 
 // Drawn frames: Level1's replay at one frame an animation frame, 960 x 540.
 const webFrames = [];
@@ -81,7 +93,7 @@ console.log(`Level1 drawn frame, Chromium:       ${fmt(stats(webFrames), 'ms', 3
 // software renderer, nothing waiting for the display).
 const benchProgram = path.join(path.dirname(desktop), 'bench/thistledown_bench');
 if (fs.existsSync(benchProgram)) {
-  const r = spawnSync(benchProgram, ['--benchmark_filter=BM_Level1Frame/drawing:1$', `--benchmark_repetitions=${runs}`,
+  const r = spawnSync(benchProgram, ['--benchmark_filter=BM_Level1Frame/drawing:1/', `--benchmark_repetitions=${runs}`,
     '--benchmark_format=json'], { env: { ...process.env, SDL_VIDEODRIVER: 'dummy', SDL_AUDIODRIVER: 'dummy' }, encoding: 'utf8' });
   const runsOut = JSON.parse(r.stdout).benchmarks.filter((b) => b.run_type === 'iteration');
   console.log(`Level1 drawn frame, desktop:        ${fmt(stats(runsOut.map((b) => b.steadyMs)), 'ms', 3)} (BM_Level1Frame/drawing:1, steadyMs)`);

@@ -235,6 +235,7 @@
     thistledownFast: params.get('fast') === '1',
     thistledownPersist: persist,
     thistledownFirstFrame: () => {
+      keepOfflineCopy();
       $('loading').hidden = true;
       if (!scripted) $('start').hidden = false;
       fsButton.hidden = !(root.requestFullscreen || root.webkitRequestFullscreen);
@@ -258,8 +259,11 @@
     onAbort: (what) => showMessage('The game could not start: ' + what),
   };
 
-  if ('serviceWorker' in navigator && !params.has('nosw')) {
-    navigator.serviceWorker.register('sw.js').catch((err) => console.warn('offline copy not kept: ' + err));
+  // The offline copy is made once the game runs, from what the browser has just downloaded.
+  function keepOfflineCopy() {
+    if ('serviceWorker' in navigator && !params.has('nosw')) {
+      navigator.serviceWorker.register('sw.js').catch((err) => console.warn('offline copy not kept: ' + err));
+    }
   }
 
   const script = document.createElement('script');

@@ -52,8 +52,16 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             self.send_header("Cache-Control", "no-cache")
         super().end_headers()
 
+    def copyfile(self, source, outputfile):
+        # THISTLEDOWN_SERVE_LOG=bytes: one "sent PATH BYTES" line a file, for measuring a visit.
+        if os.environ.get("THISTLEDOWN_SERVE_LOG") != "bytes":
+            return super().copyfile(source, outputfile)
+        start = source.tell()
+        super().copyfile(source, outputfile)
+        print(f"sent {self.path} {source.tell() - start}", file=sys.stderr, flush=True)
+
     def log_message(self, fmt, *args):
-        if os.environ.get("THISTLEDOWN_SERVE_LOG"):
+        if os.environ.get("THISTLEDOWN_SERVE_LOG") == "requests":
             super().log_message(fmt, *args)
 
 

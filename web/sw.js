@@ -3,8 +3,12 @@
 const CACHE = 'thistledown-@VERSION@';
 const FILES = @FILES@;
 
+// The page registers this worker once the game runs, so its files are in the browser's HTTP
+// cache by then: taken from there, a first visit downloads each file once, not twice.
 self.addEventListener('install', (event) => {
-  event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(FILES)).then(() => self.skipWaiting()));
+  event.waitUntil(caches.open(CACHE)
+    .then((cache) => cache.addAll(FILES.map((f) => new Request(f, { cache: 'force-cache' }))))
+    .then(() => self.skipWaiting()));
 });
 
 self.addEventListener('activate', (event) => {
