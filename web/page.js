@@ -143,6 +143,9 @@
     else if (w / h < narrowest) ch = Math.round(w / narrowest);
     canvas.style.width = cw + 'px';
     canvas.style.height = ch + 'px';
+    $('fullscreen').style.bottom = Math.round((h - ch) / 2 + 8) + 'px';
+    // Upright on a phone or tablet the game is a band across the middle: say how to fill it.
+    $('turn').hidden = !(touch && h > w * 1.1 && $('loading').hidden && $('message').hidden);
   }
   // Registered before the game's own listener, which then reads the new CSS size.
   window.addEventListener('resize', fit);
