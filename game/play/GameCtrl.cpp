@@ -68,7 +68,7 @@ void GameCtrl::Describe(Fields<GameCtrl>& f) {
       .field("enemyValue", &GameCtrl::enemyValue)
       .range(0, kMaxPickupValue)
       .field("maxTime", &GameCtrl::maxTime)
-      .range(0, 86400)
+      .range(0, kMaxSceneNumber)  // long soaks give a level days
       .field("timeUpCue", &GameCtrl::timeUpCue)
       .field("endPanelsOwnScreen", &GameCtrl::endPanelsOwnScreen)
       .method("UpdateCoinCount", &GameCtrl::UpdateCoinCount)
