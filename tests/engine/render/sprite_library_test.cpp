@@ -3,7 +3,9 @@
 #include <fstream>
 
 #include "engine/Register.h"
+#include "engine/render/Camera.h"
 #include "engine/render/RenderFixture.h"
+#include "engine/render/Roster.h"
 #include "engine/render/Sprite.h"
 
 namespace td {
@@ -329,6 +331,28 @@ TEST_F(SpriteLibraryTest, SheetsMadeInCodeAreCheckedLikeFiles) {
   EXPECT_THROW(lib.AddSheet("y", s, 8, {{"one", 0, 0, 4, 4}}), SpriteSheetError);
   SDL_FreeSurface(s);
   EXPECT_EQ(lib.SheetCount(), 1u);
+}
+
+// A headless run draws nothing, so the rosters are never collected: a scene reload must still
+// let go of the places its sprites and camera held (they grew by one each a reload).
+TEST_F(SpriteLibraryTest, RostersStayFlatOverHeadlessReloads) {
+  std::string objects = R"({"name": "Cam", "components": [{"type": "Camera"}]})";
+  for (int i = 0; i < 40; ++i) objects += R"(, {"name": "s", "components": [{"type": "SpriteRenderer"}]})";
+  files["scenes/A.json"] = "{\"objects\": [" + objects + "]}";
+  size_t sprites = 0, cameras = 0;
+  for (int reload = 1; reload <= 300; ++reload) {
+    engine->LoadSceneNow("A");
+    Frames(1);
+    ASSERT_NE(Camera::MainOf(*engine), nullptr);
+    if (reload == 100) {
+      sprites = Roster<SpriteRenderer>::Held();
+      cameras = Roster<Camera>::Held();
+    }
+  }
+  EXPECT_LE(Roster<SpriteRenderer>::Held(), std::max<size_t>(sprites, 200)) << "after 100 reloads: " << sprites;
+  EXPECT_LE(Roster<Camera>::Held(), std::max<size_t>(cameras, 200)) << "after 100 reloads: " << cameras;
+  EXPECT_LE(sprites, 200u);
+  EXPECT_LE(cameras, 200u);
 }
 
 }  // namespace
