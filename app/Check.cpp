@@ -99,6 +99,48 @@ std::vector<std::pair<int, int>> EndlessFalls(const std::vector<Area>& solids, c
   return out;
 }
 
+// What GameCtrl reaches for while a level plays: a level that leaves one unset stops at its
+// first use (the start, a death, a pick-up) instead of playing.
+const char* const kLevelNeeds[] = {"player", "bigCoin"};
+const char* const kLevelNeedsUi[] = {"txtCoinCount",
+                                     "txtScore",
+                                     "txtTimer",
+                                     "key0",
+                                     "key1",
+                                     "key2",
+                                     "pause",
+                                     "heart1",
+                                     "heart2",
+                                     "heart3",
+                                     "heart4",
+                                     "heart5",
+                                     "heart6",
+                                     "heart7",
+                                     "heart8",
+                                     "heart9",
+                                     "bossHealth",
+                                     "panelGameOver",
+                                     "levelCompleteMenu",
+                                     "panelMobileUI",
+                                     "panelPause"};
+
+bool Unset(const Json& v) { return v.is_null() || (v.is_string() && v.get<std::string>().empty()); }
+
+// The GameCtrl fields (dotted inside "ui") a level leaves unset; fields its type lacks are not asked for.
+std::vector<std::string> MissingLevelParts(const Component* game) {
+  std::vector<std::string> out;
+  const TypeInfo& t = game->Type();
+  void* self = t.self(const_cast<Component*>(game));
+  for (const char* name : kLevelNeeds)
+    if (const FieldDesc* f = t.FindField(name); f && Unset(f->write(self))) out.push_back(name);
+  if (const FieldDesc* f = t.FindField("ui")) {
+    const Json ui = f->write(self);
+    for (const char* name : kLevelNeedsUi)
+      if (ui.is_object() && (!ui.contains(name) || Unset(ui[name]))) out.push_back(std::string("ui.") + name);
+  }
+  return out;
+}
+
 struct Box {
   double x0, y0, x1, y1;
   bool Overlaps(const Box& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
@@ -110,6 +152,7 @@ struct SceneFacts {
   std::vector<Box> playerStart;  // the player's own colliders where it starts
   std::vector<Box> coinToZero;   // trigger volumes tagged "CoinToZero"
   const Component* game = nullptr;
+  std::string gameObject;  // the object named "GameCtrl", when there is one
   const Component* levelComplete = nullptr;
   int coins = 0, bigCoins = 0;
 };
@@ -126,6 +169,7 @@ SceneFacts Gather(Engine& engine) {
       if (ComponentNamed(go, "Camera")) f.roles["camera"].push_back(PathOf(go));
       if (go->name == "HUD" && !go->transform()->parent()) f.roles["HUD"].push_back(PathOf(go));
       if (const Component* g = ComponentNamed(go, "GameCtrl")) f.game = g;
+      if (go->name == "GameCtrl" && f.gameObject.empty()) f.gameObject = PathOf(go);
       if (const Component* l = ComponentNamed(go, "LevelCompleteCtrl")) f.levelComplete = l;
       if (go->tag == "Coin") ++f.coins;
       if (go->tag == "BigCoin") ++f.bigCoins;
@@ -219,9 +263,18 @@ int CheckScenes(Engine& engine, const std::vector<std::string>& named, const std
       continue;
     }
     const SceneFacts f = Gather(engine);
-    if (!f.game) continue;  // not a level: menus and the boot scene
     // The practice scenes (Sandbox, TestLevel) have no way out; the numbered levels must.
     const bool numbered = scene.rfind("Level", 0) == 0 && scene.size() > 5 && std::isdigit(static_cast<unsigned char>(scene[5]));
+    if (!f.game) {  // not a level (menus, the boot scene), unless the level select opens it
+      if (numbered)
+        finding(file, f.gameObject,
+                "has no GameCtrl component, so the level cannot be played (no lives, score, countdown or "
+                "level-complete panel); add the GameCtrl with its references");
+      continue;
+    }
+    for (const std::string& field : MissingLevelParts(f.game))
+      finding(file, PathOf(f.game->gameObject()),
+              "GameCtrl." + field + " is not set, so the level stops where the game first uses it; set it");
     for (const char* role : {"player", "exit or lever", "camera", "HUD"}) {
       if (!numbered && std::string(role) == "exit or lever") continue;
       auto it = f.roles.find(role);

@@ -11,6 +11,7 @@ void AudioSource::Describe(Fields<AudioSource>& f) {
       .field("loop", &AudioSource::loop)
       .field("playOnAwake", &AudioSource::playOnAwake)
       .field("volume", &AudioSource::volume)
+      .range(0, 1)
       .field("mute", &AudioSource::mute)
       .field("isMusic", &AudioSource::isMusic)
       .method("Play", &AudioSource::Play)

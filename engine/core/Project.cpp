@@ -1,5 +1,7 @@
 #include "engine/core/Project.h"
 
+#include <algorithm>
+#include <iterator>
 #include <stdexcept>
 
 namespace td {
@@ -40,6 +42,11 @@ std::vector<std::string> StringList(const nlohmann::json& j, const char* key, co
 
 ProjectSettings ProjectSettings::FromJson(const nlohmann::json& j, const std::string& file) {
   if (!j.is_object()) throw std::runtime_error(file + ": expected a JSON object");
+  // A misspelt key would silently leave its part of the settings empty.
+  static const char* const kKeys[] = {"tags", "layers", "collisionMatrix", "scenes", "input"};
+  for (auto it = j.begin(); it != j.end(); ++it)
+    if (std::find(std::begin(kKeys), std::end(kKeys), it.key()) == std::end(kKeys))
+      throw std::runtime_error(file + ": unknown key '" + it.key() + "' (known: tags, layers, collisionMatrix, scenes, input)");
   ProjectSettings p;
   p.raw = j;
   p.tags = StringList(j, "tags", file);

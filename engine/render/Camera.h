@@ -14,7 +14,7 @@ class Camera : public Behaviour {
   Color backgroundColor{0.19f, 0.30f, 0.47f, 1};
 
   static void Describe(Fields<Camera>& f) {
-    f.field("orthographicSize", &Camera::orthographicSize).field("backgroundColor", &Camera::backgroundColor);
+    f.field("orthographicSize", &Camera::orthographicSize).range(0.01, 1e4).field("backgroundColor", &Camera::backgroundColor);
   }
 
   // The first active camera tagged "MainCamera", else the first active camera; nullptr for none.

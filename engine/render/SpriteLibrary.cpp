@@ -26,6 +26,9 @@ using Json = nlohmann::json;
 SpriteLibrary* g_active = nullptr;
 constexpr size_t kDecodeThreads = 4;
 std::atomic<uint64_t> g_sheetIds{0};
+// A side longer than this is refused from the PNG header, before the decoder sizes its buffers
+// for it (a 20000 x 20000 header on a tiny file cost 1.5 GB); the largest shipped sheet is 806.
+constexpr uint32_t kMaxSheetSide = 8192;
 
 // SDL_image is started once here, not by each decoding thread at once (nor beside the main
 // thread loading the window's icon).
@@ -63,6 +66,22 @@ int IntAt(const Json& a, size_t i, const std::string& file, const std::string& f
   const double d = v.get<double>();
   if (std::fabs(d) > 1e8) Fail(file, "frame '" + frame + "': " + what + " is out of range");
   return static_cast<int>(d);
+}
+
+// The picture's size from its PNG header; empty text, or why the header cannot be taken.
+std::string CheckPngHeader(const std::vector<uint8_t>& b) {
+  static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  if (b.size() < 8 || !std::equal(kSignature, kSignature + 8, b.begin())) return "not a PNG picture";
+  // The first chunk is IHDR: length 13, then width and height, big-endian.
+  if (b.size() < 24 || b[12] != 'I' || b[13] != 'H' || b[14] != 'D' || b[15] != 'R') return "its PNG header is missing";
+  auto be32 = [&b](size_t at) {
+    return (uint32_t{b[at]} << 24) | (uint32_t{b[at + 1]} << 16) | (uint32_t{b[at + 2]} << 8) | uint32_t{b[at + 3]};
+  };
+  const uint32_t w = be32(16), h = be32(20);
+  if (w == 0 || h == 0 || w > kMaxSheetSide || h > kMaxSheetSide)
+    return "its size " + std::to_string(w) + "x" + std::to_string(h) + " is outside 1 to " + std::to_string(kMaxSheetSide) +
+           " pixels a side";
+  return {};
 }
 
 // Decodes a picture into RGBA so every sheet has one layout; nullptr with SDL's reason.
@@ -234,7 +253,10 @@ std::vector<SpriteFrame> SpriteLibrary::ReadFrames(const Json& frames, const std
       if (!p.is_array() || p.size() != 2 || !p[0].is_number() || !p[1].is_number())
         Fail(file, "frame '" + name + "': \"pivot\" must be [px, py]");
       fr.pivot = {p[0].get<float>(), p[1].get<float>()};
-      if (!std::isfinite(fr.pivot.x) || !std::isfinite(fr.pivot.y)) Fail(file, "frame '" + name + "': pivot is not finite");
+      // Pixels from the frame's corner: a pivot may lie outside the frame, not beyond the largest sheet.
+      const float far = static_cast<float>(kMaxSheetSide);
+      if (!(std::fabs(fr.pivot.x) <= far) || !(std::fabs(fr.pivot.y) <= far))
+        Fail(file, "frame '" + name + "': pivot is not within " + std::to_string(kMaxSheetSide) + " pixels of the frame");
     }
     out.push_back(fr);
   }
@@ -280,9 +302,10 @@ SpriteLibrary::Decoded SpriteLibrary::Decode(const std::string& jsonPath) {
   if (image.empty() || image.find('/') != std::string::npos || image.find('\\') != std::string::npos || image == ".." ||
       image == ".")
     Fail(file, "image '" + image + "' must be a file name in the same folder");
-  if (!doc.contains("pixelsPerUnit") || !doc["pixelsPerUnit"].is_number() || !(doc["pixelsPerUnit"].get<float>() > 0) ||
-      !std::isfinite(doc["pixelsPerUnit"].get<float>()))
-    Fail(file, "\"pixelsPerUnit\" must be a number above 0");
+  // Below one pixel a unit a frame covers more world than a level; beyond a sheet's side, less than a pixel.
+  if (!doc.contains("pixelsPerUnit") || !doc["pixelsPerUnit"].is_number() || !(doc["pixelsPerUnit"].get<double>() >= 1) ||
+      !(doc["pixelsPerUnit"].get<double>() <= kMaxSheetSide))
+    Fail(file, "\"pixelsPerUnit\" must be a number from 1 to " + std::to_string(kMaxSheetSide));
   const float ppu = doc["pixelsPerUnit"].get<float>();
   if (!doc.contains("frames")) Fail(file, "\"frames\" is missing");
 
@@ -296,6 +319,8 @@ SpriteLibrary::Decoded SpriteLibrary::Decode(const std::string& jsonPath) {
   }
   if (bytes.empty()) Fail(file, "image '" + image + "' is an empty file");  // SDL would only say 'mem' is invalid
   if (bytes.size() > static_cast<size_t>(INT32_MAX)) Fail(file, "image '" + image + "' is too large");
+  if (const std::string fault = CheckPngHeader(bytes); !fault.empty())
+    Fail(file, "image '" + image + "' cannot be read: " + fault);
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   SDL_Surface* raw = rw ? IMG_Load_RW(rw, 1) : nullptr;
   if (!raw) Fail(file, "image '" + image + "' cannot be read: " + SDL_GetError());

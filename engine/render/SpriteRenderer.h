@@ -48,6 +48,7 @@ class SpriteRenderer : public Component {
         .field("sortingOrder", &SpriteRenderer::sortingOrder)
         .field("drawMode", &SpriteRenderer::drawMode)
         .field("size", &SpriteRenderer::size)
+        .range(0.001, 1e4)
         .field("spans", &SpriteRenderer::spans);
   }
 

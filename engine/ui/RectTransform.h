@@ -24,6 +24,7 @@ class RectTransform : public Component {
     f.field("anchorMin", &RectTransform::anchorMin)
         .field("anchorMax", &RectTransform::anchorMax)
         .field("pivot", &RectTransform::pivot)
+        .range(-10, 10)  // a fraction of the rectangle
         .field("anchoredPosition", &RectTransform::anchoredPosition)
         .field("sizeDelta", &RectTransform::sizeDelta);
   }

@@ -78,6 +78,7 @@ class Text : public Behaviour {
     f.field("text", &Text::text)
         .field("font", &Text::font)
         .field("fontSize", &Text::fontSize)
+        .range(1, 500)
         .field("color", &Text::color)
         .field("alignment", &Text::alignment)
         .field("raycastTarget", &Text::raycastTarget)

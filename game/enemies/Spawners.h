@@ -36,7 +36,7 @@ class EnemySpawner : public TimedSpawner {
   TD_COMPONENT(EnemySpawner)
   TemplateName enemy;
   static void Describe(Fields<EnemySpawner>& f) {
-    f.field("enemy", &EnemySpawner::enemy).field("spawnDelay", &EnemySpawner::spawnDelay);
+    f.field("enemy", &EnemySpawner::enemy).field("spawnDelay", &EnemySpawner::spawnDelay).range(0.1, 3600);
   }
   Routine SpawnEnemy() { return Spawn(); }
 
@@ -48,7 +48,7 @@ class FishSpawner : public TimedSpawner {
   TD_COMPONENT(FishSpawner)
   TemplateName fish;
   static void Describe(Fields<FishSpawner>& f) {
-    f.field("fish", &FishSpawner::fish).field("spawnDelay", &FishSpawner::spawnDelay);
+    f.field("fish", &FishSpawner::fish).field("spawnDelay", &FishSpawner::spawnDelay).range(0.1, 3600);
   }
   Routine SpawnFish() { return Spawn(); }
 

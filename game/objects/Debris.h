@@ -12,7 +12,7 @@ class FragmentCtrl : public Behaviour {
   Vec3 jumpForce{0, 200, 0};
   float destroyDelay = 1;
   static void Describe(Fields<FragmentCtrl>& f) {
-    f.field("jumpForce", &FragmentCtrl::jumpForce).field("destroyDelay", &FragmentCtrl::destroyDelay);
+    f.field("jumpForce", &FragmentCtrl::jumpForce).field("destroyDelay", &FragmentCtrl::destroyDelay).range(0, 3600);
   }
   void Start() override;
 
@@ -24,7 +24,7 @@ class FragmentCtrl : public Behaviour {
 class DestroyWithDelay : public Behaviour {
   TD_COMPONENT(DestroyWithDelay)
   float delay = 1;
-  static void Describe(Fields<DestroyWithDelay>& f) { f.field("delay", &DestroyWithDelay::delay); }
+  static void Describe(Fields<DestroyWithDelay>& f) { f.field("delay", &DestroyWithDelay::delay).range(0, 3600); }
   void Start() override;
 };
 

@@ -55,7 +55,7 @@ class MovingPlatform1 : public PathPlatform {
 class DroppingPlatform : public Behaviour {
   TD_COMPONENT(DroppingPlatform)
   float droppingDelay = 0.5f;
-  static void Describe(Fields<DroppingPlatform>& f) { f.field("droppingDelay", &DroppingPlatform::droppingDelay); }
+  static void Describe(Fields<DroppingPlatform>& f) { f.field("droppingDelay", &DroppingPlatform::droppingDelay).range(0, 60); }
   void Start() override;
   void OnTriggerEnter2D(Collider2D* other) override;
   void StartDropping();

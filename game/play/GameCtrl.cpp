@@ -48,8 +48,12 @@ void UI::Describe(Fields<UI>& f) {
       .field("panelPause", &UI::panelPause);
 }
 
+// Points are added into the saved score, which must not go negative nor overflow in a long game.
+constexpr double kMaxPickupValue = 100000;
+
 void GameCtrl::Describe(Fields<GameCtrl>& f) {
   f.field("restartDelay", &GameCtrl::restartDelay)
+      .range(0, 60)
       .field("data", &GameCtrl::data)
       .field("ui", &GameCtrl::ui)
       .field("bigCoin", &GameCtrl::bigCoin)
@@ -58,9 +62,13 @@ void GameCtrl::Describe(Fields<GameCtrl>& f) {
       .field("enemySpawner", &GameCtrl::enemySpawner)
       .field("signPlatform", &GameCtrl::signPlatform)
       .field("coinValue", &GameCtrl::coinValue)
+      .range(0, kMaxPickupValue)
       .field("bigCoinValue", &GameCtrl::bigCoinValue)
+      .range(0, kMaxPickupValue)
       .field("enemyValue", &GameCtrl::enemyValue)
+      .range(0, kMaxPickupValue)
       .field("maxTime", &GameCtrl::maxTime)
+      .range(0, kMaxSceneNumber)  // long soaks give a level days
       .field("timeUpCue", &GameCtrl::timeUpCue)
       .field("endPanelsOwnScreen", &GameCtrl::endPanelsOwnScreen)
       .method("UpdateCoinCount", &GameCtrl::UpdateCoinCount)

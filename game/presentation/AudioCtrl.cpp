@@ -35,6 +35,7 @@ void AudioCtrl::Describe(Fields<AudioCtrl>& f) {
       .field("imgMusicOff", &AudioCtrl::imgMusicOff)
       .field("soundOn", &AudioCtrl::soundOn)
       .field("effectsVolume", &AudioCtrl::effectsVolume)
+      .range(0, 1)
       .method("ToggleSound", &AudioCtrl::ToggleSound)
       .method("ToggleMusic", &AudioCtrl::ToggleMusic);
 }

@@ -686,6 +686,14 @@ TEST(AppRun, MessagesNameTheFaultAsItStands) {
   level.erase("generated");
   nlohmann::json noMap = level;
   noMap.erase("map");
+  // Level1 with its GameCtrl's components taken away, and with its player reference unset.
+  nlohmann::json bareGame = level, noPlayer = level;
+  for (auto& o : bareGame["objects"])
+    if (o.value("name", "") == "GameCtrl") o["components"] = nlohmann::json::array();
+  for (auto& o : noPlayer["objects"])
+    if (o.value("name", "") == "GameCtrl")
+      for (auto& c : o["components"])
+        if (c["type"] == "GameCtrl") c["fields"].erase("player");
   nlohmann::json flagged = ReadJsonFile(dir / "maps/TestLevel.tmj");
   for (auto& layer : flagged["layers"])
     if (layer["type"] == "tilelayer") {
@@ -756,8 +764,16 @@ TEST(AppRun, MessagesNameTheFaultAsItStands) {
          assets.Write("scenes/Broken.json", R"({"map": "maps/Broken.tmj"})");
        },
        "--check Broken", 3, "tile 4294967295 (268435455 without its flip bits) belongs to no tileset"},
-      {"an empty PNG", [&] { assets.Write("sprites/player.png", ""); }, "--check Level1", 3,
-       "sprites/player.json: image 'player.png' is an empty file"},
+      {"a level whose GameCtrl has no components", [&] { assets.Write("scenes/Level1.json", bareGame.dump()); }, "--check Level1",
+       3, "scenes/Level1.json: 'GameCtrl': has no GameCtrl component, so the level cannot be played"},
+      {"a level whose GameCtrl has no player", [&] { assets.Write("scenes/Level1.json", noPlayer.dump()); }, "--check Level1", 3,
+       "scenes/Level1.json: 'GameCtrl': GameCtrl.player is not set"},
+      {"an empty PNG",
+       [&] {
+         assets.Write("scenes/Level1.json", level.dump());
+         assets.Write("sprites/player.png", "");
+       },
+       "--check Level1", 3, "sprites/player.json: image 'player.png' is an empty file"},
       {"a report in a missing folder", [] {}, "--headless --frames 600 --report " + data.str() + "/no/such/r.json", 2,
        "--report " + data.str() + "/no/such/r.json: no folder '" + data.str() + "/no/such' to write it in"},
       {"a recording in a missing folder", [] {}, "--headless --frames 600 --record " + data.str() + "/gone/in.txt", 2,

@@ -263,5 +263,29 @@ TEST_F(SceneTest, MethodsBindByName) {
   EXPECT_EQ(t.FindMethod("Nope"), nullptr);
 }
 
+// project.json: a key the engine does not know (a typo of "scenes" or "layers") is named, not skipped.
+TEST(ProjectSettingsTest, UnknownKeysAreRefusedByName) {
+  const std::string file = "assets/project.json";
+  const ProjectSettings ok = ProjectSettings::FromJson(
+      Json::parse(R"({"tags": ["Coin"], "layers": ["Default"], "collisionMatrix": {}, "scenes": ["Boot"], "input": {}})"), file);
+  EXPECT_EQ(ok.scenes, std::vector<std::string>{"Boot"});
+  struct Case {
+    const char* doc;
+    const char* key;
+  } cases[] = {{R"({"scenes": ["Boot"], "layer": ["Ground"]})", "layer"},
+               {R"({"Scenes": ["Boot"], "scenes": ["Boot"]})", "Scenes"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.doc);
+    try {
+      ProjectSettings::FromJson(Json::parse(c.doc), file);
+      ADD_FAILURE() << "accepted";
+    } catch (const std::runtime_error& e) {
+      const std::string what = e.what();
+      EXPECT_NE(what.find(file), std::string::npos) << what;
+      EXPECT_NE(what.find(std::string("unknown key '") + c.key + "'"), std::string::npos) << what;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace td

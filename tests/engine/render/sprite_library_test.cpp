@@ -3,7 +3,9 @@
 #include <fstream>
 
 #include "engine/Register.h"
+#include "engine/render/Camera.h"
 #include "engine/render/RenderFixture.h"
+#include "engine/render/Roster.h"
 #include "engine/render/Sprite.h"
 
 namespace td {
@@ -21,6 +23,24 @@ void WritePng(const std::string& path, int w, int h) {
   SDL_Surface* s = MakeSurface(w, h, {{0, 0, w / 2, h, kRed}, {w / 2, 0, w - w / 2, h, kBlue}});
   ASSERT_EQ(IMG_SavePNG(s, path.c_str()), 0) << IMG_GetError();
   SDL_FreeSurface(s);
+}
+
+// A PNG that is only its signature and a well-formed IHDR chunk claiming w x h.
+std::string PngHeader(uint32_t w, uint32_t h) {
+  std::string ihdr = "IHDR";
+  for (uint32_t v : {w, h})
+    for (int shift = 24; shift >= 0; shift -= 8) ihdr += static_cast<char>((v >> shift) & 0xff);
+  ihdr += std::string("\x08\x06\x00\x00\x00", 5);
+  uint32_t crc = 0xffffffffu;
+  for (unsigned char c : ihdr) {
+    crc ^= c;
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+  }
+  crc ^= 0xffffffffu;
+  std::string out("\x89PNG\r\n\x1a\n\x00\x00\x00\x0d", 12);
+  out += ihdr;
+  for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((crc >> shift) & 0xff);
+  return out;
 }
 
 class SpriteLibraryTest : public testing::EngineTest {
@@ -103,7 +123,7 @@ struct Refusal {
   const char* what;
   const char* json;        // the sheet "bad.json"
   bool writeImage;         // bad.png (16 x 16) beside it
-  const char* imageBytes;  // instead of a picture, when set
+  std::string imageBytes;  // instead of a picture, when not empty
   std::vector<std::string> expected;
 };
 
@@ -118,7 +138,7 @@ TEST_P(SheetRefusals, NameTheFileAndTheFaultAndLoadNothingOfTheSheet) {
   WritePng(dir + "/a.png", 16, 16);
   WriteText(dir + "/a.json", R"({"image": "a.png", "pixelsPerUnit": 16, "frames": {"dup": {"rect": [0, 0, 8, 8]}}})");
   if (r.writeImage) WritePng(dir + "/bad.png", 16, 16);
-  if (r.imageBytes) WriteText(dir + "/bad.png", r.imageBytes);
+  if (!r.imageBytes.empty()) WriteText(dir + "/bad.png", r.imageBytes);
   WriteText(dir + "/bad.json", r.json);
 
   SpriteLibrary lib;
@@ -138,61 +158,86 @@ INSTANTIATE_TEST_SUITE_P(
                 R"({"image": "bad.png", "pixelsPerUnit": 16, "frames": {
                   "fine": {"rect": [0, 0, 8, 8]}, "wide": {"rect": [10, 0, 8, 8]}}})",
                 true,
-                nullptr,
+                "",
                 {"frame 'wide'", "outside the image (16x16)"}},
         Refusal{"missing_image",
                 R"({"image": "nope.png", "pixelsPerUnit": 16, "frames": {"fine": {"rect": [0, 0, 8, 8]}}})",
                 false,
-                nullptr,
+                "",
                 {"image 'nope.png' not found"}},
         Refusal{"duplicate",
                 R"({"image": "bad.png", "pixelsPerUnit": 16, "frames": {
                   "fine": {"rect": [0, 0, 8, 8]}, "dup": {"rect": [8, 8, 8, 8]}}})",
                 true,
-                nullptr,
+                "",
                 {"frame 'dup' is already defined in a.json"}},
-        Refusal{"bad_json", R"({"image": "bad.png", "frames": )", true, nullptr, {"not valid JSON"}},
+        Refusal{"bad_json", R"({"image": "bad.png", "frames": )", true, "", {"not valid JSON"}},
         Refusal{"no_ppu",
                 R"({"image": "bad.png", "pixelsPerUnit": 0, "frames": {"fine": {"rect": [0, 0, 8, 8]}}})",
                 true,
-                nullptr,
+                "",
                 {"pixelsPerUnit"}},
+        Refusal{"tiny_ppu",
+                R"({"image": "bad.png", "pixelsPerUnit": 1e-30, "frames": {"fine": {"rect": [0, 0, 8, 8]}}})",
+                true,
+                "",
+                {"\"pixelsPerUnit\" must be a number from 1 to 8192"}},
+        Refusal{"far_pivot",
+                R"({"image": "bad.png", "pixelsPerUnit": 16, "frames": {"fine": {"rect": [0, 0, 8, 8], "pivot": [4, 9e7]}}})",
+                true,
+                "",
+                {"frame 'fine'", "pivot is not within 8192 pixels"}},
         Refusal{"short_rect",
                 R"({"image": "bad.png", "pixelsPerUnit": 16, "frames": {"fine": {"rect": [0, 0, 8]}}})",
                 true,
-                nullptr,
+                "",
                 {"frame 'fine'", "[x, y, w, h]"}},
         Refusal{"empty_rect",
                 R"({"image": "bad.png", "pixelsPerUnit": 16, "frames": {"fine": {"rect": [4, 4, 0, 8]}}})",
                 true,
-                nullptr,
+                "",
                 {"frame 'fine'", "no area"}},
         Refusal{"negative_rect",
                 R"({"image": "bad.png", "pixelsPerUnit": 16, "frames": {"fine": {"rect": [-1, 0, 8, 8]}}})",
                 true,
-                nullptr,
+                "",
                 {"frame 'fine'", "outside the image"}},
         Refusal{"fraction_rect",
                 R"({"image": "bad.png", "pixelsPerUnit": 16, "frames": {"fine": {"rect": [0.5, 0, 8, 8]}}})",
                 true,
-                nullptr,
+                "",
                 {"frame 'fine'", "whole numbers"}},
         Refusal{"typo_key",
                 R"({"image": "bad.png", "pixelsPerUnit": 16, "frames": {"fine": {"rect": [0, 0, 8, 8], "pviot": [0, 0]}}})",
                 true,
-                nullptr,
+                "",
                 {"frame 'fine'", "unknown key 'pviot'"}},
         Refusal{"damaged_image",
                 R"({"image": "bad.png", "pixelsPerUnit": 16, "frames": {"fine": {"rect": [0, 0, 8, 8]}}})",
                 false,
                 "\x89PNG but not really",
                 {"image 'bad.png' cannot be read"}},
+        Refusal{"huge_header",
+                R"({"image": "bad.png", "pixelsPerUnit": 16, "frames": {"fine": {"rect": [0, 0, 8, 8]}}})",
+                false,
+                PngHeader(20000, 20000),
+                {"image 'bad.png'", "20000x20000", "1 to 8192 pixels a side"}},
+        Refusal{"tall_header",
+                R"({"image": "bad.png", "pixelsPerUnit": 16, "frames": {"fine": {"rect": [0, 0, 8, 8]}}})",
+                false,
+                PngHeader(16, 16000),
+                {"image 'bad.png'", "16x16000", "8192"}},
+        Refusal{"not_png",
+                R"({"image": "bad.png", "pixelsPerUnit": 16, "frames": {"fine": {"rect": [0, 0, 8, 8]}}})",
+                false,
+                std::string("BM\x3a\x00\x00\x00", 6),
+                {"image 'bad.png' cannot be read", "not a PNG picture"}},
         Refusal{"escaping_path",
                 R"({"image": "../a.png", "pixelsPerUnit": 16, "frames": {"fine": {"rect": [0, 0, 8, 8]}}})",
                 false,
-                nullptr,
+                "",
                 {"must be a file name in the same folder"}},
-        Refusal{"not_an_object", R"([1, 2, 3])", false, nullptr, {"must be a JSON object"}}),
+        Refusal{"not_an_object", R"([1, 2, 3])", false, "", {"must be a JSON object"}}),
     [](const ::testing::TestParamInfo<Refusal>& i) { return std::string(i.param.what); });
 
 TEST_F(SpriteLibraryTest, MissingFolderIsReportedNotFatal) {
@@ -286,6 +331,28 @@ TEST_F(SpriteLibraryTest, SheetsMadeInCodeAreCheckedLikeFiles) {
   EXPECT_THROW(lib.AddSheet("y", s, 8, {{"one", 0, 0, 4, 4}}), SpriteSheetError);
   SDL_FreeSurface(s);
   EXPECT_EQ(lib.SheetCount(), 1u);
+}
+
+// A headless run draws nothing, so the rosters are never collected: a scene reload must still
+// let go of the places its sprites and camera held (they grew by one each a reload).
+TEST_F(SpriteLibraryTest, RostersStayFlatOverHeadlessReloads) {
+  std::string objects = R"({"name": "Cam", "components": [{"type": "Camera"}]})";
+  for (int i = 0; i < 40; ++i) objects += R"(, {"name": "s", "components": [{"type": "SpriteRenderer"}]})";
+  files["scenes/A.json"] = "{\"objects\": [" + objects + "]}";
+  size_t sprites = 0, cameras = 0;
+  for (int reload = 1; reload <= 300; ++reload) {
+    engine->LoadSceneNow("A");
+    Frames(1);
+    ASSERT_NE(Camera::MainOf(*engine), nullptr);
+    if (reload == 100) {
+      sprites = Roster<SpriteRenderer>::Held();
+      cameras = Roster<Camera>::Held();
+    }
+  }
+  EXPECT_LE(Roster<SpriteRenderer>::Held(), std::max<size_t>(sprites, 200)) << "after 100 reloads: " << sprites;
+  EXPECT_LE(Roster<Camera>::Held(), std::max<size_t>(cameras, 200)) << "after 100 reloads: " << cameras;
+  EXPECT_LE(sprites, 200u);
+  EXPECT_LE(cameras, 200u);
 }
 
 }  // namespace

@@ -182,5 +182,51 @@ TEST_F(LevelCtrlTest, KeysZeroAndOneShowTheSignPlatformKeyTwoAloneDoesNot) {
   EXPECT_EQ(*gc->data->keyFound, before);
 }
 
+// Numbers with a meaning have a range: outside it the scene is refused, naming the file, object,
+// component and field; the ends of each range still load.
+TEST_F(LevelCtrlTest, FieldsOutsideTheirMeaningAreRefusedNamingTheField) {
+  struct Case {
+    const char* type;
+    const char* fields;
+    const char* field;  // empty: the value loads
+  } cases[] = {
+      {"GameCtrl", R"({"coinValue": -1000000})", "coinValue"},
+      {"GameCtrl", R"({"coinValue": 200000})", "coinValue"},
+      {"GameCtrl", R"({"bigCoinValue": -1})", "bigCoinValue"},
+      {"GameCtrl", R"({"enemyValue": -5})", "enemyValue"},
+      {"GameCtrl", R"({"restartDelay": -5})", "restartDelay"},
+      {"GameCtrl", R"({"maxTime": -1})", "maxTime"},
+      {"GameCtrl", R"({"coinValue": 0, "bigCoinValue": 100000, "restartDelay": 0, "maxTime": 0})", ""},
+      {"SpriteRenderer", R"({"size": [-2, 1]})", "size"},
+      {"SpriteRenderer", R"({"size": [1, 0]})", "size"},
+      {"SpriteRenderer", R"({"size": [0.08, 200]})", ""},
+      {"RectTransform", R"({"pivot": [0.5, 9e7]})", "pivot"},
+      {"RectTransform", R"({"pivot": [0, 1]})", ""},
+      {"Camera", R"({"orthographicSize": 0})", "orthographicSize"},
+      {"AudioSource", R"({"volume": 3})", "volume"},
+      {"Text", R"({"fontSize": 0})", "fontSize"},
+      {"EnemySpawner", R"({"spawnDelay": 0})", "spawnDelay"},
+      {"DestroyWithDelay", R"({"delay": -1})", "delay"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.type) + " " + c.fields);
+    const std::string doc = std::string(R"({"objects": [{"name": "Thing", "components": [{"type": ")") + c.type +
+                            R"(", "fields": )" + c.fields + "}]}]}";
+    std::string error;
+    try {
+      engine->LoadSceneJson(Json::parse(doc), "scenes/T.json");
+    } catch (const SceneError& e) {
+      error = e.what();
+    }
+    if (!*c.field) {
+      EXPECT_EQ(error, "");
+      continue;
+    }
+    for (const std::string& part : {std::string("scenes/T.json"), std::string("'Thing'"), std::string(c.type),
+                                    "'" + std::string(c.field) + "'", std::string("out of range")})
+      EXPECT_NE(error.find(part), std::string::npos) << part << " in: " << error;
+  }
+}
+
 }  // namespace
 }  // namespace td
