@@ -17,6 +17,7 @@
 #include <iterator>
 #include <sstream>
 #include <string_view>
+#include <tuple>
 #include <utility>
 
 #include "app/AppEvents.h"
@@ -391,9 +392,10 @@ void Run::KeepSettings() {
     settings_.fullscreen = presentation_.render->IsFullscreen();
     settings_.musicVolume = audio_->musicVolume();
     settings_.effectsVolume = audio_->effectsVolume();
+    // A size given with --window is for this run only: the player's own size stays kept.
+    // Quitting in full screen keeps the size the window had before it.
+    if (opt.windowWidth == 0) std::tie(settings_.windowWidth, settings_.windowHeight) = presentation_.render->windowedSize();
     if (!settings_.fullscreen) {
-      // A size given with --window is for this run only: the player's own size stays kept.
-      if (opt.windowWidth == 0) SDL_GetWindowSize(window, &settings_.windowWidth, &settings_.windowHeight);
       if (KeepsWindowPosition()) {
         int x = 0, y = 0;
         SDL_GetWindowPosition(window, &x, &y);

@@ -119,6 +119,8 @@ bool RenderSystem::Open(std::string& error) {
       return false;
     }
     SetWindowIcon();
+    windowedSize_ = {w, h};  // what leaving a full screen start gives back
+    if (!IsFullscreen()) SDL_GetWindowSize(window_, &windowedSize_.first, &windowedSize_.second);
     renderer_ = SDL_CreateRenderer(window_, -1, options_.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) {
@@ -182,7 +184,20 @@ void RenderSystem::UpdateScreen() {
 
 void RenderSystem::HandleEvent(const SDL_Event& e) {
   // The UI lays out against the new size before the next picture is drawn.
-  if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateScreen();
+  if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+    UpdateScreen();
+    // Only a window's own sizes are kept: the full screen's would open the next window over
+    // the whole display, title bar and all. Leaving full screen can report that size once more
+    // before the old one comes back (or, on some drivers, keep it), so it never counts.
+    const std::pair<int, int> size{e.window.data1, e.window.data2};
+    if (!window_ || size.first <= 0 || size.second <= 0) {
+    } else if (IsFullscreen()) {
+      fullscreenSize_ = size;
+    } else if (size != fullscreenSize_) {
+      windowedSize_ = size;
+      fullscreenSize_ = {0, 0};
+    }
+  }
   if (e.type != SDL_KEYDOWN || e.key.repeat) return;
   const SDL_Keycode k = e.key.keysym.sym;
   const bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
@@ -193,7 +208,8 @@ void RenderSystem::HandleEvent(const SDL_Event& e) {
 }
 
 bool RenderSystem::IsFullscreen() const {
-  return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+  // Either flag: a window manager that makes the window full screen itself sets only the first.
+  return window_ && (SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
 }
 
 void RenderSystem::ToggleFullscreen() {

@@ -95,6 +95,8 @@ class RenderSystem : public EngineSystem {
   void SetDrawing(bool on) { options_.drawEachFrame = on; }
   void ToggleFullscreen();
   bool IsFullscreen() const;
+  // The window's last size while it was not full screen (the size to keep for the next run).
+  std::pair<int, int> windowedSize() const { return windowedSize_; }
   SDL_Window* window() const { return window_; }
   SDL_Renderer* renderer() const { return renderer_; }
   Painter& painter() { return *painter_; }
@@ -126,7 +128,9 @@ class RenderSystem : public EngineSystem {
   RenderOptions options_;
   bool ownsVideo_ = false;
   SDL_Window* window_ = nullptr;
-  SDL_Surface* target_ = nullptr;  // offscreen picture
+  std::pair<int, int> windowedSize_{0, 0};
+  std::pair<int, int> fullscreenSize_{0, 0};  // the last full screen's, until the window takes another size
+  SDL_Surface* target_ = nullptr;             // offscreen picture
   SDL_Renderer* renderer_ = nullptr;
   std::unique_ptr<Painter> painter_;
   std::vector<std::pair<int, std::function<void(Painter&)>>> overlays_;

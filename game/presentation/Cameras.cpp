@@ -72,6 +72,15 @@ void Parallax::Start() {
 
 void Parallax::Update() {
   if (fillView) FillView();
+  if (byCamera) {
+    if (const Camera* cam = Camera::main()) {
+      const float x = cam->transform()->position().x;
+      if (lastCameraX) offSetX += (x - *lastCameraX) * perUnit;
+      lastCameraX = x;
+    }
+    renderer->material().SetTextureOffset("_MainTex", {offSetX, 0});
+    return;
+  }
   if (playerCtrl->isStuck) return;
   offSetX += Input::GetAxisRaw("Horizontal") * speed;
   if (playerCtrl->leftPressed)

@@ -1,4 +1,6 @@
 #pragma once
+#include <optional>
+
 #include "engine/core/Engine.h"
 #include "engine/core/Fields.h"
 
@@ -64,14 +66,21 @@ class CameraVertical : public CameraFollow {
   void Update() override;
 };
 
-// Scrolls the background picture with the player's movement input.
+// Scrolls the background picture with the player's movement input, or (byCamera) with the main
+// camera's movement, so a paused game or a panel holds it still and the frame rate cannot speed it.
 class Parallax : public Behaviour {
   TD_COMPONENT(Parallax)
   Ref<GameObject> player;
   float speed = 0.002f;
   bool fillView = false;  // a tiled background widens to cover the main camera's view, for any screen shape
+  bool byCamera = false;
+  float perUnit = 0.024f;  // with byCamera: offset a world unit the camera moves (`speed` at a 5 u/s run, 60 frames a second)
   static void Describe(Fields<Parallax>& f) {
-    f.field("player", &Parallax::player).field("speed", &Parallax::speed).field("fillView", &Parallax::fillView);
+    f.field("player", &Parallax::player)
+        .field("speed", &Parallax::speed)
+        .field("fillView", &Parallax::fillView)
+        .field("byCamera", &Parallax::byCamera)
+        .field("perUnit", &Parallax::perUnit);
   }
   void Start() override;
   void Update() override;
@@ -80,6 +89,7 @@ class Parallax : public Behaviour {
  private:
   void FillView();
   float offSetX = 0;
+  std::optional<float> lastCameraX;  // byCamera: where the camera was at the last frame
   Ref<SpriteRenderer> renderer;
   Ref<PlayerCtrl> playerCtrl;
 };

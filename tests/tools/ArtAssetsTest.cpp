@@ -295,6 +295,46 @@ TEST(TileSet, GridMatchesTheTilesSheet) {
   }
 }
 
+// A red cap with white spots read as a beetle at play size: in every look the mushroom's cap
+// (above its stem) has neither, and its stem stays paler than its cap so it reads as one.
+TEST(TileSet, TheMushroomReadsAsAMushroom) {
+  SDL_Init(0);
+  for (const std::string suffix : kLookSuffixes) {
+    SCOPED_TRACE("tiles" + suffix);
+    const json sheet = ReadJson(kAssets / "sprites" / ("tiles" + suffix + ".json"));
+    const std::string frame = (suffix.empty() ? "" : suffix.substr(1) + "_") + "deco_mushroom";
+    ASSERT_TRUE(sheet.at("frames").contains(frame)) << frame;
+    const json& r = sheet.at("frames").at(frame).at("rect");
+    Surface png = LoadRgba(kAssets / "sprites" / ("tiles" + suffix + ".png"));
+    ASSERT_TRUE(png) << IMG_GetError();
+    const int x0 = r.at(0), y0 = r.at(1), w = r.at(2);
+    int red = 0, white = 0, cap = 0;
+    double capLight = 0, stemLight = 0;
+    int stem = 0;
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < w; ++x) {
+        const std::uint8_t* p = Pixel(png.get(), x0 + x, y0 + y);
+        if (p[3] < 128) continue;
+        const double light = (p[0] + p[1] + p[2]) / 3.0;
+        if (y < 24) {  // the cap, above its pale underside
+          ++cap;
+          capLight += light;
+          if (p[0] > 150 && p[0] > 1.8 * p[1] && p[0] > 1.8 * p[2]) ++red;
+          if (p[0] > 235 && p[1] > 235 && p[2] > 225) ++white;
+        } else if (x >= 13 && x < 18 && y >= 27) {  // the stem below the cap
+          ++stem;
+          stemLight += light;
+        }
+      }
+    ASSERT_GT(cap, 60);
+    ASSERT_GT(stem, 8);
+    EXPECT_EQ(red, 0) << "a red cap";
+    EXPECT_EQ(white, 0) << "white spots";
+    EXPECT_GT(stemLight / stem, capLight / cap + 30) << "the stem should be paler than the cap";
+  }
+  SDL_Quit();
+}
+
 // A level changes its look by its tileset alone, so every look's tileset must give each tile id
 // the meadow's collision: the same ids, count, properties (all but the frame) and shapes.
 TEST(TileSet, EveryLookKeepsTheMeadowsTilesAndProperties) {

@@ -36,7 +36,8 @@ std::vector<TileProp> Props(bool solid, const char* tag, bool oneWay = false) {
 // swap them (moss for grass, mauve earth at dusk) and may draw their own shapes for decoration.
 struct TileLook {
   Rgba ink, white, cream;
-  Ramp green, purple, red, stone, wood, yellow, earth, brick;
+  // cap: the mushroom's; a red cap with white spots read as a beetle at play size.
+  Ramp green, purple, cap, stone, wood, yellow, earth, brick;
   Image (*grassDeco)(const TileLook&);
   Image (*thistleDeco)(const TileLook&);
 };
@@ -409,10 +410,17 @@ Image DecoMushroom(const TileLook& k) {
   stem.Outline(k.ink);
   l.Paste(stem, 0, 0);
   Image cap(T, T);
-  cap.ShadedEllipse(16, 18, 11, 8, k.red);
+  cap.ShadedEllipse(16, 18, 11, 8, k.cap);
   cap.FillRect(4, 19, 24, 8, kClear);
-  for (auto [sx, sy, r] : {std::tuple{11.0, 14.0, 1.8}, {19.0, 12.5, 1.5}, {22.0, 16.5, 1.3}, {15.0, 17.0, 1.1}})
-    cap.FillCircle(sx, sy, r, k.white);
+  // Pale gills along the underside and a shadow over them, so the cap reads as one over a stem.
+  for (int x = 0; x < T; ++x) {
+    int y = T - 1;
+    while (y >= 0 && cap.Get(x, y).a == 0) --y;
+    if (y < 3) continue;
+    cap.Set(x, y, Mix(k.cream, k.cap[2], 0.25));
+    cap.Set(x, y - 1, Mix(k.cream, k.cap[2], 0.5));
+    cap.Set(x, y - 2, k.cap[1]);
+  }
   cap.Outline(k.ink);
   l.Paste(cap, 0, 0);
   // Tiny sprout beside it.
@@ -490,7 +498,7 @@ const TileLook& LookColours(Look look) {
                                pal::kCream,
                                pal::kGreen,
                                pal::kPurple,
-                               pal::kRed,
+                               {Hex(0x5a3418), Hex(0x8a5428), Hex(0xbc7e3c), Hex(0xdca860), Hex(0xf4d494)},
                                pal::kStone,
                                pal::kWood,
                                pal::kYellow,
@@ -504,7 +512,7 @@ const TileLook& LookColours(Look look) {
                                Hex(0xe8dcc0),
                                {Hex(0x143424), Hex(0x1d5534), Hex(0x2e7a40), Hex(0x55a04a), Hex(0x98cc68)},
                                {Hex(0x26386a), Hex(0x3a5a9a), Hex(0x5a86c8), Hex(0x8ab8e8), Hex(0xc8e4f8)},
-                               {Hex(0x4a1a30), Hex(0x7a2a48), Hex(0xb44a6a), Hex(0xe0789a), Hex(0xf8b8cc)},
+                               {Hex(0x3e2414), Hex(0x6a4022), Hex(0x966034), Hex(0xbe8a52), Hex(0xe0b880)},
                                {Hex(0x2a302e), Hex(0x46504a), Hex(0x687468), Hex(0x909c8c), Hex(0xbcc6b4)},
                                {Hex(0x362216), Hex(0x5c3a22), Hex(0x825632), Hex(0xa87648), Hex(0xcc9c68)},
                                {Hex(0x6a6a18), Hex(0xa8b02a), Hex(0xd8e050), Hex(0xecf080), Hex(0xfafcc0)},
@@ -519,7 +527,7 @@ const TileLook& LookColours(Look look) {
                              Hex(0xf0d8c0),
                              {Hex(0x2a3430), Hex(0x3e5438), Hex(0x64783e), Hex(0x9c9a4a), Hex(0xe0b860)},
                              {Hex(0x3a1a48), Hex(0x5c2a6c), Hex(0x8a4894), Hex(0xb874b8), Hex(0xe4aadc)},
-                             {Hex(0x5a1620), Hex(0x92283a), Hex(0xd04a4c), Hex(0xf08064), Hex(0xffbc98)},
+                             {Hex(0x5a2a14), Hex(0x8c4a22), Hex(0xc07434), Hex(0xe09c58), Hex(0xf8c890)},
                              {Hex(0x2e2638), Hex(0x4a3e58), Hex(0x6c5c7a), Hex(0x94809c), Hex(0xc0a8b8)},
                              {Hex(0x3a1e1e), Hex(0x623228), Hex(0x8a4c34), Hex(0xb46e44), Hex(0xdc9a5c)},
                              {Hex(0x7a4410), Hex(0xc07420), Hex(0xf0a040), Hex(0xffc868), Hex(0xffe8b0)},

@@ -100,6 +100,35 @@ TEST_F(WindowTest, DrawsIntoAWindowAndTogglesFullscreen) {
   // would hand the old size back.)
 }
 
+// The size kept for the next run is the window's own, never the full screen's: on the dummy
+// driver, as under a window manager that has not yet handed the old size back, the window is
+// still desktop-sized after leaving full screen.
+TEST_F(WindowTest, TheWindowedSizeOutlastsFullScreen) {
+  const auto drain = [&] {
+    SDL_PumpEvents();
+    for (SDL_Event e; SDL_PollEvent(&e);) engine->HandleEvent(e);
+  };
+  RenderOptions o;
+  o.width = 160;
+  o.height = 100;
+  render = RenderSystem::Install(*engine, o);
+  ASSERT_NE(render, nullptr) << RenderSystem::LastError();
+  EXPECT_EQ(render->windowedSize(), std::make_pair(160, 100));
+  SDL_SetWindowSize(render->window(), 300, 200);  // the player drags the window's edge
+  drain();
+  EXPECT_EQ(render->windowedSize(), std::make_pair(300, 200));
+  int w = 0, h = 0;
+  for (int toggle = 1; toggle <= 3; ++toggle) {
+    SCOPED_TRACE("after F11 number " + std::to_string(toggle));
+    render->HandleEvent(Key(SDLK_F11));
+    drain();
+    EXPECT_EQ(render->IsFullscreen(), toggle % 2 == 1);
+    SDL_GetWindowSize(render->window(), &w, &h);
+    EXPECT_GT(w, 300) << "the desktop's size";
+    EXPECT_EQ(render->windowedSize(), std::make_pair(300, 200));
+  }
+}
+
 // A size kept from an earlier run is shrunk to the display it opens on; one asked for is not.
 TEST_F(WindowTest, AKeptSizeFitsInsideTheDisplay) {
   SDL_InitSubSystem(SDL_INIT_VIDEO);

@@ -281,6 +281,38 @@ TEST_F(CameraFeelTest, TheBackgroundWidensToCoverWideScreens) {
   }
 }
 
+// Driven by the camera, the background holds still under a held key while the camera stands
+// (a pause, a panel) and scrolls by how far the camera went, whatever the frame rate.
+TEST_F(CameraFeelTest, ByCameraTheBackgroundScrollsWithTheCameraNotTheKeysOrTheFrameRate) {
+  Load(R"({"name": "Sky", "components": [{"type": "SpriteRenderer", "fields": {"sprite": "background"}},
+      {"type": "Parallax", "fields": {"byCamera": true, "perUnit": 0.05}}]})");
+  engine->Find("Sky")->GetComponent<Parallax>()->player = target;
+  Only("none");
+  auto* sky = engine->Find("Sky")->GetComponent<SpriteRenderer>();
+  auto* pc = target->GetComponent<PlayerCtrl>();
+  auto offset = [&] { return sky->material().GetTextureOffset("_MainTex").x; };
+  input->SetScripted("Horizontal", 1);
+  pc->rightPressed = true;
+  Frames(30);
+  EXPECT_EQ(offset(), 0) << "Right held with the camera standing";
+  struct Case {
+    int hz;
+    float dx;  // the camera's move a frame, for 2 units a second
+  } cases[] = {{60, 2 / 60.0f}, {120, 2 / 120.0f}, {240, 2 / 240.0f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.hz) + " Hz");
+    const float before = offset();
+    for (int i = 0; i < c.hz; ++i) {  // one second, left for a half, back and on for the rest
+      Vec3 p = cam->transform()->position();
+      p.x += i < c.hz / 4 ? -c.dx : c.dx;
+      cam->transform()->SetPosition(p);
+      engine->Frame(1.0 / c.hz);
+    }
+    EXPECT_NEAR(offset() - before, 1.0f * 0.05f, 1e-4) << "a unit net to the right";
+  }
+  EXPECT_EQ(sky->material().GetTextureOffset("_MainTex").y, 0);
+}
+
 // The level camera as shipped, over a level of 160 x 20 like Level1, the player starting at x = 3.
 TEST_F(CameraFeelTest, TheLevelCameraLeadsTheRunFollowsHighJumpsAndStaysInTheLevel) {
   Screen::Set(960, 540);
