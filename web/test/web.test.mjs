@@ -200,7 +200,7 @@ test('Play, Level1 and the touch buttons by finger: the player runs and takes co
   await context.close();
 });
 
-test('a page button opens its address in a new tab that cannot reach the game', async () => {
+test('the menus by keyboard and mouse: a page button opens its address in a new tab that cannot reach the game', async () => {
   const context = await browser.newContext({ viewport: { width: 1280, height: 720 } });
   await context.addInitScript(() => {
     window.__opened = [];
@@ -221,7 +221,11 @@ test('a page button opens its address in a new tab that cannot reach the game', 
     await page.waitForTimeout(80);
     await page.mouse.up();
   };
-  await click('Canvas/Menu/btn_Settings');
+  // The keyboard works the menus in a desktop browser: down to Settings, Enter.
+  await page.keyboard.press('ArrowDown');
+  await until('the focus on Settings', async () =>
+    (await report(page)).ui.buttons.some((b) => b.path === 'Canvas/Menu/btn_Settings' && b.focused), 10);
+  await page.keyboard.press('Enter');
   const settings = await until('the settings panel', async () => {
     const r = await report(page);
     return r && r.ui.buttons.find((b) => b.path.endsWith('/btn_Pages')) && r;
