@@ -81,7 +81,7 @@ def site(web: Path, icon_dir: Path, out: Path) -> None:
     (out / "sw.js").write_text(sw)
 
     for f in out.rglob("*"):
-        if f.is_file() and f.suffix in COMPRESSED | {".js"} and not f.name.endswith(".gz"):
+        if f.is_file() and f.suffix in COMPRESSED:
             data = f.read_bytes()
             with open(f.with_name(f.name + ".gz"), "wb") as raw:
                 with gzip.GzipFile(fileobj=raw, mode="wb", compresslevel=9, mtime=0, filename="") as gz:

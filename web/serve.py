@@ -42,14 +42,13 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             self.send_header("Content-Encoding", "gzip")
             self.send_header("Vary", "Accept-Encoding")
             self.send_header("Content-Length", str(os.fstat(f.fileno()).st_size))
-            self.send_header("Cache-Control", "no-cache")
             self.end_headers()
             return f
         return super().send_head()
 
     def end_headers(self):
-        if not any(h.startswith(b"Cache-Control") for h in getattr(self, "_headers_buffer", [])):
-            self.send_header("Cache-Control", "no-cache")
+        # Kept by the browser, asked again each time: a new build is seen at once.
+        self.send_header("Cache-Control", "no-cache")
         super().end_headers()
 
     def copyfile(self, source, outputfile):

@@ -167,16 +167,17 @@ void AudioSystem::BeginFrame(double) {
     const auto asked = std::chrono::steady_clock::now();
     openResult_ = OpenDevice(openWarnings_);
     openMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - asked).count();
-    TellOpening();
-    if (!openResult_) return;
-    silent_ = false;
-    AdoptDevice();
+    TakeOpening();
   }
 }
 
 void AudioSystem::FinishOpening() {
   if (!opener_.joinable()) return;
   opener_.join();
+  TakeOpening();
+}
+
+void AudioSystem::TakeOpening() {
   TellOpening();
   // A device that did not open leaves SDL's audio started until the system goes: stopping it
   // waits for SDL's device watcher (up to about 100 ms), which a frame should not.

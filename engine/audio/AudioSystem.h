@@ -127,6 +127,7 @@ class AudioSystem : public EngineSystem {
   // On the main thread once the device is open: what plays moves onto it.
   void AdoptDevice();
   void TellOpening();  // logs the opening's warnings, or that the device is open
+  void TakeOpening();  // tells it, and moves what is playing onto a device that opened
   void CloseDevice();
   ClipData& Lookup(const std::string& name);
   // Checks (silent) or loads (device) the clip's data; warns once when it is unusable.
