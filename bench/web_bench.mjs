@@ -9,7 +9,7 @@
 // Usage: node bench/web_bench.mjs [SITE] [DESKTOP_PROGRAM] [RUNS]
 //   (after scripts/web.sh and a Release desktop build with its benchmarks; defaults build-web/site,
 //   build/thistledown, 5)
-import { spawn, spawnSync } from 'node:child_process';
+import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -18,6 +18,7 @@ import { createRequire } from 'node:module';
 const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), '..');
 const require = createRequire(path.join(root, 'web/test/package.json'));
 const { chromium } = require('playwright-core');
+const { startServer } = await import(path.join(root, 'web/test/server.mjs'));
 const site = path.resolve(process.argv[2] || path.join(root, 'build-web/site'));
 const desktop = path.resolve(process.argv[3] || path.join(root, 'build/thistledown'));
 const runs = Number(process.argv[4] || 5);
@@ -30,21 +31,15 @@ const stats = (xs) => {
 const fmt = (o, unit, digits = 1) => `min ${o.min.toFixed(digits)} ${unit}, median ${o.median.toFixed(digits)} ${unit}, max ${o.max.toFixed(digits)} ${unit}`;
 
 // The server says what it sent: the whole first visit, the service worker's own fetches too.
-const server = spawn('python3', [path.join(root, 'web/serve.py'), site, '0', '--mount', `/inputs/=${inputs}`], {
-  stdio: ['ignore', 'pipe', 'pipe'],
-  env: { ...process.env, THISTLEDOWN_SERVE_LOG: 'bytes' },
-});
 let sent = 0;
-server.stderr.on('data', (d) => {
-  for (const line of String(d).split('\n')) {
+const { base, server } = await startServer(site, {
+  mounts: { '/inputs/': inputs },
+  env: { THISTLEDOWN_SERVE_LOG: 'bytes' },
+  onError: (line) => {
     const m = /^sent \S+ (\d+)$/.exec(line.trim());
     if (m) sent += Number(m[1]);
-  }
+  },
 });
-const base = await new Promise((resolve) => server.stdout.on('data', (d) => {
-  const m = /serving (http:\/\/127\.0\.0\.1:\d+\/)/.exec(String(d));
-  if (m) resolve(m[1]);
-}));
 const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox'] });
 
 async function firstFrame(page) {
@@ -95,6 +90,7 @@ const benchProgram = path.join(path.dirname(desktop), 'bench/thistledown_bench')
 if (fs.existsSync(benchProgram)) {
   const r = spawnSync(benchProgram, ['--benchmark_filter=BM_Level1Frame/drawing:1/', `--benchmark_repetitions=${runs}`,
     '--benchmark_format=json'], { env: { ...process.env, SDL_VIDEODRIVER: 'dummy', SDL_AUDIODRIVER: 'dummy' }, encoding: 'utf8' });
+  if (r.status !== 0) throw new Error(`${benchProgram} failed (a build older than the assets?): ${r.stderr.slice(-400)}`);
   const runsOut = JSON.parse(r.stdout).benchmarks.filter((b) => b.run_type === 'iteration');
   console.log(`Level1 drawn frame, desktop:        ${fmt(stats(runsOut.map((b) => b.steadyMs)), 'ms', 3)} (BM_Level1Frame/drawing:1, steadyMs)`);
 } else {

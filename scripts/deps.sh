@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the game and its tests need, only those that are missing.
+# With package names, installs those instead (the web build's scripts name their own).
+# What it says goes to standard error, so a script's own output stays its own.
 set -euo pipefail
+exec 3>&1 1>&2
 
 PACKAGES=(
   cmake g++ make pkg-config python3
@@ -12,6 +15,7 @@ PACKAGES=(
   desktop-file-utils appstream lintian dpkg-dev
   clang libclang-rt-14-dev
 )
+[ $# -gt 0 ] && PACKAGES=("$@")
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -20,23 +20,7 @@ PACKAGES=(
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
   libfreetype-dev libbox2d-dev zlib1g-dev libzstd-dev
 )
-missing=()
-for p in "${PACKAGES[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then
-  command -v sudo >/dev/null 2>&1 && SUDO="sudo"
-fi
-if [ ${#missing[@]} -gt 0 ]; then
-  log "installing: ${missing[*]}"
-  if [ "$(id -u)" -ne 0 ] && [ -z "$SUDO" ]; then
-    die "these packages are missing and this user cannot install them: ${missing[*]}"
-  fi
-  export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get update -qq >&2
-  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
-fi
+"$(dirname "$SCRIPT")/deps.sh" "${PACKAGES[@]}"
 
 # -- What the result depends on -------------------------------------------------------------
 # Source package of each library, from the installed -dev package (binNMUs share the source).

@@ -13,17 +13,9 @@ fi
 
 scripts/web.sh
 
-missing=()
-for p in chromium npm; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || command -v "$p" >/dev/null || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  SUDO=""
-  [ "$(id -u)" -ne 0 ] && SUDO=sudo
-  echo "installing: ${missing[*]}" >&2
-  $SUDO apt-get update -qq
-  $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+scripts/deps.sh chromium
+# npm comes with a Node.js from elsewhere too, whose package would clash with Debian's npm.
+command -v npm >/dev/null 2>&1 || scripts/deps.sh npm
 (cd web/test && npm ci --no-audit --no-fund --silent)
 
 absolute() { case "$1" in /*) echo "$1" ;; *) echo "$PWD/$1" ;; esac; }
@@ -33,4 +25,4 @@ export THISTLEDOWN_WEB_SITE THISTLEDOWN_DESKTOP
 export THISTLEDOWN_INPUTS="$PWD/tests/scenes/inputs"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 cd web/test
-node --test --test-concurrency=1 --test-reporter=spec web.test.mjs
+npm test --silent

@@ -24,20 +24,9 @@ case "${1:-}" in
     ;;
 esac
 
-# The page's own tools: an Ogg encoder for the music, Pillow for the large icons, ninja if there.
+# The page's own tools: an Ogg encoder for the music, Pillow for the large icons.
 scripts/deps.sh
-WEB_PACKAGES=(vorbis-tools python3-pil)
-missing=()
-for p in "${WEB_PACKAGES[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  SUDO=""
-  [ "$(id -u)" -ne 0 ] && SUDO=sudo
-  echo "installing: ${missing[*]}" >&2
-  $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2 ||
-    { $SUDO apt-get update -qq >&2 && $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2; }
-fi
+scripts/deps.sh vorbis-tools python3-pil
 
 # SDL2, its image, mixer and font libraries, FreeType, Box2D, zlib and zstd built with
 # Emscripten from Debian's sources, kept in a cache outside the checkout.

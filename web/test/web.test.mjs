@@ -4,11 +4,12 @@
 //   THISTLEDOWN_INPUTS     the committed replays (tests/scenes/inputs)
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn, spawnSync } from 'node:child_process';
+import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
+import { startServer } from './server.mjs';
 
 const here = path.dirname(new URL(import.meta.url).pathname);
 const root = path.resolve(here, '../..');
@@ -22,16 +23,7 @@ let server, base, browser;
 before(async () => {
   assert.ok(fs.existsSync(path.join(site, 'thistledown.wasm')), `no web build in ${site}`);
   assert.ok(fs.existsSync(desktop), `no desktop program at ${desktop}`);
-  server = spawn('python3', [path.join(root, 'web/serve.py'), site, '0', '--mount', `/inputs/=${inputs}`], {
-    stdio: ['ignore', 'pipe', 'inherit'],
-  });
-  base = await new Promise((resolve, reject) => {
-    server.on('exit', (code) => reject(new Error('the server stopped: ' + code)));
-    server.stdout.on('data', (d) => {
-      const m = /serving (http:\/\/127\.0\.0\.1:\d+\/)/.exec(String(d));
-      if (m) resolve(m[1]);
-    });
-  });
+  ({ base, server } = await startServer(site, { mounts: { '/inputs/': inputs } }));
   browser = await chromium.launch({
     executablePath: process.env.THISTLEDOWN_CHROMIUM || '/usr/bin/chromium',
     args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader'],
