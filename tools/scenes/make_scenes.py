@@ -90,15 +90,23 @@ def practice_panel():
     return complete_panel(None, 3, 2, 1, 1 << 30)
 
 
-def look_overrides(look):
-    """The level camera's clear colour and background for a look; the template holds the meadow's."""
-    if looks.get(look) is looks.LOOKS["meadow"]:
+def look_overrides(look, time=None):
+    """The level camera's clear colour and background for a look at a time of day (looks.TIMES;
+    None: the look's own); the template holds the meadow's."""
+    settings = looks.get(look)
+    if settings is looks.LOOKS["meadow"] and time is None:
         return []
-    return [{"component": "Camera", "fields": {"backgroundColor": looks.get(look)["clear"]}},
-            {"object": "Background", "component": "SpriteRenderer", "fields": {"sprite": looks.get(look)["background"]}}]
+    if time is not None and time not in looks.TIMES:
+        raise ValueError("unknown time of day %r (times: %s)" % (time, ", ".join(looks.TIMES)))
+    clear = looks.tinted(settings["clear"], looks.TIMES[time]) if time else settings["clear"]
+    background = {"sprite": settings["background"]}
+    if time:
+        background["color"] = looks.TIMES[time]
+    return [{"component": "Camera", "fields": {"backgroundColor": clear}},
+            {"object": "Background", "component": "SpriteRenderer", "fields": background}]
 
 
-def level_objects(player_pos, max_time=150, game_fields=None, camera=(0, 2), panel=None, look="meadow"):
+def level_objects(player_pos, max_time=150, game_fields=None, camera=(0, 2), panel=None, look="meadow", time=None):
     ui = {"txtCoinCount": "HUD/txt_CoinCount:Text", "txtScore": "HUD/txt_Score:Text", "txtTimer": "HUD/txt_Timer:Text",
           "key0": "HUD/key0:Image", "key1": "HUD/key1:Image", "key2": "HUD/key2:Image", "pause": "HUD/btn_Pause:Image",
           "key0Full": "key_slot_full", "key1Full": "key_slot_full", "key2Full": "key_slot_full",
@@ -115,7 +123,7 @@ def level_objects(player_pos, max_time=150, game_fields=None, camera=(0, 2), pan
         {"template": "LevelCamera", "position": [player_pos[0] if player_pos else camera[0], camera[1], -10], "overrides": [
             {"component": "CameraCtrl", "fields": {"player": "Player:Transform"}},
             {"component": "CameraVertical", "fields": {"player": "Player:Transform"}},
-            {"object": "Background", "component": "Parallax", "fields": {"player": "Player"}}] + look_overrides(look)},
+            {"object": "Background", "component": "Parallax", "fields": {"player": "Player"}}] + look_overrides(look, time)},
         {"template": "HUD", "overrides": [
             {"object": "PanelMobileUI", "component": "MobileUICtrl", "fields": {"player": "Player"}}] +
             (panel or practice_panel())},
@@ -246,13 +254,13 @@ def check_look(name, map_file, look):
                 name, look, map_file, painted, ts["source"]))
 
 
-def map_level(name, map_file, max_time, camera, game_fields=None, number=None, look="meadow"):
+def map_level(name, map_file, max_time, camera, game_fields=None, number=None, look="meadow", time=None):
     """A level laid out in Tiled: the map places the player and everything else. `look` (meadow,
     forest, dusk) sets the background, music, clear colour and pit shade; the map's tileset must
-    be the same look's."""
+    be the same look's. `time` (looks.TIMES) tints the backdrop so levels of one look differ."""
     check_look(name, map_file, look)
     panel = complete_panel(number, **LEVEL_COMPLETE[number]) if number else None
-    objects = level_objects(None, max_time, game_fields, camera, panel, look)
+    objects = level_objects(None, max_time, game_fields, camera, panel, look, time)
     objects.append(pit_shade(map_file, look))
     write(name, {"map": map_file, "objects": objects})
 
@@ -568,10 +576,10 @@ def ending():
     ]})
 
 
-def climb_level(name, map_file, max_time, camera, number, look="meadow"):
+def climb_level(name, map_file, max_time, camera, number, look="meadow", time=None):
     """A tall level: the camera follows the player up and down as well as sideways."""
     check_look(name, map_file, look)
-    objects = level_objects(None, max_time, None, camera, complete_panel(number, **LEVEL_COMPLETE[number]), look)
+    objects = level_objects(None, max_time, None, camera, complete_panel(number, **LEVEL_COMPLETE[number]), look, time)
     objects.append(pit_shade(map_file, look))
     cam = next(o for o in objects if o.get("template") == "LevelCamera")
     for ov in cam["overrides"]:
@@ -604,27 +612,27 @@ if __name__ == "__main__":
     if os.path.exists("assets/maps/Level1.tmj"):
         map_level("Level1", "maps/Level1.tmj", 150, (3, 9), number=1)
     if os.path.exists("assets/maps/Level2.tmj"):
-        map_level("Level2", "maps/Level2.tmj", 60, (3, 9), number=2)
+        map_level("Level2", "maps/Level2.tmj", 60, (3, 9), number=2, time="morning")
     if os.path.exists("assets/maps/Level3.tmj"):
-        map_level("Level3", "maps/Level3.tmj", 65, (3, 9), number=3)
+        map_level("Level3", "maps/Level3.tmj", 65, (3, 9), number=3, time="afternoon")
     if os.path.exists("assets/maps/Level4.tmj"):
-        map_level("Level4", "maps/Level4.tmj", 90, (3, 9), number=4)
+        map_level("Level4", "maps/Level4.tmj", 90, (3, 9), number=4, time="evening")
     if os.path.exists("assets/maps/Level5.tmj"):
         map_level("Level5", "maps/Level5.tmj", 65, (3, 9), number=5, look="forest")
     if os.path.exists("assets/maps/Level6.tmj"):
-        map_level("Level6", "maps/Level6.tmj", 80, (3, 9), number=6, look="forest")
+        map_level("Level6", "maps/Level6.tmj", 80, (3, 9), number=6, look="forest", time="morning")
     if os.path.exists("assets/maps/Level7.tmj"):
-        map_level("Level7", "maps/Level7.tmj", 70, (3, 9), number=7, look="forest")
+        map_level("Level7", "maps/Level7.tmj", 70, (3, 9), number=7, look="forest", time="afternoon")
     if os.path.exists("assets/maps/Level8.tmj"):
-        map_level("Level8", "maps/Level8.tmj", 65, (3, 9), number=8, look="forest")
+        map_level("Level8", "maps/Level8.tmj", 65, (3, 9), number=8, look="forest", time="evening")
     if os.path.exists("assets/maps/Level9.tmj"):
         map_level("Level9", "maps/Level9.tmj", 60, (3, 9), number=9, look="dusk")
     if os.path.exists("assets/maps/Level10.tmj"):
-        climb_level("Level10", "maps/Level10.tmj", 120, (3, 7), 10, look="dusk")
+        climb_level("Level10", "maps/Level10.tmj", 120, (3, 7), 10, look="dusk", time="morning")
     if os.path.exists("assets/maps/Level11.tmj"):
-        map_level("Level11", "maps/Level11.tmj", 65, (3, 9), number=11, look="dusk")
+        map_level("Level11", "maps/Level11.tmj", 65, (3, 9), number=11, look="dusk", time="afternoon")
     if os.path.exists("assets/maps/Level12.tmj"):
-        map_level("Level12", "maps/Level12.tmj", 75, (3, 9), number=12, look="dusk")
+        map_level("Level12", "maps/Level12.tmj", 75, (3, 9), number=12, look="dusk", time="evening")
     if os.path.exists("assets/maps/Level13.tmj"):
         boss_level(look="dusk")
     boot()
