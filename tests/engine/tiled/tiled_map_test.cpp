@@ -946,6 +946,51 @@ TEST_F(TiledMapTest, PlacedTemplatesGiveTheirObjectWithTheInstancesValuesOnTop) 
   EXPECT_NE(err.find("maps/tpl/crate.tj: not a Tiled object template"), std::string::npos) << err;
 }
 
+// Shapes mean what they show: a rectangle placing a template with a box collider gives the box
+// its drawn size, a size property that disagrees is refused, and a stretched tile object is
+// scaled to its size in the map (its picture and colliders with it).
+TEST_F(TiledMapTest, RectanglesSizeTheirCollidersAndStretchedTilesScale) {
+  files["templates/Zone.json"] = R"({"name": "Zone", "components": [{"type": "BoxCollider2D", "fields": {"isTrigger": true}}]})";
+  auto rect = [](int id, const char* name, Json props = Json::array()) {
+    Json o = {{"id", id}, {"name", name}, {"type", "Zone"}, {"x", 32}, {"y", 96}, {"width", 128}, {"height", 64}};
+    if (!props.empty()) o["properties"] = std::move(props);
+    return o;
+  };
+  Json objects = Json::array({
+      rect(1, "Drawn"),
+      rect(2, "Agreeing", Json::array({Prop("BoxCollider2D.size", "string", "[4, 2]")})),
+      {{"id", 3}, {"name", "Point"}, {"type", "Zone"}, {"point", true}, {"x", 32}, {"y", 32}},
+      {{"id", 4}, {"name", "Wide"}, {"gid", 1}, {"x", 0}, {"y", 160}, {"width", 64}, {"height", 96}},
+      {{"id", 5}, {"name", "Plain"}, {"gid", 1}, {"x", 0}, {"y", 160}, {"width", 32}, {"height", 32}},
+  });
+  auto roots = Load(Map(Json::array({Objects(objects)})));
+  for (const char* n : {"Drawn", "Agreeing"}) {
+    SCOPED_TRACE(n);
+    GameObject* go = Root(roots, n);
+    ASSERT_TRUE(go && go->GetComponent<BoxCollider2D>());
+    EXPECT_FLOAT_EQ(go->GetComponent<BoxCollider2D>()->size.x, 4);
+    EXPECT_FLOAT_EQ(go->GetComponent<BoxCollider2D>()->size.y, 2);
+    EXPECT_TRUE(go->GetComponent<BoxCollider2D>()->isTrigger) << "the template's other fields stay";
+    EXPECT_FLOAT_EQ(go->transform()->position().x, 3);
+    EXPECT_FLOAT_EQ(go->transform()->position().y, 1);
+  }
+  ASSERT_NE(Root(roots, "Point"), nullptr);
+  EXPECT_FLOAT_EQ(Root(roots, "Point")->GetComponent<BoxCollider2D>()->size.x, 1) << "a point keeps the template's box";
+  const Vec3 wide = Root(roots, "Wide")->transform()->localScale();
+  EXPECT_FLOAT_EQ(wide.x, 2);
+  EXPECT_FLOAT_EQ(wide.y, 3);
+  EXPECT_FLOAT_EQ(Root(roots, "Wide")->transform()->position().x, 1) << "centred on its stretched extent";
+  EXPECT_FLOAT_EQ(Root(roots, "Wide")->transform()->position().y, 1.5f);
+  EXPECT_FLOAT_EQ(Root(roots, "Plain")->transform()->localScale().x, 1);
+
+  const std::string err = LoadError(
+      Map(Json::array({Objects(Json::array({rect(7, "PitKill", Json::array({Prop("BoxCollider2D.size", "string", "[1, 1]")}))}))})));
+  EXPECT_NE(err.find("maps/t.tmj: layer 'Objects', object 7 ('PitKill'): property 'BoxCollider2D.size' is [1,1] but the "
+                     "rectangle is drawn 4 x 2 tiles"),
+            std::string::npos)
+      << err;
+}
+
 TEST_F(TiledMapTest, BrokenTmxIsRefusedNamingFileAndLine) {
   if (!TiledXmlSupported()) {
     files["maps/m.tmx"] = "<map/>";
