@@ -309,6 +309,10 @@ class Importer {
     try {
       return Json::parse(text);
     } catch (const Json::exception& e) {
+      const size_t first = text.find_first_not_of(" \t\r\n");
+      if (first != std::string::npos && text[first] == '<')
+        throw SceneError(shown + ": holds XML, not JSON: a map, tileset or template saved as XML needs its own name "
+                                 "(.tmx, .tsx, .tx)");
       throw SceneError(shown + ": not valid JSON: " + e.what());
     }
   }

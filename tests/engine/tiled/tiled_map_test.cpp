@@ -1018,6 +1018,8 @@ TEST_F(TiledMapTest, BrokenTmxIsRefusedNamingFileAndLine) {
       {"a missing .tsx tileset", R"(<map width="1" height="1" tilewidth="32" tileheight="32"><tileset firstgid="1" source="no.tsx"/></map>)",
        "tileset 'no.tsx' not found"},
   };
+  files["maps/x.tmj"] = head + "</map>";
+  EXPECT_NE(ErrorOf("maps/x.tmj").find("maps/x.tmj: holds XML, not JSON"), std::string::npos) << "a TMX map named .tmj";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     files["maps/m.tmx"] = c.text;
