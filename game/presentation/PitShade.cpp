@@ -41,7 +41,8 @@ bool OpaqueBelow(const TilemapRenderer& map, int value, double fraction, const S
 
 void PitShade::Awake() {
   auto* renderer = GetComponent<SpriteRenderer>();
-  const TilemapRenderer* map = ground.Get();
+  GameObject* layer = gameObject()->engine()->Find(ground);
+  const TilemapRenderer* map = layer ? layer->GetComponent<TilemapRenderer>() : nullptr;
   if (!renderer) return;
   if (!map || !map->valid()) {
     renderer->SetEnabled(false);

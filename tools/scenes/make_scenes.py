@@ -197,7 +197,7 @@ def pit_shade(look="meadow"):
     return {"name": "PitShade", "position": [0, 0, 15], "components": [
         {"type": "SpriteRenderer", "fields": {"sprite": looks.get(look)["pit_shade"], "drawMode": "Tiled",
                                               "sortingOrder": -50}},
-        {"type": "PitShade", "fields": {"ground": "Ground:TilemapRenderer"}}]}
+        {"type": "PitShade", "fields": {"ground": "Ground"}}]}
 
 
 def check_look(name, map_file, look):

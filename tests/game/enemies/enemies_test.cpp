@@ -255,14 +255,14 @@ TEST_F(PatrolTest, PlacedFromTiledObjectTemplates) {
   Json left = point, right = point;
   left.update({{"id", 1}, {"name", "LeftBound"}});
   right.update({{"id", 2}, {"name", "RightBound"}, {"x", 256}});
-  const Json beetle = {{"id", 3},
-                       {"template", "templates/Beetle.tx"},
-                       {"x", 160},
-                       {"y", 144},
-                       {"properties", Json::array({{{"name", "EnemyPatrol.leftBound"}, {"type", "object"}, {"value", 1}},
+  const Json placedBeetle = {{"id", 3},
+                             {"template", "templates/Beetle.tx"},
+                             {"x", 160},
+                             {"y", 144},
+                             {"properties", Json::array({{{"name", "EnemyPatrol.leftBound"}, {"type", "object"}, {"value", 1}},
                                                    {{"name", "EnemyPatrol.rightBound"}, {"type", "object"}, {"value", 2}},
                                                    {{"name", "EnemyPatrol.speed"}, {"type", "float"}, {"value", 3}}})}};
-  const Json coin = {{"id", 4}, {"template", "templates/Coin.tx"}, {"x", 96}, {"y", 64}};
+  const Json placedCoin = {{"id", 4}, {"template", "templates/Coin.tx"}, {"x", 96}, {"y", 64}};
   const Json map = {{"type", "map"},
                     {"width", 20},
                     {"height", 5},
@@ -271,7 +271,7 @@ TEST_F(PatrolTest, PlacedFromTiledObjectTemplates) {
                     {"layers", Json::array({{{"id", 1},
                                              {"name", "Objects"},
                                              {"type", "objectgroup"},
-                                             {"objects", Json::array({left, right, beetle, coin})}}})}};
+                                             {"objects", Json::array({left, right, placedBeetle, placedCoin})}}})}};
   const std::string assets = engine->AssetsDir();
   auto onDisk = [](const std::string& path) {
     std::ifstream in(path, std::ios::binary);

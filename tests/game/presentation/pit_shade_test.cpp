@@ -33,9 +33,10 @@ class PitShadeTest : public testing::LevelTest {
                                                   {"width", kW},
                                                   {"height", kH},
                                                   {"cells", cells}}}}})}};
-    Load(ground.dump() + R"(, {"name": "PitShade", "position": [0, 0, 15], "components": [
+    // Listed before the ground, as a scene's objects come before its map's.
+    Load(R"({"name": "PitShade", "position": [0, 0, 15], "components": [
       {"type": "SpriteRenderer", "fields": {"sprite": "pit_shade", "sortingOrder": -50}},
-      {"type": "PitShade", "fields": {"ground": "Ground:TilemapRenderer"}}]})");
+      {"type": "PitShade", "fields": {"ground": "Ground"}}]}, )" + ground.dump());
     return engine->Find("PitShade");
   }
 };
