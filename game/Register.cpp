@@ -28,6 +28,7 @@
 #include "game/player/TouchControls.h"
 #include "game/presentation/AudioCtrl.h"
 #include "game/presentation/Cameras.h"
+#include "game/presentation/PitShade.h"
 #include "game/presentation/SFXCtrl.h"
 #include "game/state/DataCtrl.h"
 #include "game/state/GameDataJson.h"
@@ -53,6 +54,7 @@ void register_all() {
   RegisterComponent<CameraCtrl1>();
   RegisterComponent<CameraVertical>();
   RegisterComponent<Parallax>();
+  RegisterComponent<PitShade>();
   RegisterComponent<FragmentCtrl>();
   RegisterComponent<DestroyWithDelay>();
   RegisterComponent<GarbageCtrl>();

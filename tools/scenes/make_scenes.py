@@ -12,7 +12,6 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import generated  # noqa: E402
 import looks  # noqa: E402
-import tilealpha  # noqa: E402
 
 TOOL = "tools/scenes/make_scenes.py"
 ARGS = None
@@ -199,49 +198,14 @@ def read_map(map_file):
         return json.load(f)
 
 
-def pit_columns(ground, w, h, top, tiles):
-    """The runs [first, end) of columns where a shade hanging from height `top` shows through the
-    Ground layer: a cell from there down that is empty or not opaque (water, a tile's rim)."""
-    runs = []
-    for c in range(w):
-        seen = False
-        for r in range(int(h - top), h):
-            cell_top = h - r
-            fraction = max(0.0, cell_top - top)  # of the cell above the shade's top edge
-            if not tiles.opaque_below(ground[r * w + c], fraction):
-                seen = True
-                break
-        if seen:
-            if runs and runs[-1][1] == c:
-                runs[-1][1] = c + 1
-            else:
-                runs.append([c, c + 1])
-    return runs
-
-
-PIT_SHADE_MARGIN = 0.125  # units past each side of a run: tile edges land on whole pixels
-
-
-def pit_shade(map_file, look="meadow"):
-    """A dark fall-off behind the ground from the level's lowest ground top down, drawn only over
-    the pit columns (its spans), where it is seen; a level without pits keeps it switched off."""
-    m = read_map(map_file)
-    w, h = m["width"], m["height"]
-    ground = next(l for l in m["layers"] if l["type"] == "tilelayer" and l["name"] == "Ground")
-    tops = []
-    for c in range(1, w - 1):  # the side walls stand on no ground
-        rows = [r for r in range(h) if ground["data"][r * w + c]]
-        if rows:
-            tops.append(h - rows[0])
-    top = min(tops) - 0.25
-    tiles = tilealpha.Tiles(os.path.join("assets", map_file), m)
-    spans = [[max(0, a - PIT_SHADE_MARGIN) - w / 2, min(w, b + PIT_SHADE_MARGIN) - w / 2]
-             for a, b in pit_columns(ground["data"], w, h, top, tiles)]
-    renderer = {"type": "SpriteRenderer", "fields": {"sprite": looks.get(look)["pit_shade"], "drawMode": "Tiled",
-                                                     "size": [w, 8], "sortingOrder": -50, "spans": spans}}
-    if not spans:
-        renderer["enabled"] = False
-    return {"name": "PitShade", "position": [w / 2, top, 15], "components": [renderer]}
+def pit_shade(look="meadow"):
+    """A dark fall-off behind the ground, seen through the pits: PitShade lays it out from the
+    map's Ground layer when the scene loads (its height, width and the columns it shows in), so
+    an edit in Tiled needs no run of this script."""
+    return {"name": "PitShade", "position": [0, 0, 15], "components": [
+        {"type": "SpriteRenderer", "fields": {"sprite": looks.get(look)["pit_shade"], "drawMode": "Tiled",
+                                              "sortingOrder": -50}},
+        {"type": "PitShade", "fields": {"ground": "Ground"}}]}
 
 
 def check_look(name, map_file, look):
@@ -261,7 +225,7 @@ def map_level(name, map_file, max_time, camera, game_fields=None, number=None, l
     check_look(name, map_file, look)
     panel = complete_panel(number, **LEVEL_COMPLETE[number]) if number else None
     objects = level_objects(None, max_time, game_fields, camera, panel, look, time)
-    objects.append(pit_shade(map_file, look))
+    objects.append(pit_shade(look))
     write(name, {"map": map_file, "objects": objects})
 
 
@@ -580,7 +544,7 @@ def climb_level(name, map_file, max_time, camera, number, look="meadow", time=No
     """A tall level: the camera follows the player up and down as well as sideways."""
     check_look(name, map_file, look)
     objects = level_objects(None, max_time, None, camera, complete_panel(number, **LEVEL_COMPLETE[number]), look, time)
-    objects.append(pit_shade(map_file, look))
+    objects.append(pit_shade(look))
     cam = next(o for o in objects if o.get("template") == "LevelCamera")
     for ov in cam["overrides"]:
         if ov.get("component") in ("CameraCtrl", "CameraVertical"):
@@ -595,7 +559,7 @@ def boss_level(look="meadow"):
     objects = level_objects(None, 240, {"lever": "Lever", "enemySpawner": "EnemySpawner",
                                         "signPlatform": "SignPlatform"}, (3, 9),
                             complete_panel(13, **LEVEL_COMPLETE[13]), look)
-    objects.append(pit_shade("maps/Level13.tmj", look))
+    objects.append(pit_shade(look))
     hud = next(o for o in objects if o.get("template") == "HUD")
     hud["overrides"].append({"object": "BossHealth", "component": "Slider",
                              "fields": {"minValue": 0, "maxValue": 20, "value": 20}})
