@@ -23,12 +23,14 @@
 #include "game/objects/Platforms.h"
 #include "game/objects/Switches.h"
 #include "game/play/GameCtrl.h"
+#include "game/play/Ghost.h"
 #include "game/player/PlayerCtrl.h"
 #include "game/player/Sensors.h"
 #include "game/player/TouchControls.h"
 #include "game/presentation/AudioCtrl.h"
 #include "game/presentation/Cameras.h"
 #include "game/presentation/SFXCtrl.h"
+#include "game/state/BestTimes.h"
 #include "game/state/DataCtrl.h"
 #include "game/state/GameDataJson.h"
 #include "game/state/isFirstTimePlaying.h"
@@ -40,6 +42,7 @@ void register_all() {
   RegisterComponent<BtnSaveCtrl>();
   RegisterComponent<RefreshData>();
   RegisterComponent<GameCtrl>();
+  RegisterComponent<GhostCtrl>();
   RegisterComponent<SFXCtrl>();
   RegisterComponent<AudioCtrl>();
   RegisterComponent<PlayerCtrl>();
@@ -136,6 +139,18 @@ void InstallReportSections(Engine& engine) {
     OJ out = OJ::object();
     for (const auto& [tag, n] : engine.ObjectsByTag()) out[tag] = n;
     return out;
+  });
+  // Each level's best time in ms, and the ghost of this level: the best run's frames, this
+  // attempt's so far, and whether it shows.
+  engine.AddReportSection("bestTimes", []() -> OJ {
+    OJ out = OJ::object();
+    for (const auto& [level, e] : BestTimes::Shared().Entries()) out[level] = e.ms;
+    return out;
+  });
+  engine.AddReportSection("ghost", []() -> OJ {
+    GhostCtrl* g = GhostCtrl::instance.Get();
+    if (!g) return nullptr;
+    return OJ{{"bestFrames", g->Best().size()}, {"recorded", g->Recorded().size()}, {"showing", g->Showing()}};
   });
   engine.AddReportSection("record", []() -> nlohmann::ordered_json {
     DataCtrl* store = DataCtrl::instance.Get();
