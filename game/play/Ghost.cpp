@@ -54,6 +54,7 @@ void GhostCtrl::Play(double seconds) {
     if (anim_) anim_->SetEnabled(show);
   }
   if (!show) return;
+  ++shownFrames_;
   const size_t i = static_cast<size_t>(at);
   const GhostFrame& a = best_[i];
   const GhostFrame& b = best_[std::min(i + 1, best_.size() - 1)];

@@ -32,6 +32,7 @@ class GhostCtrl : public Behaviour {
   // The best run being played back (empty: none kept for this level).
   const std::vector<GhostFrame>& Best() const { return best_; }
   bool Showing() const { return showing_; }
+  long long ShownFrames() const { return shownFrames_; }  // frames it was drawn in this attempt
 
  private:
   void Record(double seconds);
@@ -40,6 +41,7 @@ class GhostCtrl : public Behaviour {
   Ref<SpriteRenderer> sprite_;
   Ref<Animator> anim_;
   bool showing_ = false;
+  long long shownFrames_ = 0;
 };
 
 }  // namespace td
