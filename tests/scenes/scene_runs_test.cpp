@@ -356,8 +356,30 @@ struct MenuScreen {
   int frames;  // long enough for the banner to load and any panel to slide in
   const char* input;
   const char* screen;  // the focus group that shows
+  bool allPlayed = false;  // every level open and a long best time under each
 };
 void PrintTo(const MenuScreen& s, std::ostream* os) { *os << s.name; }
+
+// A data folder where every level is open and has a best time of the widest kind.
+Folder AllLevelsPlayed() {
+  const fs::path dir = fs::temp_directory_path() / ("thistledown-open-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const std::string tool = std::string(THISTLEDOWN_BINARY_DIR) + "/tools/save/thistledown-save";
+  const std::string shown = (dir / "seed.json").string(), open = (dir / "open.json").string(), save = (dir / "game.dat").string();
+  EXPECT_EQ(std::system((tool + " show " + THISTLEDOWN_SOURCE_DIR + "/assets/data/game.dat > " + shown).c_str()), 0);
+  json record = json::parse(std::ifstream(shown));
+  for (auto& entry : record["levelData"]) entry["isUnlocked"] = true;
+  std::ofstream(open) << record.dump();
+  EXPECT_EQ(std::system((tool + " write " + save + " < " + open).c_str()), 0);
+  std::ifstream in(save, std::ios::binary);
+  Folder f;
+  f.put.emplace_back("game.dat", std::string(std::istreambuf_iterator<char>(in), {}));
+  json times = {{"version", 1}, {"levels", json::object()}};
+  for (int n = 1; n <= 13; ++n) times["levels"]["Level" + std::to_string(n)] = {{"ms", 599999 - n}};  // "9:59.9"
+  f.put.emplace_back("best.json", times.dump());
+  fs::remove_all(dir);
+  return f;
+}
 
 class MenuLayout : public ::testing::TestWithParam<MenuScreen> {};
 
@@ -365,8 +387,14 @@ TEST_P(MenuLayout, NothingLeavesTheScreenOrOverlaps) {
   const MenuScreen& s = GetParam();
   for (const char* size : {"640x480", "960x540", "1600x600"}) {
     SCOPED_TRACE(size);
-    json r = Play(s.scene, s.frames, s.input, "", nullptr, size);
+    Folder played = s.allPlayed ? AllLevelsPlayed() : Folder{};
+    json r = Play(s.scene, s.frames, s.input, "", nullptr, size, &played);
     ASSERT_TRUE(r.is_object()) << "the run failed";
+    if (s.allPlayed) {
+      int times = 0;
+      for (const auto& t : r["ui"]["texts"]) times += t["text"] == "9:59.9" ? 1 : 0;
+      EXPECT_EQ(times, 13) << "a best time under every level";
+    }
     const json& ui = r["ui"];
     ASSERT_EQ(ui["screen"], s.screen);
     const double w = ui["size"][0], h = ui["size"][1];
@@ -438,8 +466,11 @@ TEST(SceneRuns, GhostOfTheBestRunPlaysBackAndChangesNothing) {
   const std::string best = texts(r2)["HUD/PanelLevelComplete/txt_Best"];
   EXPECT_EQ(best.rfind("Best 0:", 0), 0u) << best;
   EXPECT_EQ(texts(r2)["HUD/PanelLevelComplete/txt_Time"], "Time " + best.substr(5)) << "as fast is not a new best";
-  for (json* r : {&r2, &r3})
+  for (json* r : {&r2, &r3}) {
     for (const char* timing : {"frameMs", "sceneLoadMs", "ghost"}) r->erase(timing);
+    for (auto& line : (*r)["log"])  // each run has a data folder of its own
+      if (const std::string l = line; l.rfind(fs::temp_directory_path().string(), 0) == 0) line = l.substr(l.rfind('/'));
+  }
   EXPECT_EQ(r2, r3) << "the ghost changed the run: " << json::diff(r2, r3).dump();
 }
 
@@ -451,6 +482,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MenuScreen{"ResetQuestion", "MainMenu", 120, "Menu-confirm.input", "Canvas/PanelConfirm"},
                       MenuScreen{"QuitQuestion", "MainMenu", 120, "Menu-quit.input", "Canvas/PanelQuit"},
                       MenuScreen{"LevelSelect", "World_1", 120, "", "Canvas/Levels"},
+                      MenuScreen{"LevelSelectAllPlayed", "World_1", 120, "", "Canvas/Levels", true},
                       MenuScreen{"Ending", "Ending", 120, "", "Canvas/Window"},
                       MenuScreen{"Pause", "Level1", 80, "Level1-pause.input", "HUD/PanelPause"},
                       MenuScreen{"LevelComplete", "Level1", 1500, "Level1-complete.input", "HUD/PanelLevelComplete"}),
