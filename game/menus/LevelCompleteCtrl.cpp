@@ -84,7 +84,7 @@ void LevelCompleteCtrl::ShowRunTime(double seconds) {
   if (txtTime) txtTime->text = "Time " + FormatRunTime(ms);
   if (!txtBest) return;
   if (best)
-    txtBest->text = before ? "New best! (was " + FormatRunTime(*before) + ")" : "New best!";
+    txtBest->text = "New best!";  // the run's time above is the best now
   else
     txtBest->text = before ? "Best " + FormatRunTime(*before) : "";
 }
