@@ -150,7 +150,9 @@ void InstallReportSections(Engine& engine) {
   engine.AddReportSection("ghost", []() -> OJ {
     GhostCtrl* g = GhostCtrl::instance.Get();
     if (!g) return nullptr;
-    return OJ{{"bestFrames", g->Best().size()}, {"recorded", g->Recorded().size()}, {"showing", g->Showing()},
+    return OJ{{"bestFrames", g->Best().size()},
+              {"recorded", g->Recorded().size()},
+              {"showing", g->Showing()},
               {"shownFrames", g->ShownFrames()}};
   });
   engine.AddReportSection("record", []() -> nlohmann::ordered_json {

@@ -1,5 +1,9 @@
 #include "game/menus/LevelCompleteCtrl.h"
 
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
 #include "engine/render/Camera.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/UISystem.h"

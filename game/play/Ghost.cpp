@@ -1,5 +1,6 @@
 #include "game/play/Ghost.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/render/Animator.h"

@@ -1,5 +1,6 @@
 #include "game/state/BestTimes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -15,8 +16,8 @@ namespace td {
 
 namespace {
 constexpr uint8_t kGhostTag[4] = {'T', 'D', 'G', '1'};
-constexpr float kGhostUnit = 64;    // steps per world unit
-constexpr double kMaxCoord = 1e6;   // far beyond any map
+constexpr float kGhostUnit = 64;   // steps per world unit
+constexpr double kMaxCoord = 1e6;  // far beyond any map
 constexpr int kMaxState = 15;
 
 void PutVarint(std::vector<uint8_t>& out, uint64_t v) {
@@ -165,8 +166,8 @@ std::string FormatRunTime(int64_t ms) {
   const int64_t s = tenths / 10;
   char buf[40];
   if (s >= 3600)
-    std::snprintf(buf, sizeof buf, "%lld:%02lld:%02lld.%lld", static_cast<long long>(s / 3600), static_cast<long long>(s / 60 % 60),
-                  static_cast<long long>(s % 60), static_cast<long long>(tenths % 10));
+    std::snprintf(buf, sizeof buf, "%lld:%02lld:%02lld.%lld", static_cast<long long>(s / 3600),
+                  static_cast<long long>(s / 60 % 60), static_cast<long long>(s % 60), static_cast<long long>(tenths % 10));
   else
     std::snprintf(buf, sizeof buf, "%lld:%02lld.%lld", static_cast<long long>(s / 60), static_cast<long long>(s % 60),
                   static_cast<long long>(tenths % 10));
@@ -224,15 +225,18 @@ std::map<std::string, BestTimes::Entry> BestTimes::Parse(const std::string& text
     if (!e.is_object() || !e.contains("ms") || !e["ms"].is_number_integer())
       throw std::runtime_error("level '" + name + "' has no whole 'ms'");
     const int64_t ms = e["ms"].get<int64_t>();
-    if (ms <= 0 || ms > kMaxMs) throw std::runtime_error("level '" + name + "': time " + std::to_string(ms) + " ms is out of range");
+    if (ms <= 0 || ms > kMaxMs)
+      throw std::runtime_error("level '" + name + "': time " + std::to_string(ms) + " ms is out of range");
     Entry entry{ms, {}};
     // A ghost that does not read costs only itself: the time stands.
     if (e.contains("ghost")) {
       std::string fault;
       std::optional<std::vector<uint8_t>> bytes;
       if (e["ghost"].is_string()) bytes = Base64Decode(e["ghost"].get_ref<const std::string&>());
-      if (!bytes) fault = "not base64 text";
-      else DecodeGhost(*bytes, fault);
+      if (!bytes)
+        fault = "not base64 text";
+      else
+        DecodeGhost(*bytes, fault);
       if (fault.empty())
         entry.ghost = std::move(*bytes);
       else
@@ -265,7 +269,8 @@ void BestTimes::SetAside(const std::string& fault) {
     return;
   }
   std::string kept = path_ + ".damaged";
-  for (int n = 2; std::filesystem::exists(kept) || std::filesystem::is_symlink(kept); ++n) kept = path_ + ".damaged-" + std::to_string(n);
+  for (int n = 2; std::filesystem::exists(kept) || std::filesystem::is_symlink(kept); ++n)
+    kept = path_ + ".damaged-" + std::to_string(n);
   if (!platform::RenameFile(path_, kept)) kept.clear();
   Log::Error("times file " + path_ + " is damaged (" + fault + ")" + (kept.empty() ? "" : "; kept it as " + kept) +
              "; best times start again (the save is untouched)");

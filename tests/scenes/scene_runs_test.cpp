@@ -355,7 +355,7 @@ struct MenuScreen {
   const char* scene;
   int frames;  // long enough for the banner to load and any panel to slide in
   const char* input;
-  const char* screen;  // the focus group that shows
+  const char* screen;      // the focus group that shows
   bool allPlayed = false;  // every level open and a long best time under each
 };
 void PrintTo(const MenuScreen& s, std::ostream* os) { *os << s.name; }
