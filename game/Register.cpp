@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Fields.h"
+#include "engine/core/PlayerOptions.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/Camera.h"
 #include "game/ads/AdsCtrl.h"
@@ -38,6 +39,7 @@
 namespace td::game {
 
 void register_all() {
+  PlayerOptions::Declare("ghost", {"on", "off"}, "on");  // the best run's ghost in a level
   RegisterComponent<DataCtrl>();
   RegisterComponent<BtnSaveCtrl>();
   RegisterComponent<RefreshData>();

@@ -12,7 +12,7 @@ namespace td {
 
 Ref<GhostCtrl> GhostCtrl::instance;
 
-bool GhostCtrl::Wanted() { return true; }
+bool GhostCtrl::Wanted() const { return gameObject()->engine()->options().On("ghost"); }
 
 void GhostCtrl::Awake() {
   if (!instance) instance = this;

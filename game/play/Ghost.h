@@ -20,8 +20,8 @@ class GhostCtrl : public Behaviour {
 
   static void Describe(Fields<GhostCtrl>& f) { f.field("player", &GhostCtrl::player); }
 
-  // The player's switch for the ghost.
-  static bool Wanted();
+  // The player's "ghost" option (on unless turned off on the Options page).
+  bool Wanted() const;
 
   void Awake() override;
   void Start() override;

@@ -459,19 +459,25 @@ TEST(SceneRuns, GhostOfTheBestRunPlaysBackAndChangesNothing) {
   Folder withoutGhost{{{"best.json", noGhostTimes.dump()}}, ""};
   json r2 = Play("Level1", 1600, "Level1-complete.input", "", nullptr, "", &withGhost);
   json r3 = Play("Level1", 1600, "Level1-complete.input", "", nullptr, "", &withoutGhost);
-  ASSERT_TRUE(r2.is_object() && r3.is_object()) << "a run failed";
+  // The player's switch: the ghost is kept but not shown.
+  Folder switchedOff{{{"best.json", first.bestJson}, {"settings.json", R"({"options": {"ghost": "off"}})"}}, ""};
+  json r4 = Play("Level1", 1600, "Level1-complete.input", "", nullptr, "", &switchedOff);
+  ASSERT_TRUE(r2.is_object() && r3.is_object() && r4.is_object()) << "a run failed";
   EXPECT_EQ(r2["ghost"]["bestFrames"], recorded);
   EXPECT_GE(r2["ghost"]["shownFrames"].get<long long>(), recorded - 2) << "shown through the whole attempt";
   EXPECT_EQ(r3["ghost"]["shownFrames"], 0);
+  EXPECT_EQ(r4["ghost"]["bestFrames"], recorded);
+  EXPECT_EQ(r4["ghost"]["shownFrames"], 0);
   const std::string best = texts(r2)["HUD/PanelLevelComplete/txt_Best"];
   EXPECT_EQ(best.rfind("Best 0:", 0), 0u) << best;
   EXPECT_EQ(texts(r2)["HUD/PanelLevelComplete/txt_Time"], "Time " + best.substr(5)) << "as fast is not a new best";
-  for (json* r : {&r2, &r3}) {
+  for (json* r : {&r2, &r3, &r4}) {
     for (const char* timing : {"frameMs", "sceneLoadMs", "ghost"}) r->erase(timing);
     for (auto& line : (*r)["log"])  // each run has a data folder of its own
       if (const std::string l = line; l.rfind(fs::temp_directory_path().string(), 0) == 0) line = l.substr(l.rfind('/'));
   }
   EXPECT_EQ(r2, r3) << "the ghost changed the run: " << json::diff(r2, r3).dump();
+  EXPECT_EQ(r2, r4) << "the switch changed the run: " << json::diff(r2, r4).dump();
 }
 
 INSTANTIATE_TEST_SUITE_P(
