@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Fields.h"
+#include "engine/core/PlayerOptions.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/Camera.h"
 #include "game/ads/AdsCtrl.h"
@@ -23,6 +24,7 @@
 #include "game/objects/Platforms.h"
 #include "game/objects/Switches.h"
 #include "game/play/GameCtrl.h"
+#include "game/play/Ghost.h"
 #include "game/player/PlayerCtrl.h"
 #include "game/player/Sensors.h"
 #include "game/player/TouchControls.h"
@@ -30,6 +32,7 @@
 #include "game/presentation/Cameras.h"
 #include "game/presentation/PitShade.h"
 #include "game/presentation/SFXCtrl.h"
+#include "game/state/BestTimes.h"
 #include "game/state/DataCtrl.h"
 #include "game/state/GameDataJson.h"
 #include "game/state/isFirstTimePlaying.h"
@@ -37,10 +40,12 @@
 namespace td::game {
 
 void register_all() {
+  PlayerOptions::Declare("ghost", {"on", "off"}, "on");  // the best run's ghost in a level
   RegisterComponent<DataCtrl>();
   RegisterComponent<BtnSaveCtrl>();
   RegisterComponent<RefreshData>();
   RegisterComponent<GameCtrl>();
+  RegisterComponent<GhostCtrl>();
   RegisterComponent<SFXCtrl>();
   RegisterComponent<AudioCtrl>();
   RegisterComponent<PlayerCtrl>();
@@ -139,6 +144,21 @@ void InstallReportSections(Engine& engine) {
     OJ out = OJ::object();
     for (const auto& [tag, n] : engine.ObjectsByTag()) out[tag] = n;
     return out;
+  });
+  // Each level's best time in ms, and the ghost of this level: the best run's frames, this
+  // attempt's so far, and whether it shows.
+  engine.AddReportSection("bestTimes", []() -> OJ {
+    OJ out = OJ::object();
+    for (const auto& [level, e] : BestTimes::Shared().Entries()) out[level] = e.ms;
+    return out;
+  });
+  engine.AddReportSection("ghost", []() -> OJ {
+    GhostCtrl* g = GhostCtrl::instance.Get();
+    if (!g) return nullptr;
+    return OJ{{"bestFrames", g->Best().size()},
+              {"recorded", g->Recorded().size()},
+              {"showing", g->Showing()},
+              {"shownFrames", g->ShownFrames()}};
   });
   engine.AddReportSection("record", []() -> nlohmann::ordered_json {
     DataCtrl* store = DataCtrl::instance.Get();

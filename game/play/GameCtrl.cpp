@@ -283,6 +283,7 @@ void GameCtrl::LevelComplete() {
   if (timerOn) timerOn = false;
   ui.panelMobileUI->SetActive(false);
   ui.levelCompleteMenu->SetActive(true);
+  if (!levelCompleted) completedSeconds = LevelSeconds();
   levelCompleted = true;
   levelCompletedFrame = Time::frameCount() - 1;  // counted from 1 within the frame
   if (endPanelsOwnScreen) ClearPauseForEndPanel();

@@ -118,6 +118,8 @@ class GameCtrl : public Behaviour {
   bool LevelCompleted() const { return levelCompleted; }
   // The frame the exit was reached in, -1 before.
   long long LevelCompletedFrame() const { return levelCompletedFrame; }
+  // The attempt's game time when the exit was reached: the run's time for the best times.
+  double CompletedSeconds() const { return completedSeconds; }
 
   float TimeLeft() const { return timeLeft; }
   bool TimerOn() const { return timerOn; }
@@ -135,6 +137,7 @@ class GameCtrl : public Behaviour {
   double startTime = 0;
   bool levelCompleted = false;
   long long levelCompletedFrame = -1;
+  double completedSeconds = 0;
   bool endPanelShown = false;
   void ClearPauseForEndPanel();
   TweenHandle pauseSlide;  // the pause panel on its way in

@@ -140,6 +140,8 @@ def level_objects(player_pos, max_time=150, game_fields=None, camera=(0, 2), pan
             "imgSoundOn": "btn_sound_on", "imgSoundOff": "btn_sound_off",
             "imgMusicOn": "btn_music_on", "imgMusicOff": "btn_music_off"}}]},
         {"name": "GameCtrl", "components": [{"type": "GameCtrl", "fields": fields}]},
+        # The best run's ghost: a sprite that touches nothing, drawn under the player.
+        {"template": "Ghost", "overrides": [{"component": "GhostCtrl", "fields": {"player": "Player"}}]},
     ]
     # Levels never show the banner; the menus show it.
     objects.append({"name": "Ads", "components": [{"type": "SceneBanner", "fields": {"show": False}}]})
@@ -353,7 +355,7 @@ def controls_panel():
 
 # The Options page's switches, each (option, caption): a button that shows "Caption: Value" and
 # steps the option along its values. The game declares the options (game/Register.cpp).
-OPTION_ROWS = []
+OPTION_ROWS = [("ghost", "Best run ghost")]
 
 
 def options_panel():
@@ -481,7 +483,8 @@ def main_menu():
 def level_button(n, x, y, boss=False):
     stars = [image("Star%d" % i, "star_small_full", -24 + 24 * (i - 1), -46, 22, 22, raycastTarget=False)
              for i in (1, 2, 3)]
-    kids = [text("Label", str(n), 0, 2, 64, 48, 30)] + stars
+    # The best time goes fifth, under the stars.
+    kids = [text("Label", str(n), 0, 2, 64, 48, 30)] + stars + [text("BestTime", "", 0, -68, 84, 18, 13)]
     if boss:  # the last level's button wears the boss
         kids.append(image("BossMark", "boss_one_idle_0", 38, 40, 46, 46, raycastTarget=False, preserveAspect=True))
     return {"name": str(n), "components": [
