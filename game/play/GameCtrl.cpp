@@ -109,7 +109,7 @@ void GameCtrl::Start() {
 }
 
 void GameCtrl::Update() {
-  gameObject()->engine()->SetTimeScale(isPaused || pausing ? 0.0f : 1.0f);
+  gameObject()->engine()->SetTimeScale(isPaused || pausing || HitStopping() ? 0.0f : 1.0f);
   if (timeLeft > 0 && timerOn) UpdateTimer();
 }
 
@@ -363,10 +363,28 @@ void GameCtrl::BulletHitEnemy(Transform* enemy) {
   AudioCtrl::instance->EnemyExplosion(p);
 }
 
+namespace {
+// The player's "hitStop" option (on unless switched off).
+bool HitStopOn() { return true; }
+}  // namespace
+
 void GameCtrl::PlayerStompsEnemy(GameObject* enemy) {
   enemy->tag = "Untagged";
   gameObject()->engine()->Destroy(enemy);
   UpdateScore(Item::Enemy);
+  if (player && HitStopOn())
+    if (const auto* pc = player->GetComponent<PlayerCtrl>()) HitStop(pc->stompHitStop);
+}
+
+void GameCtrl::HitStop(float seconds) {
+  if (!(seconds > 0)) return;
+  hitStopEnds = std::max(hitStopEnds, gameObject()->engine()->unscaledTime() + seconds);
+  gameObject()->engine()->SetTimeScale(0);  // from the next frame, whatever updates after this
+}
+
+// Paused, the pause owns the stop: nothing is kept for a hit-stop that the pause outlasts.
+bool GameCtrl::HitStopping() const {
+  return !isPaused && !pausing && gameObject()->engine()->unscaledTime() < hitStopEnds - kTimeEpsilon;
 }
 
 namespace {
