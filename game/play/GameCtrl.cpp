@@ -109,7 +109,10 @@ void GameCtrl::Start() {
 }
 
 void GameCtrl::Update() {
-  gameObject()->engine()->SetTimeScale(isPaused || pausing || HitStopping() ? 0.0f : 1.0f);
+  // A hit-stop holds the next frame too when that frame still ends inside it.
+  const Engine* e = gameObject()->engine();
+  const bool hitStopGoesOn = e->unscaledTime() + Engine::kFixedStep < hitStopEnds + kTimeEpsilon;
+  gameObject()->engine()->SetTimeScale(isPaused || pausing || hitStopGoesOn ? 0.0f : 1.0f);
   if (timeLeft > 0 && timerOn) UpdateTimer();
 }
 
@@ -384,7 +387,7 @@ void GameCtrl::HitStop(float seconds) {
 
 // Paused, the pause owns the stop: nothing is kept for a hit-stop that the pause outlasts.
 bool GameCtrl::HitStopping() const {
-  return !isPaused && !pausing && gameObject()->engine()->unscaledTime() < hitStopEnds - kTimeEpsilon;
+  return !isPaused && !pausing && gameObject()->engine()->unscaledTime() < hitStopEnds + kTimeEpsilon;
 }
 
 namespace {

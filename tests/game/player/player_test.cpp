@@ -84,6 +84,19 @@ class PlayerTest : public testing::LevelTest {
     return r;
   }
 
+  // The template's feel with the run ramp, heavier fall and hang as tuned in play (the template
+  // keeps them neutral until the level replays are recorded with them).
+  Feel Weighted() const {
+    Feel f = shipped;
+    f.accel = f.brake = 0.1f;
+    f.fall = 1.7f;
+    f.apex = 0.5f;
+    f.apexSpeed = 1.5f;
+    f.maxFall = 18;
+    f.cut = 0.2f;  // the heavier rise after a release does the rest
+    return f;
+  }
+
   PlayerCtrl* pc = nullptr;
   Rigidbody2D* rb = nullptr;
   Feel shipped;
@@ -242,10 +255,12 @@ class PlayerFeelTest : public PlayerTest, public ::testing::WithParamInterface<b
  protected:
   void SetUp() override {
     PlayerTest::SetUp();
-    if (GetParam()) shipped.ApplyTo(*pc);
+    tuned = Weighted();
+    if (GetParam()) tuned.ApplyTo(*pc);
     audio->ClearPlayed();
   }
   bool Feel() const { return GetParam(); }
+  PlayerTest::Feel tuned;
   // Runs right off the floor's edge (x = 100); returns with the first frame off the ground done.
   void RunOffTheEdge() {
     pc->transform()->SetPosition({97, Y(), 0});
@@ -387,8 +402,8 @@ TEST_P(PlayerFeelTest, NoStandingPoseInMidAir) {
 // Gravity's share in each step, from the vertical velocity before and after it.
 TEST_P(PlayerFeelTest, TheFallIsHeavierTheTopHangsAndTheFallIsCapped) {
   const float g = physics->gravity().y * rb->gravityScale * Engine::kFixedStep;  // one plain step
-  const float fall = Feel() ? shipped.fall : 1, apex = Feel() ? shipped.apex : 1;
-  const float apexSpeed = Feel() ? shipped.apexSpeed : 0;
+  const float fall = Feel() ? tuned.fall : 1, apex = Feel() ? tuned.apex : 1;
+  const float apexSpeed = Feel() ? tuned.apexSpeed : 0;
   auto step = [&] {
     const float before = rb->velocity().y;
     Frames(1);
@@ -428,7 +443,7 @@ TEST_P(PlayerFeelTest, TheFallIsHeavierTheTopHangsAndTheFallIsCapped) {
     if (!pc->isGrounded) fastest = std::max(fastest, (y - Y()) / Engine::kFixedStep);
   }
   if (Feel())
-    EXPECT_NEAR(fastest, shipped.maxFall, 0.01);
+    EXPECT_NEAR(fastest, tuned.maxFall, 0.01);
   else
     EXPECT_GT(fastest, 25);
 }
@@ -445,8 +460,8 @@ TEST_P(PlayerFeelTest, TheRunRampsOnTheGroundOnly) {
     }
     return n;
   };
-  const int accel = Feel() ? static_cast<int>(std::lround(shipped.accel * 60)) : 1;
-  const int brake = Feel() ? static_cast<int>(std::lround(shipped.brake * 60)) : 1;
+  const int accel = Feel() ? static_cast<int>(std::lround(tuned.accel * 60)) : 1;
+  const int brake = Feel() ? static_cast<int>(std::lround(tuned.brake * 60)) : 1;
   EXPECT_EQ(framesTo(1, full), accel);
   EXPECT_EQ(framesTo(0, 0), brake);
   framesTo(1, full);
@@ -471,13 +486,13 @@ TEST_P(PlayerFeelTest, TheRunRampsOnTheGroundOnly) {
   input->SetScripted("Jump", 0);
 }
 
-// The levels were laid out against the plain jump's reach: the shipped feel keeps at least it,
+// The levels were laid out against the plain jump's reach: the weighted feel keeps at least it,
 // for a full jump and for double jumps pressed early, at the top and late.
-TEST_F(PlayerTest, TheShippedJumpReachesAtLeastWhatThePlainOneDoes) {
+TEST_F(PlayerTest, TheWeightedJumpReachesAtLeastWhatThePlainOneDoes) {
   const std::vector<int> seconds{-1, 16, 20, 26, 34, 44};
   std::vector<Reach> plain;
   for (int second : seconds) plain.push_back(JumpAtFullRun(60, second));
-  shipped.ApplyTo(*pc);
+  Weighted().ApplyTo(*pc);
   for (size_t i = 0; i < seconds.size(); ++i) {
     SCOPED_TRACE(::testing::Message() << "double jump " << seconds[i] << " frames in");
     const Reach r = JumpAtFullRun(60, seconds[i]);
