@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Fields.h"
+#include "engine/core/PlayerOptions.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/Camera.h"
 #include "game/ads/AdsCtrl.h"
@@ -97,6 +98,9 @@ void register_all() {
   RegisterComponent<BeeActivator>();
   RegisterComponent<BossOneAI>();
   RegisterComponent<EnemyBulletCtrl>();
+
+  // The player's switches on the Options page.
+  PlayerOptions::Declare("hitStop", {"on", "off"}, "on");  // a stomp stands the world still for a moment
 }
 
 void InstallReportSections(Engine& engine) {

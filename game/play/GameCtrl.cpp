@@ -366,16 +366,11 @@ void GameCtrl::BulletHitEnemy(Transform* enemy) {
   AudioCtrl::instance->EnemyExplosion(p);
 }
 
-namespace {
-// The player's "hitStop" option (on unless switched off).
-bool HitStopOn() { return true; }
-}  // namespace
-
 void GameCtrl::PlayerStompsEnemy(GameObject* enemy) {
   enemy->tag = "Untagged";
   gameObject()->engine()->Destroy(enemy);
   UpdateScore(Item::Enemy);
-  if (player && HitStopOn())
+  if (player && gameObject()->engine()->options().On("hitStop"))
     if (const auto* pc = player->GetComponent<PlayerCtrl>()) HitStop(pc->stompHitStop);
 }
 

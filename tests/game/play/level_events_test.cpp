@@ -297,6 +297,12 @@ TEST_F(LevelPlayTest, AStompStopsTheWorldForAFewFramesAndKeepsTheJumpPressedInIt
   Frames(5);
   EXPECT_EQ(PlayedCount("playerJump"), 1);
   EXPECT_EQ(engine->timeScale(), 1);
+  // Switched off on the Options page: no stop.
+  ASSERT_TRUE(engine->options().Set("hitStop", "off"));
+  gc->PlayerStompsEnemy(Thing("Enemy")->gameObject());
+  EXPECT_EQ(engine->timeScale(), 1);
+  Frames(1);
+  EXPECT_EQ(engine->timeScale(), 1);
 }
 
 TEST_F(LevelPlayTest, ContactsByTagAndKind) {
