@@ -104,6 +104,9 @@ void register_all() {
   RegisterComponent<BeeActivator>();
   RegisterComponent<BossOneAI>();
   RegisterComponent<EnemyBulletCtrl>();
+
+  // The player's switches on the Options page.
+  PlayerOptions::Declare("hitStop", {"on", "off"}, "on");  // a stomp stands the world still for a moment
 }
 
 void InstallReportSections(Engine& engine) {

@@ -109,7 +109,10 @@ void GameCtrl::Start() {
 }
 
 void GameCtrl::Update() {
-  gameObject()->engine()->SetTimeScale(isPaused || pausing ? 0.0f : 1.0f);
+  // A hit-stop holds the next frame too when that frame still ends inside it.
+  const Engine* e = gameObject()->engine();
+  const bool hitStopGoesOn = e->unscaledTime() + Engine::kFixedStep < hitStopEnds + kTimeEpsilon;
+  gameObject()->engine()->SetTimeScale(isPaused || pausing || hitStopGoesOn ? 0.0f : 1.0f);
   if (timeLeft > 0 && timerOn) UpdateTimer();
 }
 
@@ -368,6 +371,19 @@ void GameCtrl::PlayerStompsEnemy(GameObject* enemy) {
   enemy->tag = "Untagged";
   gameObject()->engine()->Destroy(enemy);
   UpdateScore(Item::Enemy);
+  if (player && gameObject()->engine()->options().On("hitStop"))
+    if (const auto* pc = player->GetComponent<PlayerCtrl>()) HitStop(pc->stompHitStop);
+}
+
+void GameCtrl::HitStop(float seconds) {
+  if (!(seconds > 0)) return;
+  hitStopEnds = std::max(hitStopEnds, gameObject()->engine()->unscaledTime() + seconds);
+  gameObject()->engine()->SetTimeScale(0);  // from the next frame, whatever updates after this
+}
+
+// Paused, the pause owns the stop: nothing is kept for a hit-stop that the pause outlasts.
+bool GameCtrl::HitStopping() const {
+  return !isPaused && !pausing && gameObject()->engine()->unscaledTime() < hitStopEnds + kTimeEpsilon;
 }
 
 namespace {

@@ -98,6 +98,11 @@ class GameCtrl : public Behaviour {
   void ShowLever();
   void BulletHitEnemy(Transform* enemy);
   void PlayerStompsEnemy(GameObject* enemy);
+  // The world stands still for `seconds` of real time (a stomp's hit-stop), from the next frame;
+  // a longer one already under way is kept.
+  void HitStop(float seconds);
+  // This frame is in a hit-stop (not a pause).
+  bool HitStopping() const;
   void ShowPausePanel();
   void HidePausePanel();
   void SetPause();
@@ -148,6 +153,7 @@ class GameCtrl : public Behaviour {
   bool isPaused = false;
   bool keySlotsShown = false;
   void ApplyKeySlots();
+  double hitStopEnds = -1;  // unscaled time
 };
 
 }  // namespace td

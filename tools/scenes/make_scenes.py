@@ -355,7 +355,7 @@ def controls_panel():
 
 # The Options page's switches, each (option, caption): a button that shows "Caption: Value" and
 # steps the option along its values. The game declares the options (game/Register.cpp).
-OPTION_ROWS = [("ghost", "Best run ghost")]
+OPTION_ROWS = [("ghost", "Best run ghost"), ("hitStop", "Hit-stop")]
 
 
 def options_panel():
