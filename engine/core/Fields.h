@@ -297,6 +297,18 @@ struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
     }
     int n = 0;
     FieldTraits<int>::Read(n, j, ctx);
+    // A named enumeration takes only its values' numbers: any other is no state the code knows.
+    if (!EnumNames<E>::values.empty()) {
+      std::string known;
+      bool found = false;
+      for (size_t i = 0; i < EnumNames<E>::values.size(); ++i) {
+        const auto& [name, value] = EnumNames<E>::values[i];
+        found = found || static_cast<int>(value) == n;
+        known += std::string(i == 0 ? "" : i + 1 == EnumNames<E>::values.size() ? " or " : ", ") +
+                 std::to_string(static_cast<int>(value)) + " (" + std::string(name) + ")";
+      }
+      if (!found) throw FieldError("expected " + known + ", got " + std::to_string(n));
+    }
     v = static_cast<E>(n);
   }
   static Json Write(E v) { return static_cast<int>(v); }
