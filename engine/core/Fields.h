@@ -61,6 +61,7 @@ struct FieldDesc {
   std::function<void(void*, const Json&, LoadContext&)> read;
   std::function<Json(const void*)> write;
   std::function<void(void*)> label;  // names handle fields after their field, for error messages
+  bool state = false;                // what the object keeps while it plays, not a setting to offer a designer
 };
 
 // An operation a scene may bind to (button actions): no argument, or one int/float/bool/string.
@@ -94,9 +95,16 @@ class Fields {
                                  if constexpr (requires { slot.SetLabel(name); }) slot.SetLabel(name);
                                },
                                [member](const void* o) { return FieldTraits<V>::Write(static_cast<const Owner*>(o)->*member); },
-                               {}});
+                               {},
+                               false});
     if constexpr (requires(V v) { v.SetLabel(name); })
       fields.back().label = [member, name](void* o) { (static_cast<Owner*>(o)->*member).SetLabel(name); };
+    return *this;
+  }
+
+  // Marks the last field as run-time state: files may still set it, editors do not offer it.
+  Fields& state() {
+    fields.back().state = true;
     return *this;
   }
 

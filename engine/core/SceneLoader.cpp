@@ -116,6 +116,7 @@ class Builder {
   // at fault (true); otherwise the caller rethrows.
   bool Keep(const SceneError& se) const { return SceneLoader::Collect(std::string(se.what()) + placedBy); }
   std::string placedBy;  // " (placed by maps/NAME.tmj)" while the map's objects are built
+  std::string noMapHint;  // said of a reference that finds nothing in a scene without a map
 
   GameObject* Entry(const Json& e, Scope& scope, Transform* parent, const std::string& parentPath, int depth) {
     if (!e.is_object()) Fail(scope, "an object entry must be a JSON object");
@@ -403,7 +404,9 @@ class Builder {
         f.fn();
       } catch (const FieldError& fe) {
         const SceneError se(f.where + ": " + fe.what());
-        if (!SceneLoader::Collect(se.what())) throw se;
+        std::string what = se.what();
+        if (what.find("no object at path") != std::string::npos) what += noMapHint;
+        if (!SceneLoader::Collect(what)) throw se;
       }
     }
   }
@@ -457,6 +460,7 @@ std::vector<GameObject*> SceneLoader::BuildScene(Engine& engine, const Json& doc
     if (doc.contains("objects") ? !doc["objects"].is_array() : !doc.contains("map"))
       b.Fail(scope, "a scene needs an \"objects\" list");
     // The map's objects come first; references between them and the scene's resolve at the end.
+    if (!doc.contains("map")) b.noMapHint = " (the scene has no \"map\" key, so nothing a map places is in it)";
     if (doc.contains("map")) {
       if (!doc["map"].is_string()) b.Fail(scope, "\"map\" must name a map file (\"maps/NAME.tmj\")");
       const std::string map = doc["map"].get<std::string>();
@@ -485,7 +489,7 @@ std::vector<GameObject*> SceneLoader::BuildScene(Engine& engine, const Json& doc
       // A level whose "map" key went missing fails first on a reference into the map's objects.
       const std::string what = se.what();
       if (doc.contains("map") || what.find("no object at path") == std::string::npos) throw;
-      throw SceneError(what + " (the scene has no \"map\" key, so nothing a map places is in it)");
+      throw SceneError(what + b.noMapHint);
     }
   } catch (...) {
     b.Cleanup();
