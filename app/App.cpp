@@ -183,6 +183,8 @@ int Run::Start() {
   ::setenv("SDL_VIDEO_X11_WMCLASS", THISTLEDOWN_APP_ID, 0);
   ::setenv("SDL_VIDEO_WAYLAND_WMCLASS", THISTLEDOWN_APP_ID, 0);
 #endif
+  // A check's standard output is its findings alone; what the game logs meanwhile goes to the log.
+  if (opt.check) Log::SetLineEcho(false);
   platform::OpenLogFile();
   // Checking levels and writing project files look at the game and leave the player's files alone.
   const bool play = !opt.check && opt.tiledTypesFile.empty();

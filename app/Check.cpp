@@ -13,6 +13,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/core/Transform.h"
+#include "engine/core/Fields.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Rigidbody2D.h"
 
@@ -37,6 +38,14 @@ const Component* ComponentNamed(const GameObject* go, const std::string& type) {
   return nullptr;
 }
 
+bool BoolField(const Component* c, const std::string& field) {
+  const TypeInfo& t = c->Type();
+  const FieldDesc* f = t.FindField(field);
+  if (!f) return false;
+  const Json v = f->write(t.self(const_cast<Component*>(c)));
+  return v.is_boolean() && v.get<bool>();
+}
+
 std::optional<double> NumberField(const Component* c, const std::string& field) {
   const TypeInfo& t = c->Type();
   const FieldDesc* f = t.FindField(field);
@@ -58,19 +67,20 @@ void Walk(GameObject* go, const std::function<void(GameObject*)>& fn) {
 }
 
 // Columns (one world unit wide) where a body falls forever: nothing at all below, or a
-// neighbour's ground lower than anything in the column, so a body walks in under it.
-std::vector<std::pair<int, int>> EndlessFalls(const std::vector<Area>& solids, const std::vector<Area>& kills) {
-  if (solids.empty()) return {};
-  double lo = solids[0].x0, hi = solids[0].x1;
-  for (const auto* list : {&solids, &kills})
-    for (const Area& a : *list) {
-      lo = std::min(lo, a.x0);
-      hi = std::max(hi, a.x1);
-    }
-  double groundLo = solids[0].x0, groundHi = solids[0].x1;
+// neighbour's ground lower than anything in the column, so a body walks in under it. A level
+// with no ground at all (its ground layer hidden, say) falls everywhere across its map.
+std::vector<std::pair<int, int>> EndlessFalls(const std::vector<Area>& solids, const std::vector<Area>& kills,
+                                              const std::optional<Engine::Bounds>& map) {
+  if (solids.empty() && !map) return {};
+  double groundLo = solids.empty() ? map->minX : solids[0].x0, groundHi = solids.empty() ? map->maxX : solids[0].x1;
   for (const Area& a : solids) {
     groundLo = std::min(groundLo, a.x0);
     groundHi = std::max(groundHi, a.x1);
+  }
+  double lo = groundLo, hi = groundHi;
+  for (const Area& a : kills) {
+    lo = std::min(lo, a.x0);
+    hi = std::max(hi, a.x1);
   }
   const int c0 = static_cast<int>(std::floor(lo)) - 1, c1 = static_cast<int>(std::ceil(hi));
   auto lowest = [&](int c, bool withKills) {
@@ -146,9 +156,18 @@ struct Box {
   bool Overlaps(const Box& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
 };
 
+// Something the player must reach (its start, a coin, the exit), with its extent.
+struct Placed {
+  std::string path, what;
+  Box box;
+};
+
 struct SceneFacts {
   std::map<std::string, std::vector<std::string>> roles;  // role -> object paths
   std::vector<Area> solids, kills;
+  std::vector<Area> surfaces;  // what the player can stand on: solids, edges, platforms on their paths
+  std::vector<Placed> placed;
+  std::vector<std::pair<std::string, std::string>> unlinked;  // object path, "Component.field" left unset
   std::vector<Box> playerStart;  // the player's own colliders where it starts
   std::vector<Box> coinToZero;   // trigger volumes tagged "CoinToZero"
   const Component* game = nullptr;
@@ -157,10 +176,62 @@ struct SceneFacts {
   int coins = 0, bigCoins = 0;
 };
 
+// References a component follows from its first frames: left unset, it fails with "missing
+// reference" in the log while the level plays on around it.
+struct NeededLinks {
+  const char* type;
+  std::vector<const char*> fields;
+};
+const NeededLinks kNeededLinks[] = {
+    {"EnemyPatrol", {"leftBound", "rightBound"}},
+    {"MovingPlatform", {"pos1", "pos2", "startPos"}},
+    {"MovingPlatform1", {"pos1", "pos2", "startPos"}},
+};
+
+// The world box of a collider (unturned: what the checks need is where it stands).
+Box ColliderBox(const Collider2D& c) {
+  const Transform* t = c.gameObject()->transform();
+  const Vec3 p = t->position(), s = t->lossyScale();
+  const Collider2D::Shape shape = c.shape();
+  const double cx = p.x + c.offset->x * s.x, cy = p.y + c.offset->y * s.y;
+  if (!shape.points.empty()) {
+    Box b{INFINITY, INFINITY, -INFINITY, -INFINITY};
+    for (const Vec2& q : shape.points) {
+      const double x = cx + q.x * s.x, y = cy + q.y * s.y;
+      b = {std::min(b.x0, x), std::min(b.y0, y), std::max(b.x1, x), std::max(b.y1, y)};
+    }
+    return b;
+  }
+  const double hw = shape.circle ? shape.radius * std::fabs(s.x) : std::fabs(shape.size.x * s.x) / 2;
+  const double hh = shape.circle ? shape.radius * std::fabs(s.y) : std::fabs(shape.size.y * s.y) / 2;
+  return {cx - hw, cy - hh, cx + hw, cy + hh};
+}
+
+// The object a reference field names ("path:Type", as a field writes it); nullptr when unset.
+const GameObject* ResolveLink(Engine& engine, const Json& v) {
+  if (!v.is_string()) return nullptr;
+  const std::string text = v.get<std::string>();
+  return engine.Find(text.substr(0, text.rfind(':')));
+}
+
+bool IsUnder(const GameObject* go, const GameObject* root) {
+  for (const Transform* t = go->transform(); t; t = t->parent())
+    if (t->gameObject() == root) return true;
+  return false;
+}
+
 SceneFacts Gather(Engine& engine) {
   SceneFacts f;
+  std::vector<const GameObject*> players, riders;  // riders: platforms on paths
   for (GameObject* root : engine.RootObjects())
     Walk(root, [&](GameObject* go) {
+      for (const NeededLinks& need : kNeededLinks)
+        if (const Component* c = ComponentNamed(go, need.type)) {
+          const TypeInfo& t = c->Type();
+          for (const char* name : need.fields)
+            if (const FieldDesc* fd = t.FindField(name); fd && Unset(fd->write(t.self(const_cast<Component*>(c)))))
+              f.unlinked.push_back({PathOf(go), std::string(need.type) + "." + name});
+        }
       // What the game switches on later counts (the lever, the level-complete panel); what is
       // switched off is no ground or kill volume yet.
       const bool player = ComponentNamed(go, "PlayerCtrl") != nullptr;
@@ -174,6 +245,25 @@ SceneFacts Gather(Engine& engine) {
       if (go->tag == "Coin") ++f.coins;
       if (go->tag == "BigCoin") ++f.bigCoins;
       if (!go->activeInHierarchy()) return;
+      if (player) players.push_back(go);
+      // Where the player must get: its start, each coin, the exit (a lever comes with the level's events).
+      const char* what = player                         ? "player"
+                         : ComponentNamed(go, "LevelDone") ? "exit"
+                         : go->tag == "Coin"               ? "coin"
+                         : go->tag == "BigCoin"            ? "big coin"
+                                                           : nullptr;
+      if (what) {
+        const Vec3 p = go->transform()->position();
+        Box box{p.x, p.y, p.x, p.y};
+        for (const auto& c : go->components())
+          if (const auto* col = dynamic_cast<const Collider2D*>(c.get()); col && col->IsEnabled() && (player ? !col->isTrigger : true)) {
+            box = ColliderBox(*col);
+            break;
+          }
+        f.placed.push_back({PathOf(go), what, box});
+      }
+      const bool onPath = ComponentNamed(go, "MovingPlatform") || ComponentNamed(go, "MovingPlatform1");
+      if (onPath) riders.push_back(go);
       const bool garbage = ComponentNamed(go, "GarbageCtrl") != nullptr;
       for (const auto& c : go->components()) {
         const auto* box = dynamic_cast<const BoxCollider2D*>(c.get());
@@ -193,7 +283,80 @@ SceneFacts Gather(Engine& engine) {
           f.solids.push_back(a);
       }
     });
+  // What stands under the player: every solid collider but the player's own and the enemies', and a
+  // platform on a path at either end of it.
+  for (GameObject* root : engine.RootObjects())
+    Walk(root, [&](GameObject* go) {
+      if (!go->activeInHierarchy() || go->tag == "Enemy") return;
+      if (std::any_of(players.begin(), players.end(), [&](const GameObject* p) { return IsUnder(go, p); })) return;
+      const GameObject* rider = nullptr;
+      for (const GameObject* r : riders)
+        if (IsUnder(go, r)) rider = r;
+      for (const auto& c : go->components()) {
+        const auto* col = dynamic_cast<const Collider2D*>(c.get());
+        if (!col || !col->IsEnabled() || col->isTrigger) continue;
+        const Box b = ColliderBox(*col);
+        f.surfaces.push_back({b.x0, b.x1, b.y1});
+        if (!rider) continue;
+        const Vec3 at = rider->transform()->position();
+        for (const char* type : {"MovingPlatform", "MovingPlatform1"}) {
+          const Component* path = ComponentNamed(rider, type);
+          if (!path) continue;
+          for (const char* end : {"pos1", "pos2"}) {
+            const FieldDesc* fd = path->Type().FindField(end);
+            const GameObject* to = fd ? ResolveLink(engine, fd->write(path->Type().self(const_cast<Component*>(path)))) : nullptr;
+            if (!to) continue;
+            const Vec3 p = to->transform()->position();
+            f.surfaces.push_back({b.x0 + p.x - at.x, b.x1 + p.x - at.x, b.y1 + p.y - at.y});
+          }
+        }
+      }
+    });
   return f;
+}
+
+// How high above what it stands on the player touches things (a double jump and its own height), and
+// how far beside a ledge's edge, in world units: a little inside what it can do.
+constexpr double kReachUp = 7;
+constexpr double kReachAside = 4.5;
+
+std::string At(double x, double y) {
+  std::ostringstream m;
+  m << "x " << std::round(x * 10) / 10 << ", y " << std::round(y * 10) / 10;
+  return m.str();
+}
+
+// The player's start, the coins and the exit: on the map, and where the player gets.
+void PlacesToReach(Engine& engine, const SceneFacts& f, const std::function<void(const std::string&, const std::string&)>& finding) {
+  const std::optional<Engine::Bounds>& map = engine.levelBounds();
+  for (const Placed& p : f.placed) {
+    const double x = (p.box.x0 + p.box.x1) / 2, y = (p.box.y0 + p.box.y1) / 2;
+    if (map && (x < map->minX || x > map->maxX || y < map->minY || y > map->maxY)) {
+      std::ostringstream m;
+      m << (p.what == std::string("player") ? "the player starts" : "this " + p.what + " is") << " outside the map (at " << At(x, y) << "; the map spans x " << map->minX << " to " << map->maxX
+        << ", y " << map->minY << " to " << map->maxY << "), where the player never gets; move it onto the map";
+      finding(p.path, m.str());
+      continue;
+    }
+    if (p.what == std::string("player")) {
+      const bool ground = std::any_of(f.surfaces.begin(), f.surfaces.end(), [&](const Area& s) {
+        return s.x0 < p.box.x1 && p.box.x0 < s.x1 && s.top <= p.box.y0 + 0.05;
+      });
+      if (!ground)
+        finding(p.path, "the player starts in mid-air (at " + At(x, y) +
+                            "): nothing stands under it, so it falls from its start; move it onto ground or put ground under it");
+      continue;
+    }
+    if (f.solids.empty()) continue;  // no ground at all: said already, by the layer or the fall check
+    // Reached from something below within a jump, or from beside a ledge's edge.
+    const bool reached = std::any_of(f.surfaces.begin(), f.surfaces.end(), [&](const Area& s) {
+      const double aside = std::max({0.0, s.x0 - p.box.x1, p.box.x0 - s.x1});
+      return s.top <= p.box.y1 && p.box.y0 - s.top <= kReachUp && aside <= kReachAside;
+    });
+    if (!reached)
+      finding(p.path, "this " + p.what + " is in mid-air, out of the player's reach (at " + At(x, y) +
+                          "): no ground within a double jump below it; move it lower or put a ledge under it");
+  }
 }
 
 // Every JSON string in a document, to tell which templates are named anywhere.
@@ -251,20 +414,59 @@ int CheckScenes(Engine& engine, const std::vector<std::string>& named, const std
       finding(file, "", "the scene file is missing");
       continue;
     }
+    // The loader goes on past a fault while collecting, so every broken field, object and
+    // reference of the scene and its map is named, and the checks below still run on the rest.
+    std::vector<std::string> faults;
+    bool loaded = true;
+    std::string mapFile;            // the map the scene places, where a designer fixes what it holds
+    std::set<std::string> ownRoots;  // the names of the scene file's own objects
     try {
       const Json doc = Json::parse(engine.ReadAssetText(file));
       Strings(doc, named_strings);
-      if (doc.contains("map") && doc["map"].is_string() && engine.AssetExists(doc["map"].get<std::string>()))
-        Strings(Json::parse(engine.ReadAssetText(doc["map"].get<std::string>())), named_strings);
+      if (doc.contains("map") && doc["map"].is_string()) mapFile = doc["map"].get<std::string>();
+      if (doc.contains("objects") && doc["objects"].is_array())
+        for (const Json& e : doc["objects"]) {
+          if (!e.is_object()) continue;
+          if (e.contains("name") && e["name"].is_string())
+            ownRoots.insert(e["name"].get<std::string>());
+          else if (e.contains("template") && e["template"].is_string())
+            try {
+              const Json& t = engine.TemplateJson(e["template"].get<std::string>());
+              ownRoots.insert(t.value("name", std::string("GameObject")));
+            } catch (const std::exception&) {  // the loader names a broken template
+            }
+        }
+      if (doc.contains("map") && doc["map"].is_string() && engine.AssetExists(doc["map"].get<std::string>())) {
+        try {
+          Strings(Json::parse(engine.ReadAssetText(doc["map"].get<std::string>())), named_strings);
+        } catch (const Json::exception&) {  // not JSON: the loader says what is wrong with it
+        }
+      }
+      SceneLoader::CollectFaults(&faults);
       engine.LoadSceneNow(scene);
     } catch (const std::exception& e) {
-      out << e.what() << "\n";  // the loader's message names the file, object, component and field
-      ++findings;
-      continue;
+      faults.push_back(e.what());
+      loaded = false;
     }
+    SceneLoader::CollectFaults(nullptr);
+    for (const std::string& fault : faults) {
+      out << fault << "\n";  // the loader's message names the file, object, component and field
+      ++findings;
+    }
+    if (!loaded) continue;
+    // An object the map placed is named with the map's file.
+    auto fileOf = [&](const std::string& object) {
+      return mapFile.empty() || ownRoots.count(object.substr(0, object.find('/'))) ? file : mapFile;
+    };
     const SceneFacts f = Gather(engine);
-    // The practice scenes (Sandbox, TestLevel) have no way out; the numbered levels must.
-    const bool numbered = scene.rfind("Level", 0) == 0 && scene.size() > 5 && std::isdigit(static_cast<unsigned char>(scene[5]));
+    // The practice scenes (Sandbox, TestLevel) have no way out; the numbered levels must, and a
+    // scene of another name can ask to be checked as one.
+    const bool declared = f.game && BoolField(f.game, "isLevel");
+    const bool numbered =
+        declared || (scene.rfind("Level", 0) == 0 && scene.size() > 5 && std::isdigit(static_cast<unsigned char>(scene[5])));
+    if (f.game && !numbered)
+      notes << file << ": checked as a practice scene (its name is not LevelN): no exit, CoinToZero, three stars or "
+                       "countdown is asked for; name it LevelN, or set GameCtrl.isLevel, to check it as a level\n";
     if (!f.game) {  // not a level (menus, the boot scene), unless the level select opens it
       if (numbered)
         finding(file, f.gameObject,
@@ -286,7 +488,12 @@ int CheckScenes(Engine& engine, const std::vector<std::string>& named, const std
       finding(file, "",
               std::string("has ") + std::to_string(n) + " " + role + (n ? which + ")" : "") + "; a level needs exactly one");
     }
-    for (const auto& [c0, c1] : EndlessFalls(f.solids, f.kills))
+    for (const auto& [path, field] : f.unlinked)
+      finding(fileOf(path), path,
+              field + " is not set, so the object fails with \"missing reference\" once the level plays; link it to an "
+                      "object (in Tiled, pick one for the property; a point object will do)");
+    PlacesToReach(engine, f, [&](const std::string& object, const std::string& msg) { finding(fileOf(object), object, msg); });
+    for (const auto& [c0, c1] : EndlessFalls(f.solids, f.kills, engine.levelBounds()))
       finding(file, "",
               "a body falls forever at map columns " + std::to_string(c0) + " to " + std::to_string(c1) + " (x " +
                   std::to_string(c0) + " to " + std::to_string(c1 + 1) +
@@ -298,7 +505,7 @@ int CheckScenes(Engine& engine, const std::vector<std::string>& named, const std
         return std::any_of(f.playerStart.begin(), f.playerStart.end(), [&](const Box& p) { return v.Overlaps(p); });
       });
       if (!emptied)
-        finding(file, f.roles.at("player").front(),
+        finding(fileOf(f.roles.at("player").front()), f.roles.at("player").front(),
                 "no \"CoinToZero\" volume over the player's start, so the coin count (and the stars) carries over from "
                 "earlier levels and deaths; place a CoinToZero where the player starts");
     }
@@ -314,8 +521,8 @@ int CheckScenes(Engine& engine, const std::vector<std::string>& named, const std
       }
     } else if (numbered) {
       finding(file, "", "has no LevelCompleteCtrl, so the level cannot be rated; keep the HUD's level-complete panel");
-    } else {
-      notes << file << ": three stars not checked (" << (f.levelComplete ? "a practice scene" : "no LevelCompleteCtrl") << ")\n";
+    } else if (!f.levelComplete) {
+      notes << file << ": three stars not checked (no LevelCompleteCtrl)\n";
     }
     // The completion replay: LevelN-complete.input, or the boss level's LevelN-boss.input.
     std::string replay;

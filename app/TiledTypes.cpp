@@ -60,8 +60,8 @@ void Members(const std::string& name, const std::string& typeName, const Json& v
     out.push_back({name, "string", value.is_string() ? value.get<std::string>() : ""});
   else if (typeName.rfind("colour", 0) == 0)
     out.push_back({name, "color", value.is_array() ? TiledColour(value) : "#ffffffff"});
-  else if (typeName == "object path")
-    out.push_back({name, "object", 0});
+  else if (typeName == "object path" || typeName.rfind("component path", 0) == 0)
+    out.push_back({name, "object", 0});  // Tiled's object picker; 0 sets nothing
   else if (typeName == "object" && value.is_object()) {
     for (auto it = value.begin(); it != value.end(); ++it) {
       const Json& v = it.value();
@@ -94,10 +94,46 @@ void Collect(Engine& engine, const Json& e, int depth, Placed& out) {
   }
 }
 
+// UI and cameras belong to scenes; effects and bullets are made by the game as it plays.
 bool Placeable(const Placed& p) {
   for (const auto& [type, fields] : p.components)
-    if (type == "Canvas" || type == "RectTransform" || type == "Camera") return false;
+    if (type == "Canvas" || type == "RectTransform" || type == "Camera" || type == "DestroyWithDelay" ||
+        type == "FragmentCtrl" || type == "EnemyBulletCtrl" || type == "PlayerBulletCtrl")
+      return false;
   return true;
+}
+
+// A colour of its own for each class, from its name, so kinds of object tell apart in the map.
+std::string ClassColour(const std::string& name) {
+  unsigned h = 2166136261u;
+  for (unsigned char c : name) h = (h ^ c) * 16777619u;
+  const double hue = (h % 360) / 60.0, sat = 0.65, val = 0.9;
+  const double c = val * sat, x = c * (1 - std::fabs(std::fmod(hue, 2) - 1)), m = val - c;
+  double r = 0, g = 0, b = 0;
+  switch (static_cast<int>(hue)) {
+    case 0: r = c, g = x; break;
+    case 1: r = x, g = c; break;
+    case 2: g = c, b = x; break;
+    case 3: g = x, b = c; break;
+    case 4: r = x, b = c; break;
+    default: r = c, b = x; break;
+  }
+  return TiledColour(Json::array({r + m, g + m, b + m, 1.0}));
+}
+
+// The value names of an enumeration field ("int or one of A, B, C").
+std::vector<std::string> EnumValueNames(const std::string& typeName) {
+  std::vector<std::string> names;
+  const std::string prefix = "int or one of ";
+  if (typeName.rfind(prefix, 0) != 0) return names;
+  std::string rest = typeName.substr(prefix.size());
+  for (size_t at = 0; at <= rest.size();) {
+    const size_t comma = rest.find(", ", at);
+    names.push_back(rest.substr(at, comma == std::string::npos ? std::string::npos : comma - at));
+    if (comma == std::string::npos) break;
+    at = comma + 2;
+  }
+  return names;
 }
 
 }  // namespace
@@ -112,6 +148,7 @@ TiledTypes MakeTiledTypes(Engine& engine, const std::string& objectTypesFile) {
   TiledTypes out;
   out.objectTypes = OJson::array();
   OJson propertyTypes = OJson::array();
+  std::map<std::string, std::vector<std::string>> enums;  // Tiled enums by name, written before the classes
   int id = 1;
   for (const std::string& name : names) {
     Placed placed;
@@ -125,17 +162,29 @@ TiledTypes MakeTiledTypes(Engine& engine, const std::string& objectTypesFile) {
       if (!info || !info->create) continue;
       const std::unique_ptr<Component> probe = info->create();
       for (const FieldDesc& f : info->fields) {
+        if (f.state) continue;
         const std::string prop = type + "." + f.name;
         if (seen[prop]) continue;  // the same component twice: the first one is what a property sets
         seen[prop] = true;
+        const bool link = f.typeName == "object path" || f.typeName.rfind("component path", 0) == 0;
+        // A link the template makes inside itself (the player's feet) is no setting of the map's.
+        if (link && fields.contains(f.name) && !fields[f.name].is_null()) continue;
         Json value = fields.contains(f.name) ? fields[f.name] : f.write(info->self(probe.get()));
-        if (value.is_string() && f.typeName.rfind("int or one of ", 0) == 0) {
-          // An enumeration the template names: Tiled shows it by its number.
+        if (const std::vector<std::string> valueNames = EnumValueNames(f.typeName); !valueNames.empty()) {
+          // An enumeration as a Tiled enum: its value by name (the importer reads names too).
+          std::string current = valueNames.front();
           try {
             NoReferences ctx("an enumeration holds no references");
             f.read(info->self(probe.get()), value, ctx);
-            value = f.write(info->self(probe.get()));
+            const Json number = f.write(info->self(probe.get()));
+            for (const std::string& n : valueNames) {
+              f.read(info->self(probe.get()), n, ctx);
+              if (f.write(info->self(probe.get())) == number) current = n;
+            }
           } catch (const FieldError&) {}
+          enums[prop] = valueNames;
+          members.push_back({prop, "string", current});
+          continue;
         }
         Members(prop, f.typeName, value, members);
       }
@@ -144,17 +193,30 @@ TiledTypes MakeTiledTypes(Engine& engine, const std::string& objectTypesFile) {
     OJson props = OJson::array(), classMembers = OJson::array();
     for (const Member& m : members) {
       props.push_back({{"name", m.name}, {"type", m.type}, {"value", m.value}});
-      classMembers.push_back({{"name", m.name}, {"type", m.type}, {"value", m.value}});
+      OJson member = {{"name", m.name}, {"type", m.type}};
+      if (enums.count(m.name)) member["propertyType"] = m.name;  // each enum is named after its field
+      member["value"] = m.value;
+      classMembers.push_back(member);
     }
-    out.objectTypes.push_back({{"name", name}, {"color", "#ffa0a0a4"}, {"properties", props}});
-    propertyTypes.push_back({{"id", id++},
+    const std::string colour = ClassColour(name);
+    out.objectTypes.push_back({{"name", name}, {"color", colour}, {"properties", props}});
+    propertyTypes.push_back({{"id", 0},
                              {"name", name},
                              {"type", "class"},
-                             {"color", "#ffa0a0a4"},
+                             {"color", colour},
                              {"drawFill", true},
                              {"useAs", OJson::array({"object", "tile"})},
                              {"members", classMembers}});
   }
+  // Enums first, then the classes, numbered in that order.
+  OJson all = OJson::array();
+  for (const auto& [name, values] : enums)
+    all.push_back({{"id", id++}, {"name", name}, {"type", "enum"}, {"storageType", "string"}, {"values", values}, {"valuesAsFlags", false}});
+  for (OJson& c : propertyTypes) {
+    c["id"] = id++;
+    all.push_back(std::move(c));
+  }
+  propertyTypes = std::move(all);
   out.project = {{"automappingRulesFile", ""},          {"commands", OJson::array()},         {"extensionsPath", "extensions"},
                  {"folders", OJson::array({"assets"})}, {"objectTypesFile", objectTypesFile}, {"propertyTypes", propertyTypes}};
   return out;

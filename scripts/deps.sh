@@ -6,7 +6,7 @@ set -euo pipefail
 exec 3>&1 1>&2
 
 PACKAGES=(
-  cmake g++ make pkg-config python3
+  cmake g++ make pkg-config python3 python3-pil
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
   libbox2d-dev nlohmann-json3-dev zlib1g-dev libzstd-dev libtinyxml2-dev
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -1,56 +1,33 @@
 """Which pixels of a map's tiles let what is behind them show: the tileset pictures' alpha, read
-with the standard library alone (8-bit RGBA or RGB PNGs, not interlaced, as tools/artgen writes
-them)."""
+with Pillow (Debian's python3-pil), so any PNG an image editor writes will do: palette (with or
+without transparency), grey, 16-bit, interlaced."""
 import json
 import os
-import struct
-import zlib
+
+try:
+    from PIL import Image
+except ImportError:  # a Python without Debian's packages (a virtualenv, pyenv)
+    raise SystemExit("tools/tilealpha.py needs Pillow: apt-get install python3-pil (scripts/deps.sh does), "
+                     "and run the tool with that Python (/usr/bin/python3)")
 
 FLIPS = 0xE0000000  # Tiled's flip and rotation bits on a gid
 
 
 def read_alpha(path):
-    """(width, height, rows): each row a bytes object of the pixels' alpha, from the top."""
-    with open(path, "rb") as f:
-        data = f.read()
-    if data[:8] != b"\x89PNG\r\n\x1a\n":
-        raise ValueError("%s: not a PNG" % path)
-    pos, idat, head = 8, b"", None
-    while pos < len(data):
-        n, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + n]
-        pos += 12 + n
-        if kind == b"IHDR":
-            head = struct.unpack(">IIBBBBB", body)
-        elif kind == b"IDAT":
-            idat += body
-    if not head:
-        raise ValueError("%s: no image header" % path)
-    w, h, depth, colour, _, _, interlace = head
-    if depth != 8 or colour not in (2, 6) or interlace:
-        raise ValueError("%s: only 8-bit RGB or RGBA pictures without interlacing are read" % path)
-    bpp = 4 if colour == 6 else 3
-    raw, stride = zlib.decompress(idat), w * bpp
-    prev, rows, i = bytearray(stride), [], 0
-    for _ in range(h):
-        kind, line = raw[i], bytearray(raw[i + 1:i + 1 + stride])
-        i += 1 + stride
-        for x in range(stride):
-            a = line[x - bpp] if x >= bpp else 0
-            b, c = prev[x], prev[x - bpp] if x >= bpp else 0
-            if kind == 1:
-                line[x] = (line[x] + a) & 255
-            elif kind == 2:
-                line[x] = (line[x] + b) & 255
-            elif kind == 3:
-                line[x] = (line[x] + (a + b) // 2) & 255
-            elif kind == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                line[x] = (line[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        rows.append(bytes(line[3::4]) if bpp == 4 else bytes([255]) * w)
-        prev = line
-    return w, h, rows
+    """(width, height, rows): each row a bytes object of the pixels' alpha (0 to 255), from the top."""
+    try:
+        with Image.open(path) as im:
+            im.load()
+            # RGBA whatever the file holds: a palette's transparency and a grey picture's alpha
+            # come through, 16-bit channels are scaled to 8.
+            if im.mode in ("I;16", "I;16B", "I;16L", "I"):
+                im = im.point(lambda v: v / 257).convert("L")
+            rgba = im.convert("RGBA")
+    except (OSError, ValueError) as e:
+        raise ValueError("%s: cannot be read as a picture: %s" % (path, e))
+    w, h = rgba.size
+    alpha = rgba.getchannel("A").tobytes()
+    return w, h, [alpha[y * w:(y + 1) * w] for y in range(h)]
 
 
 class Tiles:

@@ -61,6 +61,7 @@ struct FieldDesc {
   std::function<void(void*, const Json&, LoadContext&)> read;
   std::function<Json(const void*)> write;
   std::function<void(void*)> label;  // names handle fields after their field, for error messages
+  bool state = false;                // what the object keeps while it plays, not a setting to offer a designer
 };
 
 // An operation a scene may bind to (button actions): no argument, or one int/float/bool/string.
@@ -94,9 +95,16 @@ class Fields {
                                  if constexpr (requires { slot.SetLabel(name); }) slot.SetLabel(name);
                                },
                                [member](const void* o) { return FieldTraits<V>::Write(static_cast<const Owner*>(o)->*member); },
-                               {}});
+                               {},
+                               false});
     if constexpr (requires(V v) { v.SetLabel(name); })
       fields.back().label = [member, name](void* o) { (static_cast<Owner*>(o)->*member).SetLabel(name); };
+    return *this;
+  }
+
+  // Marks the last field as run-time state: files may still set it, editors do not offer it.
+  Fields& state() {
+    fields.back().state = true;
     return *this;
   }
 
@@ -307,6 +315,18 @@ struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
     }
     int n = 0;
     FieldTraits<int>::Read(n, j, ctx);
+    // A named enumeration takes only its values' numbers: any other is no state the code knows.
+    if (!EnumNames<E>::values.empty()) {
+      std::string known;
+      bool found = false;
+      for (size_t i = 0; i < EnumNames<E>::values.size(); ++i) {
+        const auto& [name, value] = EnumNames<E>::values[i];
+        found = found || static_cast<int>(value) == n;
+        known += std::string(i == 0 ? "" : i + 1 == EnumNames<E>::values.size() ? " or " : ", ") +
+                 std::to_string(static_cast<int>(value)) + " (" + std::string(name) + ")";
+      }
+      if (!found) throw FieldError("expected " + known + ", got " + std::to_string(n));
+    }
     v = static_cast<E>(n);
   }
   static Json Write(E v) { return static_cast<int>(v); }

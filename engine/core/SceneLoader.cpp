@@ -1,5 +1,6 @@
 #include "engine/core/SceneLoader.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -18,9 +19,19 @@ SceneLoader::MapImporter& Importer() {
   return importer;
 }
 
+std::vector<std::string>*& CollectedFaults() {
+  static std::vector<std::string>* faults = nullptr;
+  return faults;
+}
+
 // A map imported once and kept while its file's text stays the same, with the level bounds the
 // import set. A path that might leave the assets folder is imported first, which refuses it.
 const Json& KeptMapImport(Engine& engine, const std::string& map) {
+  if (CollectedFaults()) {  // an import that left out faulty objects is no copy to keep
+    Engine::KeptParse& kept = engine.Kept("map:" + map);
+    kept = {};
+    return kept.doc = Importer()(engine, map);
+  }
   std::optional<Json> checked;
   if (map.empty() || map.front() == '/' || map.find("..") != std::string::npos) checked = Importer()(engine, map);
   std::string text;
@@ -101,6 +112,12 @@ class Builder {
 
   [[noreturn]] void Fail(const Scope& s, const std::string& msg) { throw SceneError(s.Where() + ": " + msg); }
 
+  // While the checker collects faults: notes this one and lets the build go on without the part
+  // at fault (true); otherwise the caller rethrows.
+  bool Keep(const SceneError& se) const { return SceneLoader::Collect(std::string(se.what()) + placedBy); }
+  std::string placedBy;  // " (placed by maps/NAME.tmj)" while the map's objects are built
+  std::string noMapHint;  // said of a reference that finds nothing in a scene without a map
+
   GameObject* Entry(const Json& e, Scope& scope, Transform* parent, const std::string& parentPath, int depth) {
     if (!e.is_object()) Fail(scope, "an object entry must be a JSON object");
     if (e.contains("template")) return TemplateEntry(e, scope, parent, parentPath, depth);
@@ -124,12 +141,20 @@ class Builder {
       if (!scope.isTemplate) scope.roots_.push_back(go);
     }
     if (scope.isTemplate && !scope.templateRoot_) scope.templateRoot_ = go;
-    ObjectSettings(e, scope, go);
+    KeptSettings(e, scope, go);
 
     if (e.contains("components")) {
       const Json& comps = e["components"];
       if (!comps.is_array()) Fail(scope, "'components' must be a list");
-      for (const Json& c : comps) Component(c, scope, go);
+      for (const Json& c : comps) {
+        try {
+          Component(c, scope, go);
+        } catch (const SceneError& se) {
+          if (!Keep(se)) throw;
+          scope.component_.clear();
+          scope.field_.clear();
+        }
+      }
     }
     Children(e, scope, go, path, depth);
     return go;
@@ -151,13 +176,29 @@ class Builder {
     if (nesting_ >= kMaxObjectNesting)
       Fail(scope, "objects nested more than " + std::to_string(kMaxObjectNesting) + " deep in 'children'");
     ++nesting_;
+    struct Unnest {
+      int& n;
+      ~Unnest() { --n; }
+    } unnest{nesting_};
     for (const Json& k : kids) {
-      Entry(k, scope, parent->transform(), path, depth);
+      try {
+        Entry(k, scope, parent->transform(), path, depth);
+      } catch (const SceneError& se) {
+        if (!Keep(se)) throw;
+      }
       scope.object_ = path;
     }
-    --nesting_;  // (a failure ends the whole build)
   }
   int nesting_ = 0;
+
+  void KeptSettings(const Json& e, Scope& scope, GameObject* go) {
+    try {
+      ObjectSettings(e, scope, go);
+    } catch (const SceneError& se) {
+      if (!Keep(se)) throw;
+      scope.field_.clear();
+    }
+  }
 
   void ObjectSettings(const Json& e, Scope& scope, GameObject* go) {
     NoReferences none("a reference is not allowed here");
@@ -239,16 +280,20 @@ class Builder {
     if (!fields.is_object()) Fail(scope, "'fields' must be an object of field names");
     const TypeInfo& info = comp->Type();
     for (auto it = fields.begin(); it != fields.end(); ++it) {
-      scope.field_ = it.key();
-      const FieldDesc* fd = info.FindField(it.key());
-      if (!fd) Fail(scope, "unknown field");
       try {
-        fd->read(info.self(comp), it.value(), scope);
-      } catch (const FieldError& fe) {
-        if (!fe.field().empty()) scope.field_ += "." + fe.field();
-        const std::string what = fe.what();
-        // Say what the field takes once: "expected number, got string" already does.
-        Fail(scope, what.rfind("expected ", 0) == 0 ? what : what + " (expected " + fd->typeName + ")");
+        scope.field_ = it.key();
+        const FieldDesc* fd = info.FindField(it.key());
+        if (!fd) Fail(scope, "unknown field");
+        try {
+          fd->read(info.self(comp), it.value(), scope);
+        } catch (const FieldError& fe) {
+          if (!fe.field().empty()) scope.field_ += "." + fe.field();
+          const std::string what = fe.what();
+          // Say what the field takes once: "expected number, got string" already does.
+          Fail(scope, what.rfind("expected ", 0) == 0 ? what : what + " (expected " + fd->typeName + ")");
+        }
+      } catch (const SceneError& se) {
+        if (!Keep(se)) throw;  // collected: the field keeps the value it had
       }
     }
     scope.field_.clear();
@@ -293,11 +338,19 @@ class Builder {
     const std::string path = parentPath.empty() ? root->name : parentPath + "/" + root->name;
     scope.object_ = path;
     scope.component_.clear();
-    ObjectSettings(e, scope, root);
+    KeptSettings(e, scope, root);
     if (e.contains("overrides")) {
       const Json& ov = e["overrides"];
       if (!ov.is_array()) Fail(scope, "'overrides' must be a list");
-      for (const Json& o : ov) Override(o, scope, root, path);
+      for (const Json& o : ov) {
+        try {
+          Override(o, scope, root, path);
+        } catch (const SceneError& se) {
+          if (!Keep(se)) throw;
+          scope.object_ = path;
+          scope.component_.clear();
+        }
+      }
     }
     Children(e, scope, root, path, depth);
     return root;
@@ -350,7 +403,10 @@ class Builder {
       try {
         f.fn();
       } catch (const FieldError& fe) {
-        throw SceneError(f.where + ": " + fe.what());
+        const SceneError se(f.where + ": " + fe.what());
+        std::string what = se.what();
+        if (what.find("no object at path") != std::string::npos) what += noMapHint;
+        if (!SceneLoader::Collect(what)) throw se;
       }
     }
   }
@@ -358,6 +414,15 @@ class Builder {
   void Cleanup() {
     engine_.DeleteDormant(made);
     made.clear();
+  }
+
+  // Objects a collected fault left half built outside the scene (a template instance that failed
+  // before it was placed) go; the scene's roots stay.
+  void DropStrays(const std::vector<GameObject*>& roots) {
+    std::vector<GameObject*> strays;
+    for (GameObject* m : made)
+      if (std::find(roots.begin(), roots.end(), m) == roots.end() && !m->transform()->parent()) strays.push_back(m);
+    engine_.DeleteDormant(strays);
   }
 
  private:
@@ -371,6 +436,18 @@ void Scope::Defer(std::function<void()> fixup) { builder_.fixups.push_back({std:
 
 void SceneLoader::SetMapImporter(MapImporter importer) { Importer() = std::move(importer); }
 
+void SceneLoader::CollectFaults(std::vector<std::string>* faults) { CollectedFaults() = faults; }
+
+bool SceneLoader::Collecting() { return CollectedFaults() != nullptr; }
+
+bool SceneLoader::Collect(const std::string& fault) {
+  std::vector<std::string>* faults = CollectedFaults();
+  if (!faults) return false;
+  // A template's fault comes once however many times the template is placed.
+  if (std::find(faults->begin(), faults->end(), fault) == faults->end()) faults->push_back(fault);
+  return true;
+}
+
 std::vector<GameObject*> SceneLoader::BuildScene(Engine& engine, const Json& doc, const std::string& file) {
   Builder b(engine);
   Scope& scope = b.NewScope(file);
@@ -383,32 +460,42 @@ std::vector<GameObject*> SceneLoader::BuildScene(Engine& engine, const Json& doc
     if (doc.contains("objects") ? !doc["objects"].is_array() : !doc.contains("map"))
       b.Fail(scope, "a scene needs an \"objects\" list");
     // The map's objects come first; references between them and the scene's resolve at the end.
+    if (!doc.contains("map")) b.noMapHint = " (the scene has no \"map\" key, so nothing a map places is in it)";
     if (doc.contains("map")) {
       if (!doc["map"].is_string()) b.Fail(scope, "\"map\" must name a map file (\"maps/NAME.tmj\")");
       const std::string map = doc["map"].get<std::string>();
       if (!Importer()) b.Fail(scope, "\"map\": no map importer is installed to read " + map);
+      b.placedBy = " (placed by " + map + ")";
       for (const Json& e : KeptMapImport(engine, map)) {
         try {
           b.Entry(e, scope, nullptr, "", 0);
         } catch (const SceneError& se) {
-          throw SceneError(std::string(se.what()) + " (placed by " + map + ")");
+          if (!b.Keep(se)) throw SceneError(std::string(se.what()) + b.placedBy);
         }
       }
+      b.placedBy.clear();
     }
     if (doc.contains("objects"))
-      for (const Json& e : doc["objects"]) b.Entry(e, scope, nullptr, "", 0);
+      for (const Json& e : doc["objects"]) {
+        try {
+          b.Entry(e, scope, nullptr, "", 0);
+        } catch (const SceneError& se) {
+          if (!b.Keep(se)) throw;
+        }
+      }
     try {
       b.RunFixups();
     } catch (const SceneError& se) {
       // A level whose "map" key went missing fails first on a reference into the map's objects.
       const std::string what = se.what();
       if (doc.contains("map") || what.find("no object at path") == std::string::npos) throw;
-      throw SceneError(what + " (the scene has no \"map\" key, so nothing a map places is in it)");
+      throw SceneError(what + b.noMapHint);
     }
   } catch (...) {
     b.Cleanup();
     throw;
   }
+  b.DropStrays(scope.roots_);
   return scope.roots_;
 }
 

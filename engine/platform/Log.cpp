@@ -11,6 +11,7 @@ struct LogState {
   long long dropped = 0;
   std::ofstream file;
   bool echo = true;
+  bool echoLines = true;
 };
 LogState& State() {
   static LogState s;
@@ -19,14 +20,14 @@ LogState& State() {
 }  // namespace
 
 namespace {
-void Emit(std::string_view line, std::ostream& echo) {
+void Emit(std::string_view line, std::ostream& echo, bool isError) {
   auto& s = State();
   if (s.lines.size() >= 2 * Log::kKeptLines) {  // drop the older half at once: amortised constant
     s.lines.erase(s.lines.begin(), s.lines.begin() + static_cast<std::ptrdiff_t>(s.lines.size() - Log::kKeptLines));
     s.dropped += static_cast<long long>(Log::kKeptLines);
   }
   s.lines.emplace_back(line);
-  if (s.echo) {
+  if (s.echo && (isError || s.echoLines)) {
     echo << line << '\n';
     echo.flush();
   }
@@ -37,9 +38,9 @@ void Emit(std::string_view line, std::ostream& echo) {
 }
 }  // namespace
 
-void Log::Write(std::string_view line) { Emit(line, std::cout); }
+void Log::Write(std::string_view line) { Emit(line, std::cout, false); }
 // Errors go to standard error: they reach the player even when the log file cannot be written.
-void Log::Error(std::string_view line) { Emit("error: " + std::string(line), std::cerr); }
+void Log::Error(std::string_view line) { Emit("error: " + std::string(line), std::cerr, true); }
 void Log::Warn(std::string_view line) { Write("warning: " + std::string(line)); }
 
 void Log::OpenFile(const std::string& path) {
@@ -54,6 +55,7 @@ void Log::OpenFile(const std::string& path) {
 
 void Log::CloseFile() { State().file.close(); }
 void Log::SetEcho(bool toStdout) { State().echo = toStdout; }
+void Log::SetLineEcho(bool toStdout) { State().echoLines = toStdout; }
 const std::vector<std::string>& Log::Lines() { return State().lines; }
 void Log::ClearLines() {
   State().lines.clear();

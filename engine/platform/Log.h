@@ -18,7 +18,10 @@ class Log {
 
   static void OpenFile(const std::string& path);
   static void CloseFile();
-  static void SetEcho(bool toStdout);
+  static void SetEcho(bool toStdout);  // every line, errors too
+  // Only the lines other than errors: off, they go to the log file and the list alone (a checker
+  // run keeps its standard output for its findings).
+  static void SetLineEcho(bool toStdout);
   static const std::vector<std::string>& Lines();
   static void ClearLines();
   // Lines dropped from the front of the in-memory list since the last ClearLines.

@@ -18,6 +18,8 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Fields.h"
+#include "engine/core/SceneLoader.h"
+#include "engine/render/Sprite.h"
 #include "engine/render/TilemapRenderer.h"
 #include "engine/tiled/TiledXml.h"
 
@@ -211,7 +213,13 @@ class Importer {
     LoadTilesets();
     Walk(map_["layers"], 0, 0, {1, 1, 1, 1});
     Json out = Json::array();
-    for (const Item& it : items_) out.push_back(it.object ? ObjectEntry(it) : TileLayerEntry(it));
+    for (const Item& it : items_) {
+      try {
+        out.push_back(it.object ? ObjectEntry(it) : TileLayerEntry(it));
+      } catch (const SceneError& e) {
+        if (!SceneLoader::Collect(e.what())) throw;  // the checker goes on to the next object
+      }
+    }
     return out;
   }
 
@@ -391,8 +399,15 @@ class Importer {
       Tile tile;
       try {
         for (const Prop& p : ReadProps(t, where)) {
-          if (p.name == "frame")
+          if (p.name == "frame") {
             tile.frame = Typed(p, "string", where).get<std::string>();
+            // A misspelt frame would draw nothing where the ground stands.
+            if (!SpriteNameKnown(tile.frame)) {
+              const std::string m =
+                  where + ": 'frame': " + UnknownSpriteText(tile.frame) + "; the tile would draw nothing (ground no one sees)";
+              if (!SceneLoader::Collect(ts.name + ": " + m)) throw SceneError(m);  // the catch names the tileset
+            }
+          }
           else if (p.name == "solid")
             tile.solid = Typed(p, "bool", where).get<bool>();
           else if (p.name == "tag")
@@ -540,7 +555,10 @@ class Importer {
       if (!l.is_object()) Fail("a layer must be a JSON object");
       const std::string name = String(l, "name", "layer: ");
       const std::string where = "layer '" + name + "'";
-      if (!Bool(l, "visible", true, where + ": ")) continue;
+      if (!Bool(l, "visible", true, where + ": ")) {
+        if (SceneLoader::Collecting()) HiddenLayer(l, where);
+        continue;
+      }
       const double lx = ox + Number(l, "offsetx", 0, where + ": ");
       const double ly = oy + Number(l, "offsety", 0, where + ": ");
       for (const char* k : {"parallaxx", "parallaxy"})
@@ -631,6 +649,39 @@ class Importer {
     if (!props.empty()) merged["properties"] = std::move(props);
     instances_.push_back(std::move(merged));
     return instances_.back();
+  }
+
+  // The checker hears of a hidden layer that holds something: the game leaves it all out.
+  void HiddenLayer(const Json& l, const std::string& where) const {
+    long long tiles = 0, solid = 0, objects = 0;
+    std::vector<const Json*> todo{&l};
+    while (!todo.empty()) {
+      const Json& one = *todo.back();
+      todo.pop_back();
+      const std::string type = one.is_object() ? String(one, "type", where + ": ") : "";
+      if (type == "group" && one.contains("layers") && one["layers"].is_array())
+        for (const Json& k : one["layers"]) todo.push_back(&k);
+      if (type == "objectgroup" && one.contains("objects") && one["objects"].is_array()) objects += static_cast<long long>(one["objects"].size());
+      if (type != "tilelayer") continue;
+      const long long w = Int(one, "width", 0, where + ": "), h = Int(one, "height", 0, where + ": ");
+      if (w <= 0 || h <= 0 || w * h > kMaxLayerCells) continue;  // refused when shown
+      try {
+        for (const uint32_t g : TileData(one, static_cast<size_t>(w * h), where)) {
+          if ((g & kGidMask) == 0) continue;
+          ++tiles;
+          const Tile* t = Lookup(g & kGidMask);
+          if (t && t->solid) ++solid;
+        }
+      } catch (const SceneError&) {
+        ++tiles;  // unreadable data still means something was drawn there
+      }
+    }
+    if (tiles == 0 && objects == 0) return;
+    std::string what;
+    if (tiles) what = std::to_string(tiles) + " tiles (" + std::to_string(solid) + " of them solid ground) are neither drawn nor stood on";
+    if (objects) what += std::string(what.empty() ? "" : ", and ") + std::to_string(objects) + " objects are not placed";
+    SceneLoader::Collect(file_ + ": " + where + ": the layer is hidden, so the game leaves out everything on it: " + what +
+                         "; show it (its eye in Tiled's Layers panel) or delete it");
   }
 
   // Sizes are refused before any layer is decoded or built, so a vast map costs nothing.

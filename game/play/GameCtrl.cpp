@@ -71,6 +71,7 @@ void GameCtrl::Describe(Fields<GameCtrl>& f) {
       .range(0, kMaxSceneNumber)  // long soaks give a level days
       .field("timeUpCue", &GameCtrl::timeUpCue)
       .field("endPanelsOwnScreen", &GameCtrl::endPanelsOwnScreen)
+      .field("isLevel", &GameCtrl::isLevel)
       .method("UpdateCoinCount", &GameCtrl::UpdateCoinCount)
       .method("UpdateCoinCountToZero", &GameCtrl::UpdateCoinCountToZero)
       .method("UpdateKeyCount", &GameCtrl::UpdateKeyCount)

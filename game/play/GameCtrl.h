@@ -51,6 +51,9 @@ class GameCtrl : public Behaviour {
   // Screen settings; empty or false gives the plain panels.
   Ref<GameObject> timeUpCue;        // shown when the countdown reaches 0
   bool endPanelsOwnScreen = false;  // no pause button or pause panel while game over or level complete shows
+  // The checker holds a scene to the numbered levels' rules (an exit, a CoinToZero, three stars,
+  // the countdown) when its name is LevelN or this is set; the game itself reads nothing here.
+  bool isLevel = false;
 
   static void Describe(Fields<GameCtrl>& f);
 

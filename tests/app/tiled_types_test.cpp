@@ -5,6 +5,7 @@
 
 #include "app/TiledTypes.h"
 #include "engine/EngineFixture.h"
+#include "engine/physics/Rigidbody2D.h"
 
 namespace td::app {
 namespace {
@@ -60,6 +61,46 @@ class TiledTypesTest : public testing::EngineTest {
   void Template(const std::string& name, const std::string& text) { std::ofstream(dir / "templates" / (name + ".json")) << text; }
   fs::path dir;
 };
+
+class LinkProbe : public Behaviour {
+  TD_COMPONENT(LinkProbe)
+  RigidbodyType2D kind = RigidbodyType2D::Kinematic;
+  Ref<Transform> feet, bound;
+  static void Describe(Fields<LinkProbe>& f) {
+    f.field("kind", &LinkProbe::kind).field("feet", &LinkProbe::feet).field("bound", &LinkProbe::bound);
+  }
+};
+
+// Enumerations are Tiled enums shown by name; a link to another object is Tiled's object picker,
+// a link the template makes inside itself is not offered (a resolved export must not break it);
+// objects the game makes while playing (effects, bullets) are no classes; each class has a colour.
+TEST_F(TiledTypesTest, EnumsByNameObjectLinksAndOnlyWhatAMapPlaces) {
+  RegisterComponent<LinkProbe>();
+  Template("Beetle", R"({"name": "Beetle", "components": [{"type": "LinkProbe", "fields": {"feet": "."}}]})");
+  Template("Rock", R"({"name": "Rock", "components": [{"type": "LinkProbe", "fields": {"kind": 2}}]})");
+  Template("Spark", R"({"name": "Spark", "components": [{"type": "DestroyWithDelay"}]})");
+  const TiledTypes t = MakeTiledTypes(*engine, "types.json");
+  ASSERT_EQ(t.objectTypes.size(), 2u) << t.objectTypes.dump(1);
+  const nlohmann::ordered_json& types = t.project["propertyTypes"];
+  ASSERT_EQ(types.size(), 3u) << types.dump(1);
+  EXPECT_EQ(types[0]["type"], "enum");
+  EXPECT_EQ(types[0]["name"], "LinkProbe.kind");
+  EXPECT_EQ(types[0]["values"], nlohmann::ordered_json::array({"Dynamic", "Kinematic", "Static"}));
+  EXPECT_EQ(types[0]["storageType"], "string");
+  auto members = [&](int i) {
+    std::map<std::string, nlohmann::json> m;
+    for (const auto& p : types[i]["members"]) m[p["name"]] = nlohmann::json(p);
+    return m;
+  };
+  const auto beetle = members(1), rock = members(2);
+  EXPECT_EQ(beetle.count("LinkProbe.feet"), 0u);
+  EXPECT_EQ(beetle.at("LinkProbe.bound")["type"], "object");
+  EXPECT_EQ(beetle.at("LinkProbe.kind")["propertyType"], "LinkProbe.kind");
+  EXPECT_EQ(beetle.at("LinkProbe.kind")["value"], "Kinematic");
+  EXPECT_EQ(rock.at("LinkProbe.kind")["value"], "Static");
+  EXPECT_EQ(rock.at("LinkProbe.feet")["type"], "object");
+  EXPECT_NE(types[1]["color"], types[2]["color"]);
+}
 
 // Types and defaults as the map importer reads them; the template's own value beats the
 // component's default; nested templates count; UI and cameras are not placed from maps.

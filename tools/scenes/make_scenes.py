@@ -495,9 +495,31 @@ def level_button(n, x, y, boss=False):
         "children": kids}
 
 
+def numbered_levels(project_file="assets/project.json"):
+    """How many levels the project lists as Level1, Level2, ... without a gap."""
+    with open(project_file) as f:
+        scenes = set(json.load(f)["scenes"])
+    n = 0
+    while "Level%d" % (n + 1) in scenes:
+        n += 1
+    return n
+
+
+def level_rows(count, per_row=7):
+    """The level buttons' places: rows of up to seven, each centred, the first at the top; a row
+    less than full comes last. Thirteen levels: 1 to 7 above, 8 to 13 below."""
+    rows = [list(range(first, min(first + per_row, count + 1))) for first in range(1, count + 1, per_row)]
+    gap = 130 if len(rows) <= 2 else 260 / (len(rows) - 1)
+    places = []
+    for r, row in enumerate(rows):
+        y = 90 - gap * r
+        places += [(n, -45 * (len(row) - 1) + 90 * i, y) for i, n in enumerate(row)]
+    return places
+
+
 def world_1():
-    buttons = [level_button(n, -270 + 90 * (n - 1), 90) for n in range(1, 8)]
-    buttons += [level_button(n, -225 + 90 * (n - 8), -40, boss=n == 13) for n in range(8, 14)]
+    """The level select: a button for each numbered level the project lists; the boss marks 13."""
+    buttons = [level_button(n, x, y, boss=n == 13) for n, x, y in level_rows(numbered_levels())]
     back = icon_button("btn_Back", "btn_home", -340, 180, [action("Navigation:SceneChanger", "LoadScene", "MainMenu")], "Back")
     levels = {"name": "Levels", "components": [stretch(), {"type": "FocusGroup", "fields": {
         "firstSelected": "Canvas/Levels/1:Button", "cancelButton": "Canvas/Levels/btn_Back:Button"}}],
