@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "app/App.h"
+#include "engine/physics/Physics2D.h"
+#include "engine/render/Camera.h"
+#include "game/player/PlayerCtrl.h"
+
+namespace td {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every level's committed completion replay, whatever is committed now.
+std::vector<std::string> LevelReplays() {
+  std::vector<std::string> names;
+  const std::regex level(R"((Level\d+)-(complete|boss)\.input)");
+  for (const auto& e : fs::directory_iterator(fs::path(THISTLEDOWN_SOURCE_DIR) / "tests/scenes/inputs")) {
+    const std::string name = e.path().filename().string();
+    if (std::regex_match(name, level)) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The last frame a replay acts on.
+long long LastFrame(const fs::path& input) {
+  std::ifstream in(input);
+  long long last = 0, frame = 0;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    if (words >> frame) last = std::max(last, frame);
+  }
+  return last;
+}
+
+class CameraView : public ::testing::TestWithParam<std::string> {};
+
+// Frame by frame through a level's replay: the player's feet, and the ground under them when
+// there is some within four tiles, are inside the camera's view.
+TEST_P(CameraView, TheFeetAndTheGroundUnderThemStayInView) {
+  const std::string name = GetParam();
+  const std::string scene = name.substr(0, name.find('-'));
+  const fs::path input = fs::path(THISTLEDOWN_SOURCE_DIR) / "tests/scenes/inputs" / name;
+  const fs::path data = fs::temp_directory_path() / ("thistledown-camera-" + std::to_string(::getpid()) + "-" + scene);
+  fs::remove_all(data);
+  fs::create_directories(data);
+  const long long frames = LastFrame(input) + 120;  // and on into the level-complete panel
+  app::Run run({"--headless", "--scene", scene, "--frames", std::to_string(frames), "--data-dir", data.string(), "--assets",
+                std::string(THISTLEDOWN_BINARY_DIR) + "/assets", "--input", input.string()});
+  ASSERT_EQ(run.Start(), -1);
+  constexpr float kReach = 4, kAbove = 0.1f;
+  int checked = 0, outside = 0;
+  std::string first;
+  while (run.Frame()) {
+    Engine& engine = *run.engine();
+    GameObject* player = engine.Find("Player");
+    const Camera* cam = Camera::main();
+    if (!player || !player->activeInHierarchy() || !cam) continue;
+    const auto* pc = player->GetComponent<PlayerCtrl>();
+    if (!pc || !pc->IsEnabled() || !pc->feet) continue;  // knocked out: nothing to land on
+    const Vec3 c = cam->transform()->position();
+    const Vec2 half = cam->ViewSize() / 2;
+    const Vec3 f = pc->feet->position();
+    float low = f.y;
+    const PhysicsSystem::RayHit ground = Physics2D::Raycast({f.x, f.y + kAbove}, {0, -1}, kReach + kAbove, pc->whatIsGround.value);
+    if (ground.collider) low = std::min(low, ground.point.y);
+    ++checked;
+    const bool inside = std::abs(f.x - c.x) <= half.x && f.y <= c.y + half.y && low >= c.y - half.y - 1e-3f;
+    if (!inside && outside++ == 0) {
+      std::ostringstream o;
+      o << "frame " << Time::frameCount() << ": feet at " << f.x << ", " << f.y << ", ground at " << low << ", view "
+        << c.x - half.x << ".." << c.x + half.x << " x " << c.y - half.y << ".." << c.y + half.y;
+      first = o.str();
+    }
+  }
+  run.Finish();
+  fs::remove_all(data);
+  EXPECT_GT(checked, 600) << "the replay played";
+  EXPECT_EQ(outside, 0) << outside << " of " << checked << " frames; the first at " << first;
+}
+
+INSTANTIATE_TEST_SUITE_P(Replays, CameraView, ::testing::ValuesIn(LevelReplays()),
+                         [](const ::testing::TestParamInfo<std::string>& i) { return i.param.substr(0, i.param.find('.')); });
+
+}  // namespace
+}  // namespace td
