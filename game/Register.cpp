@@ -28,6 +28,7 @@
 #include "game/player/TouchControls.h"
 #include "game/presentation/AudioCtrl.h"
 #include "game/presentation/Cameras.h"
+#include "game/presentation/Feedback.h"
 #include "game/presentation/SFXCtrl.h"
 #include "game/state/DataCtrl.h"
 #include "game/state/GameDataJson.h"
@@ -52,6 +53,9 @@ void register_all() {
   RegisterComponent<CameraCtrl>();
   RegisterComponent<CameraCtrl1>();
   RegisterComponent<CameraVertical>();
+  RegisterComponent<ScreenShake>();
+  RegisterComponent<SpriteSquash>();
+  RegisterComponent<HitFlash>();
   RegisterComponent<Parallax>();
   RegisterComponent<FragmentCtrl>();
   RegisterComponent<DestroyWithDelay>();

@@ -4,13 +4,13 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include "app/App.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/render/Camera.h"
 #include "game/player/PlayerCtrl.h"
+#include "game/presentation/Feedback.h"
 
 namespace td {
 namespace {
@@ -20,10 +20,12 @@ namespace fs = std::filesystem;
 // Every level's committed completion replay, whatever is committed now.
 std::vector<std::string> LevelReplays() {
   std::vector<std::string> names;
-  const std::regex level(R"((Level\d+)-(complete|boss)\.input)");
   for (const auto& e : fs::directory_iterator(fs::path(THISTLEDOWN_SOURCE_DIR) / "tests/scenes/inputs")) {
     const std::string name = e.path().filename().string();
-    if (std::regex_match(name, level)) names.push_back(name);
+    const size_t dash = name.find('-');
+    const std::string number = dash == std::string::npos || name.rfind("Level", 0) != 0 ? "" : name.substr(5, dash - 5);
+    const bool numbered = !number.empty() && number.find_first_not_of("0123456789") == std::string::npos;
+    if (numbered && (name.substr(dash) == "-complete.input" || name.substr(dash) == "-boss.input")) names.push_back(name);
   }
   std::sort(names.begin(), names.end());
   return names;
@@ -88,6 +90,35 @@ TEST_P(CameraView, TheFeetAndTheGroundUnderThemStayInView) {
 
 INSTANTIATE_TEST_SUITE_P(Replays, CameraView, ::testing::ValuesIn(LevelReplays()),
                          [](const ::testing::TestParamInfo<std::string>& i) { return i.param.substr(0, i.param.find('.')); });
+
+// The feedback switches change what is drawn and felt, never the run: a level with stomps and
+// the boss level play to the same report with every switch on as with every switch off.
+TEST(FeedbackSwitches, LeaveEveryReplayAsItIs) {
+  for (const char* name : {"Level2-complete.input", "Level13-boss.input"}) {
+    SCOPED_TRACE(name);
+    const std::string scene = std::string(name).substr(0, std::string(name).find('-'));
+    const fs::path input = fs::path(THISTLEDOWN_SOURCE_DIR) / "tests/scenes/inputs" / name;
+    nlohmann::ordered_json reports[2];
+    for (int on = 0; on < 2; ++on) {
+      for (const char* option : {"screenShake", "squash", "hitFlash", "rumble"}) Feedback::SetOn(option, on == 1);
+      const fs::path data = fs::temp_directory_path() / ("thistledown-feedback-" + std::to_string(::getpid()) + "-" + scene);
+      fs::remove_all(data);
+      fs::create_directories(data);
+      app::Run run({"--headless", "--scene", scene, "--frames", std::to_string(LastFrame(input) + 120), "--data-dir",
+                    data.string(), "--assets", std::string(THISTLEDOWN_BINARY_DIR) + "/assets", "--input", input.string()});
+      ASSERT_EQ(run.Start(), -1);
+      while (run.Frame()) {}
+      run.Finish();
+      fs::remove_all(data);
+      reports[on] = run.finalReport();
+    }
+    Feedback::ResetSwitches();
+    ASSERT_TRUE(reports[1]["levelCompleted"].get<bool>());
+    for (const char* key : {"player", "camera", "record", "deaths", "levelCompleted", "levelCompletedFrame", "boss", "objects",
+                            "objectsByTag"})
+      EXPECT_EQ(reports[0][key], reports[1][key]) << key;
+  }
+}
 
 }  // namespace
 }  // namespace td
