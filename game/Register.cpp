@@ -53,6 +53,7 @@ void register_all() {
   RegisterComponent<CameraCtrl>();
   RegisterComponent<CameraCtrl1>();
   RegisterComponent<CameraVertical>();
+  Feedback::DeclareOptions();
   RegisterComponent<ScreenShake>();
   RegisterComponent<SpriteSquash>();
   RegisterComponent<HitFlash>();

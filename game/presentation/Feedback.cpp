@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 
+#include "engine/core/PlayerOptions.h"
 #include "engine/input/InputSystem.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
@@ -13,11 +13,6 @@ namespace td {
 namespace {
 
 constexpr float kTwoPi = 6.2831853f;
-
-std::map<std::string, bool>& Switches() {
-  static std::map<std::string, bool> off;
-  return off;
-}
 
 ScreenShake* MainShake() {
   Camera* cam = Camera::main();
@@ -38,14 +33,14 @@ void Shake(float ScreenShake::*kind) {
 
 }  // namespace
 
-bool Feedback::On(const std::string& option) {
-  const auto it = Switches().find(option);
-  return it == Switches().end() || it->second;
+void Feedback::DeclareOptions() {
+  for (const char* option : {"screenShake", "squash", "hitFlash", "rumble"}) PlayerOptions::Declare(option, {"on", "off"}, "on");
 }
 
-void Feedback::SetOn(const std::string& option, bool on) { Switches()[option] = on; }
-
-void Feedback::ResetSwitches() { Switches().clear(); }
+bool Feedback::On(const std::string& option) {
+  const Engine* engine = Engine::CurrentOrNull();
+  return engine && engine->options().On(option);
+}
 
 void Feedback::TookOff(GameObject* player) {
   if (!On("squash") || !player) return;

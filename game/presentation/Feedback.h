@@ -13,9 +13,8 @@ class SpriteRenderer;
 // ("screenShake", "squash", "hitFlash", "rumble"). Nothing here moves anything in the world: a
 // replay plays the same with every switch either way.
 struct Feedback {
+  static void DeclareOptions();  // at registration
   static bool On(const std::string& option);
-  static void SetOn(const std::string& option, bool on);  // until the options store keeps them
-  static void ResetSwitches();
 
   static void TookOff(GameObject* player);
   static void Landed(GameObject* player, float fallSpeed);

@@ -10,7 +10,6 @@
 #include "engine/physics/Physics2D.h"
 #include "engine/render/Camera.h"
 #include "game/player/PlayerCtrl.h"
-#include "game/presentation/Feedback.h"
 
 namespace td {
 namespace {
@@ -100,19 +99,19 @@ TEST(FeedbackSwitches, LeaveEveryReplayAsItIs) {
     const fs::path input = fs::path(THISTLEDOWN_SOURCE_DIR) / "tests/scenes/inputs" / name;
     nlohmann::ordered_json reports[2];
     for (int on = 0; on < 2; ++on) {
-      for (const char* option : {"screenShake", "squash", "hitFlash", "rumble"}) Feedback::SetOn(option, on == 1);
       const fs::path data = fs::temp_directory_path() / ("thistledown-feedback-" + std::to_string(::getpid()) + "-" + scene);
       fs::remove_all(data);
       fs::create_directories(data);
       app::Run run({"--headless", "--scene", scene, "--frames", std::to_string(LastFrame(input) + 120), "--data-dir",
                     data.string(), "--assets", std::string(THISTLEDOWN_BINARY_DIR) + "/assets", "--input", input.string()});
       ASSERT_EQ(run.Start(), -1);
+      for (const char* option : {"screenShake", "squash", "hitFlash", "rumble"})
+        ASSERT_TRUE(run.engine()->options().Set(option, on == 1 ? "on" : "off"));
       while (run.Frame()) {}
       run.Finish();
       fs::remove_all(data);
       reports[on] = run.finalReport();
     }
-    Feedback::ResetSwitches();
     ASSERT_TRUE(reports[1]["levelCompleted"].get<bool>());
     for (const char* key : {"player", "camera", "record", "deaths", "levelCompleted", "levelCompletedFrame", "boss", "objects",
                             "objectsByTag"})

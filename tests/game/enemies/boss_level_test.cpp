@@ -298,11 +298,8 @@ class BossTest : public BossLevelTest {
   // The boss's own red tint on a hit; the blink on top of it has its own test.
   void SetUp() override {
     BossLevelTest::SetUp();
-    Feedback::SetOn("hitFlash", false);
-  }
-  void TearDown() override {
-    Feedback::ResetSwitches();
-    BossLevelTest::TearDown();
+    Feedback::DeclareOptions();
+    engine->options().Set("hitFlash", "off");
   }
   void Add(int health = 10, int startJumpingAt = 5, float delay = 3, uint64_t seed = 7) {
     Random::Seed(seed);

@@ -15,12 +15,9 @@ class FeedbackTest : public testing::LevelTest {
  protected:
   void SetUp() override {
     LevelTest::SetUp();
-    Feedback::ResetSwitches();
+    Feedback::DeclareOptions();
   }
-  void TearDown() override {
-    Feedback::ResetSwitches();
-    LevelTest::TearDown();
-  }
+  void Switch(const char* option, bool on) { ASSERT_TRUE(engine->options().Set(option, on ? "on" : "off")); }
 };
 
 TEST_F(FeedbackTest, AStompShakesTheDrawnViewOnlyAndDiesAwayAndOffItNeverShakes) {
@@ -33,7 +30,7 @@ TEST_F(FeedbackTest, AStompShakesTheDrawnViewOnlyAndDiesAwayAndOffItNeverShakes)
   const Vec2 still = cam->WorldToScreen({10, 5, 0});
   for (bool on : {true, false}) {
     SCOPED_TRACE(on ? "on" : "off");
-    Feedback::SetOn("screenShake", on);
+    Switch("screenShake", on);
     Feedback::Stomp();
     float most = 0;
     int frames = 0;
@@ -57,7 +54,7 @@ TEST_F(FeedbackTest, AStompShakesTheDrawnViewOnlyAndDiesAwayAndOffItNeverShakes)
     EXPECT_EQ(cam->shake, Vec2{});
   }
   // A death shakes harder than a stomp, and a stomp during it does not cut it short.
-  Feedback::SetOn("screenShake", true);
+  Switch("screenShake", true);
   Feedback::PlayerDied();
   Frames(2);
   Feedback::Stomp();
@@ -70,7 +67,7 @@ TEST_F(FeedbackTest, AStompShakesTheDrawnViewOnlyAndDiesAwayAndOffItNeverShakes)
 TEST_F(FeedbackTest, LandingSquashesAndTakeOffStretchesTheSpriteNotTheCollider) {
   for (bool on : {true, false}) {
     SCOPED_TRACE(on ? "on" : "off");
-    Feedback::SetOn("squash", on);
+    Switch("squash", on);
     Load(Controllers() + "," + Block("Floor", {0, -0.5f}, {40, 1}) + R"(, {"template": "Player", "position": [0, 4]})");
     GameObject* player = engine->FindWithTag("Player");
     auto* pc = player->GetComponent<PlayerCtrl>();
@@ -111,7 +108,7 @@ TEST_F(FeedbackTest, ABossHitFlashesOnTopOfItsRedAndOffKeepsJustTheRed) {
   auto* sr = boss->GetComponent<SpriteRenderer>();
   for (bool on : {true, false}) {
     SCOPED_TRACE(on ? "on" : "off");
-    Feedback::SetOn("hitFlash", on);
+    Switch("hitFlash", on);
     sr->color = Color{1, 0, 0, 1};  // the boss's own tint on a hit
     Feedback::BossHit(boss);
     bool faint = false, bright = false;
@@ -130,7 +127,7 @@ TEST_F(FeedbackTest, RumbleIsHarmlessWithoutControllers) {
   EXPECT_EQ(input->ControllerCount(), 0);
   EXPECT_EQ(input->Rumble(1, 1, 100), 0);
   for (bool on : {true, false}) {
-    Feedback::SetOn("rumble", on);
+    Switch("rumble", on);
     Feedback::Stomp();
     Feedback::BossHit(nullptr);
     Feedback::PlayerDied();
