@@ -9,6 +9,7 @@
 #include "app/App.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/render/Camera.h"
+#include "game/play/GameCtrl.h"
 #include "game/player/PlayerCtrl.h"
 
 namespace td {
@@ -52,14 +53,16 @@ TEST_P(CameraView, TheFeetAndTheGroundUnderThemStayInView) {
   const fs::path data = fs::temp_directory_path() / ("thistledown-camera-" + std::to_string(::getpid()) + "-" + scene);
   fs::remove_all(data);
   fs::create_directories(data);
-  const long long frames = LastFrame(input) + 120;  // and on into the level-complete panel
+  const long long frames = LastFrame(input) + 1200;  // a replay may end running for the exit
   app::Run run({"--headless", "--scene", scene, "--frames", std::to_string(frames), "--data-dir", data.string(), "--assets",
                 std::string(THISTLEDOWN_BINARY_DIR) + "/assets", "--input", input.string()});
   ASSERT_EQ(run.Start(), -1);
   constexpr float kReach = 4, kAbove = 0.1f;
   int checked = 0, outside = 0;
   std::string first;
-  while (run.Frame()) {
+  int after = 0;
+  while (after < 120 && run.Frame()) {
+    if (GameCtrl* gc = GameCtrl::instance.Get(); gc && gc->LevelCompleted()) ++after;  // on into the panel
     Engine& engine = *run.engine();
     GameObject* player = engine.Find("Player");
     const Camera* cam = Camera::main();
@@ -83,12 +86,19 @@ TEST_P(CameraView, TheFeetAndTheGroundUnderThemStayInView) {
   }
   run.Finish();
   fs::remove_all(data);
-  EXPECT_GT(checked, 600) << "the replay played";
+  const nlohmann::ordered_json& report = run.finalReport();
+  ASSERT_TRUE(report.is_object());
+  EXPECT_TRUE(report["levelCompleted"].get<bool>()) << "the replay played";
+  EXPECT_GT(checked, 600);
   EXPECT_EQ(outside, 0) << outside << " of " << checked << " frames; the first at " << first;
 }
 
 INSTANTIATE_TEST_SUITE_P(Replays, CameraView, ::testing::ValuesIn(LevelReplays()),
-                         [](const ::testing::TestParamInfo<std::string>& i) { return i.param.substr(0, i.param.find('.')); });
+                         [](const ::testing::TestParamInfo<std::string>& i) {
+                           std::string n = i.param.substr(0, i.param.find('.'));
+                           std::replace(n.begin(), n.end(), '-', '_');
+                           return n;
+                         });
 
 // The feedback switches change what is drawn and felt, never the run: a level with stomps and
 // the boss level play to the same report with every switch on as with every switch off.
@@ -102,12 +112,14 @@ TEST(FeedbackSwitches, LeaveEveryReplayAsItIs) {
       const fs::path data = fs::temp_directory_path() / ("thistledown-feedback-" + std::to_string(::getpid()) + "-" + scene);
       fs::remove_all(data);
       fs::create_directories(data);
-      app::Run run({"--headless", "--scene", scene, "--frames", std::to_string(LastFrame(input) + 120), "--data-dir",
+      app::Run run({"--headless", "--scene", scene, "--frames", std::to_string(LastFrame(input) + 1200), "--data-dir",
                     data.string(), "--assets", std::string(THISTLEDOWN_BINARY_DIR) + "/assets", "--input", input.string()});
       ASSERT_EQ(run.Start(), -1);
       for (const char* option : {"screenShake", "squash", "hitFlash", "rumble"})
         ASSERT_TRUE(run.engine()->options().Set(option, on == 1 ? "on" : "off"));
-      while (run.Frame()) {}
+      int after = 0;
+      while (after < 120 && run.Frame())
+        if (GameCtrl* gc = GameCtrl::instance.Get(); gc && gc->LevelCompleted()) ++after;
       run.Finish();
       fs::remove_all(data);
       reports[on] = run.finalReport();

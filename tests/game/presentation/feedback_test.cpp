@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/physics/BoxCollider2D.h"
+#include "engine/physics/Collider2D.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
 #include "game/LevelFixture.h"
@@ -118,7 +118,8 @@ TEST_F(FeedbackTest, ABossHitFlashesOnTopOfItsRedAndOffKeepsJustTheRed) {
       bright = bright || (sr->color.a == 1 && sr->color.g > 0);
     }
     EXPECT_EQ(faint && bright, on) << "blinks by turns";
-    EXPECT_EQ(sr->color, on ? Color{1, 1, 1, 1} : Color{1, 0, 0, 1}) << "and ends as the boss's own colour";
+    const Color after = on ? Color{1, 1, 1, 1} : Color{1, 0, 0, 1};
+    EXPECT_EQ(sr->color, after) << "and ends as the boss's own colour";
   }
 }
 
