@@ -68,8 +68,9 @@ TEST_F(FeedbackTest, LandingSquashesAndTakeOffStretchesTheSpriteNotTheCollider) 
   for (bool on : {true, false}) {
     SCOPED_TRACE(on ? "on" : "off");
     Switch("squash", on);
-    Load(Controllers() + "," + Block("Floor", {0, -0.5f}, {40, 1}) + R"(, {"template": "Player", "position": [0, 4]})");
-    GameObject* player = engine->FindWithTag("Player");
+    const float x = on ? -10.0f : 10.0f;  // apart from the first run's player
+    GameObject* player = Load(Controllers() + "," + Block("Floor", {x, -0.5f}, {10, 1}) + R"(, {"template": "Player", "position": [)" +
+                              std::to_string(x) + ", 4]}").back();
     auto* pc = player->GetComponent<PlayerCtrl>();
     auto* sr = player->GetComponent<SpriteRenderer>();
     auto* squash = player->GetComponent<SpriteSquash>();
@@ -98,7 +99,6 @@ TEST_F(FeedbackTest, LandingSquashesAndTakeOffStretchesTheSpriteNotTheCollider) 
     else
       EXPECT_EQ(sr->drawScale, Vec2(1, 1));
     EXPECT_EQ(player->GetComponent<BoxCollider2D>()->size, box);
-    engine->LoadSceneJson(Json::parse(R"({"objects": []})"), "scenes/Empty.json");
   }
 }
 
