@@ -56,11 +56,11 @@ class ScreenShake : public Behaviour {
 // Only the drawn scale changes (SpriteRenderer::drawScale), about the feet.
 class SpriteSquash : public Behaviour {
   TD_COMPONENT(SpriteSquash)
-  float takeOff = 0.18f;    // how much taller (and narrower) at take-off
-  float landing = 0.25f;    // how much flatter (and wider) at the hardest landing
-  float hardFall = 12;      // fall speed (units a second) that gives the whole landing squash
-  float duration = 0.16f;   // seconds to spring back
-  float feetBelow = 0.625f; // from the sprite's pivot down to the feet: the point that stays put
+  float takeOff = 0.18f;     // how much taller (and narrower) at take-off
+  float landing = 0.25f;     // how much flatter (and wider) at the hardest landing
+  float hardFall = 12;       // fall speed (units a second) that gives the whole landing squash
+  float duration = 0.16f;    // seconds to spring back
+  float feetBelow = 0.625f;  // from the sprite's pivot down to the feet: the point that stays put
   static void Describe(Fields<SpriteSquash>& f) {
     f.field("takeOff", &SpriteSquash::takeOff)
         .field("landing", &SpriteSquash::landing)

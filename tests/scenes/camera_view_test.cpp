@@ -73,7 +73,8 @@ TEST_P(CameraView, TheFeetAndTheGroundUnderThemStayInView) {
     const Vec2 half = cam->ViewSize() / 2;
     const Vec3 f = pc->feet->position();
     float low = f.y;
-    const PhysicsSystem::RayHit ground = Physics2D::Raycast({f.x, f.y + kAbove}, {0, -1}, kReach + kAbove, pc->whatIsGround.value);
+    const PhysicsSystem::RayHit ground =
+        Physics2D::Raycast({f.x, f.y + kAbove}, {0, -1}, kReach + kAbove, pc->whatIsGround.value);
     if (ground.collider) low = std::min(low, ground.point.y);
     ++checked;
     const bool inside = std::abs(f.x - c.x) <= half.x && f.y <= c.y + half.y && low >= c.y - half.y - 1e-3f;
@@ -125,8 +126,8 @@ TEST(FeedbackSwitches, LeaveEveryReplayAsItIs) {
       reports[on] = run.finalReport();
     }
     ASSERT_TRUE(reports[1]["levelCompleted"].get<bool>());
-    for (const char* key : {"player", "camera", "record", "deaths", "levelCompleted", "levelCompletedFrame", "boss", "objects",
-                            "objectsByTag"})
+    for (const char* key :
+         {"player", "camera", "record", "deaths", "levelCompleted", "levelCompletedFrame", "boss", "objects", "objectsByTag"})
       EXPECT_EQ(reports[0][key], reports[1][key]) << key;
   }
 }

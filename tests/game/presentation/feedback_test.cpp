@@ -69,8 +69,9 @@ TEST_F(FeedbackTest, LandingSquashesAndTakeOffStretchesTheSpriteNotTheCollider) 
     SCOPED_TRACE(on ? "on" : "off");
     Switch("squash", on);
     const float x = on ? -10.0f : 10.0f;  // apart from the first run's player
-    GameObject* player = Load(Controllers() + "," + Block("Floor", {x, -0.5f}, {10, 1}) + R"(, {"template": "Player", "position": [)" +
-                              std::to_string(x) + ", 4]}").back();
+    GameObject* player = Load(Controllers() + "," + Block("Floor", {x, -0.5f}, {10, 1}) +
+                              R"(, {"template": "Player", "position": [)" + std::to_string(x) + ", 4]}")
+                             .back();
     auto* pc = player->GetComponent<PlayerCtrl>();
     auto* sr = player->GetComponent<SpriteRenderer>();
     auto* squash = player->GetComponent<SpriteSquash>();
@@ -103,7 +104,8 @@ TEST_F(FeedbackTest, LandingSquashesAndTakeOffStretchesTheSpriteNotTheCollider) 
 }
 
 TEST_F(FeedbackTest, ABossHitFlashesOnTopOfItsRedAndOffKeepsJustTheRed) {
-  Load(R"({"name": "Boss", "components": [{"type": "SpriteRenderer", "fields": {"sprite": "background"}}, {"type": "HitFlash"}]})");
+  Load(
+      R"({"name": "Boss", "components": [{"type": "SpriteRenderer", "fields": {"sprite": "background"}}, {"type": "HitFlash"}]})");
   GameObject* boss = engine->Find("Boss");
   auto* sr = boss->GetComponent<SpriteRenderer>();
   for (bool on : {true, false}) {
