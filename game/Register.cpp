@@ -30,6 +30,7 @@
 #include "game/player/TouchControls.h"
 #include "game/presentation/AudioCtrl.h"
 #include "game/presentation/Cameras.h"
+#include "game/presentation/Feedback.h"
 #include "game/presentation/PitShade.h"
 #include "game/presentation/SFXCtrl.h"
 #include "game/state/BestTimes.h"
@@ -58,6 +59,10 @@ void register_all() {
   RegisterComponent<CameraCtrl>();
   RegisterComponent<CameraCtrl1>();
   RegisterComponent<CameraVertical>();
+  Feedback::DeclareOptions();
+  RegisterComponent<ScreenShake>();
+  RegisterComponent<SpriteSquash>();
+  RegisterComponent<HitFlash>();
   RegisterComponent<Parallax>();
   RegisterComponent<PitShade>();
   RegisterComponent<FragmentCtrl>();

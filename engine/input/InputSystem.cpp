@@ -343,6 +343,14 @@ void InputSystem::SetMappingsDir(std::string dir) {
 
 int InputSystem::ControllerCount() const { return static_cast<int>(s_->controllers.size()); }
 
+int InputSystem::Rumble(float low, float high, int milliseconds) {
+  auto motor = [](float v) { return static_cast<Uint16>(std::clamp(v, 0.0f, 1.0f) * 65535.0f); };
+  int took = 0;
+  for (auto& c : s_->controllers)
+    if (SDL_GameControllerRumble(c.handle, motor(low), motor(high), static_cast<Uint32>(std::max(milliseconds, 0))) == 0) ++took;
+  return took;
+}
+
 // ---- events and frames ---------------------------------------------------------------------
 
 void InputSystem::HandleEvent(const SDL_Event& e) {

@@ -93,6 +93,9 @@ class InputSystem : public EngineSystem {
   // The directory of "gamecontrollerdb.txt", read before the next controller is opened.
   void SetMappingsDir(std::string dir);
   int ControllerCount() const;
+  // A short rumble on every open controller that has the motors; the rest ignore it. Returns how
+  // many took it.
+  int Rumble(float low, float high, int milliseconds);
   // A window that has lost focus takes no controller input: held buttons and sticks let go,
   // and nothing more counts until focus comes back. Off by default (headless runs have no focus).
   void IgnoreControllersWithoutFocus(bool ignore);

@@ -31,7 +31,9 @@ Vec2 Camera::ViewSize() const {
 }
 
 Vec2 Camera::WorldToScreen(Vec3 world) const {
-  const Vec3 c = transform()->position();
+  Vec3 c = transform()->position();
+  c.x += shake.x;
+  c.y += shake.y;
   const float k = PixelsPerUnit();
   return {(world.x - c.x) * k + static_cast<float>(Screen::width()) * 0.5f,
           static_cast<float>(Screen::height()) * 0.5f - (world.y - c.y) * k};

@@ -12,6 +12,9 @@ class Camera : public Behaviour {
   TD_COMPONENT(Camera)
   float orthographicSize = 5;
   Color backgroundColor{0.19f, 0.30f, 0.47f, 1};
+  // Moves the drawn picture only (world units; a screen shake): WorldToScreen, which drawing uses,
+  // sees it; the camera's place, ScreenToWorld and everything in the world do not.
+  Vec2 shake;
 
   static void Describe(Fields<Camera>& f) {
     f.field("orthographicSize", &Camera::orthographicSize).range(0.01, 1e4).field("backgroundColor", &Camera::backgroundColor);

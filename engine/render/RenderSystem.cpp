@@ -350,13 +350,15 @@ void RenderSystem::DrawTilemapsBefore(const Camera& cam, const SpriteRenderer* s
 // Where a sprite lands on the screen; false when it has no area.
 bool RenderSystem::Place(const Camera& cam, const SpriteRenderer& sr, const SpriteFrame& f, Placement& p) const {
   const Transform* t = sr.transform();
-  const Vec3 pos = t->position();
+  Vec3 pos = t->position();
+  pos.x += sr.drawOffset.x;
+  pos.y += sr.drawOffset.y;
   p.rot = t->rotation();
   const Vec3 sc = t->lossyScale();
   const float k = cam.PixelsPerUnit();
   p.ppu = f.pixelsPerUnit;
-  p.ex = k / p.ppu * std::fabs(sc.x);
-  p.ey = k / p.ppu * std::fabs(sc.y);
+  p.ex = k / p.ppu * std::fabs(sc.x * sr.drawScale.x);
+  p.ey = k / p.ppu * std::fabs(sc.y * sr.drawScale.y);
   if (!(p.ex > 0) || !(p.ey > 0)) return false;
   p.fx = sr.flipX != (sc.x < 0);
   p.fy = sr.flipY != (sc.y < 0);

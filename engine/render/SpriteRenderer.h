@@ -39,6 +39,10 @@ class SpriteRenderer : public Component {
   SpriteDrawMode drawMode = SpriteDrawMode::Simple;
   Vec2 size{1, 1};          // Tiled: the area covered, in world units
   std::vector<Vec2> spans;  // Tiled: the parts of the area drawn across; empty: all of it
+  // The picture only, never the collider: drawn this much larger about the pivot and moved by
+  // drawOffset (world units), as a squash or a stretch.
+  Vec2 drawScale{1, 1};
+  Vec2 drawOffset;
 
   static void Describe(Fields<SpriteRenderer>& f) {
     f.field("sprite", &SpriteRenderer::sprite)

@@ -5,6 +5,7 @@
 #include "engine/physics/Collision2D.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/SpriteRenderer.h"
+#include "game/presentation/Feedback.h"
 
 namespace td {
 
@@ -59,6 +60,7 @@ void BossOneAI::RestoreColor() { sr->color = Color{1, 1, 1, 1}; }
 
 void BossOneAI::OnCollisionEnter2D(const Collision2D& other) {
   if (!other.gameObject->CompareTag("PlayerBullet")) return;
+  Feedback::BossHit(gameObject());
   if (health == 0) GameCtrl::instance->BulletHitEnemy(transform());
   if (health > 0) {
     health -= 1;

@@ -3,6 +3,7 @@
 #include "engine/physics/Collider2D.h"
 #include "game/play/GameCtrl.h"
 #include "game/presentation/AudioCtrl.h"
+#include "game/presentation/Feedback.h"
 #include "game/presentation/SFXCtrl.h"
 
 namespace td {
@@ -14,6 +15,7 @@ void EnemyHeadCtrl::OnTriggerEnter2D(Collider2D* other) {
   // The destruction lands at the end of the frame, so the enemy is still where it was stomped.
   AudioCtrl::instance->EnemyHit(e->transform()->position());
   SFXCtrl::instance->ShowEnemyPoof(e->transform()->position());
+  Feedback::Stomp();
 }
 
 }  // namespace td

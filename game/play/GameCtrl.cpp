@@ -8,6 +8,7 @@
 #include "game/player/PlayerCtrl.h"
 #include "game/presentation/AudioCtrl.h"
 #include "game/presentation/Cameras.h"
+#include "game/presentation/Feedback.h"
 #include "game/presentation/SFXCtrl.h"
 
 namespace td {
@@ -222,6 +223,7 @@ T* OnMainCamera() {
 void GameCtrl::PlayerDiedAnimation(GameObject* p) {
   if (deathUnderWay) return;
   deathUnderWay = true;
+  Feedback::PlayerDied();
   auto* rb = p->GetComponent<Rigidbody2D>();
   if (!rb) throw MissingReference("player '" + p->name + "' has no Rigidbody2D");
   rb->AddForce({-150, 400});
@@ -243,6 +245,7 @@ Routine GameCtrl::PauseBeforeReload(Ref<GameObject> p) {
 void GameCtrl::PlayerDied(GameObject* p) {
   if (deathUnderWay) return;
   deathUnderWay = true;
+  Feedback::PlayerDied();
   Die(p);
 }
 

@@ -1,5 +1,7 @@
 #include "game/player/PlayerCtrl.h"
 
+#include <algorithm>
+
 #include "engine/input/InputSystem.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Collision2D.h"
@@ -11,6 +13,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "game/play/GameCtrl.h"
 #include "game/presentation/AudioCtrl.h"
+#include "game/presentation/Feedback.h"
 #include "game/presentation/SFXCtrl.h"
 
 namespace td {
@@ -201,9 +204,11 @@ void PlayerCtrl::TrackGround() {
     if (!wasGrounded) {  // landed
       leftGroundByJump = false;
       jumpHeld_ = releasedEarly_ = false;
+      Feedback::Landed(gameObject(), fallSpeed_);
     }
     lastGroundedTime = Time::time();
   }
+  fallSpeed_ = isGrounded ? 0 : std::max(0.0f, -rb->velocity().y);
   wasGrounded = isGrounded;
 }
 
@@ -212,6 +217,7 @@ bool PlayerCtrl::CoyoteJumpAllowed() const {
 }
 
 void PlayerCtrl::JumpStarted(bool fromGround) {
+  Feedback::TookOff(gameObject());
   pressKept = false;
   earlyDoubleJumpPress = false;
   riseCuttable = true;

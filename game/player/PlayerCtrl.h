@@ -112,6 +112,7 @@ class PlayerCtrl : public Behaviour {
   bool pressKept = false;
   bool earlyDoubleJumpPress = false;
   bool riseCuttable = false;
+  float fallSpeed_ = 0;  // downward speed at the last frame in the air, for the landing's feedback
 };
 
 // Keeps a bullet flying straight and reports the enemy it hits.

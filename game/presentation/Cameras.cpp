@@ -36,7 +36,9 @@ void CameraFollow::Follow(bool x, bool y, float aboveBy) {
     lookOffset += std::clamp(want - lookOffset, -step, step);
   }
   if (x) c.x = IntoZone(c.x, p.x + (lookAhead != 0 ? lookOffset : 0), deadZoneX);
-  if (y) {
+  if (y && landingView) {
+    c.y = LandingHeight(c.y, p, aboveBy);
+  } else if (y) {
     c.y = IntoZone(c.y, p.y + aboveBy, deadZoneY);
     // Jumps leave the height alone; standing on a new level brings the camera round to it.
     const auto* pc = player->gameObject()->GetComponent<PlayerCtrl>();
@@ -55,6 +57,43 @@ void CameraFollow::Follow(bool x, bool y, float aboveBy) {
     }
   }
   transform()->SetPosition(c);
+}
+
+float CameraFollow::LandingHeight(float at, const Vec3& p, float aboveBy) {
+  const GameObject* go = player->gameObject();
+  const auto* pc = go->GetComponent<PlayerCtrl>();
+  const auto* body = go->GetComponent<Rigidbody2D>();
+  const float place = p.y + aboveBy;  // where the camera sits for a player standing still
+  if (pc && pc->isGrounded) {
+    if (!onGround_) {
+      onGround_ = true;
+      followingFall_ = false;
+      settleFrom_ = at - place;
+      settled_ = 0;
+    }
+    settled_ += Time::deltaTime();
+    const float t = settleTime > 0 ? std::min(settled_ / settleTime, 1.0f) : 1.0f;
+    return place + settleFrom_ * (1 - t * t * (3 - 2 * t));
+  }
+  onGround_ = false;
+  // Up: a jump from the ground keeps the height unless it goes higher than the dead zone.
+  at = std::max(at, place - deadZoneY);
+  // Down: once falling below its place the player pulls the camera along, and the lead grows
+  // smoothly with the depth fallen so that the camera never jumps.
+  const float vy = body ? body->velocity().y : 0;
+  if (!followingFall_ && vy < 0 && p.y + aboveBy < at) {
+    followingFall_ = true;
+    fallFrom_ = at - aboveBy;
+  }
+  if (followingFall_) {
+    float lead = 0;
+    if (fallLookDown > 0) {
+      const float k = std::clamp((fallFrom_ - p.y) / (2 * fallLookDown), 0.0f, 1.0f);
+      lead = fallLookDown * k * k * (3 - 2 * k);
+    }
+    at = std::min(at, place - lead);
+  }
+  return at;
 }
 
 void CameraCtrl::Update() { Follow(true, followY, yOffset); }

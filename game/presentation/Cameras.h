@@ -23,6 +23,12 @@ class CameraFollow : public Behaviour {
   float settleSpeedY =
       0;  // units a second the height returns to the player's inside the dead zone while the player stands on ground
   bool keepInBounds = false;  // the view stays inside the level's map
+  // The landing stays in view: in the air the height holds until the player rises deadZoneY above
+  // its place or falls below it (then the camera follows at once, leading the fall by up to
+  // fallLookDown); on the ground it comes round to the player's height in settleTime seconds.
+  bool landingView = false;
+  float fallLookDown = 0;
+  float settleTime = 0;
   template <class T>
   static void DescribeFollow(Fields<T>& f) {
     f.field("player", &T::player)
@@ -33,7 +39,10 @@ class CameraFollow : public Behaviour {
         .field("lookAheadSpeed", &T::lookAheadSpeed)
         .field("followY", &T::followY)
         .field("settleSpeedY", &T::settleSpeedY)
-        .field("keepInBounds", &T::keepInBounds);
+        .field("keepInBounds", &T::keepInBounds)
+        .field("landingView", &T::landingView)
+        .field("fallLookDown", &T::fallLookDown)
+        .field("settleTime", &T::settleTime);
   }
   float LookAheadOffset() const { return lookOffset; }
 
@@ -42,7 +51,14 @@ class CameraFollow : public Behaviour {
   void Follow(bool x, bool y, float aboveBy);
 
  private:
+  float LandingHeight(float at, const Vec3& p, float aboveBy);
   float lookOffset = 0;
+  // landingView: the last frame's ground contact, the settle under way and the fall being followed.
+  bool onGround_ = false;
+  float settleFrom_ = 0;  // the camera's height above its place for the player at the landing
+  float settled_ = 0;     // seconds since the landing
+  bool followingFall_ = false;
+  float fallFrom_ = 0;  // the player's height where the camera began to follow the fall
 };
 
 // Follows the player sideways; height and depth stay as placed.

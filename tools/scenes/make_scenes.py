@@ -355,7 +355,8 @@ def controls_panel():
 
 # The Options page's switches, each (option, caption): a button that shows "Caption: Value" and
 # steps the option along its values. The game declares the options (game/Register.cpp).
-OPTION_ROWS = [("ghost", "Best run ghost"), ("hitStop", "Hit-stop")]
+OPTION_ROWS = [("ghost", "Best run ghost"), ("hitStop", "Hit-stop"), ("screenShake", "Screen shake"),
+               ("squash", "Squash and stretch"), ("hitFlash", "Hit flash"), ("rumble", "Controller rumble")]
 
 
 def options_panel():

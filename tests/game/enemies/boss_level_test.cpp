@@ -11,6 +11,7 @@
 #include "game/enemies/BossOneAI.h"
 #include "game/enemies/EnemyPatrol.h"
 #include "game/enemies/Spawners.h"
+#include "game/presentation/Feedback.h"
 
 namespace td {
 namespace {
@@ -294,6 +295,12 @@ TEST_F(BeeTest, OnlyThePlayerLeavingTheZoneSendsTheBee) {
 
 class BossTest : public BossLevelTest {
  protected:
+  // The boss's own red tint on a hit; the blink on top of it has its own test.
+  void SetUp() override {
+    BossLevelTest::SetUp();
+    Feedback::DeclareOptions();
+    engine->options().Set("hitFlash", "off");
+  }
   void Add(int health = 10, int startJumpingAt = 5, float delay = 3, uint64_t seed = 7) {
     Random::Seed(seed);
     Load(R"({"template": "Boss", "name": "Boss", "position": [25, 1.4], "overrides": [{"component": "BossOneAI", "fields": {

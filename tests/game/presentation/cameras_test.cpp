@@ -169,6 +169,63 @@ TEST_F(CameraFeelTest, StandingOnGroundSettlesTheHeightInsideTheDeadZone) {
   }
 }
 
+// The landing view, frame by frame: the player placed by hand, falling or rising as its body's
+// velocity says, on the ground as its controller says.
+TEST_F(CameraFeelTest, LandingViewHoldsJumpsFollowsFallsAtOnceAndSettlesOnLanding) {
+  auto* pc = target->GetComponent<PlayerCtrl>();
+  for (const char* rule : {"CameraCtrl", "CameraCtrl1", "CameraVertical"}) {
+    SCOPED_TRACE(rule);
+    CameraFollow* f = Only(rule);
+    f->followY = true;
+    f->landingView = true;
+    f->deadZoneY = 3;
+    f->fallLookDown = 1;
+    f->settleTime = 0.3f;
+    const float above = std::string(rule) == "CameraCtrl1" ? 0 : 1;
+    // Where the camera is after a frame with the player at height y, moving up or down at vy.
+    auto at = [&](float y, float vy, bool grounded) {
+      pc->isGrounded = grounded;
+      body->SetVelocity({0, vy});
+      target->transform()->SetPosition({20, y - vy / 60, 0});  // the frame's step brings it to y
+      Frames(1);
+      EXPECT_NEAR(target->transform()->position().y, y, 1e-3);
+      return cam->transform()->position().y;
+    };
+    cam->transform()->SetPosition({20, 14, -10});
+    for (int i = 0; i < 30; ++i) at(10, 0, true);
+    EXPECT_FLOAT_EQ(at(10, 0, true), 10 + above) << "standing: the camera at the player's place";
+    // A jump from the ground: the height holds up to the dead zone, then the camera rises.
+    EXPECT_FLOAT_EQ(at(12.9f, 3, false), 10 + above);
+    EXPECT_FLOAT_EQ(at(15, 1, false), 12 + above);
+    // Falling back it holds until the player passes its place, then follows at once, the lead
+    // growing smoothly to fallLookDown two units further down.
+    EXPECT_FLOAT_EQ(at(13, -6, false), 12 + above);
+    EXPECT_NEAR(at(11.9f, -6, false), 11.9f + above, 0.02f);
+    EXPECT_NEAR(at(11, -6, false), 11 + above - 0.5f, 0.05f);
+    EXPECT_FLOAT_EQ(at(7, -6, false), 7 + above - 1);
+    // A double jump on the way down holds the height; the fall goes on from there.
+    EXPECT_FLOAT_EQ(at(8, 4, false), 7 + above - 1);
+    EXPECT_FLOAT_EQ(at(6, -6, false), 6 + above - 1);
+    // Landing: back to the player's place within settleTime, smoothly, and then locked to it.
+    const float landed = at(6, 0, true);
+    EXPECT_LT(landed, 6 + above - 0.95f);
+    for (int i = 0; i < 7; ++i) at(6, 0, true);
+    EXPECT_NEAR(at(6, 0, true), 6 + above - 0.5f, 0.01f) << "half way at 0.15 s";
+    for (int i = 0; i < 8; ++i) at(6, 0, true);
+    EXPECT_FLOAT_EQ(at(6, 0, true), 6 + above) << "settled at 0.3 s";
+    EXPECT_FLOAT_EQ(at(5.5f, 0, true), 5.5f + above) << "on the ground it follows";
+    // A jump that lands where it started never moves the camera.
+    for (float y : {6.5f, 8.0f, 8.5f}) EXPECT_FLOAT_EQ(at(y, 3, false), 5.5f + above);
+    for (float y : {8.0f, 6.5f, 5.5f}) EXPECT_FLOAT_EQ(at(y, -3, false), 5.5f + above);
+    EXPECT_FLOAT_EQ(at(5.5f, 0, true), 5.5f + above);
+    f->landingView = false;  // off: the dead zone's rule as before
+    cam->transform()->SetPosition({20, 14, -10});
+    EXPECT_FLOAT_EQ(at(10, -6, false), 13 + above);
+    f->followY = false;
+    f->deadZoneY = 0;
+  }
+}
+
 TEST_F(CameraFeelTest, LookAheadLeadsTheRunAndTurnsAtItsSpeed) {
   CameraFollow* f = Only("CameraCtrl");
   f->lookAhead = 3;
@@ -349,6 +406,12 @@ TEST_F(CameraFeelTest, TheLevelCameraLeadsTheRunFollowsHighJumpsAndStaysInTheLev
   EXPECT_LE(high.y + view.y / 2, 20);
   // At the far end the view stops at the level's right edge.
   EXPECT_FLOAT_EQ(runTo({159, 6.64f}).x, 160 - view.x / 2);
+  // Standing, the view shows four tiles below the feet (0.625 under the body), so whatever a step
+  // off a ledge falls to within that reach is in view from the first frame.
+  runner->GetComponent<PlayerCtrl>()->isGrounded = true;
+  runTo({100, 10});
+  Frames(30);
+  EXPECT_LE(camAt().y - view.y / 2, 10 - 0.625f - 4);
 }
 
 }  // namespace
