@@ -351,30 +351,34 @@ BANNER = {"name": "Ads", "components": [{"type": "SceneBanner", "fields": {"show
 
 
 def controls_panel():
-    """Each control with its keys and pad buttons; a row rebinds its control when pressed."""
+    """Each control with its first key, second key and controller button, each a button that
+    rebinds that one when pressed."""
     P = "Canvas/PanelControls/"
     W = P + "Window/"
+    ctrl = P[:-1] + ":ControlsCtrl"
+    # Name, first key, second key, pad: (x, width) of each column, inside the frame's parchment
+    # (about 60 units in from the window's sides, 45 from its top and bottom).
+    cols = {"Name": (-220, 120), "Key1": (-88, 128), "Key2": (46, 128), "Pad": (196, 160)}
+    slots = (("Key1", "RebindPrimary"), ("Key2", "RebindSecondary"), ("Pad", "RebindPad"))
     rows = []
-    # Everything inside the frame's parchment (about 60 units in from the window's sides, 45 from
-    # its top and bottom).
     for i in range(5):
-        rows.append({"name": str(i), "components": [
-            rect(0, 66 - 36 * i, 560, 32), {"type": "Image", "fields": {"sprite": "button_bg"}},
-            {"type": "Button", "fields": {"onClick": [action(P[:-1] + ":ControlsCtrl", "Rebind", i)]}}],
-            "children": [text("Name", "", -200, 1, 130, 28, 18, align=3),
-                         text("Keys", "", -25, 1, 190, 28, 15),
-                         text("Pad", "", 175, 1, 190, 28, 15)]})
-    window = [text("Title", "Controls", 0, 124, 240, 32, 26, color=INK),
-              text("HeadKeys", "Keyboard", -25, 94, 190, 20, 15, color=INK),
-              text("HeadPad", "Controller", 175, 94, 190, 20, 15, color=INK),
-              {"name": "Rows", "components": [rect(0, 0, 560, 200)], "children": rows},
-              text("Message", "Choose a control, then press its new key or button.", 0, -112, 580, 22, 13, color=INK),
-              wide_button("btn_Reset", "Reset to defaults", -135, -145, [action(P[:-1] + ":ControlsCtrl", "ResetToDefaults")], 240, 36, 20),
-              wide_button("btn_Back", "Back", 135, -145, [action("ControlsSwitch:MenuPanel", "Close")], 240, 36, 20)]
+        cells = [text("Name", "", cols["Name"][0], 1, cols["Name"][1], 28, 16, align=3, color=INK)]
+        for name, method in slots:
+            x, w = cols[name]
+            cells.append(wide_button(name, "", x, 0, [action(ctrl, method, i)], w, 32, 15))
+        rows.append({"name": str(i), "components": [rect(0, 66 - 34 * i, 600, 32)], "children": cells})
+    heads = [text("Head" + name, label, cols[name][0], 94, cols[name][1], 20, 15, color=INK)
+             for name, label in (("Key1", "Key"), ("Key2", "Second key"), ("Pad", "Controller"))]
+    window = [text("Title", "Controls", 0, 124, 240, 32, 26, color=INK)] + heads + [
+              {"name": "Rows", "components": [rect(0, 0, 600, 200)], "children": rows},
+              text("Message", "Choose a key or button to change it. The left stick always moves.", 0, -106, 600, 34, 13,
+                   color=INK),
+              wide_button("btn_Reset", "Reset to defaults", -135, -148, [action(ctrl, "ResetToDefaults")], 240, 36, 20),
+              wide_button("btn_Back", "Back", 135, -148, [action("ControlsSwitch:MenuPanel", "Close")], 240, 36, 20)]
     # Below the banner's strip at the top of the screen.
     panel = dim("PanelControls", [{"name": "Window", "components": [
         rect(0, -20, 760, 420), {"type": "Image", "fields": {"sprite": "panel"}}], "children": window}],
-        group={"firstSelected": W + "Rows/0:Button", "cancelButton": W + "btn_Back:Button"})
+        group={"firstSelected": W + "Rows/0/Key1:Button", "cancelButton": W + "btn_Back:Button"})
     panel["components"].append({"type": "ControlsCtrl", "fields": {"rows": W + "Rows", "message": W + "Message:Text"}})
     return panel
 
