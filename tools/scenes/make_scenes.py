@@ -414,7 +414,10 @@ def main_menu():
                    wide_button("btn_" + name + "Louder", "+", 165, y - 32, [action(opts, name + "Louder")], 40, 40)]
     fullscreen = wide_button("btn_Fullscreen", "Full screen: Off", -150, -148, [action(opts, "ToggleFullscreen")], 220, 42)
     fullscreen["children"][0]["components"][1]["fields"]["fontSize"] = 18
-    window += [fullscreen]
+    # The window's size, stepped through the sizes that fit the display (OptionsCtrl).
+    window_size = wide_button("btn_WindowSize", "Window: 960x540", 80, -148, [action(opts, "NextWindowSize")], 200, 42)
+    window_size["children"][0]["components"][1]["fields"]["fontSize"] = 16
+    window += [fullscreen, window_size]
     for w in window:
         if w.get("name") == "btn_Reset":
             w["children"][0]["components"][1]["fields"]["fontSize"] = 20
@@ -464,7 +467,8 @@ def main_menu():
             {"type": "OptionsCtrl", "fields": {
                 "musicBar": S + "MusicBar:Slider", "effectsBar": S + "EffectsBar:Slider",
                 "musicValue": S + "MusicValue:Text", "effectsValue": S + "EffectsValue:Text",
-                "fullscreenLabel": S + "btn_Fullscreen/Label:Text"}}]},
+                "fullscreenLabel": S + "btn_Fullscreen/Label:Text",
+                "windowSizeLabel": S + "btn_WindowSize/Label:Text"}}]},
         {"name": "SettingsSwitch", "components": [{"type": "MenuPanel", "fields": {"panel": "Canvas/PanelSettings"}}]},
         {"name": "ConfirmSwitch", "components": [{"type": "MenuPanel", "fields": {"panel": "Canvas/PanelConfirm"}}]},
         {"name": "ControlsSwitch", "components": [{"type": "MenuPanel", "fields": {"panel": "Canvas/PanelControls"}}]},
