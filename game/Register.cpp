@@ -22,6 +22,7 @@
 #include "game/objects/Debris.h"
 #include "game/objects/Platforms.h"
 #include "game/objects/Switches.h"
+#include "game/play/Assist.h"
 #include "game/play/GameCtrl.h"
 #include "game/player/PlayerCtrl.h"
 #include "game/player/Sensors.h"
@@ -40,6 +41,7 @@ void register_all() {
   RegisterComponent<BtnSaveCtrl>();
   RegisterComponent<RefreshData>();
   RegisterComponent<GameCtrl>();
+  RegisterComponent<AssistMark>();
   RegisterComponent<SFXCtrl>();
   RegisterComponent<AudioCtrl>();
   RegisterComponent<PlayerCtrl>();

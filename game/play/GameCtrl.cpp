@@ -5,6 +5,7 @@
 #include "engine/render/Camera.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/UITween.h"
+#include "game/play/Assist.h"
 #include "game/player/PlayerCtrl.h"
 #include "game/presentation/AudioCtrl.h"
 #include "game/presentation/Cameras.h"
@@ -109,7 +110,9 @@ void GameCtrl::Start() {
 }
 
 void GameCtrl::Update() {
-  gameObject()->engine()->SetTimeScale(isPaused || pausing ? 0.0f : 1.0f);
+  // The pause stops the game; otherwise it runs at the player's assisted speed (or its own).
+  Engine& engine = *gameObject()->engine();
+  engine.SetTimeScale(isPaused || pausing ? 0.0f : Assist::Of(engine).timeScale());
   if (timeLeft > 0 && timerOn) UpdateTimer();
 }
 
@@ -256,7 +259,8 @@ void GameCtrl::PlayerDrowned(GameObject*) {
 void GameCtrl::CheckLives() {
   ++deaths;
   ++runDeaths;
-  Record().lives -= 1;
+  // With infinite lives a death costs none: the record keeps its count, as valid as ever.
+  if (!Assist::Of(*gameObject()->engine()).infiniteLives) Record().lives -= 1;
   if (Record().lives != 0) {
     DataCtrl::instance->SaveData(Record());
     Invoke(&GameCtrl::RestartLevel, restartDelay);
@@ -400,7 +404,7 @@ void GameCtrl::HidePausePanel() {
   // Resuming calls off a pause still on its way, or the game would freeze with the panel gone.
   pauseSlide.Cancel();
   pausing = false;
-  gameObject()->engine()->SetTimeScale(1);
+  gameObject()->engine()->SetTimeScale(Assist::Of(*gameObject()->engine()).timeScale());
   PanelTakesKeys(ui.panelPause, false);
   ui.pause->gameObject()->SetActive(true);
   if (!ui.panelMobileUI->activeInHierarchy()) ui.panelMobileUI->SetActive(true);
