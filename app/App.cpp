@@ -249,6 +249,13 @@ int Run::Start() {
   audio_->SetEffectsVolume(settings_.effectsVolume);
   game::register_all();
   game::InstallReportSections(engine);
+  for (const std::string& w : engine.options().Load(settings_.options)) Log::Warn(settingsPath_ + ": " + w);
+  if (keepSettings_) {
+    engine.options().OnChange([this] {
+      KeptOptions();
+      SaveSettingsOrWarn(settingsPath_, settings_);
+    });
+  }
 
   const ProjectSettings& project = engine.project();
   if (!opt.scene.empty() && project.SceneIndex(opt.scene) < 0) {
@@ -384,6 +391,17 @@ bool Run::LastFrameDue() const { return limit_ >= 0 && stats_.frames + 1 >= limi
 
 std::string Run::Report() const { return engine_ ? BuildReport(*engine_, stats_).dump() : std::string("{}"); }
 
+// The Options page's values into the settings; names this build does not know stay as they
+// were read, so a file shared with another version keeps them.
+void Run::KeptOptions() {
+  nlohmann::json kept = nlohmann::json::object();
+  if (settings_.options.is_object())
+    for (const auto& item : settings_.options.items())
+      if (!PlayerOptions::Find(item.key())) kept[item.key()] = item.value();
+  kept.update(engine_->options().Changed());
+  settings_.options = kept;
+}
+
 // The window's state and the player's volumes into settings.json, when they changed.
 void Run::KeepSettings() {
   const Options& opt = opt_;
@@ -392,6 +410,7 @@ void Run::KeepSettings() {
     settings_.fullscreen = presentation_.render->IsFullscreen();
     settings_.musicVolume = audio_->musicVolume();
     settings_.effectsVolume = audio_->effectsVolume();
+    KeptOptions();
     // A size given with --window is for this run only: the player's own size stays kept,
     // unless they chose one from the Settings list since. Quitting in full screen keeps the
     // size the window had before it.

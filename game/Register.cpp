@@ -84,6 +84,7 @@ void register_all() {
   RegisterComponent<SettingsCtrl>();
   RegisterComponent<SettingsToggle>();
   RegisterComponent<OptionsCtrl>();
+  RegisterComponent<OptionButton>();
   RegisterComponent<BtnCtrl>();
   RegisterComponent<LevelCompleteCtrl>();
   RegisterComponent<EndingCtrl>();

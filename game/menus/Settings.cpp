@@ -1,6 +1,7 @@
 #include "game/menus/Settings.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <string>
 
@@ -104,4 +105,33 @@ void OptionsCtrl::Show() {
   }
 }
 
+void OptionButton::Start() { Show(); }
+
+void OptionButton::Update() {
+  if (gameObject()->engine()->options().changes() != shownAt_) Show();
+}
+
+std::string OptionButton::Shown() const {
+  const OptionSpec* spec = PlayerOptions::Find(option);
+  if (!spec) return {};
+  const std::string& value = gameObject()->engine()->options().Get(option);
+  const auto at = static_cast<size_t>(std::find(spec->values.begin(), spec->values.end(), value) - spec->values.begin());
+  if (at < names.size()) return names[at];
+  std::string shown = value;
+  if (!shown.empty()) shown[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(shown[0])));
+  return shown;
+}
+
+void OptionButton::StepBy(int direction) {
+  if (!PlayerOptions::Find(option)) return;
+  gameObject()->engine()->options().Step(option, direction);
+  Show();
+}
+
+void OptionButton::Show() {
+  shownAt_ = gameObject()->engine()->options().changes();
+  if (Text* t = label.Get()) t->text = caption.empty() ? Shown() : caption + ": " + Shown();
+}
+
 }  // namespace td
+
