@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Fields.h"
+#include "engine/core/PlayerOptions.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/Camera.h"
 #include "game/ads/AdsCtrl.h"
@@ -37,6 +38,9 @@
 namespace td::game {
 
 void register_all() {
+  // Assist: a slower game and deaths that cost no life (game/play/Assist.h); off by default.
+  PlayerOptions::Declare("gameSpeed", {"100", "90", "80", "70", "60"}, "100");
+  PlayerOptions::Declare("infiniteLives", {"off", "on"}, "off");
   RegisterComponent<DataCtrl>();
   RegisterComponent<BtnSaveCtrl>();
   RegisterComponent<RefreshData>();

@@ -1,5 +1,7 @@
 #include "game/play/Assist.h"
 
+#include "engine/core/PlayerOptions.h"
+
 namespace td {
 
 std::string Assist::Mark() const {
@@ -9,11 +11,14 @@ std::string Assist::Mark() const {
   return parts.empty() ? "" : "Assist: " + parts;
 }
 
-Assist Assist::chosen;
-
 Assist Assist::Of(const Engine& engine) {
-  (void)engine;
-  return chosen;
+  const PlayerOptions& options = engine.options();
+  Assist a;
+  const std::string& speed = options.Get("gameSpeed");
+  for (int percent = 60; percent <= 100; percent += 10)
+    if (speed == std::to_string(percent)) a.speedPercent = percent;
+  a.infiniteLives = options.On("infiniteLives");
+  return a;
 }
 
 void AssistMark::Show() {

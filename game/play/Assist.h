@@ -21,9 +21,8 @@ struct Assist {
   std::string Mark() const;
 
   // The player's choice, from the engine's options ("gameSpeed": "100" to "60", "infiniteLives").
+  // A value outside the range (never declared so) counts as no assist.
   static Assist Of(const Engine& engine);
-  // Until the options store is in, the choice lives here.
-  static Assist chosen;
 };
 
 // Shows the assist mark on its object's Text while an assist is on, and hides it otherwise, so

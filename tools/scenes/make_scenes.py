@@ -385,7 +385,11 @@ def controls_panel():
 
 # The Options page's switches, each (option, caption): a button that shows "Caption: Value" and
 # steps the option along its values. The game declares the options (game/Register.cpp).
-OPTION_ROWS = []
+# (option, caption) or (option, caption, names shown for its values in their declared order).
+OPTION_ROWS = [
+    ("gameSpeed", "Game speed", ["100%", "90%", "80%", "70%", "60%"]),
+    ("infiniteLives", "Infinite lives"),
+]
 
 
 def options_panel():
@@ -394,13 +398,14 @@ def options_panel():
     W = P + "Window/"
     per_column = max(1, (len(OPTION_ROWS) + 1) // 2)
     window = [text("Title", "Options", 0, 124, 240, 32, 26, color=INK)]
-    for i, (option, caption) in enumerate(OPTION_ROWS):
+    for i, (option, caption, *names) in enumerate(OPTION_ROWS):
         column, row = divmod(i, per_column)
         x = 0 if len(OPTION_ROWS) == 1 else (-122 if column == 0 else 122)
         b = wide_button("opt_" + option, caption, x, 76 - 46 * row, [action(W + "opt_" + option + ":OptionButton", "Next")],
                         232, 40, 18)
-        b["components"].append({"type": "OptionButton", "fields": {
-            "option": option, "caption": caption, "label": W + "opt_" + option + "/Label:Text"}})
+        b["components"].append({"type": "OptionButton", "fields": dict({
+            "option": option, "caption": caption, "label": W + "opt_" + option + "/Label:Text"},
+            **({"names": names[0]} if names else {}))})
         window.append(b)
     window.append(wide_button("btn_Back", "Back", 0, -148, [action("OptionsSwitch:MenuPanel", "Close")], 220, 40, 20))
     first = W + ("opt_" + OPTION_ROWS[0][0] if OPTION_ROWS else "btn_Back") + ":Button"

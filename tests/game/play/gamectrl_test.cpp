@@ -242,10 +242,10 @@ class AssistTest : public LevelCtrlTest {
     LevelCtrlTest::SetUp();
     TweenSystem::Install(*engine);  // the pause panel slides
   }
-  void SetAssist(int speedPercent, bool infiniteLives) { Assist::chosen = {speedPercent, infiniteLives}; }
-  void TearDown() override {
-    Assist::chosen = {};
-    LevelCtrlTest::TearDown();
+  // As the Options page sets them.
+  void SetAssist(int speedPercent, bool infiniteLives) {
+    ASSERT_TRUE(engine->options().Set("gameSpeed", std::to_string(speedPercent)));
+    ASSERT_TRUE(engine->options().Set("infiniteLives", infiniteLives ? "on" : "off"));
   }
 };
 
