@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <map>
-#include <utility>
 #include <stdexcept>
+#include <utility>
 
 namespace td {
 namespace {
@@ -94,7 +94,8 @@ std::vector<int32_t> KeyCodes(const nlohmann::json& names, const std::string& ac
   for (const auto& n : names) {
     if (!n.is_string()) throw std::runtime_error(where + " must be a list of names");
     const SDL_Keycode k = SDL_GetKeyFromName(n.get<std::string>().c_str());
-    if (k == SDLK_UNKNOWN) throw std::runtime_error("input action '" + action + "': unknown key '" + n.get<std::string>() + "' in \"" + field + "\"");
+    if (k == SDLK_UNKNOWN)
+      throw std::runtime_error("input action '" + action + "': unknown key '" + n.get<std::string>() + "' in \"" + field + "\"");
     out.push_back(k);
   }
   return out;
@@ -199,7 +200,8 @@ BindResult Bindings::BindKey(size_t control, BindSlot slot, int32_t key) {
       if ((i == control && j == mine) || std::find(other.begin(), other.end(), key) == other.end()) continue;
       other = ReplacedBy(other, key, old);
       const std::string title = SlotTitle(i, j == 0 ? BindSlot::Primary : BindSlot::Secondary);
-      note = KeyName(key) + " was " + title + (old.empty() ? "; it has none now" : ", which takes " + Join(old, KeyName) + " instead");
+      note = KeyName(key) + " was " + title +
+             (old.empty() ? "; it has none now" : ", which takes " + Join(old, KeyName) + " instead");
       Apply(i);
     }
   chosen = {key};
@@ -325,9 +327,8 @@ std::vector<std::string> Bindings::Load(const nlohmann::json& saved) {
     // The stick and the sides no control has stay the game's; the other sides take the slots.
     InputAction merged = *def;
     for (int side : {-1, 0, 1}) {
-      const bool sideControlled = std::any_of(controls_.begin(), controls_.end(), [&](const ControlDef& c) {
-        return c.action == a.name && c.side == side;
-      });
+      const bool sideControlled = std::any_of(controls_.begin(), controls_.end(),
+                                              [&](const ControlDef& c) { return c.action == a.name && c.side == side; });
       if (sideControlled || (a.kind == ActionKind::Axis) == (side == 0)) continue;
       KeysOf(merged, side) = KeysOf(a, side);
       ButtonsOf(merged, side) = ButtonsOf(a, side);
@@ -348,7 +349,8 @@ std::vector<std::string> Bindings::Load(const nlohmann::json& saved) {
 
 std::string Bindings::SharedKeyOrButton() const {
   const auto both = [&](const std::string& name, size_t i, size_t j) {
-    return name + (i == j ? " is bound twice to " + controls_[i].label : " is bound to both " + controls_[i].label + " and " + controls_[j].label);
+    return name + (i == j ? " is bound twice to " + controls_[i].label
+                          : " is bound to both " + controls_[i].label + " and " + controls_[j].label);
   };
   // Every key slot and pad slot against every later one (a control's two key slots too).
   for (size_t i = 0; i < slots_.size(); ++i)
@@ -358,15 +360,13 @@ std::string Bindings::SharedKeyOrButton() const {
           for (size_t sj = (j == i ? si : 0); sj < 2; ++sj) {
             const auto& other = slots_[j].keys[sj];
             const auto n = std::count(other.begin(), other.end(), k);
-            if (n > (j == i && sj == si ? 1 : 0))
-              return both(KeyName(k), i, j);
+            if (n > (j == i && sj == si ? 1 : 0)) return both(KeyName(k), i, j);
           }
   for (size_t i = 0; i < slots_.size(); ++i)
     for (int b : slots_[i].pad)
       for (size_t j = i; j < slots_.size(); ++j) {
         const auto n = std::count(slots_[j].pad.begin(), slots_[j].pad.end(), b);
-        if (n > (j == i ? 1 : 0))
-          return both(ButtonName(b), i, j);
+        if (n > (j == i ? 1 : 0)) return both(ButtonName(b), i, j);
       }
   return "";
 }

@@ -78,8 +78,8 @@ class Bindings {
     bool operator==(const Slots&) const = default;
   };
   static Slots SplitDefaults(const InputAction& a, int side);
-  void Apply(size_t control);  // the control's slots into current_
-  std::string SharedKeyOrButton() const;  // "" when every slot has its own
+  void Apply(size_t control);                                  // the control's slots into current_
+  std::string SharedKeyOrButton() const;                       // "" when every slot has its own
   std::string SlotTitle(size_t control, BindSlot slot) const;  // "jump's second key"
 
   InputActions defaults_;

@@ -23,7 +23,9 @@ void Say(Text* text, const std::string& s) {
   if (text) text->text = s;
 }
 
-const char* SlotButton(BindSlot slot) { return slot == BindSlot::Primary ? "Key1" : slot == BindSlot::Secondary ? "Key2" : "Pad"; }
+const char* SlotButton(BindSlot slot) {
+  return slot == BindSlot::Primary ? "Key1" : slot == BindSlot::Secondary ? "Key2" : "Pad";
+}
 const char* SlotWords(BindSlot slot) {
   return slot == BindSlot::Primary ? "first key" : slot == BindSlot::Secondary ? "second key" : "controller button";
 }
@@ -56,10 +58,10 @@ void ControlsCtrl::Rebind(int control, BindSlot slot) {
   const auto c = static_cast<size_t>(control);
   if (GameObject* row = rows->transform()->children().at(c)->gameObject()) Say(RowText(row, SlotButton(slot)), "...");
   const std::string& label = b.controls()[c].label;
-  Say(message.Get(), slot == BindSlot::Pad
-                         ? "Press a controller button for " + label + " (Back or a key keeps " + Shown(b, c, slot) + ")"
-                         : "Press the " + std::string(SlotWords(slot)) + " for " + label + " (Escape keeps " +
-                               Shown(b, c, slot) + ")");
+  Say(message.Get(),
+      slot == BindSlot::Pad
+          ? "Press a controller button for " + label + " (Back or a key keeps " + Shown(b, c, slot) + ")"
+          : "Press the " + std::string(SlotWords(slot)) + " for " + label + " (Escape keeps " + Shown(b, c, slot) + ")");
 }
 
 void ControlsCtrl::ResetToDefaults() {

@@ -163,7 +163,8 @@ TEST_F(Rebinding, SavedChoicesRoundTripAndOldFilesStillLoad) {
   } old[] = {{R"({"buttons": {"Jump": {"keys": ["K"], "controller": ["a"]}}})", "K", "", "A"},
              {R"({"buttons": {"Jump": {"keys": ["Space", "W", "Up"], "controller": ["y"]}}})", "Space", "W, Up", "Y"},
              {R"({"axes": {"Horizontal": {"negative": ["Q", "Z"], "positive": ["Right", "D"], "controllerAxis": "leftx",
-                  "controllerNegative": ["dpleft"], "controllerPositive": ["dpright"]}}})", "Q", "Z", "D-pad left"}};
+                  "controllerNegative": ["dpleft"], "controllerPositive": ["dpright"]}}})",
+              "Q", "Z", "D-pad left"}};
   for (const auto& c : old) {
     SCOPED_TRACE(c.json);
     Bindings b(InputActions::FromJson(testing::GameActions()), Controls());
@@ -187,7 +188,8 @@ TEST_F(Rebinding, BadSavedChoicesKeepTheDefaults) {
       {"axis field on a button", R"({"buttons": {"Jump": {"keys": ["K"], "negativeSecondary": []}}})", "negativeSecondary"},
       {"unknown action", R"({"buttons": {"Dance": {"keys": ["K"]}}})", "Dance"},
       {"shared key", R"({"buttons": {"Jump": {"keys": ["J"]}}})", "J is bound to both jump and fire"},
-      {"shared within a control", R"({"buttons": {"Jump": {"keys": ["K"], "secondaryKeys": ["K"]}}})", "K is bound twice to jump"},
+      {"shared within a control", R"({"buttons": {"Jump": {"keys": ["K"], "secondaryKeys": ["K"]}}})",
+       "K is bound twice to jump"},
       {"shared button", R"({"buttons": {"Jump": {"keys": ["K"], "controller": ["x"]}}})", "x is bound to both jump and fire"},
   };
   for (const auto& c : bad) {

@@ -222,7 +222,7 @@ TEST(WindowSizes, TheListFitsTheDisplayAndStepsRound) {
   const auto sizes = OptionsCtrl::SizesThatFit({1600, 900});
   const struct {
     Size now, next;
-  } steps[] = {{{960, 540}, {1280, 720}}, {{1280, 720}, {1600, 900}}, {{1600, 900}, {960, 540}},
+  } steps[] = {{{960, 540}, {1280, 720}},  {{1280, 720}, {1600, 900}}, {{1600, 900}, {960, 540}},
                {{1100, 700}, {1280, 720}}, {{3000, 2000}, {960, 540}}, {{640, 360}, {960, 540}}};
   for (const auto& s : steps) {
     SCOPED_TRACE(std::to_string(s.now.first) + "x" + std::to_string(s.now.second));

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "game/GameFixture.h"
 #include "engine/tween/Tween.h"
+#include "game/GameFixture.h"
 #include "game/play/Assist.h"
 #include "game/play/GameCtrl.h"
 
