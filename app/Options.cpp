@@ -32,7 +32,8 @@ std::string UsageText() {
          "exit status: 0 done, 1 a run-time failure (no window, report not written, the last save not written), "
          "2 a bad command line, "
          "3 a broken project or scene file (the message names the file, object, component and field)\n"
-         "files: game.dat (the save), settings.json (full screen, the window, the volumes, rebound keys) and thistledown.log "
+         "files: game.dat (the save), settings.json (full screen, the window, the volumes, rebound keys), best.json (each "
+         "level's best time and the ghost of that run) and thistledown.log "
          "in the data folder, ~/.local/share/thistledown/ on Linux unless --data-dir says otherwise\n";
 }
 

@@ -116,6 +116,44 @@ void BM_LevelReload(benchmark::State& state) {
 }
 BENCHMARK(BM_LevelReload)->ArgName("copies")->Arg(1)->Arg(10)->Iterations(20)->Unit(benchmark::kMillisecond);
 
+// A level of many coins (bench/make_coin_maps.py: Level1 with COUNT named coins in its sky)
+// loaded, stepped once and let go: each part should cost the same per coin at any size.
+// `loadMs` is the scene load (map import, objects, starts), `firstFrameMs` the first step that
+// puts the coins into the physics world, `unloadMs` the reload into Level1 that tears them down.
+void BM_CoinLevelLoad(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  const std::string scene = "LevelCoins" + std::to_string(state.range(0));
+  Level level(false, THISTLEDOWN_COINS_ASSETS_DIR, "Level1");
+  double load = 0, first = 0, unload = 0;
+  size_t objects = 0;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    level.engine->LoadSceneNow(scene);
+    const auto t1 = Clock::now();
+    level.engine->Frame(1.0 / 60.0);
+    const auto t2 = Clock::now();
+    objects = level.engine->ObjectCount();
+    level.engine->LoadSceneNow("Level1");
+    const auto t3 = Clock::now();
+    load += std::chrono::duration<double, std::milli>(t1 - t0).count();
+    first += std::chrono::duration<double, std::milli>(t2 - t1).count();
+    unload += std::chrono::duration<double, std::milli>(t3 - t2).count();
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["loadMs"] = load / n;
+  state.counters["firstFrameMs"] = first / n;
+  state.counters["unloadMs"] = unload / n;
+  state.counters["objects"] = static_cast<double>(objects);
+  state.counters["usPerCoin"] = (load + first + unload) / n * 1000.0 / static_cast<double>(state.range(0));
+}
+BENCHMARK(BM_CoinLevelLoad)
+    ->ArgName("coins")
+    ->Arg(20000)
+    ->Arg(50000)
+    ->Arg(100000)
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
+
 // The game's physics world copied body for body and fixture for fixture into a bare Box2D world
 // (same gravity; sleeping as the game's, or off), with no listener, no filter and no objects to
 // keep in step.

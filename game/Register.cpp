@@ -25,12 +25,15 @@
 #include "game/objects/Switches.h"
 #include "game/play/Assist.h"
 #include "game/play/GameCtrl.h"
+#include "game/play/Ghost.h"
 #include "game/player/PlayerCtrl.h"
 #include "game/player/Sensors.h"
 #include "game/player/TouchControls.h"
 #include "game/presentation/AudioCtrl.h"
 #include "game/presentation/Cameras.h"
+#include "game/presentation/PitShade.h"
 #include "game/presentation/SFXCtrl.h"
+#include "game/state/BestTimes.h"
 #include "game/state/DataCtrl.h"
 #include "game/state/GameDataJson.h"
 #include "game/state/isFirstTimePlaying.h"
@@ -41,11 +44,13 @@ void register_all() {
   // Assist: a slower game and deaths that cost no life (game/play/Assist.h); off by default.
   PlayerOptions::Declare("gameSpeed", {"100", "90", "80", "70", "60"}, "100");
   PlayerOptions::Declare("infiniteLives", {"off", "on"}, "off");
+  PlayerOptions::Declare("ghost", {"on", "off"}, "on");  // the best run's ghost in a level
   RegisterComponent<DataCtrl>();
   RegisterComponent<BtnSaveCtrl>();
   RegisterComponent<RefreshData>();
   RegisterComponent<GameCtrl>();
   RegisterComponent<AssistMark>();
+  RegisterComponent<GhostCtrl>();
   RegisterComponent<SFXCtrl>();
   RegisterComponent<AudioCtrl>();
   RegisterComponent<PlayerCtrl>();
@@ -59,6 +64,7 @@ void register_all() {
   RegisterComponent<CameraCtrl1>();
   RegisterComponent<CameraVertical>();
   RegisterComponent<Parallax>();
+  RegisterComponent<PitShade>();
   RegisterComponent<FragmentCtrl>();
   RegisterComponent<DestroyWithDelay>();
   RegisterComponent<GarbageCtrl>();
@@ -103,6 +109,9 @@ void register_all() {
   RegisterComponent<BeeActivator>();
   RegisterComponent<BossOneAI>();
   RegisterComponent<EnemyBulletCtrl>();
+
+  // The player's switches on the Options page.
+  PlayerOptions::Declare("hitStop", {"on", "off"}, "on");  // a stomp stands the world still for a moment
 }
 
 void InstallReportSections(Engine& engine) {
@@ -143,6 +152,21 @@ void InstallReportSections(Engine& engine) {
     OJ out = OJ::object();
     for (const auto& [tag, n] : engine.ObjectsByTag()) out[tag] = n;
     return out;
+  });
+  // Each level's best time in ms, and the ghost of this level: the best run's frames, this
+  // attempt's so far, and whether it shows.
+  engine.AddReportSection("bestTimes", []() -> OJ {
+    OJ out = OJ::object();
+    for (const auto& [level, e] : BestTimes::Shared().Entries()) out[level] = e.ms;
+    return out;
+  });
+  engine.AddReportSection("ghost", []() -> OJ {
+    GhostCtrl* g = GhostCtrl::instance.Get();
+    if (!g) return nullptr;
+    return OJ{{"bestFrames", g->Best().size()},
+              {"recorded", g->Recorded().size()},
+              {"showing", g->Showing()},
+              {"shownFrames", g->ShownFrames()}};
   });
   engine.AddReportSection("record", []() -> nlohmann::ordered_json {
     DataCtrl* store = DataCtrl::instance.Get();

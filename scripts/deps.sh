@@ -8,10 +8,11 @@ exec 3>&1 1>&2
 PACKAGES=(
   cmake g++ make pkg-config python3
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
-  libbox2d-dev nlohmann-json3-dev zlib1g-dev libzstd-dev
+  libbox2d-dev nlohmann-json3-dev zlib1g-dev libzstd-dev libtinyxml2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core
   xvfb xauth xdotool
+  tiled
   desktop-file-utils appstream lintian dpkg-dev
   clang libclang-rt-14-dev
 )

@@ -1,4 +1,5 @@
-"""Marks files written by a generator, and refuses to overwrite one a person has edited.
+"""Marks files written by a generator, and refuses to overwrite one a person has edited; writes
+the first layout of a level's map, never over a map that is there.
 
 A generated JSON file carries its mark inside: the generator's name and a digest of the rest of
 the file. A file whose mark is gone, or whose content no longer matches its digest, was edited
@@ -49,23 +50,13 @@ def write(path, doc, tool, force, read_mark, put_mark):
         f.write("\n")
 
 
-# The mark is a map property, which Tiled keeps; an edit in Tiled changes the digest.
-def read_map_mark(old):
-    props = old.get("properties", []) if isinstance(old, dict) else []
-    mark = next((p.get("value") for p in props if isinstance(p, dict) and p.get("name") == "generated"), None)
-    rest = dict(old)
-    rest["properties"] = [p for p in props if not (isinstance(p, dict) and p.get("name") == "generated")]
-    if not rest["properties"]:
-        del rest["properties"]
-    return mark, rest
-
-
-def put_map_mark(d, mark):
-    out = dict(d)
-    out["properties"] = [{"name": "generated", "type": "string", "value": mark}] + d.get("properties", [])
-    return out
-
-
 def write_map(path, doc, tool, force):
-    """A Tiled map, its mark kept in a map property."""
-    write(path, doc, tool, force, read_map_mark, put_map_mark)
+    """A Tiled map as its script first laid it out. The committed maps are the levels' source,
+    edited in Tiled from then on, so an existing map is never overwritten, --force or not."""
+    if os.path.exists(path):
+        sys.exit("%s: exists and is kept: the map is the level's source, edited in Tiled; %s only records how it "
+                 "was first laid out (write that elsewhere with --out DIR)" % (path, tool))
+    os.makedirs(os.path.dirname(path) or ".", exist_ok=True)
+    with open(path, "w") as f:
+        json.dump(doc, f, indent=1)
+        f.write("\n")

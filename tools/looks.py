@@ -12,6 +12,22 @@ LOOKS = {
              "clear": "#2a2a5a", "pit_shade": "pit_shade_dusk"},
 }
 
+# Times of day within a look, so that the levels wearing one look are told apart: a tint over
+# the background (the far layer) and the same tint over the clear colour. The look as it is
+# stands for its own hour; tiles, sprites and the HUD are never tinted, so their contrast holds.
+TIMES = {
+    "morning": "#ffe4c8",    # low, warm sun
+    "afternoon": "#fff1a8",  # golden
+    "evening": "#ffac86",    # sunset red
+}
+
+
+def tinted(colour, tint):
+    """`colour` (#rrggbb) multiplied by `tint` (#rrggbb), as the sprite tint draws it."""
+    c = [int(colour[i:i + 2], 16) for i in (1, 3, 5)]
+    t = [int(tint[i:i + 2], 16) for i in (1, 3, 5)]
+    return "#" + "".join("%02x" % round(a * b / 255) for a, b in zip(c, t))
+
 
 def get(look):
     """The settings of a look by name; an unknown name is a ValueError listing the known ones."""

@@ -90,8 +90,8 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
   // contacts follows them: a scene played in a world that held another one before would not run
   // as it does in a fresh one. With no body left over, each scene gets a fresh world.
   void FreshWorldIfEmpty() {
-    if (world.GetBodyCount() != (staticHost ? 1 : 0) + (restHost ? 1 : 0)) return;
-    if ((staticHost && staticHost->GetFixtureList()) || (restHost && restHost->GetFixtureList())) return;
+    for (const b2Body* b = world.GetBodyList(); b; b = b->GetNext())
+      if (!IsHost(b) || b->GetFixtureList()) return;
     const b2Vec2 gravity = world.GetGravity();
     world.~b2World();
     new (&world) b2World(gravity);
@@ -104,31 +104,40 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
   // and costs nothing per step: static colliders that never moved are fixtures of one static
   // body, and a sleeping body of triggers only, touching nothing, puts its fixtures on one
   // dynamic body that never wakes (Box2D wakes such a body only in ways this system sees).
-  // Shapes on those two are in world space.
-  b2Body* StaticHost() {
-    if (!staticHost) {
+  // Shapes on those two are in world space. Box2D finds a fixture to destroy by walking its
+  // body's list and then sums the body's mass over every fixture, so a host holds at most
+  // kHostFixtures: past that a new one of the same kind takes over (a level of 100,000 coins
+  // would otherwise cost a walk of the whole list for each coin it lets go).
+  static constexpr uintptr_t kHostMark = uintptr_t{1} << (sizeof(uintptr_t) * 8 - 1);
+  static constexpr uintptr_t kHostFixtures = 256;
+  static uintptr_t& HostCount(b2Body* b) { return b->GetUserData().pointer; }  // the mark and the fixtures held
+  b2Body* Host(b2Body*& current, b2BodyType type) {
+    if (!current || (HostCount(current) & ~kHostMark) >= kHostFixtures) {
       b2BodyDef d;
-      staticHost = world.CreateBody(&d);
+      d.type = type;
+      if (type == b2_dynamicBody) {
+        d.awake = false;
+        d.fixedRotation = true;
+        d.gravityScale = 0;
+      }
+      d.userData.pointer = kHostMark;
+      current = world.CreateBody(&d);
     }
-    return staticHost;
+    return current;
   }
-  b2Body* RestHost() {
-    if (!restHost) {
-      b2BodyDef d;
-      d.type = b2_dynamicBody;
-      d.awake = false;
-      d.fixedRotation = true;
-      d.gravityScale = 0;
-      restHost = world.CreateBody(&d);
-    }
-    return restHost;
+  b2Body* StaticHost() { return Host(staticHost, b2_staticBody); }
+  b2Body* RestHost() { return Host(restHost, b2_dynamicBody); }
+  static bool IsHost(const b2Body* b) { return (const_cast<b2Body*>(b)->GetUserData().pointer & kHostMark) != 0; }
+  static bool IsRestHost(const b2Body* b) { return IsHost(b) && b->GetType() == b2_dynamicBody; }
+  // A host that a new one took over goes once its last fixture has left.
+  void FixtureLeftHost(b2Body* b) {
+    if (--HostCount(b) == kHostMark && b != staticHost && b != restHost) world.DestroyBody(b);
   }
-  bool IsHost(const b2Body* b) const { return b == staticHost || b == restHost; }
   b2Body* SharedBodyOf(const Rigidbody2D* rb) { return rb->appliedType_ == RigidbodyType2D::Static ? StaticHost() : RestHost(); }
 
   PhysicsSystem& sys;
   b2World world{b2Vec2(0.0f, -9.81f)};
-  b2Body* staticHost = nullptr;  // made when first needed
+  b2Body* staticHost = nullptr;  // the hosts new fixtures go to, made when first needed
   b2Body* restHost = nullptr;
   // The first step of a fresh world makes everything in it: nothing sleeps but what is made
   // asleep, which what appears with it leaves so, whichever came first.
@@ -380,12 +389,11 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     if (self && body->GetType() != b2_staticBody && !IsHost(body)) body->SetAwake(true);
     struct Waker : b2QueryCallback {
       b2Body* self;
-      b2Body* rest;
       const Rigidbody2D* selfRb;          // on a shared body: the body the fixture stands for
       std::vector<Rigidbody2D*> resting;  // woken once the query is over
       bool ReportFixture(b2Fixture* f) override {
         b2Body* b = f->GetBody();
-        if (b == rest) {
+        if (IsRestHost(b)) {
           if (Rigidbody2D* rb = ColliderOf(f)->host_;
               rb && rb != selfRb && std::find(resting.begin(), resting.end(), rb) == resting.end())
             resting.push_back(rb);
@@ -396,7 +404,6 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
       }
     } waker;
     waker.self = body;
-    waker.rest = restHost;
     waker.selfRb = only ? ColliderOf(const_cast<b2Fixture*>(only))->host_ : nullptr;
     for (const b2Fixture* f = only ? only : body->GetFixtureList(); f; f = only ? nullptr : f->GetNext())
       for (int32 i = 0; i < f->GetShape()->GetChildCount(); ++i) world.QueryAABB(&waker, f->GetAABB(i));
@@ -637,7 +644,9 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
   }
 
   void DropFixture(Collider2D* c) {
-    c->fixture_->GetBody()->DestroyFixture(c->fixture_);
+    b2Body* body = c->fixture_->GetBody();
+    body->DestroyFixture(c->fixture_);
+    if (IsHost(body)) FixtureLeftHost(body);
     c->fixture_ = nullptr;
     SetWatch(c, false);
     if (c->ownBody_) {
@@ -696,6 +705,7 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
     fd.userData.pointer = reinterpret_cast<uintptr_t>(c);
     c->layer_ = LayerOf(c->gameObject());
     c->fixture_ = body->CreateFixture(&fd);
+    if (IsHost(body)) ++HostCount(body);
     c->appliedFriction_ = fd.friction;
     c->appliedBounciness_ = fd.restitution;
     c->host_ = host;
@@ -1180,7 +1190,7 @@ void PhysicsSystem::Leave(Rigidbody2D* rb, bool deliverExits) {
   if (rb->regIndex_ < m.bodies.size() && m.bodies[rb->regIndex_] == rb) m.bodies[rb->regIndex_] = nullptr;
   m.needsCompact = true;
   std::erase(m.roused, rb);
-  std::erase(m.startingAsleep, rb);
+  if (rb->startingAsleep_) std::erase(m.startingAsleep, rb);  // most leave long after their first step
   ++m.bodiesEpoch;
   if (deliverExits)
     Impl::MarkHostsBelow(rb->gameObject());

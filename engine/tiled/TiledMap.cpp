@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <optional>
 #include <set>
@@ -18,6 +19,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Fields.h"
 #include "engine/render/TilemapRenderer.h"
+#include "engine/tiled/TiledXml.h"
 
 namespace td {
 namespace {
@@ -148,6 +150,8 @@ struct Tileset {
   uint32_t firstgid = 0;
   uint32_t count = 0;  // 0: up to the next tileset
   std::string name;    // for messages
+  std::string source;  // the tileset file under the assets folder; empty when embedded
+  double tileW = 0, tileH = 0;  // a tile's pixels; 0: the map's
   std::map<uint32_t, Tile> tiles;
 };
 
@@ -300,9 +304,15 @@ class Importer {
     } catch (const std::exception& e) {
       throw SceneError(shown + ": cannot be read: " + e.what());
     }
+    // Tiled saves the same documents as XML: maps, tilesets and templates.
+    if (EndsWith(path, ".tmx") || EndsWith(path, ".tsx") || EndsWith(path, ".tx")) return ReadTiledXml(text, shown);
     try {
       return Json::parse(text);
     } catch (const Json::exception& e) {
+      const size_t first = text.find_first_not_of(" \t\r\n");
+      if (first != std::string::npos && text[first] == '<')
+        throw SceneError(shown + ": holds XML, not JSON: a map, tileset or template saved as XML needs its own name "
+                                 "(.tmx, .tsx, .tx)");
       throw SceneError(shown + ": not valid JSON: " + e.what());
     }
   }
@@ -345,7 +355,6 @@ class Importer {
       const Json* doc = &ref;
       if (ref.contains("source")) {
         const std::string src = String(ref, "source", "tileset: ");
-        if (EndsWith(src, ".tsx")) Fail("tileset '" + src + "' is saved as XML; save it as JSON (.tsj)");
         const auto path = JoinAssetPath(path_, src);
         if (!path) Fail("tileset '" + src + "' lies outside the assets folder");
         if (!engine_.AssetExists(*path)) Fail("tileset '" + src + "' not found (looked for " + *path + ")");
@@ -353,6 +362,7 @@ class Importer {
         if (!external.is_object()) throw SceneError(*path + ": not a Tiled tileset (expected a JSON object)");
         doc = &external;
         ts.name = *path;
+        ts.source = *path;
       } else {
         ts.name = file_ + ": tileset '" + String(ref, "name", "tileset: ") + "'";
       }
@@ -364,6 +374,8 @@ class Importer {
 
   void ReadTiles(const Json& doc, Tileset& ts) const {
     auto fail = [&](const std::string& m) { throw SceneError(ts.name + ": " + m); };
+    ts.tileW = Number(doc, "tilewidth", 0, ts.name + ": ", 0);
+    ts.tileH = Number(doc, "tileheight", 0, ts.name + ": ", 0);
     if (doc.contains("tilecount")) {
       if (!doc["tilecount"].is_number_integer() || doc["tilecount"].get<long long>() < 0)
         fail("'tilecount' must be a whole number");
@@ -553,10 +565,12 @@ class Importer {
           const std::string ow = ObjectWhere(id, raw);
           if (id <= 0) Fail(where + ": an object without an 'id'");
           if (objectNames_.count(id)) Fail(ow + ": the id is used twice");
-          const std::string cls = ClassOf(o, ow);
-          const std::string unique = UniqueName(!raw.empty() ? raw : !cls.empty() ? cls : "Object", id, ow);
+          const Json& obj = o.contains("template") ? Instance(o, ow) : o;
+          const std::string given = String(obj, "name", ow + ": ");
+          const std::string cls = ClassOf(obj, ow);
+          const std::string unique = UniqueName(!given.empty() ? given : !cls.empty() ? cls : "Object", id, ow);
           objectNames_[id] = unique;
-          items_.push_back({&l, &o, lx, ly, unique, tint});
+          items_.push_back({&l, &obj, lx, ly, unique, tint});
         }
       } else if (type == "group") {
         if (!l.contains("layers") || !l["layers"].is_array()) Fail(where + ": a group needs a 'layers' list");
@@ -568,6 +582,55 @@ class Importer {
         Fail(where + ": unknown layer type '" + type + "'");
       }
     }
+  }
+
+  // A placed Tiled object template (.tx, or .tj as JSON): the template's object with the
+  // instance's own keys over it, and its properties with the instance's of the same name in
+  // their place. A tile template's gid counts in the template's tileset, which the map must use.
+  const Json& Instance(const Json& o, const std::string& where) {
+    const std::string src = String(o, "template", where + ": ");
+    const auto path = JoinAssetPath(path_, src);
+    if (!path) Fail(where + ": template '" + src + "' lies outside the assets folder");
+    if (!engine_.AssetExists(*path)) Fail(where + ": template '" + src + "' not found (looked for " + *path + ")");
+    const Json doc = ReadJsonAsset(*path, *path);
+    if (!doc.is_object() || !doc.contains("object") || !doc["object"].is_object())
+      throw SceneError(*path + ": not a Tiled object template (it has no 'object')");
+    Json merged = doc["object"];
+    if (merged.contains("gid") && !o.contains("gid")) {
+      if (!doc.contains("tileset") || !doc["tileset"].is_object())
+        throw SceneError(*path + ": a tile template without its 'tileset'");
+      const Json& ref = doc["tileset"];
+      const std::string tsSrc = String(ref, "source", *path + ": tileset: ");
+      const auto tsPath = JoinAssetPath(*path, tsSrc);
+      const long long first = Int(ref, "firstgid", 1, *path + ": tileset: ");
+      const Tileset* used = nullptr;
+      for (const Tileset& t : tilesets_)
+        if (tsPath && t.source == *tsPath) used = &t;
+      if (!used)
+        Fail(where + ": template '" + src + "' shows a tile of '" + tsSrc + "', a tileset the map does not use; add it to the map");
+      const uint32_t raw = Gid(merged, *path);
+      const long long local = static_cast<long long>(raw & kGidMask) - first;
+      if (local < 0) throw SceneError(*path + ": its 'gid' lies before its tileset's 'firstgid'");
+      merged["gid"] = (raw & ~kGidMask) | static_cast<uint32_t>(used->firstgid + static_cast<uint32_t>(local));
+    }
+    Json props = merged.contains("properties") && merged["properties"].is_array() ? merged["properties"] : Json::array();
+    if (o.contains("properties")) {
+      if (!o["properties"].is_array()) Fail(where + ": 'properties' must be a list (save the map with Tiled 1.8 or later)");
+      for (const Json& p : o["properties"]) {
+        auto same = std::find_if(props.begin(), props.end(), [&](const Json& q) {
+          return q.is_object() && p.is_object() && q.value("name", "") == p.value("name", "");
+        });
+        if (same != props.end())
+          *same = p;
+        else
+          props.push_back(p);
+      }
+    }
+    for (const auto& [key, value] : o.items())
+      if (key != "properties" && key != "template") merged[key] = value;
+    if (!props.empty()) merged["properties"] = std::move(props);
+    instances_.push_back(std::move(merged));
+    return instances_.back();
   }
 
   // Sizes are refused before any layer is decoded or built, so a vast map costs nothing.
@@ -1031,9 +1094,6 @@ class Importer {
     const Json& o = *it.object;
     const long long id = o["id"].get<long long>();
     const std::string where = ObjectWhere(id, String(o, "name", ""));
-    if (o.contains("template"))
-      Fail(where + ": is an instance of the Tiled object template '" + String(o, "template", where + ": ") +
-           "'; detach it (Detach Template) so its values are in the map");
     const std::string cls = ClassOf(o, where);
     const double x = Number(o, "x", 0, where + ": "), y = Number(o, "y", 0, where + ": ");
     const double w = Number(o, "width", 0, where + ": ", 0), h = Number(o, "height", 0, where + ": ", 0);
@@ -1092,11 +1152,57 @@ class Importer {
     if (rot != 0) entry["rotation"] = -rot;
     if (!Bool(o, "visible", true, where + ": ") && !entry.contains("active")) entry["active"] = false;
 
+    // A tile object stretched in the map is drawn, and collides, at its size there.
+    if (isTile && w > 0 && h > 0) {
+      const Tileset* ts = nullptr;
+      Lookup(Gid(o, where) & kGidMask, &ts);
+      const double tw = ts && ts->tileW > 0 ? ts->tileW : tw_, th = ts && ts->tileH > 0 ? ts->tileH : th_;
+      if (std::abs(w - tw) > 1e-6 || std::abs(h - th) > 1e-6) entry["scale"] = Json::array({w / tw, h / th, 1});
+    }
+
     if (!cls.empty()) {
       const bool validName = cls.find('/') == std::string::npos && cls.find("..") == std::string::npos;
       if (!validName || !engine_.AssetExists("templates/" + cls + ".json")) Fail(where + ": unknown template '" + cls + "'");
+      if (entry.contains("scale")) {
+        const Json& own = TemplateDoc(cls, where);
+        if (own.contains("scale") && own["scale"].is_array() && own["scale"].size() >= 2 && own["scale"][0].is_number() &&
+            own["scale"][1].is_number())
+          for (size_t i = 0; i < 2; ++i) entry["scale"][i] = entry["scale"][i].get<double>() * own["scale"][i].get<double>();
+      }
+      // A rectangle's size is its collider's: a template's own box takes the drawn size, and a
+      // size property that says otherwise is refused rather than silently winning.
+      std::optional<Json> drawn;
+      const auto rootComps = ComponentsAt(cls, "", where);
+      if (isRect && w > 0 && h > 0 && std::find(rootComps->begin(), rootComps->end(), "BoxCollider2D") != rootComps->end()) {
+        drawn = Json::array({w / tw_, h / th_});
+        for (auto p = rest.begin(); p != rest.end(); ++p) {
+          if (p->name != "BoxCollider2D.size") continue;
+          const Json said = Convert(*p, where);
+          const bool agrees = said.is_array() && said.size() == 2 && said[0].is_number() && said[1].is_number() &&
+                              std::abs(said[0].get<double>() - w / tw_) < 1e-6 && std::abs(said[1].get<double>() - h / th_) < 1e-6;
+          if (!agrees) {
+            std::ostringstream os;
+            os << "layer '" << String(*it.layer, "name", "") << "', " << where << ": property '" << p->name << "' is "
+               << said.dump() << " but the rectangle is drawn " << w / tw_ << " x " << h / th_
+               << " tiles; a rectangle's size is its collider's, so resize the rectangle or remove the property";
+            Fail(os.str());
+          }
+          rest.erase(p);
+          break;
+        }
+      }
       Json overrides = Json::array();
       for (const Prop& p : rest) AddOverride(p, cls, where, overrides);
+      if (drawn) {
+        Json* ov = nullptr;
+        for (Json& e : overrides)
+          if (!e.contains("object") && e["component"] == "BoxCollider2D") ov = &e;
+        if (!ov) {
+          overrides.push_back({{"component", "BoxCollider2D"}, {"fields", Json::object()}});
+          ov = &overrides.back();
+        }
+        (*ov)["fields"]["size"] = *drawn;
+      }
       if (isTile) FlipTemplate(Gid(o, where), cls, where, overrides);
       if (!overrides.empty()) entry["overrides"] = std::move(overrides);
       return entry;
@@ -1150,6 +1256,7 @@ class Importer {
   std::set<std::string> names_;
   std::map<long long, std::string> objectNames_;
   std::vector<Item> items_;
+  std::deque<Json> instances_;  // placed templates, merged (items point into it)
   long long mapCells_ = 0;
   mutable size_t shapePoints_ = 0;  // outline points read so far
 };

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "game/menus/Navigation.h"
+#include "game/state/BestTimes.h"
 #include "game/state/DataCtrl.h"
 
 namespace td {
@@ -27,6 +28,7 @@ void BtnCtrl::Start() {
   star1 = kids[1]->gameObject();
   star2 = kids[2]->gameObject();
   star3 = kids[3]->gameObject();
+  bestTime = kids.size() > 4 ? kids[4]->gameObject()->GetComponent<Text>() : nullptr;
   BtnStatus();
 }
 
@@ -46,6 +48,10 @@ void BtnCtrl::BtnStatus() {
         if (auto* img = star->GetComponent<Image>(); img && emptyStar) img->sprite = earned ? fullStar : emptyStar;
       }
     }
+    if (bestTime) {
+      const std::optional<int64_t> ms = BestTimes::Shared().Best(sceneName);
+      bestTime->text = ms ? FormatRunTime(*ms) : "";
+    }
     btn->onClick.push_back(ButtonAction{".:BtnCtrl", "LoadScene", {}});
     // The focus starts on the highest level that can be played.
     for (GameObject* p = gameObject()->parentObject(); p; p = p->parentObject())
@@ -60,6 +66,7 @@ void BtnCtrl::BtnStatus() {
     star1->SetActive(false);
     star2->SetActive(false);
     star3->SetActive(false);
+    if (bestTime) bestTime->text = "";
   }
 }
 

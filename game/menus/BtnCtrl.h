@@ -10,7 +10,7 @@ namespace td {
 
 // One level's button on the level select: its object's name is the level number. Shows the
 // level locked, or unlocked with its stars, and loads the level when an unlocked one is clicked.
-// A level whose scene has no file yet is shown locked.
+// A level whose scene has no file yet is shown locked. An open level shows its best time.
 class BtnCtrl : public Behaviour {
   TD_COMPONENT(BtnCtrl)
   Sprite lockedBtn;
@@ -38,6 +38,7 @@ class BtnCtrl : public Behaviour {
   Ref<Image> btnImg;
   Ref<Text> btnText;
   Ref<GameObject> star1, star2, star3;
+  Ref<Text> bestTime;  // the fifth child, under the stars, when there is one
 };
 
 }  // namespace td

@@ -1,10 +1,15 @@
 #include "game/menus/LevelCompleteCtrl.h"
 
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
 #include "engine/render/Camera.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/UISystem.h"
 #include "engine/ui/UITween.h"
 #include "game/play/GameCtrl.h"
+#include "game/play/Ghost.h"
 #include "game/presentation/AudioCtrl.h"
 #include "game/presentation/SFXCtrl.h"
 
@@ -17,6 +22,8 @@ void LevelCompleteCtrl::Describe(Fields<LevelCompleteCtrl>& f) {
       .field("Star2", &LevelCompleteCtrl::Star2)
       .field("Star3", &LevelCompleteCtrl::Star3)
       .field("txtScore", &LevelCompleteCtrl::txtScore)
+      .field("txtTime", &LevelCompleteCtrl::txtTime)
+      .field("txtBest", &LevelCompleteCtrl::txtBest)
       .field("levelNumber", &LevelCompleteCtrl::levelNumber)
       .field("testMode", &LevelCompleteCtrl::testMode)
       .field("score", &LevelCompleteCtrl::score)
@@ -50,7 +57,10 @@ void LevelCompleteCtrl::Start() {
   if (!testMode) score = level.GetScore();
   txtScore->text = std::to_string(level.data->coinCount);
   // A numbered level's finish counts towards the ending's totals; a practice panel's does not.
-  if (levelNumber >= 0 && levelNumber < kLevels) GameCtrl::RecordFinish(levelNumber, level.data->coinCount, level.LevelSeconds());
+  if (levelNumber >= 0 && levelNumber < kLevels) {
+    GameCtrl::RecordFinish(levelNumber, level.data->coinCount, level.LevelSeconds());
+    ShowRunTime(level.LevelCompleted() ? level.CompletedSeconds() : level.LevelSeconds());
+  }
   if (level.data->coinCount >= ScoreForThreeStars) {
     showThreeStars = true;
     level.SetStarsAwarded(levelNumber, 3);
@@ -66,6 +76,21 @@ void LevelCompleteCtrl::Start() {
     Invoke(&LevelCompleteCtrl::ShowGoldenStars, animStartDelay);
   }
   level.SaveProgress();
+}
+
+void LevelCompleteCtrl::ShowRunTime(double seconds) {
+  const std::string& scene = gameObject()->engine()->activeScene().name;
+  const int64_t ms = std::max<int64_t>(1, std::llround(seconds * 1000));
+  BestTimes& times = BestTimes::Shared();
+  const std::optional<int64_t> before = times.Best(scene);
+  const GhostCtrl* ghost = GhostCtrl::instance.Get();
+  const bool best = times.Submit(scene, ms, ghost ? ghost->Recorded() : std::vector<GhostFrame>{});
+  if (txtTime) txtTime->text = "Time " + FormatRunTime(ms);
+  if (!txtBest) return;
+  if (best)
+    txtBest->text = "New best!";  // the run's time above is the best now
+  else
+    txtBest->text = before ? "Best " + FormatRunTime(*before) : "";
 }
 
 void LevelCompleteCtrl::ShowGoldenStars() { StartRoutine(HandleFirstStarAnim(Star1)); }

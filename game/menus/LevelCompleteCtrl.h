@@ -16,6 +16,8 @@ class LevelCompleteCtrl : public Behaviour {
   Sprite goldenStar;
   Ref<Image> Star1, Star2, Star3;
   Ref<Text> txtScore;
+  // This run's time and the level's best ("New best!" when it is); optional.
+  Ref<Text> txtTime, txtBest;
   int levelNumber = 0;
   bool testMode = false;
   int score = 0;
@@ -34,6 +36,8 @@ class LevelCompleteCtrl : public Behaviour {
   Routine HandleThirdStarAnim(Ref<Image> starImg);
   void DoAnim(Image* starImg);
   void CheckLevelStatus();
+  // The run's time against the level's best; a new best is kept with the run's ghost.
+  void ShowRunTime(double seconds);
 
  private:
   bool showTwoStars = false;

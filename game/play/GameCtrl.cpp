@@ -110,9 +110,11 @@ void GameCtrl::Start() {
 }
 
 void GameCtrl::Update() {
-  // The pause stops the game; otherwise it runs at the player's assisted speed (or its own).
+  // The pause and a hit-stop stop the game; otherwise it runs at the player's assisted speed
+  // (or its own). A hit-stop holds the next frame too when that frame still ends inside it.
   Engine& engine = *gameObject()->engine();
-  engine.SetTimeScale(isPaused || pausing ? 0.0f : Assist::Of(engine).timeScale());
+  const bool hitStopGoesOn = engine.unscaledTime() + Engine::kFixedStep < hitStopEnds + kTimeEpsilon;
+  engine.SetTimeScale(isPaused || pausing || hitStopGoesOn ? 0.0f : Assist::Of(engine).timeScale());
   if (timeLeft > 0 && timerOn) UpdateTimer();
 }
 
@@ -287,6 +289,7 @@ void GameCtrl::LevelComplete() {
   if (timerOn) timerOn = false;
   ui.panelMobileUI->SetActive(false);
   ui.levelCompleteMenu->SetActive(true);
+  if (!levelCompleted) completedSeconds = LevelSeconds();
   levelCompleted = true;
   levelCompletedFrame = Time::frameCount() - 1;  // counted from 1 within the frame
   if (endPanelsOwnScreen) ClearPauseForEndPanel();
@@ -371,6 +374,19 @@ void GameCtrl::PlayerStompsEnemy(GameObject* enemy) {
   enemy->tag = "Untagged";
   gameObject()->engine()->Destroy(enemy);
   UpdateScore(Item::Enemy);
+  if (player && gameObject()->engine()->options().On("hitStop"))
+    if (const auto* pc = player->GetComponent<PlayerCtrl>()) HitStop(pc->stompHitStop);
+}
+
+void GameCtrl::HitStop(float seconds) {
+  if (!(seconds > 0)) return;
+  hitStopEnds = std::max(hitStopEnds, gameObject()->engine()->unscaledTime() + seconds);
+  gameObject()->engine()->SetTimeScale(0);  // from the next frame, whatever updates after this
+}
+
+// Paused, the pause owns the stop: nothing is kept for a hit-stop that the pause outlasts.
+bool GameCtrl::HitStopping() const {
+  return !isPaused && !pausing && gameObject()->engine()->unscaledTime() < hitStopEnds + kTimeEpsilon;
 }
 
 namespace {

@@ -98,6 +98,11 @@ class GameCtrl : public Behaviour {
   void ShowLever();
   void BulletHitEnemy(Transform* enemy);
   void PlayerStompsEnemy(GameObject* enemy);
+  // The world stands still for `seconds` of real time (a stomp's hit-stop), from the next frame;
+  // a longer one already under way is kept.
+  void HitStop(float seconds);
+  // This frame is in a hit-stop (not a pause).
+  bool HitStopping() const;
   void ShowPausePanel();
   void HidePausePanel();
   void SetPause();
@@ -118,6 +123,8 @@ class GameCtrl : public Behaviour {
   bool LevelCompleted() const { return levelCompleted; }
   // The frame the exit was reached in, -1 before.
   long long LevelCompletedFrame() const { return levelCompletedFrame; }
+  // The attempt's game time when the exit was reached: the run's time for the best times.
+  double CompletedSeconds() const { return completedSeconds; }
 
   float TimeLeft() const { return timeLeft; }
   bool TimerOn() const { return timerOn; }
@@ -135,6 +142,7 @@ class GameCtrl : public Behaviour {
   double startTime = 0;
   bool levelCompleted = false;
   long long levelCompletedFrame = -1;
+  double completedSeconds = 0;
   bool endPanelShown = false;
   void ClearPauseForEndPanel();
   TweenHandle pauseSlide;  // the pause panel on its way in
@@ -145,6 +153,7 @@ class GameCtrl : public Behaviour {
   bool isPaused = false;
   bool keySlotsShown = false;
   void ApplyKeySlots();
+  double hitStopEnds = -1;  // unscaled time
 };
 
 }  // namespace td

@@ -40,6 +40,13 @@ void PlayerCtrl::Describe(Fields<PlayerCtrl>& f) {
       .field("jumpReleaseCut", &PlayerCtrl::jumpReleaseCut)
       .field("keepEarlyDoubleJump", &PlayerCtrl::keepEarlyDoubleJump)
       .field("airPoses", &PlayerCtrl::airPoses)
+      .field("runAccelTime", &PlayerCtrl::runAccelTime)
+      .field("runBrakeTime", &PlayerCtrl::runBrakeTime)
+      .field("fallGravity", &PlayerCtrl::fallGravity)
+      .field("apexGravity", &PlayerCtrl::apexGravity)
+      .field("apexSpeed", &PlayerCtrl::apexSpeed)
+      .field("maxFallSpeed", &PlayerCtrl::maxFallSpeed)
+      .field("stompHitStop", &PlayerCtrl::stompHitStop)
       .method("MobileMoveLeft", &PlayerCtrl::MobileMoveLeft)
       .method("MobileMoveRight", &PlayerCtrl::MobileMoveRight)
       .method("MobileStop", &PlayerCtrl::MobileStop)
@@ -55,10 +62,24 @@ void PlayerCtrl::Start() {
   rb.SetLabel("rb");
   sr.SetLabel("sr");
   anim.SetLabel("anim");
+  baseGravityScale_ = rb->gravityScale;
+}
+
+// The death hop and anything after it fall with the body's own gravity.
+void PlayerCtrl::OnDisable() {
+  if (Rigidbody2D* body = rb.Get(); body && baseGravityScale_ >= 0) body->gravityScale = baseGravityScale_;
 }
 
 void PlayerCtrl::Update() {
-  if (Stopped()) return;  // presses made while paused must not pile up for the resume
+  if (Stopped()) {
+    // A hit-stop lasts a few frames: what is pressed in it acts when it ends. Presses made
+    // while paused must not pile up for the resume.
+    if (HitStopped())
+      KeepHitStopPresses();
+    else
+      keptDown_ = keptUp_ = keptFire_ = false;
+    return;
+  }
   const Vec3 f = feet->position();
   const Collider2D* under = Physics2D::OverlapBox({f.x, f.y}, {boxWidth, boxHeight}, 360.0f, whatIsGround.value);
   // Rising through a one-way platform is not standing on it.
@@ -75,21 +96,30 @@ void PlayerCtrl::Update() {
   if (onSlope_ || (wasOnSlope && !isJumping && groundGap_ >= 0 && groundGap_ < 0.3f)) isGrounded = true;
   TrackGround();
 
+  runFrom_ = rb->velocity().x;
   const float v = Input::GetAxisRaw("Horizontal") * static_cast<float>(speedBoost);
   if (v != 0)
     MoveHorizontal(v);
   else
     StopMoving();
-  if (Input::GetButtonDown("Jump"))
+  const bool down = Input::GetButtonDown("Jump") || keptDown_;
+  const bool up = Input::GetButtonUp("Jump") || keptUp_;
+  const bool fire = Input::GetButtonDown("Fire1") || keptFire_;
+  // Let go and pressed again during a hit-stop: held now means the release came first.
+  const bool releaseFirst = keptDown_ && keptUp_ && Input::GetButton("Jump");
+  keptDown_ = keptUp_ = keptFire_ = false;
+  if (releaseFirst) ReleaseJump();
+  if (down)
     Jump();
   else
     TakeBufferedJump();
-  if (Input::GetButtonUp("Jump")) ReleaseJump();
-  if (Input::GetButtonDown("Fire1")) FireBullets();
+  if (up && !releaseFirst) ReleaseJump();
+  if (fire) FireBullets();
   ShowFalling();
   if (leftPressed) MoveHorizontal(static_cast<float>(-speedBoost));
   if (rightPressed) MoveHorizontal(static_cast<float>(speedBoost));
   ShowAirPose();
+  ApplyWeight();
   if (!isJumping) FollowSlope(wasOnSlope);
 }
 
@@ -112,7 +142,7 @@ void PlayerCtrl::FollowSlope(bool wasOnSlope) {
 }
 
 void PlayerCtrl::MoveHorizontal(float playerSpeed) {
-  rb->SetVelocity({playerSpeed, rb->velocity().y});
+  rb->SetVelocity({RampedRun(playerSpeed), rb->velocity().y});
   if (playerSpeed < 0)
     sr->flipX = true;
   else if (playerSpeed > 0)
@@ -121,7 +151,7 @@ void PlayerCtrl::MoveHorizontal(float playerSpeed) {
 }
 
 void PlayerCtrl::StopMoving() {
-  rb->SetVelocity({0, rb->velocity().y});
+  rb->SetVelocity({RampedRun(0), rb->velocity().y});
   if (!isJumping) anim->SetInteger("State", 0);
 }
 
@@ -163,7 +193,10 @@ void PlayerCtrl::EnableDoubleJump() {
 
 void PlayerCtrl::TrackGround() {
   if (isGrounded) {
-    if (!wasGrounded) leftGroundByJump = false;  // landed
+    if (!wasGrounded) {  // landed
+      leftGroundByJump = false;
+      jumpHeld_ = releasedEarly_ = false;
+    }
     lastGroundedTime = Time::time();
   }
   wasGrounded = isGrounded;
@@ -177,6 +210,8 @@ void PlayerCtrl::JumpStarted(bool fromGround) {
   pressKept = false;
   earlyDoubleJumpPress = false;
   riseCuttable = true;
+  jumpHeld_ = true;
+  releasedEarly_ = false;
   if (!fromGround) return;
   leftGroundByJump = true;
   lastGroundJumpTime = Time::time();
@@ -202,6 +237,8 @@ void PlayerCtrl::TakeBufferedJump() {
 }
 
 void PlayerCtrl::ReleaseJump() {
+  if (jumpHeld_) releasedEarly_ = true;  // heavier from here if still rising
+  jumpHeld_ = false;
   if (jumpReleaseCut <= 0 || !riseCuttable) return;
   riseCuttable = false;
   const Vec2 v = rb->velocity();
@@ -212,6 +249,47 @@ void PlayerCtrl::ShowAirPose() {
   if (!airPoses || isGrounded) return;
   const int state = anim->GetInteger("State");
   if (state == 0 || state == 1) anim->SetInteger("State", rb->velocity().y > 0 ? 2 : 3);
+}
+
+// On the ground the run speeds up and slows down over its ramp times; in the air it answers at
+// once. Every move of a frame steps from the velocity the frame began with, so the keys and the
+// on-screen buttons together make one step.
+float PlayerCtrl::RampedRun(float target) const {
+  if (!isGrounded) return target;
+  const float from = runFrom_;
+  const bool speedingUp = target != 0 && (from == 0 || (from > 0) == (target > 0)) && std::fabs(target) > std::fabs(from);
+  const float ramp = speedingUp ? runAccelTime : runBrakeTime;
+  if (ramp <= 0 || speedBoost <= 0) return target;
+  const float step = static_cast<float>(speedBoost) / ramp * Time::deltaTime();
+  return from < target ? std::min(from + step, target) : std::max(from - step, target);
+}
+
+float PlayerCtrl::GravityFactor() const {
+  if (isGrounded) return 1;
+  const float vy = rb->velocity().y;
+  if (jumpHeld_ && std::fabs(vy) < apexSpeed) return apexGravity;  // the hang at the top
+  if (vy < 0 || releasedEarly_) return fallGravity;
+  return 1;
+}
+
+// Gravity for the next step, and the fall held to its limit (the step's own gravity included).
+void PlayerCtrl::ApplyWeight() {
+  if (baseGravityScale_ < 0) return;
+  const float scale = baseGravityScale_ * GravityFactor();
+  if (rb->gravityScale != scale) rb->gravityScale = scale;
+  if (maxFallSpeed <= 0 || isGrounded) return;
+  const PhysicsSystem* physics = PhysicsSystem::Of(*gameObject()->engine());
+  const float gravityStep = physics ? -physics->gravity().y * scale * Engine::kFixedStep : 0;
+  const Vec2 v = rb->velocity();
+  if (v.y - gravityStep < -maxFallSpeed) rb->SetVelocity({v.x, -maxFallSpeed + gravityStep});
+}
+
+bool PlayerCtrl::HitStopped() const { return GameCtrl::instance && GameCtrl::instance->HitStopping(); }
+
+void PlayerCtrl::KeepHitStopPresses() {
+  keptDown_ |= Input::GetButtonDown("Jump");
+  keptUp_ |= Input::GetButtonUp("Jump");
+  keptFire_ |= Input::GetButtonDown("Fire1");
 }
 
 void PlayerCtrl::FireBullets() {
@@ -229,14 +307,23 @@ void PlayerCtrl::MobileStop() {
   StopMoving();
 }
 void PlayerCtrl::MobileFireBullets() {
-  if (!Stopped()) FireBullets();
+  if (!Stopped())
+    FireBullets();
+  else if (HitStopped())
+    keptFire_ = true;
 }
 void PlayerCtrl::MobileJump() {
-  if (!Stopped()) Jump();
+  if (!Stopped())
+    Jump();
+  else if (HitStopped())
+    keptDown_ = true;
 }
 bool PlayerCtrl::Stopped() const { return gameObject()->engine()->timeScale() == 0; }
 void PlayerCtrl::MobileJumpReleased() {
-  if (!Stopped()) ReleaseJump();
+  if (!Stopped())
+    ReleaseJump();
+  else if (HitStopped())
+    keptUp_ = true;
 }
 
 bool PlayerCtrl::FacingLeft() const {

@@ -38,11 +38,19 @@ class PlayerCtrl : public Behaviour {
   float jumpReleaseCut = 0;          // share of the upward speed taken away when Jump is let go while rising (0..1)
   bool keepEarlyDoubleJump = false;  // a press before the double jump is ready acts the moment it is
   bool airPoses = false;             // no standing or running pose while off the ground
+  float runAccelTime = 0;            // seconds from standing to a full run on the ground
+  float runBrakeTime = 0;            // seconds from a full run to standing on the ground
+  float fallGravity = 1;             // gravity times this while falling, or rising after Jump was let go
+  float apexGravity = 1;             // gravity times this near the top of a jump while Jump is held
+  float apexSpeed = 0;               // vertical speed under which a held jump is near its top
+  float maxFallSpeed = 0;            // fastest fall (0: no limit)
+  float stompHitStop = 0;            // seconds the world stands still when the player stomps an enemy
 
   static void Describe(Fields<PlayerCtrl>& f);
 
   void Start() override;
   void Update() override;
+  void OnDisable() override;
   void OnDrawGizmos() override;
   void OnCollisionEnter2D(const Collision2D& other) override;
   void OnTriggerEnter2D(Collider2D* other) override;
@@ -65,6 +73,8 @@ class PlayerCtrl : public Behaviour {
   // The game stands still (paused): presses are not taken.
   bool Stopped() const;
   int State() const;
+  // Gravity's share for this frame from the feel settings (1 on the ground and with them off).
+  float GravityFactor() const;
 
  private:
   void FollowSlope(bool wasOnSlope);
@@ -85,6 +95,15 @@ class PlayerCtrl : public Behaviour {
   void TakeBufferedJump();
   void ReleaseJump();
   void ShowAirPose();
+  float RampedRun(float target) const;
+  void ApplyWeight();
+  void KeepHitStopPresses();
+  bool HitStopped() const;
+  float runFrom_ = 0;            // the horizontal velocity this frame started with
+  float baseGravityScale_ = -1;  // the body's own gravity scale (-1: not read yet)
+  bool jumpHeld_ = false;        // Jump still held since the jump began
+  bool releasedEarly_ = false;   // Jump let go while this jump was still rising
+  bool keptDown_ = false, keptUp_ = false, keptFire_ = false;  // presses made during a hit-stop
   double lastGroundedTime = -1e9;
   double lastGroundJumpTime = -1e9;
   double pressTime = -1e9;

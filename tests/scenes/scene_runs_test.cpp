@@ -13,16 +13,24 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
+// Files put in a run's data folder before it starts (name, content), and the times file it left.
+struct Folder {
+  std::vector<std::pair<std::string, std::string>> put;
+  std::string bestJson;
+};
+
 // Plays a scene headless with a committed input file in a fresh data folder; returns the report.
 // No scene: the game starts at its front door. With `saved`, the save file as the save tool
 // shows it is put there; with `size` (WxH) the screen has that size.
 json Play(const std::string& scene, int frames, const std::string& input, const std::string& window = "", json* saved = nullptr,
-          const std::string& size = "") {
+          const std::string& size = "", Folder* folder = nullptr) {
   static int n = 0;
   const fs::path dir =
       fs::temp_directory_path() / ("thistledown-scene-" + std::to_string(::getpid()) + "-" + std::to_string(++n));
   fs::remove_all(dir);
   fs::create_directories(dir);
+  if (folder)
+    for (const auto& [name, content] : folder->put) std::ofstream(dir / name, std::ios::binary) << content;
   const std::string report = (dir / "r.json").string();
   // A window run goes through xvfb-run; the X and GL libraries' own leaks are not ours.
   std::string cmd =
@@ -46,6 +54,10 @@ json Play(const std::string& scene, int frames, const std::string& input, const 
                              (dir / "game.dat").string() + " > " + shown + " 2>&1";
     const int st = std::system(show.c_str());
     *saved = WIFEXITED(st) && WEXITSTATUS(st) == 0 ? json::parse(std::ifstream(shown)) : json();
+  }
+  if (folder) {
+    std::ifstream in(dir / "best.json", std::ios::binary);
+    folder->bestJson.assign(std::istreambuf_iterator<char>(in), {});
   }
   fs::remove_all(dir);
   return r;
@@ -343,9 +355,31 @@ struct MenuScreen {
   const char* scene;
   int frames;  // long enough for the banner to load and any panel to slide in
   const char* input;
-  const char* screen;  // the focus group that shows
+  const char* screen;      // the focus group that shows
+  bool allPlayed = false;  // every level open and a long best time under each
 };
 void PrintTo(const MenuScreen& s, std::ostream* os) { *os << s.name; }
+
+// A data folder where every level is open and has a best time of the widest kind.
+Folder AllLevelsPlayed() {
+  const fs::path dir = fs::temp_directory_path() / ("thistledown-open-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const std::string tool = std::string(THISTLEDOWN_BINARY_DIR) + "/tools/save/thistledown-save";
+  const std::string shown = (dir / "seed.json").string(), open = (dir / "open.json").string(), save = (dir / "game.dat").string();
+  EXPECT_EQ(std::system((tool + " show " + THISTLEDOWN_SOURCE_DIR + "/assets/data/game.dat > " + shown).c_str()), 0);
+  json record = json::parse(std::ifstream(shown));
+  for (auto& entry : record["levelData"]) entry["isUnlocked"] = true;
+  std::ofstream(open) << record.dump();
+  EXPECT_EQ(std::system((tool + " write " + save + " < " + open).c_str()), 0);
+  std::ifstream in(save, std::ios::binary);
+  Folder f;
+  f.put.emplace_back("game.dat", std::string(std::istreambuf_iterator<char>(in), {}));
+  json times = {{"version", 1}, {"levels", json::object()}};
+  for (int n = 1; n <= 13; ++n) times["levels"]["Level" + std::to_string(n)] = {{"ms", 599999 - n}};  // "9:59.9"
+  f.put.emplace_back("best.json", times.dump());
+  fs::remove_all(dir);
+  return f;
+}
 
 class MenuLayout : public ::testing::TestWithParam<MenuScreen> {};
 
@@ -353,8 +387,14 @@ TEST_P(MenuLayout, NothingLeavesTheScreenOrOverlaps) {
   const MenuScreen& s = GetParam();
   for (const char* size : {"640x480", "960x540", "1600x600"}) {
     SCOPED_TRACE(size);
-    json r = Play(s.scene, s.frames, s.input, "", nullptr, size);
+    Folder played = s.allPlayed ? AllLevelsPlayed() : Folder{};
+    json r = Play(s.scene, s.frames, s.input, "", nullptr, size, &played);
     ASSERT_TRUE(r.is_object()) << "the run failed";
+    if (s.allPlayed) {
+      int times = 0;
+      for (const auto& t : r["ui"]["texts"]) times += t["text"] == "9:59.9" ? 1 : 0;
+      EXPECT_EQ(times, 13) << "a best time under every level";
+    }
     const json& ui = r["ui"];
     ASSERT_EQ(ui["screen"], s.screen);
     const double w = ui["size"][0], h = ui["size"][1];
@@ -387,6 +427,59 @@ TEST_P(MenuLayout, NothingLeavesTheScreenOrOverlaps) {
   }
 }
 
+// The best run's ghost: recorded by a finished attempt, kept with its time, played back in the
+// next attempt, and never a change to what that attempt does.
+TEST(SceneRuns, GhostOfTheBestRunPlaysBackAndChangesNothing) {
+  Folder first;
+  json r1 = Play("Level1", 1600, "Level1-complete.input", "", nullptr, "", &first);
+  ASSERT_TRUE(r1.is_object()) << "the run failed";
+  ASSERT_TRUE(r1["levelCompleted"].get<bool>());
+  const long long ms = r1["bestTimes"]["Level1"].get<long long>();
+  const long long frames = r1["levelCompletedFrame"].get<long long>() - r1["sceneFirstFrame"].get<long long>();
+  EXPECT_NEAR(ms, frames * 1000 / 60, 100) << "the run's time is the game time to the exit";
+  const long long recorded = r1["ghost"]["recorded"].get<long long>();
+  EXPECT_NEAR(recorded, ms * 60 / 1000, 3) << "a sample each 1/60 s up to the exit";
+  EXPECT_EQ(r1["ghost"]["bestFrames"], 0);
+  EXPECT_EQ(r1["ghost"]["shownFrames"], 0);
+  const json kept = json::parse(first.bestJson);
+  ASSERT_TRUE(kept["levels"]["Level1"]["ghost"].is_string());
+  EXPECT_LT(kept["levels"]["Level1"]["ghost"].get<std::string>().size(), static_cast<size_t>(recorded * 5))
+      << "about three bytes a frame, in base64";
+  auto texts = [](const json& r) {
+    std::map<std::string, std::string> out;
+    for (const auto& t : r["ui"]["texts"]) out[t["path"]] = t["text"];
+    return out;
+  };
+  EXPECT_EQ(texts(r1)["HUD/PanelLevelComplete/txt_Best"], "New best!");
+
+  // Again with that file: the ghost runs beside the player; and with the same time but no ghost.
+  Folder withGhost{{{"best.json", first.bestJson}}, ""};
+  json noGhostTimes = kept;
+  noGhostTimes["levels"]["Level1"].erase("ghost");
+  Folder withoutGhost{{{"best.json", noGhostTimes.dump()}}, ""};
+  json r2 = Play("Level1", 1600, "Level1-complete.input", "", nullptr, "", &withGhost);
+  json r3 = Play("Level1", 1600, "Level1-complete.input", "", nullptr, "", &withoutGhost);
+  // The player's switch: the ghost is kept but not shown.
+  Folder switchedOff{{{"best.json", first.bestJson}, {"settings.json", R"({"options": {"ghost": "off"}})"}}, ""};
+  json r4 = Play("Level1", 1600, "Level1-complete.input", "", nullptr, "", &switchedOff);
+  ASSERT_TRUE(r2.is_object() && r3.is_object() && r4.is_object()) << "a run failed";
+  EXPECT_EQ(r2["ghost"]["bestFrames"], recorded);
+  EXPECT_GE(r2["ghost"]["shownFrames"].get<long long>(), recorded - 2) << "shown through the whole attempt";
+  EXPECT_EQ(r3["ghost"]["shownFrames"], 0);
+  EXPECT_EQ(r4["ghost"]["bestFrames"], recorded);
+  EXPECT_EQ(r4["ghost"]["shownFrames"], 0);
+  const std::string best = texts(r2)["HUD/PanelLevelComplete/txt_Best"];
+  EXPECT_EQ(best.rfind("Best 0:", 0), 0u) << best;
+  EXPECT_EQ(texts(r2)["HUD/PanelLevelComplete/txt_Time"], "Time " + best.substr(5)) << "as fast is not a new best";
+  for (json* r : {&r2, &r3, &r4}) {
+    for (const char* timing : {"frameMs", "sceneLoadMs", "ghost"}) r->erase(timing);
+    for (auto& line : (*r)["log"])  // each run has a data folder of its own
+      if (const std::string l = line; l.rfind(fs::temp_directory_path().string(), 0) == 0) line = l.substr(l.rfind('/'));
+  }
+  EXPECT_EQ(r2, r3) << "the ghost changed the run: " << json::diff(r2, r3).dump();
+  EXPECT_EQ(r2, r4) << "the switch changed the run: " << json::diff(r2, r4).dump();
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Screens, MenuLayout,
     ::testing::Values(MenuScreen{"MainMenu", "MainMenu", 120, "", "Canvas/Menu"},
@@ -396,6 +489,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MenuScreen{"ResetQuestion", "MainMenu", 120, "Menu-confirm.input", "Canvas/PanelConfirm"},
                       MenuScreen{"QuitQuestion", "MainMenu", 120, "Menu-quit.input", "Canvas/PanelQuit"},
                       MenuScreen{"LevelSelect", "World_1", 120, "", "Canvas/Levels"},
+                      MenuScreen{"LevelSelectAllPlayed", "World_1", 120, "", "Canvas/Levels", true},
                       MenuScreen{"Ending", "Ending", 120, "", "Canvas/Window"},
                       MenuScreen{"Pause", "Level1", 80, "Level1-pause.input", "HUD/PanelPause"},
                       MenuScreen{"LevelComplete", "Level1", 1500, "Level1-complete.input", "HUD/PanelLevelComplete"}),

@@ -1,5 +1,7 @@
 #!/usr/bin/env python3
-"""The generators rewrite exactly the committed files, and keep a file a person has edited."""
+"""The scene generator rewrites exactly the committed scenes and keeps a scene a person has edited;
+the map scripts, a record of how each level was first laid out, never write over a map (the maps
+are edited in Tiled)."""
 import json
 import os
 import subprocess
@@ -7,11 +9,11 @@ import sys
 import tempfile
 
 SOURCE = sys.argv[1]
-# Each level's map has a generator of its own; the scene generator writes every level's scene.
+# The scene generator writes every level's scene; each level's map has the script that first laid it out.
 LEVELS = range(1, 14)
 SCENES = ["Sandbox", "TestLevel"] + ["Level%d" % n for n in LEVELS] + ["Boot", "MainMenu", "World_1"]
 GENERATORS = {"tools/scenes/make_scenes.py": ["assets/scenes/%s.json" % s for s in SCENES]}
-GENERATORS.update({"tools/maps/make_level%d.py" % n: ["assets/maps/Level%d.tmj" % n] for n in LEVELS})
+MAP_SCRIPTS = {"tools/maps/make_level%d.py" % n: "assets/maps/Level%d.tmj" % n for n in LEVELS}
 failures = []
 
 
@@ -57,6 +59,30 @@ with tempfile.TemporaryDirectory() as tmp:
             r = run(tool, tmp, "--force")
             if r.returncode != 0 or read(target) != original:
                 failures.append("%s, %s: --force did not write the generated file back" % (tool, name))
+
+    # A map script lays its map out in an empty folder; over a map that is there (edited in
+    # Tiled, say) it writes nothing, with --force too, and names the map it kept.
+    for tool, rel in MAP_SCRIPTS.items():
+        r = run(tool, tmp)
+        target = os.path.join(tmp, rel)
+        if r.returncode != 0 or not os.path.exists(target):
+            failures.append("%s into an empty folder: exit %d: %s" % (tool, r.returncode, r.stderr))
+            continue
+        try:
+            with open(target) as f:
+                doc = json.load(f)
+            if doc.get("type") != "map" or not doc.get("layers"):
+                failures.append("%s: wrote no Tiled map" % tool)
+        except ValueError as e:
+            failures.append("%s: wrote no JSON: %s" % (tool, e))
+        with open(target, "w") as f:
+            f.write('{"edited": "in Tiled"}\n')
+        for extra in ((), ("--force",)):
+            r = run(tool, tmp, *extra)
+            if r.returncode == 0 or read(target) != b'{"edited": "in Tiled"}\n' or rel not in r.stderr.replace(os.sep, "/"):
+                failures.append("%s %s over an edited map: exit %d, file %s, message %r" % (
+                    tool, " ".join(extra), r.returncode, "kept" if read(target) == b'{"edited": "in Tiled"}\n' else "overwritten",
+                    r.stderr))
 
 for f in failures:
     print(f)

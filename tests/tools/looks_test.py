@@ -117,6 +117,28 @@ with tempfile.TemporaryDirectory() as tmp:
     except ValueError:
         pass
 
+# The shipped levels: two in a row never wear the same backdrop (the look at another time of day
+# tints the far layer and the clear colour), and every tint is one of the times'.
+def backdrop(n):
+    with open(os.path.join(ASSETS, "scenes", "Level%d.json" % n)) as f:
+        scene = json.load(f)
+    bg = {"sprite": template_bg, "color": None}
+    for fields in overrides(scene, "SpriteRenderer", "Background"):
+        bg.update(fields)
+    clear = ([f["backgroundColor"] for f in overrides(scene, "Camera")] or [template_clear])[-1]
+    check(bg["color"] in (None, *looks.TIMES.values()), "Level%d: its backdrop tint %s is no time of day's" % (n, bg["color"]))
+    return (bg["sprite"], bg["color"], clear)
+
+
+levels = sorted(int(f[5:-5]) for f in os.listdir(os.path.join(ASSETS, "scenes")) if f.startswith("Level") and f[5:-5].isdigit())
+for a, b in zip(levels, levels[1:]):
+    check(backdrop(a) != backdrop(b), "Level%d and Level%d have the same backdrop %s" % (a, b, backdrop(a)))
+try:
+    make_scenes.look_overrides("meadow", "midnight")
+    failures.append("the time of day 'midnight' was accepted")
+except ValueError as e:
+    check("midnight" in str(e), "an unknown time: the message %r does not name it" % str(e))
+
 for f in failures:
     print(f)
 sys.exit(1 if failures else 0)

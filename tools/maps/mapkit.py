@@ -1,5 +1,6 @@
 """What the level map generators share: the two tile grids, placed objects, the clean-up volumes
 all round the map and the Tiled document. Coordinates are world units (one per 32 px tile, y up)."""
+import json
 import math
 import os
 import sys
@@ -70,6 +71,9 @@ class Map:
             o["point"] = True
         else:  # rectangles are placed by their top-left corner
             o["x"], o["y"] = px - w * 16, py - h * 16
+        # A rectangle's size is its collider's: a size property saying the same is left out.
+        props = {k: v for k, v in (props or {}).items() if not (k == "BoxCollider2D.size" and w and h and
+                                                                json.loads(v[1]) == [w, h])}
         if props:
             o["properties"] = [{"name": k, "type": t, "value": v} for k, (t, v) in props.items()]
         self.next_id += 1

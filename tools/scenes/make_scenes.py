@@ -12,7 +12,6 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import generated  # noqa: E402
 import looks  # noqa: E402
-import tilealpha  # noqa: E402
 
 TOOL = "tools/scenes/make_scenes.py"
 ARGS = None
@@ -90,15 +89,23 @@ def practice_panel():
     return complete_panel(None, 3, 2, 1, 1 << 30)
 
 
-def look_overrides(look):
-    """The level camera's clear colour and background for a look; the template holds the meadow's."""
-    if looks.get(look) is looks.LOOKS["meadow"]:
+def look_overrides(look, time=None):
+    """The level camera's clear colour and background for a look at a time of day (looks.TIMES;
+    None: the look's own); the template holds the meadow's."""
+    settings = looks.get(look)
+    if settings is looks.LOOKS["meadow"] and time is None:
         return []
-    return [{"component": "Camera", "fields": {"backgroundColor": looks.get(look)["clear"]}},
-            {"object": "Background", "component": "SpriteRenderer", "fields": {"sprite": looks.get(look)["background"]}}]
+    if time is not None and time not in looks.TIMES:
+        raise ValueError("unknown time of day %r (times: %s)" % (time, ", ".join(looks.TIMES)))
+    clear = looks.tinted(settings["clear"], looks.TIMES[time]) if time else settings["clear"]
+    background = {"sprite": settings["background"]}
+    if time:
+        background["color"] = looks.TIMES[time]
+    return [{"component": "Camera", "fields": {"backgroundColor": clear}},
+            {"object": "Background", "component": "SpriteRenderer", "fields": background}]
 
 
-def level_objects(player_pos, max_time=150, game_fields=None, camera=(0, 2), panel=None, look="meadow"):
+def level_objects(player_pos, max_time=150, game_fields=None, camera=(0, 2), panel=None, look="meadow", time=None):
     ui = {"txtCoinCount": "HUD/txt_CoinCount:Text", "txtScore": "HUD/txt_Score:Text", "txtTimer": "HUD/txt_Timer:Text",
           "key0": "HUD/key0:Image", "key1": "HUD/key1:Image", "key2": "HUD/key2:Image", "pause": "HUD/btn_Pause:Image",
           "key0Full": "key_slot_full", "key1Full": "key_slot_full", "key2Full": "key_slot_full",
@@ -115,7 +122,7 @@ def level_objects(player_pos, max_time=150, game_fields=None, camera=(0, 2), pan
         {"template": "LevelCamera", "position": [player_pos[0] if player_pos else camera[0], camera[1], -10], "overrides": [
             {"component": "CameraCtrl", "fields": {"player": "Player:Transform"}},
             {"component": "CameraVertical", "fields": {"player": "Player:Transform"}},
-            {"object": "Background", "component": "Parallax", "fields": {"player": "Player"}}] + look_overrides(look)},
+            {"object": "Background", "component": "Parallax", "fields": {"player": "Player"}}] + look_overrides(look, time)},
         {"template": "HUD", "overrides": [
             {"object": "PanelMobileUI", "component": "MobileUICtrl", "fields": {"player": "Player"}}] +
             (panel or practice_panel())},
@@ -133,6 +140,8 @@ def level_objects(player_pos, max_time=150, game_fields=None, camera=(0, 2), pan
             "imgSoundOn": "btn_sound_on", "imgSoundOff": "btn_sound_off",
             "imgMusicOn": "btn_music_on", "imgMusicOff": "btn_music_off"}}]},
         {"name": "GameCtrl", "components": [{"type": "GameCtrl", "fields": fields}]},
+        # The best run's ghost: a sprite that touches nothing, drawn under the player.
+        {"template": "Ghost", "overrides": [{"component": "GhostCtrl", "fields": {"player": "Player"}}]},
     ]
     # Levels never show the banner; the menus show it.
     objects.append({"name": "Ads", "components": [{"type": "SceneBanner", "fields": {"show": False}}]})
@@ -191,49 +200,14 @@ def read_map(map_file):
         return json.load(f)
 
 
-def pit_columns(ground, w, h, top, tiles):
-    """The runs [first, end) of columns where a shade hanging from height `top` shows through the
-    Ground layer: a cell from there down that is empty or not opaque (water, a tile's rim)."""
-    runs = []
-    for c in range(w):
-        seen = False
-        for r in range(int(h - top), h):
-            cell_top = h - r
-            fraction = max(0.0, cell_top - top)  # of the cell above the shade's top edge
-            if not tiles.opaque_below(ground[r * w + c], fraction):
-                seen = True
-                break
-        if seen:
-            if runs and runs[-1][1] == c:
-                runs[-1][1] = c + 1
-            else:
-                runs.append([c, c + 1])
-    return runs
-
-
-PIT_SHADE_MARGIN = 0.125  # units past each side of a run: tile edges land on whole pixels
-
-
-def pit_shade(map_file, look="meadow"):
-    """A dark fall-off behind the ground from the level's lowest ground top down, drawn only over
-    the pit columns (its spans), where it is seen; a level without pits keeps it switched off."""
-    m = read_map(map_file)
-    w, h = m["width"], m["height"]
-    ground = next(l for l in m["layers"] if l["type"] == "tilelayer" and l["name"] == "Ground")
-    tops = []
-    for c in range(1, w - 1):  # the side walls stand on no ground
-        rows = [r for r in range(h) if ground["data"][r * w + c]]
-        if rows:
-            tops.append(h - rows[0])
-    top = min(tops) - 0.25
-    tiles = tilealpha.Tiles(os.path.join("assets", map_file), m)
-    spans = [[max(0, a - PIT_SHADE_MARGIN) - w / 2, min(w, b + PIT_SHADE_MARGIN) - w / 2]
-             for a, b in pit_columns(ground["data"], w, h, top, tiles)]
-    renderer = {"type": "SpriteRenderer", "fields": {"sprite": looks.get(look)["pit_shade"], "drawMode": "Tiled",
-                                                     "size": [w, 8], "sortingOrder": -50, "spans": spans}}
-    if not spans:
-        renderer["enabled"] = False
-    return {"name": "PitShade", "position": [w / 2, top, 15], "components": [renderer]}
+def pit_shade(look="meadow"):
+    """A dark fall-off behind the ground, seen through the pits: PitShade lays it out from the
+    map's Ground layer when the scene loads (its height, width and the columns it shows in), so
+    an edit in Tiled needs no run of this script."""
+    return {"name": "PitShade", "position": [0, 0, 15], "components": [
+        {"type": "SpriteRenderer", "fields": {"sprite": looks.get(look)["pit_shade"], "drawMode": "Tiled",
+                                              "sortingOrder": -50}},
+        {"type": "PitShade", "fields": {"ground": "Ground"}}]}
 
 
 def check_look(name, map_file, look):
@@ -246,14 +220,14 @@ def check_look(name, map_file, look):
                 name, look, map_file, painted, ts["source"]))
 
 
-def map_level(name, map_file, max_time, camera, game_fields=None, number=None, look="meadow"):
+def map_level(name, map_file, max_time, camera, game_fields=None, number=None, look="meadow", time=None):
     """A level laid out in Tiled: the map places the player and everything else. `look` (meadow,
     forest, dusk) sets the background, music, clear colour and pit shade; the map's tileset must
-    be the same look's."""
+    be the same look's. `time` (looks.TIMES) tints the backdrop so levels of one look differ."""
     check_look(name, map_file, look)
     panel = complete_panel(number, **LEVEL_COMPLETE[number]) if number else None
-    objects = level_objects(None, max_time, game_fields, camera, panel, look)
-    objects.append(pit_shade(map_file, look))
+    objects = level_objects(None, max_time, game_fields, camera, panel, look, time)
+    objects.append(pit_shade(look))
     write(name, {"map": map_file, "objects": objects})
 
 
@@ -387,6 +361,7 @@ def controls_panel():
 # steps the option along its values. The game declares the options (game/Register.cpp).
 # (option, caption) or (option, caption, names shown for its values in their declared order).
 OPTION_ROWS = [
+    ("ghost", "Best run ghost"), ("hitStop", "Hit-stop"),
     ("gameSpeed", "Game speed", ["100%", "90%", "80%", "70%", "60%"]),
     ("infiniteLives", "Infinite lives"),
 ]
@@ -522,7 +497,8 @@ def main_menu():
 def level_button(n, x, y, boss=False):
     stars = [image("Star%d" % i, "star_small_full", -24 + 24 * (i - 1), -46, 22, 22, raycastTarget=False)
              for i in (1, 2, 3)]
-    kids = [text("Label", str(n), 0, 2, 64, 48, 30)] + stars
+    # The best time goes fifth, under the stars.
+    kids = [text("Label", str(n), 0, 2, 64, 48, 30)] + stars + [text("BestTime", "", 0, -68, 84, 18, 13)]
     if boss:  # the last level's button wears the boss
         kids.append(image("BossMark", "boss_one_idle_0", 38, 40, 46, 46, raycastTarget=False, preserveAspect=True))
     return {"name": str(n), "components": [
@@ -581,11 +557,11 @@ def ending():
     ]})
 
 
-def climb_level(name, map_file, max_time, camera, number, look="meadow"):
+def climb_level(name, map_file, max_time, camera, number, look="meadow", time=None):
     """A tall level: the camera follows the player up and down as well as sideways."""
     check_look(name, map_file, look)
-    objects = level_objects(None, max_time, None, camera, complete_panel(number, **LEVEL_COMPLETE[number]), look)
-    objects.append(pit_shade(map_file, look))
+    objects = level_objects(None, max_time, None, camera, complete_panel(number, **LEVEL_COMPLETE[number]), look, time)
+    objects.append(pit_shade(look))
     cam = next(o for o in objects if o.get("template") == "LevelCamera")
     for ov in cam["overrides"]:
         if ov.get("component") in ("CameraCtrl", "CameraVertical"):
@@ -600,7 +576,7 @@ def boss_level(look="meadow"):
     objects = level_objects(None, 240, {"lever": "Lever", "enemySpawner": "EnemySpawner",
                                         "signPlatform": "SignPlatform"}, (3, 9),
                             complete_panel(13, **LEVEL_COMPLETE[13]), look)
-    objects.append(pit_shade("maps/Level13.tmj", look))
+    objects.append(pit_shade(look))
     hud = next(o for o in objects if o.get("template") == "HUD")
     hud["overrides"].append({"object": "BossHealth", "component": "Slider",
                              "fields": {"minValue": 0, "maxValue": 20, "value": 20}})
@@ -617,27 +593,27 @@ if __name__ == "__main__":
     if os.path.exists("assets/maps/Level1.tmj"):
         map_level("Level1", "maps/Level1.tmj", 150, (3, 9), number=1)
     if os.path.exists("assets/maps/Level2.tmj"):
-        map_level("Level2", "maps/Level2.tmj", 60, (3, 9), number=2)
+        map_level("Level2", "maps/Level2.tmj", 60, (3, 9), number=2, time="morning")
     if os.path.exists("assets/maps/Level3.tmj"):
-        map_level("Level3", "maps/Level3.tmj", 65, (3, 9), number=3)
+        map_level("Level3", "maps/Level3.tmj", 65, (3, 9), number=3, time="afternoon")
     if os.path.exists("assets/maps/Level4.tmj"):
-        map_level("Level4", "maps/Level4.tmj", 90, (3, 9), number=4)
+        map_level("Level4", "maps/Level4.tmj", 90, (3, 9), number=4, time="evening")
     if os.path.exists("assets/maps/Level5.tmj"):
         map_level("Level5", "maps/Level5.tmj", 65, (3, 9), number=5, look="forest")
     if os.path.exists("assets/maps/Level6.tmj"):
-        map_level("Level6", "maps/Level6.tmj", 80, (3, 9), number=6, look="forest")
+        map_level("Level6", "maps/Level6.tmj", 80, (3, 9), number=6, look="forest", time="morning")
     if os.path.exists("assets/maps/Level7.tmj"):
-        map_level("Level7", "maps/Level7.tmj", 70, (3, 9), number=7, look="forest")
+        map_level("Level7", "maps/Level7.tmj", 70, (3, 9), number=7, look="forest", time="afternoon")
     if os.path.exists("assets/maps/Level8.tmj"):
-        map_level("Level8", "maps/Level8.tmj", 65, (3, 9), number=8, look="forest")
+        map_level("Level8", "maps/Level8.tmj", 65, (3, 9), number=8, look="forest", time="evening")
     if os.path.exists("assets/maps/Level9.tmj"):
         map_level("Level9", "maps/Level9.tmj", 60, (3, 9), number=9, look="dusk")
     if os.path.exists("assets/maps/Level10.tmj"):
-        climb_level("Level10", "maps/Level10.tmj", 120, (3, 7), 10, look="dusk")
+        climb_level("Level10", "maps/Level10.tmj", 120, (3, 7), 10, look="dusk", time="morning")
     if os.path.exists("assets/maps/Level11.tmj"):
-        map_level("Level11", "maps/Level11.tmj", 65, (3, 9), number=11, look="dusk")
+        map_level("Level11", "maps/Level11.tmj", 65, (3, 9), number=11, look="dusk", time="afternoon")
     if os.path.exists("assets/maps/Level12.tmj"):
-        map_level("Level12", "maps/Level12.tmj", 75, (3, 9), number=12, look="dusk")
+        map_level("Level12", "maps/Level12.tmj", 75, (3, 9), number=12, look="dusk", time="evening")
     if os.path.exists("assets/maps/Level13.tmj"):
         boss_level(look="dusk")
     boot()

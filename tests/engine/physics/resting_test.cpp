@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "engine/physics/PhysicsFixture.h"
 
@@ -66,6 +68,51 @@ TEST_F(PhysicsResting, StaticCollidersShareOneBodyUntilOneMoves) {
   Frames(1);
   EXPECT_NE(wall->GetComponent<BoxCollider2D>()->fixture()->GetBody(), shared);
   EXPECT_EQ(physics->world().GetBodyCount(), 4);
+}
+
+// A level of many coins and walls: the shared bodies hold a bounded number of fixtures each
+// (Box2D walks a body's whole list to destroy one), the coins on every one of them still meet
+// what passes, and hosts emptied by the coins leaving go too.
+TEST_F(PhysicsResting, ManyRestingCollidersSpreadOverBoundedHosts) {
+  constexpr int kCount = 700;
+  std::vector<GameObject*> coins, walls;
+  for (int i = 0; i < kCount; ++i) {
+    coins.push_back(Coin({i * 1.0f, 1}, RigidbodySleepMode2D::StartAsleep));
+    walls.push_back(Box("wall", {i * 1.0f, -5}, {0.5f, 0.5f}, kNoBody));
+  }
+  Frames(2);
+  auto hostsOf = [](const std::vector<GameObject*>& gos) {
+    std::vector<const b2Body*> hosts;
+    for (GameObject* go : gos) {
+      const b2Body* b = go->GetComponent<BoxCollider2D>()->fixture()->GetBody();
+      if (std::find(hosts.begin(), hosts.end(), b) == hosts.end()) hosts.push_back(b);
+    }
+    return hosts;
+  };
+  for (const auto& [what, gos] : {std::pair{"coins", coins}, std::pair{"walls", walls}}) {
+    SCOPED_TRACE(what);
+    const auto hosts = hostsOf(gos);
+    EXPECT_GE(hosts.size(), 3u);
+    for (const b2Body* b : hosts) {
+      int fixtures = 0;
+      for (const b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) ++fixtures;
+      EXPECT_LE(fixtures, 256);
+    }
+  }
+  ASSERT_TRUE(Resting(coins.front()));
+  ASSERT_TRUE(Resting(coins.back()));
+  Runner({0, 3}, {0, -6});
+  Runner({kCount - 1.0f, 3}, {0, -6});
+  Frames(20);
+  EXPECT_EQ(LogOf(coins.front())->Take(), (Events{"trigger enter runner"}));
+  EXPECT_EQ(LogOf(coins.back())->Take(), (Events{"trigger enter runner"}));
+
+  for (GameObject* c : coins) engine->Destroy(c);
+  for (GameObject* w : walls) engine->Destroy(w);
+  Frames(1);
+  int empty = 0;
+  for (const b2Body* b = physics->world().GetBodyList(); b; b = b->GetNext()) empty += b->GetFixtureList() ? 0 : 1;
+  EXPECT_LE(empty, 2);  // the hosts new fixtures would go to
 }
 
 TEST_F(PhysicsResting, ASleepingTriggerBodyRestsAndStillMeetsWhatMoves) {

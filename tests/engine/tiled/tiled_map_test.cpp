@@ -9,6 +9,7 @@
 #include "engine/EngineFixture.h"
 #include "engine/render/TilemapRenderer.h"
 #include "engine/tiled/TiledMap.h"
+#include "engine/tiled/TiledXml.h"
 
 namespace td {
 namespace {
@@ -175,6 +176,15 @@ class TiledMapTest : public testing::EngineTest {
     files["maps/t.tmj"] = map.dump();
     try {
       engine->LoadSceneJson({{"map", mapPath}, {"objects", Json::array()}}, "scenes/T.json");
+    } catch (const SceneError& e) {
+      return e.what();
+    }
+    return "";
+  }
+  // What importing a map file says; empty when it loads.
+  std::string ErrorOf(const std::string& mapPath) {
+    try {
+      ImportTiledMap(*engine, mapPath);
     } catch (const SceneError& e) {
       return e.what();
     }
@@ -531,13 +541,13 @@ TEST_F(TiledMapTest, BrokenMapsAreRefusedNamingMapObjectAndProperty) {
       {"trigger on a point",
        one({{"properties", Json::array({Prop("trigger", "bool", true)})}}),
        {"object 12", "property 'trigger'"}},
-      {"Tiled object template", one({{"template", "coin.tj"}}), {"object 12", "object template 'coin.tj'", "detach"}},
+      {"missing object template", one({{"template", "coin.tj"}}), {"object 12", "template 'coin.tj' not found"}},
       {"non-orthogonal", isometric, {"maps/t.tmj", "isometric"}},
       {"infinite", infinite, {"maps/t.tmj", "infinite"}},
       {"unknown compression", zlib, {"maps/t.tmj", "layer 'Ground'", "'lz4'"}},
       {"tileset outside the assets", escaping, {"maps/t.tmj", "../../../etc/t.tsj", "outside the assets folder"}},
       {"map outside the assets", Map(Json::array()), {"../../t.tmj", "leaves the assets folder"}, "../../t.tmj"},
-      {"XML tileset", xml, {"maps/t.tmj", "t.tsx", "JSON"}},
+      {"missing XML tileset", xml, {"maps/t.tmj", "t.tsx", "not found"}},
       {"tile without a frame", noFrame, {"maps/t.tmj", "layer 'Ground'", "cell (0, 0)", "tile 5", "maps/t.tsj", "'frame'"}},
       {"tile of no tileset", noTileset, {"layer 'Ground'", "tile 40", "no tileset"}},
       {"short layer data", shortData, {"layer 'Ground'", "3 cells", "has 4"}},
@@ -841,6 +851,186 @@ TEST_F(TiledMapTest, TestLevelImportsAsAMeadowWithItsObjects) {
       EXPECT_EQ(frame.rfind("deco_", 0), 0u) << frame;
     }
   EXPECT_GT(filled, 30);
+}
+
+// A map Tiled saved as TMX (tests/engine/tiled/tmx, made by `tiled --export-map tmx` from
+// TestLevel.tmj, its layers in each encoding Tiled writes, one on the tileset saved as .tsx)
+// builds the same level as its JSON twin.
+TEST_F(TiledMapTest, TmxMapsLoadAsTheirJsonTwins) {
+  if (!TiledXmlSupported()) GTEST_SKIP() << "this build reads no TMX maps";
+  engine->SetAssetsDir(THISTLEDOWN_ASSETS_DIR);
+  const std::string dir = engine->AssetsDir();
+  const std::string fixtures = std::string(THISTLEDOWN_SOURCE_DIR) + "/tests/engine/tiled/tmx/";
+  auto real = [dir, fixtures](const std::string& path) {
+    const std::string rel = path.rfind(dir, 0) == 0 ? path.substr(dir.size()) : path;
+    const std::string ext = rel.size() > 4 ? rel.substr(rel.size() - 4) : "";
+    const bool xml = rel.rfind("maps/", 0) == 0 && (ext == ".tmx" || ext == ".tsx");
+    return std::pair{rel, xml ? fixtures + rel.substr(5) : path};
+  };
+  engine->SetAssetReader(
+      [this, real](const std::string& path) {
+        const auto [rel, file] = real(path);
+        if (rel.rfind("templates/", 0) == 0) return files.at(rel);
+        std::ifstream f(file, std::ios::binary);
+        if (!f) throw std::runtime_error(path + ": cannot open file");
+        std::stringstream ss;
+        ss << f.rdbuf();
+        return ss.str();
+      },
+      [this, real](const std::string& path) {
+        const auto [rel, file] = real(path);
+        return rel.rfind("templates/", 0) == 0 ? files.count(rel) > 0 : static_cast<bool>(std::ifstream(file));
+      });
+  engine->LoadProject();
+  for (const char* t : {"Player", "Crate", "Platform", "KillZone"})
+    files[std::string("templates/") + t + ".json"] =
+        std::string(R"({"name": ")") + t + R"(", "components": [{"type": "BoxCollider2D"}]})";
+
+  const Json twin = ImportTiledMap(*engine, "maps/TestLevel.tmj");
+  ASSERT_GT(twin.size(), 3u);
+  for (const char* variant : {"TestLevel.tmx", "TestLevel-base64.tmx", "TestLevel-zlib.tmx", "TestLevel-gzip.tmx",
+                              "TestLevel-zstd.tmx"}) {
+    SCOPED_TRACE(variant);
+    EXPECT_EQ(ImportTiledMap(*engine, std::string("maps/") + variant), twin);
+  }
+}
+
+// A placed object template (.tx as Tiled writes it, or .tj) gives its class, size, properties and
+// tile; the instance's own values win, and a tile template's tile counts in the map's numbering.
+TEST_F(TiledMapTest, PlacedTemplatesGiveTheirObjectWithTheInstancesValuesOnTop) {
+  files["maps/tpl/hero.tx"] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<template>
+ <object name="Hero" type="Hero" width="32" height="32">
+  <properties>
+   <property name="label" value="from the template"/>
+   <property name="speed" type="float" value="2"/>
+  </properties>
+ </object>
+</template>)";
+  files["maps/tpl/crate.tj"] = R"({"type": "template", "tileset": {"firstgid": 1, "source": "../t.tsj"},
+    "object": {"name": "Box", "gid": 2, "width": 64, "height": 64, "visible": true}})";
+  Json objects = Json::array({
+      {{"id", 1}, {"template", "tpl/hero.tx"}, {"x", 32}, {"y", 64}},
+      {{"id", 2}, {"template", "tpl/hero.tx"}, {"name", "Fast"}, {"x", 96}, {"y", 64},
+       {"properties", Json::array({Prop("speed", "float", 7)})}},
+      {{"id", 3}, {"template", "tpl/crate.tj"}, {"x", 128}, {"y", 160}},
+  });
+  Json map = Map(Json::array({Objects(objects)}));
+  map["tilesets"] = Json::array({{{"firstgid", 1}, {"source", "other.tsj"}}, {{"firstgid", 11}, {"source", "t.tsj"}}});
+  files["maps/other.tsj"] = R"({"type": "tileset", "name": "o", "tilewidth": 32, "tileheight": 32, "tilecount": 10})";
+  auto roots = Load(map);
+  GameObject* hero = Root(roots, "Hero");
+  GameObject* fast = Root(roots, "Fast");
+  ASSERT_TRUE(hero && fast);
+  ASSERT_TRUE(hero->GetComponent<Mover>() && fast->GetComponent<Mover>()) << "placed the template's class";
+  EXPECT_FLOAT_EQ(hero->GetComponent<Mover>()->speed, 2);
+  EXPECT_EQ(hero->GetComponent<Mover>()->label, "from the template");
+  EXPECT_FLOAT_EQ(fast->GetComponent<Mover>()->speed, 7) << "the instance's own value";
+  EXPECT_EQ(fast->GetComponent<Mover>()->label, "from the template");
+  // Sized by the template: centred half its 32 px size in from the instance's corner.
+  EXPECT_FLOAT_EQ(hero->transform()->position().x, 1.5f);
+  EXPECT_FLOAT_EQ(hero->transform()->position().y, 2.5f);
+  GameObject* box = Root(roots, "Box");
+  ASSERT_NE(box, nullptr);
+  ASSERT_NE(box->GetComponent<SpriteRenderer>(), nullptr);
+  EXPECT_EQ(box->GetComponent<SpriteRenderer>()->sprite, "crate") << "tile 1 of t.tsj, gid 12 in this map";
+
+  // A tile template whose tileset the map does not use, and a template that is no template.
+  map["tilesets"] = Json::array({{{"firstgid", 1}, {"source", "other.tsj"}}});
+  std::string err = LoadError(map);
+  EXPECT_NE(err.find("object 3: template 'tpl/crate.tj' shows a tile of '../t.tsj', a tileset the map does not use"),
+            std::string::npos)
+      << err;
+  files["maps/tpl/crate.tj"] = R"({"type": "map"})";
+  err = LoadError(map);
+  EXPECT_NE(err.find("maps/tpl/crate.tj: not a Tiled object template"), std::string::npos) << err;
+}
+
+// Shapes mean what they show: a rectangle placing a template with a box collider gives the box
+// its drawn size, a size property that disagrees is refused, and a stretched tile object is
+// scaled to its size in the map (its picture and colliders with it).
+TEST_F(TiledMapTest, RectanglesSizeTheirCollidersAndStretchedTilesScale) {
+  files["templates/Zone.json"] = R"({"name": "Zone", "components": [{"type": "BoxCollider2D", "fields": {"isTrigger": true}}]})";
+  auto rect = [](int id, const char* name, Json props = Json::array()) {
+    Json o = {{"id", id}, {"name", name}, {"type", "Zone"}, {"x", 32}, {"y", 96}, {"width", 128}, {"height", 64}};
+    if (!props.empty()) o["properties"] = std::move(props);
+    return o;
+  };
+  Json objects = Json::array({
+      rect(1, "Drawn"),
+      rect(2, "Agreeing", Json::array({Prop("BoxCollider2D.size", "string", "[4, 2]")})),
+      {{"id", 3}, {"name", "Point"}, {"type", "Zone"}, {"point", true}, {"x", 32}, {"y", 32}},
+      {{"id", 4}, {"name", "Wide"}, {"gid", 1}, {"x", 0}, {"y", 160}, {"width", 64}, {"height", 96}},
+      {{"id", 5}, {"name", "Plain"}, {"gid", 1}, {"x", 0}, {"y", 160}, {"width", 32}, {"height", 32}},
+  });
+  auto roots = Load(Map(Json::array({Objects(objects)})));
+  for (const char* n : {"Drawn", "Agreeing"}) {
+    SCOPED_TRACE(n);
+    GameObject* go = Root(roots, n);
+    ASSERT_TRUE(go && go->GetComponent<BoxCollider2D>());
+    EXPECT_FLOAT_EQ(go->GetComponent<BoxCollider2D>()->size.x, 4);
+    EXPECT_FLOAT_EQ(go->GetComponent<BoxCollider2D>()->size.y, 2);
+    EXPECT_TRUE(go->GetComponent<BoxCollider2D>()->isTrigger) << "the template's other fields stay";
+    EXPECT_FLOAT_EQ(go->transform()->position().x, 3);
+    EXPECT_FLOAT_EQ(go->transform()->position().y, 1);
+  }
+  ASSERT_NE(Root(roots, "Point"), nullptr);
+  EXPECT_FLOAT_EQ(Root(roots, "Point")->GetComponent<BoxCollider2D>()->size.x, 1) << "a point keeps the template's box";
+  const Vec3 wide = Root(roots, "Wide")->transform()->localScale();
+  EXPECT_FLOAT_EQ(wide.x, 2);
+  EXPECT_FLOAT_EQ(wide.y, 3);
+  EXPECT_FLOAT_EQ(Root(roots, "Wide")->transform()->position().x, 1) << "centred on its stretched extent";
+  EXPECT_FLOAT_EQ(Root(roots, "Wide")->transform()->position().y, 1.5f);
+  EXPECT_FLOAT_EQ(Root(roots, "Plain")->transform()->localScale().x, 1);
+
+  const std::string err = LoadError(
+      Map(Json::array({Objects(Json::array({rect(7, "PitKill", Json::array({Prop("BoxCollider2D.size", "string", "[1, 1]")}))}))})));
+  EXPECT_NE(err.find("maps/t.tmj: layer 'Objects', object 7 ('PitKill'): property 'BoxCollider2D.size' is [1,1] but the "
+                     "rectangle is drawn 4 x 2 tiles"),
+            std::string::npos)
+      << err;
+}
+
+TEST_F(TiledMapTest, BrokenTmxIsRefusedNamingFileAndLine) {
+  if (!TiledXmlSupported()) {
+    files["maps/m.tmx"] = "<map/>";
+    EXPECT_NE(ErrorOf("maps/m.tmx").find("maps/m.tmx: TMX maps are not supported in this build; save the map as JSON"),
+              std::string::npos);
+    return;
+  }
+  const std::string head =
+      R"(<?xml version="1.0" encoding="UTF-8"?>
+<map version="1.8" orientation="orthogonal" width="2" height="1" tilewidth="32" tileheight="32" infinite="0">
+ <tileset firstgid="1" source="t.tsj"/>
+)";
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* message;
+  } cases[] = {
+      {"unclosed element", head + " <layer id=\"1\" name=\"G\" width=\"2\" height=\"1\">\n  <data encoding=\"csv\">1,0</data>\n</map>\n",
+       "maps/m.tmx: not valid XML: line "},
+      {"a word in the CSV", head + R"( <layer id="1" name="G" width="2" height="1"><data encoding="csv">1,x</data></layer></map>)",
+       "maps/m.tmx: line 4: layer 'G': the CSV data holds 'x', not a tile number"},
+      {"a bad number", head + R"( <layer id="1" name="G" width="two" height="1"><data encoding="csv">1,0</data></layer></map>)",
+       "maps/m.tmx: line 4: 'width' must be a whole number, not 'two'"},
+      {"not a map", "<tileset/>", "maps/m.tmx: not a Tiled map"},
+      {"a missing .tsx tileset", R"(<map width="1" height="1" tilewidth="32" tileheight="32"><tileset firstgid="1" source="no.tsx"/></map>)",
+       "tileset 'no.tsx' not found"},
+  };
+  files["maps/x.tmj"] = head + "</map>";
+  EXPECT_NE(ErrorOf("maps/x.tmj").find("maps/x.tmj: holds XML, not JSON"), std::string::npos) << "a TMX map named .tmj";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    files["maps/m.tmx"] = c.text;
+    const std::string e = ErrorOf("maps/m.tmx");
+    EXPECT_NE(e.find(c.message), std::string::npos) << e;
+  }
+  // A well-formed map reads as its JSON would.
+  files["maps/m.tmx"] = head + R"( <layer id="1" name="G" width="2" height="1"><data encoding="csv">
+1,0
+</data></layer></map>)";
+  EXPECT_EQ(ErrorOf("maps/m.tmx"), "");
 }
 
 // Reloads keep what was parsed: the same files give the same scene and level bounds again, and

@@ -247,6 +247,59 @@ TEST_F(PatrolTest, PlacedFromATiledMapByClassWithBoundsAsProperties) {
   EXPECT_LT(b->transform()->position().x, 8.1f);
 }
 
+// The shipped Tiled templates (assets/maps/templates) place a beetle and a coin: the template's
+// class, the instance's own bounds and speed on top.
+TEST_F(PatrolTest, PlacedFromTiledObjectTemplates) {
+  const std::string mapPath = "maps/placed.tmj";
+  const Json point = {{"point", true}, {"x", 64}, {"y", 160}};
+  Json left = point, right = point;
+  left.update({{"id", 1}, {"name", "LeftBound"}});
+  right.update({{"id", 2}, {"name", "RightBound"}, {"x", 256}});
+  const Json placedBeetle = {{"id", 3},
+                             {"template", "templates/Beetle.tx"},
+                             {"x", 160},
+                             {"y", 144},
+                             {"properties", Json::array({{{"name", "EnemyPatrol.leftBound"}, {"type", "object"}, {"value", 1}},
+                                                   {{"name", "EnemyPatrol.rightBound"}, {"type", "object"}, {"value", 2}},
+                                                   {{"name", "EnemyPatrol.speed"}, {"type", "float"}, {"value", 3}}})}};
+  const Json placedCoin = {{"id", 4}, {"template", "templates/Coin.tx"}, {"x", 96}, {"y", 64}};
+  const Json map = {{"type", "map"},
+                    {"width", 20},
+                    {"height", 5},
+                    {"tilewidth", 32},
+                    {"tileheight", 32},
+                    {"layers", Json::array({{{"id", 1},
+                                             {"name", "Objects"},
+                                             {"type", "objectgroup"},
+                                             {"objects", Json::array({left, right, placedBeetle, placedCoin})}}})}};
+  const std::string assets = engine->AssetsDir();
+  auto onDisk = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error(path + ": cannot open file");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  };
+  engine->SetAssetReader([=](const std::string& path) { return path == assets + mapPath ? map.dump() : onDisk(path); },
+                         [=](const std::string& path) { return path == assets + mapPath || std::ifstream(path).good(); });
+  engine->LoadSceneJson(
+      Json::parse(R"({"map": ")" + mapPath + R"(", "objects": [)" + Block("Floor", {10, -0.5f}, {30, 1}) + "]}"),
+      "scenes/Test.json");
+  GameObject* b = engine->Find("Beetle");
+  ASSERT_NE(b, nullptr) << "named after the template's object";
+  auto* p = b->GetComponent<EnemyPatrol>();
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->leftBound.Get(), engine->Find("LeftBound")->transform());
+  EXPECT_EQ(p->rightBound.Get(), engine->Find("RightBound")->transform());
+  EXPECT_FLOAT_EQ(p->speed, 3);
+  EXPECT_FLOAT_EQ(b->transform()->position().x, 5);
+  GameObject* c = engine->Find("Coin");
+  ASSERT_NE(c, nullptr);
+  EXPECT_NE(c->FindComponentByTypeName("CoinCtrl"), nullptr);
+  EXPECT_FLOAT_EQ(c->transform()->position().x, 3);
+  EXPECT_FLOAT_EQ(c->transform()->position().y, 3);
+}
+
 class WalkerTest : public testing::LevelTest {
  protected:
   void Start(const std::string& extra, Vec2 at, float speed) {

@@ -253,6 +253,58 @@ TEST_F(LevelPlayTest, StompScoresAtOnceButAShotEnemyOnlyLeavesABigCoin) {
   EXPECT_EQ(gc->data->score, score + gc->enemyValue + gc->bigCoinValue);
 }
 
+// A stomp stops the world for the player's hit-stop (four frames as shipped); a jump pressed
+// in it is kept and acts when it ends, but nothing is kept across a pause.
+TEST_F(LevelPlayTest, AStompStopsTheWorldForAFewFramesAndKeepsTheJumpPressedInIt) {
+  ASSERT_GT(pc->stompHitStop, 0);
+  const int frames = static_cast<int>(std::lround(pc->stompHitStop * 60));
+  auto* rb = pc->GetComponent<Rigidbody2D>();
+  auto stoppedFrames = [&] {
+    int n = 0;
+    while (engine->timeScale() == 0 && n < 30) {
+      Frames(1);
+      ++n;
+    }
+    return n;
+  };
+  Frames(30);
+  ASSERT_TRUE(pc->isGrounded);
+  audio->ClearPlayed();
+  gc->PlayerStompsEnemy(Thing("Enemy")->gameObject());
+  const Vec3 at = player->transform()->position();
+  const double t = engine->time();
+  input->SetScripted("Jump", 1);
+  Frames(1);
+  input->SetScripted("Jump", 0);
+  EXPECT_EQ(stoppedFrames() + 1, frames);
+  EXPECT_EQ(player->transform()->position(), at);
+  EXPECT_EQ(engine->time(), t);
+  EXPECT_EQ(PlayedCount("playerJump"), 0);
+  Frames(2);
+  EXPECT_EQ(PlayedCount("playerJump"), 1);  // the press was kept for the end of the stop
+  EXPECT_GT(rb->velocity().y, 5);
+  Frames(90);
+  // Paused in the middle of one: presses in it are gone when play resumes.
+  ASSERT_TRUE(pc->isGrounded);
+  gc->PlayerStompsEnemy(Thing("Enemy")->gameObject());
+  Frames(1);
+  gc->ShowPausePanel();
+  input->SetScripted("Jump", 1);
+  Frames(1);
+  input->SetScripted("Jump", 0);
+  Frames(60);
+  gc->HidePausePanel();
+  Frames(5);
+  EXPECT_EQ(PlayedCount("playerJump"), 1);
+  EXPECT_EQ(engine->timeScale(), 1);
+  // Switched off on the Options page: no stop.
+  ASSERT_TRUE(engine->options().Set("hitStop", "off"));
+  gc->PlayerStompsEnemy(Thing("Enemy")->gameObject());
+  EXPECT_EQ(engine->timeScale(), 1);
+  Frames(1);
+  EXPECT_EQ(engine->timeScale(), 1);
+}
+
 TEST_F(LevelPlayTest, ContactsByTagAndKind) {
   struct Case {
     const char* tag;

@@ -18,12 +18,15 @@ class PlayerTest : public testing::LevelTest {
     Feel{}.ApplyTo(*pc);  // the plain controls unless a test asks for the template's feel
     Frames(20);           // settle on the floor
   }
-  // The feel settings; all zero is the plain controls.
+  // The feel settings; the defaults are the plain controls.
   struct Feel {
     float coyote = 0, buffer = 0, cut = 0;
     bool early = false, air = false;
+    float accel = 0, brake = 0, fall = 1, apex = 1, apexSpeed = 0, maxFall = 0, hitStop = 0;
     static Feel Of(const PlayerCtrl& p) {
-      return {p.coyoteTime, p.jumpBufferTime, p.jumpReleaseCut, p.keepEarlyDoubleJump, p.airPoses};
+      return {p.coyoteTime,   p.jumpBufferTime, p.jumpReleaseCut, p.keepEarlyDoubleJump, p.airPoses,
+              p.runAccelTime, p.runBrakeTime,   p.fallGravity,    p.apexGravity,         p.apexSpeed,
+              p.maxFallSpeed, p.stompHitStop};
     }
     void ApplyTo(PlayerCtrl& p) const {
       p.coyoteTime = coyote;
@@ -31,6 +34,13 @@ class PlayerTest : public testing::LevelTest {
       p.jumpReleaseCut = cut;
       p.keepEarlyDoubleJump = early;
       p.airPoses = air;
+      p.runAccelTime = accel;
+      p.runBrakeTime = brake;
+      p.fallGravity = fall;
+      p.apexGravity = apex;
+      p.apexSpeed = apexSpeed;
+      p.maxFallSpeed = maxFall;
+      p.stompHitStop = hitStop;
     }
   };
   void Axis(float v) { input->SetScripted("Horizontal", v); }
@@ -42,6 +52,50 @@ class PlayerTest : public testing::LevelTest {
     Frames(1);
   }
   float Y() const { return pc->transform()->position().y; }
+  // A jump at full run on the flat: how high the feet rise and how far the player goes from the
+  // take-off to the landing. Jump is held for `hold` frames; a double jump is pressed `second`
+  // frames after the first press (the first held until just before it) and held as long.
+  struct Reach {
+    float high = 0, flat = 0;
+  };
+  Reach JumpAtFullRun(int hold, int second = -1) {
+    pc->transform()->SetPosition({-90, 0.63f, 0});
+    rb->SetVelocity({0, 0});
+    Axis(1);
+    Frames(40);
+    const Vec3 start = pc->transform()->position();
+    Reach r;
+    bool off = false;
+    for (int i = 0; i < 240; ++i) {
+      const bool held = second < 0 ? i < hold : i < second - 1 || (i >= second && i < second + hold);
+      input->SetScripted("Jump", held ? 1 : 0);
+      Frames(1);
+      r.high = std::max(r.high, Y() - start.y);
+      if (!pc->isGrounded) {
+        off = true;
+      } else if (off) {
+        r.flat = pc->transform()->position().x - start.x;
+        break;
+      }
+    }
+    input->SetScripted("Jump", 0);
+    Axis(0);
+    Frames(30);
+    return r;
+  }
+
+  // The template's feel with the run ramp, heavier fall and hang as tuned in play (the template
+  // keeps them neutral until the level replays are recorded with them).
+  Feel Weighted() const {
+    Feel f = shipped;
+    f.accel = f.brake = 0.1f;
+    f.fall = 1.7f;
+    f.apex = 0.5f;
+    f.apexSpeed = 1.5f;
+    f.maxFall = 18;
+    f.cut = 0.2f;  // the heavier rise after a release does the rest
+    return f;
+  }
 
   PlayerCtrl* pc = nullptr;
   Rigidbody2D* rb = nullptr;
@@ -201,10 +255,12 @@ class PlayerFeelTest : public PlayerTest, public ::testing::WithParamInterface<b
  protected:
   void SetUp() override {
     PlayerTest::SetUp();
-    if (GetParam()) shipped.ApplyTo(*pc);
+    tuned = Weighted();
+    if (GetParam()) tuned.ApplyTo(*pc);
     audio->ClearPlayed();
   }
   bool Feel() const { return GetParam(); }
+  PlayerTest::Feel tuned;
   // Runs right off the floor's edge (x = 100); returns with the first frame off the ground done.
   void RunOffTheEdge() {
     pc->transform()->SetPosition({97, Y(), 0});
@@ -268,7 +324,7 @@ TEST_P(PlayerFeelTest, GraceTimeEnds) {
 TEST_P(PlayerFeelTest, PressThreeFramesBeforeLanding) {
   // A drop with no jump, to find the landing frame, then the same drop with a press before it.
   auto drop = [&] {
-    pc->transform()->SetPosition({0, 3.63f, 0});
+    pc->transform()->SetPosition({0, 5.63f, 0});  // high enough that the early press is past the grace time
     rb->SetVelocity({0, 0});
     Frames(1);
   };
@@ -340,6 +396,113 @@ TEST_P(PlayerFeelTest, NoStandingPoseInMidAir) {
     standingInAir |= !pc->isGrounded && (pc->State() == 0 || pc->State() == 1);
   }
   EXPECT_EQ(standingInAir, !Feel());
+}
+
+
+// Gravity's share in each step, from the vertical velocity before and after it.
+TEST_P(PlayerFeelTest, TheFallIsHeavierTheTopHangsAndTheFallIsCapped) {
+  const float g = physics->gravity().y * rb->gravityScale * Engine::kFixedStep;  // one plain step
+  const float fall = Feel() ? tuned.fall : 1, apex = Feel() ? tuned.apex : 1;
+  const float apexSpeed = Feel() ? tuned.apexSpeed : 0;
+  auto step = [&] {
+    const float before = rb->velocity().y;
+    Frames(1);
+    return std::pair{before, (rb->velocity().y - before) / g};
+  };
+  // A held jump: plain gravity up, the hang near the top, the heavier fall after it.
+  input->SetScripted("Jump", 1);
+  Frames(3);
+  int hang = 0;
+  for (int i = 0; i < 80 && !pc->isGrounded; ++i) {
+    const auto [vy, share] = step();
+    SCOPED_TRACE(::testing::Message() << "held, vy " << vy);
+    const float want = std::fabs(vy) < apexSpeed ? apex : vy < 0 ? fall : 1;
+    if (!pc->isGrounded) {
+      EXPECT_NEAR(share, want, 1e-3);
+    }
+    hang += std::fabs(vy) < apexSpeed ? 1 : 0;
+  }
+  EXPECT_EQ(hang > 4, Feel());
+  input->SetScripted("Jump", 0);
+  Frames(30);
+  // Let go while rising: heavier at once.
+  input->SetScripted("Jump", 1);
+  Frames(5);
+  input->SetScripted("Jump", 0);
+  Frames(1);
+  ASSERT_GT(rb->velocity().y, 2);
+  EXPECT_NEAR(step().second, fall, 1e-3);
+  Frames(60);
+  // A long drop: held to the cap.
+  pc->transform()->SetPosition({0, 40, 0});
+  Frames(2);
+  float fastest = 0;  // from the distance fallen in each step
+  for (int i = 0; i < 150 && !pc->isGrounded; ++i) {
+    const float y = Y();
+    Frames(1);
+    if (!pc->isGrounded) fastest = std::max(fastest, (y - Y()) / Engine::kFixedStep);
+  }
+  if (Feel())
+    EXPECT_NEAR(fastest, tuned.maxFall, 0.01);
+  else
+    EXPECT_GT(fastest, 25);
+}
+
+// On the ground the run ramps up and down; in the air it answers at once.
+TEST_P(PlayerFeelTest, TheRunRampsOnTheGroundOnly) {
+  const float full = static_cast<float>(pc->speedBoost);
+  auto framesTo = [&](float axis, float target) {
+    Axis(axis);
+    int n = 0;
+    while (std::fabs(rb->velocity().x - target) > 1e-3f && n < 60) {
+      Frames(1);
+      ++n;
+    }
+    return n;
+  };
+  const int accel = Feel() ? static_cast<int>(std::lround(tuned.accel * 60)) : 1;
+  const int brake = Feel() ? static_cast<int>(std::lround(tuned.brake * 60)) : 1;
+  EXPECT_EQ(framesTo(1, full), accel);
+  EXPECT_EQ(framesTo(0, 0), brake);
+  framesTo(1, full);
+  EXPECT_EQ(framesTo(-1, -full), 2 * brake - (Feel() ? 0 : 1));  // a turn brakes to a stop first
+  // The on-screen button with no key pressed: one step a frame, not a stop and a start.
+  framesTo(0, 0);
+  pc->MobileMoveRight();
+  Frames(1);
+  EXPECT_NEAR(rb->velocity().x, full / static_cast<float>(accel), 1e-3);
+  pc->MobileStop();
+  framesTo(0, 0);
+  // In the air: full speed from the first frame.
+  input->SetScripted("Jump", 1);
+  Frames(3);
+  ASSERT_FALSE(pc->isGrounded);
+  Axis(-1);
+  Frames(1);
+  EXPECT_FLOAT_EQ(rb->velocity().x, -full);
+  Axis(0);
+  Frames(1);
+  EXPECT_EQ(rb->velocity().x, 0);
+  input->SetScripted("Jump", 0);
+}
+
+// The levels were laid out against the plain jump's reach: the weighted feel keeps at least it,
+// for a full jump and for double jumps pressed early, at the top and late.
+TEST_F(PlayerTest, TheWeightedJumpReachesAtLeastWhatThePlainOneDoes) {
+  const std::vector<int> seconds{-1, 16, 20, 26, 34, 44};
+  std::vector<Reach> plain;
+  for (int second : seconds) plain.push_back(JumpAtFullRun(60, second));
+  Weighted().ApplyTo(*pc);
+  for (size_t i = 0; i < seconds.size(); ++i) {
+    SCOPED_TRACE(::testing::Message() << "double jump " << seconds[i] << " frames in");
+    const Reach r = JumpAtFullRun(60, seconds[i]);
+    EXPECT_GE(r.high, plain[i].high - 0.01f);
+    EXPECT_GE(r.flat, plain[i].flat - 0.01f);
+  }
+  // A tap still climbs a step, and is well short of a full jump.
+  const Reach tap = JumpAtFullRun(1);
+  EXPECT_GT(tap.high, 1.05f);
+  EXPECT_LT(tap.high, 0.5f * plain[0].high);
 }
 
 }  // namespace
