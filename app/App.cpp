@@ -413,9 +413,11 @@ void Run::KeepSettings() {
     settings_.musicVolume = audio_->musicVolume();
     settings_.effectsVolume = audio_->effectsVolume();
     KeptOptions();
-    // A size given with --window is for this run only: the player's own size stays kept.
-    // Quitting in full screen keeps the size the window had before it.
-    if (opt.windowWidth == 0) std::tie(settings_.windowWidth, settings_.windowHeight) = presentation_.render->windowedSize();
+    // A size given with --window is for this run only: the player's own size stays kept,
+    // unless they chose one from the Settings list since. Quitting in full screen keeps the
+    // size the window had before it.
+    if (opt.windowWidth == 0 || presentation_.render->sizeChosen())
+      std::tie(settings_.windowWidth, settings_.windowHeight) = presentation_.render->windowedSize();
     if (!settings_.fullscreen) {
       if (KeepsWindowPosition()) {
         int x = 0, y = 0;

@@ -23,6 +23,7 @@
 #include "game/objects/Debris.h"
 #include "game/objects/Platforms.h"
 #include "game/objects/Switches.h"
+#include "game/play/Assist.h"
 #include "game/play/GameCtrl.h"
 #include "game/play/Ghost.h"
 #include "game/player/PlayerCtrl.h"
@@ -41,11 +42,15 @@
 namespace td::game {
 
 void register_all() {
+  // Assist: a slower game and deaths that cost no life (game/play/Assist.h); off by default.
+  PlayerOptions::Declare("gameSpeed", {"100", "90", "80", "70", "60"}, "100");
+  PlayerOptions::Declare("infiniteLives", {"off", "on"}, "off");
   PlayerOptions::Declare("ghost", {"on", "off"}, "on");  // the best run's ghost in a level
   RegisterComponent<DataCtrl>();
   RegisterComponent<BtnSaveCtrl>();
   RegisterComponent<RefreshData>();
   RegisterComponent<GameCtrl>();
+  RegisterComponent<AssistMark>();
   RegisterComponent<GhostCtrl>();
   RegisterComponent<SFXCtrl>();
   RegisterComponent<AudioCtrl>();

@@ -218,6 +218,30 @@ void RenderSystem::ToggleFullscreen() {
     Log::Warn(std::string("cannot change fullscreen: ") + SDL_GetError());
 }
 
+bool RenderSystem::SetWindowedSize(int width, int height) {
+#if defined(__EMSCRIPTEN__)
+  return false;  // the page sizes the canvas
+#endif
+  if (!window_ || width <= 0 || height <= 0) return false;
+  sizeChosen_ = true;
+  windowedSize_ = {width, height};
+  SDL_SetWindowSize(window_, width, height);  // in full screen: the size it leaves to
+  if (!IsFullscreen()) {
+    const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+    SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+  }
+  return true;
+}
+
+std::pair<int, int> RenderSystem::DisplayUsableSize() const {
+#if defined(__EMSCRIPTEN__)
+  return {0, 0};  // no sizes to choose from: the page sizes the canvas
+#endif
+  SDL_Rect usable{};
+  if (!window_ || SDL_GetDisplayUsableBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &usable) != 0) return {0, 0};
+  return {usable.w, usable.h};
+}
+
 void RenderSystem::AddOverlay(int order, std::function<void(Painter&)> draw) {
   overlays_.emplace_back(order, std::move(draw));
   std::stable_sort(overlays_.begin(), overlays_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });

@@ -97,6 +97,14 @@ class RenderSystem : public EngineSystem {
   bool IsFullscreen() const;
   // The window's last size while it was not full screen (the size to keep for the next run).
   std::pair<int, int> windowedSize() const { return windowedSize_; }
+  // The player picked a size: the window takes it at once, centred on its display (in full
+  // screen, it is the size the window gets back on leaving). False without a window.
+  bool SetWindowedSize(int width, int height);
+  // Whether SetWindowedSize was used this run (a size given on the command line is then no
+  // longer the run's own).
+  bool sizeChosen() const { return sizeChosen_; }
+  // The usable area of the window's display (no task bars); {0, 0} without a window.
+  std::pair<int, int> DisplayUsableSize() const;
   SDL_Window* window() const { return window_; }
   SDL_Renderer* renderer() const { return renderer_; }
   Painter& painter() { return *painter_; }
@@ -129,6 +137,7 @@ class RenderSystem : public EngineSystem {
   bool ownsVideo_ = false;
   SDL_Window* window_ = nullptr;
   std::pair<int, int> windowedSize_{0, 0};
+  bool sizeChosen_ = false;
   std::pair<int, int> fullscreenSize_{0, 0};  // the last full screen's, until the window takes another size
   SDL_Surface* target_ = nullptr;             // offscreen picture
   SDL_Renderer* renderer_ = nullptr;

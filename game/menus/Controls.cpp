@@ -7,14 +7,33 @@
 namespace td {
 namespace {
 
-Text* RowText(GameObject* row, const char* name) {
-  for (Transform* t : row->transform()->children())
-    if (t->gameObject()->name == name) return t->gameObject()->GetComponent<Text>();
+GameObject* Child(GameObject* parent, const char* name) {
+  for (Transform* t : parent->transform()->children())
+    if (t->gameObject()->name == name) return t->gameObject();
   return nullptr;
+}
+
+Text* RowText(GameObject* row, const char* name) {
+  GameObject* go = Child(row, name);
+  if (go && !go->GetComponent<Text>()) go = Child(go, "Label");  // a slot's button
+  return go ? go->GetComponent<Text>() : nullptr;
 }
 
 void Say(Text* text, const std::string& s) {
   if (text) text->text = s;
+}
+
+const char* SlotButton(BindSlot slot) {
+  return slot == BindSlot::Primary ? "Key1" : slot == BindSlot::Secondary ? "Key2" : "Pad";
+}
+const char* SlotWords(BindSlot slot) {
+  return slot == BindSlot::Primary ? "first key" : slot == BindSlot::Secondary ? "second key" : "controller button";
+}
+
+// What a slot's button shows: an empty slot says so rather than looking blank.
+std::string Shown(const Bindings& b, size_t control, BindSlot slot) {
+  const std::string names = b.SlotNames(control, slot);
+  return names.empty() ? "none" : names;
 }
 
 }  // namespace
@@ -29,13 +48,20 @@ void ControlsCtrl::OnDisable() {
   listening_ = -1;
 }
 
-void ControlsCtrl::Rebind(int control) {
+void ControlsCtrl::Rebind(int control, BindSlot slot) {
   const Bindings& b = Input::System().bindings();
   if (control < 0 || static_cast<size_t>(control) >= b.controls().size()) return;
   listening_ = control;
+  slot_ = slot;
   Input::System().StartCapture();
-  Say(message.Get(), "Press a key or a controller button for " + b.controls()[static_cast<size_t>(control)].label +
-                         " (Escape keeps it as it is)");
+  Refresh();  // another slot that was waiting shows its keys again
+  const auto c = static_cast<size_t>(control);
+  if (GameObject* row = rows->transform()->children().at(c)->gameObject()) Say(RowText(row, SlotButton(slot)), "...");
+  const std::string& label = b.controls()[c].label;
+  Say(message.Get(),
+      slot == BindSlot::Pad
+          ? "Press a controller button for " + label + " (Back or a key keeps " + Shown(b, c, slot) + ")"
+          : "Press the " + std::string(SlotWords(slot)) + " for " + label + " (Escape keeps " + Shown(b, c, slot) + ")");
 }
 
 void ControlsCtrl::ResetToDefaults() {
@@ -53,25 +79,32 @@ void ControlsCtrl::Update() {
   InputSystem& input = Input::System();
   const auto pressed = input.TakeCapture();
   if (!pressed) {
-    if (!input.Capturing()) listening_ = -1;  // someone else ended it
+    if (!input.Capturing()) {  // someone else ended it
+      listening_ = -1;
+      Refresh();
+    }
     return;
   }
   const auto control = static_cast<size_t>(listening_);
   listening_ = -1;
   Bindings& b = input.bindings();
   const std::string& label = b.controls()[control].label;
-  if (pressed->key == SDLK_ESCAPE || pressed->button == SDL_CONTROLLER_BUTTON_BACK) {
-    Say(message.Get(), label + " keeps " + b.KeyNames(control) + ".");
+  // Escape or Back keeps the slot, and so does a press of the other kind: a pad player who chose
+  // a key slot by mistake gets out with any button.
+  const bool wantsKey = slot_ != BindSlot::Pad, isKey = pressed->key >= 0;
+  if (pressed->key == SDLK_ESCAPE || pressed->button == SDL_CONTROLLER_BUTTON_BACK || wantsKey != isKey) {
+    Refresh();
+    Say(message.Get(), label + " keeps " + Shown(b, control, slot_) + " as its " + SlotWords(slot_) + ".");
     return;
   }
-  const std::string refused = pressed->key >= 0 ? b.BindKey(control, pressed->key) : b.BindButton(control, pressed->button);
-  if (!refused.empty()) {
-    Say(message.Get(), refused + "; " + label + " keeps what it had.");
+  const BindResult r = isKey ? b.BindKey(control, slot_, pressed->key) : b.BindButton(control, pressed->button);
+  Refresh();
+  if (!r.done) {
+    Say(message.Get(), r.note + "; " + label + " keeps " + Shown(b, control, slot_) + ".");
     return;
   }
   input.ApplyBindings();
-  Refresh();
-  Say(message.Get(), label + ": " + (pressed->key >= 0 ? b.KeyNames(control) : b.ButtonNames(control)) + ".");
+  Say(message.Get(), label + ": " + Shown(b, control, slot_) + (r.note.empty() ? "." : " (" + r.note + ")."));
 }
 
 void ControlsCtrl::Refresh() {
@@ -83,8 +116,7 @@ void ControlsCtrl::Refresh() {
     row->SetActive(used);
     if (!used) continue;
     Say(RowText(row, "Name"), b.controls()[i].label);
-    Say(RowText(row, "Keys"), b.KeyNames(i));
-    Say(RowText(row, "Pad"), b.ButtonNames(i));
+    for (BindSlot s : {BindSlot::Primary, BindSlot::Secondary, BindSlot::Pad}) Say(RowText(row, SlotButton(s)), Shown(b, i, s));
   }
 }
 

@@ -1,15 +1,18 @@
 #pragma once
 #include "engine/core/Engine.h"
 #include "engine/core/Fields.h"
+#include "engine/input/Bindings.h"
 #include "engine/ui/Widgets.h"
 
 namespace td {
 
-// The controls screen: every control a player may rebind with its keys and controller buttons,
-// rebound by pressing the new key or button after choosing the row (Escape or the pad's Back
-// keeps the old one). `rows` holds one child per control, in order, each with "Name", "Keys"
-// and "Pad" texts; rows beyond the game's controls are hidden. A refused choice (a key that
-// another control has) says why in `message` and changes nothing.
+// The controls screen: every control a player may rebind, each with three buttons: its first
+// key, its second key and its controller button, each rebound on its own by pressing the new
+// key or button after choosing it (Escape, the pad's Back, or a press of the other kind keeps
+// the old one). `rows` holds one child per control, in order, each with a "Name" text and the
+// buttons "Key1", "Key2" and "Pad" (each with a "Label" text); rows beyond the game's controls
+// are hidden. A key another control has is swapped with the chosen slot's old one, and
+// `message` says so; one the game keeps for itself is refused there.
 class ControlsCtrl : public Behaviour {
   TD_COMPONENT(ControlsCtrl)
   Ref<GameObject> rows;
@@ -18,7 +21,9 @@ class ControlsCtrl : public Behaviour {
   static void Describe(Fields<ControlsCtrl>& f) {
     f.field("rows", &ControlsCtrl::rows)
         .field("message", &ControlsCtrl::message)
-        .method("Rebind", &ControlsCtrl::Rebind)
+        .method("RebindPrimary", &ControlsCtrl::RebindPrimary)
+        .method("RebindSecondary", &ControlsCtrl::RebindSecondary)
+        .method("RebindPad", &ControlsCtrl::RebindPad)
         .method("ResetToDefaults", &ControlsCtrl::ResetToDefaults);
   }
 
@@ -26,13 +31,18 @@ class ControlsCtrl : public Behaviour {
   void OnDisable() override;
   void Update() override;
 
-  void Rebind(int control);
+  void Rebind(int control, BindSlot slot);
+  void RebindPrimary(int control) { Rebind(control, BindSlot::Primary); }
+  void RebindSecondary(int control) { Rebind(control, BindSlot::Secondary); }
+  void RebindPad(int control) { Rebind(control, BindSlot::Pad); }
   void ResetToDefaults();
   int Listening() const { return listening_; }
+  BindSlot ListeningSlot() const { return slot_; }
 
  private:
   void Refresh();
   int listening_ = -1;
+  BindSlot slot_ = BindSlot::Primary;
 };
 
 }  // namespace td

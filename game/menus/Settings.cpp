@@ -61,6 +61,30 @@ void OptionsCtrl::ToggleFullscreen() {
   Show();
 }
 
+std::vector<std::pair<int, int>> OptionsCtrl::SizesThatFit(std::pair<int, int> area) {
+  std::vector<std::pair<int, int>> out;
+  for (const auto& s : kWindowSizes)
+    if (s.first <= area.first && s.second <= area.second) out.push_back(s);
+  return out;
+}
+
+std::pair<int, int> OptionsCtrl::SizeAfter(const std::vector<std::pair<int, int>>& sizes, std::pair<int, int> current) {
+  if (sizes.empty()) return current;
+  // A size of the player's own (the window dragged) goes on to the next larger of the list.
+  const long long area = static_cast<long long>(current.first) * current.second;
+  for (const auto& s : sizes)
+    if (static_cast<long long>(s.first) * s.second > area) return s;
+  return sizes.front();
+}
+
+void OptionsCtrl::NextWindowSize() {
+  if (auto* render = gameObject()->engine()->GetSystem<RenderSystem>(); render && render->window()) {
+    const auto next = SizeAfter(SizesThatFit(render->DisplayUsableSize()), render->windowedSize());
+    if (next != render->windowedSize()) render->SetWindowedSize(next.first, next.second);
+  }
+  Show();
+}
+
 void OptionsCtrl::Show() {
   Engine& engine = *gameObject()->engine();
   const auto* audio = engine.GetSystem<AudioSystem>();
@@ -72,6 +96,13 @@ void OptionsCtrl::Show() {
   const auto* render = engine.GetSystem<RenderSystem>();
   const bool full = render && render->window() && render->IsFullscreen();
   if (Text* t = fullscreenLabel.Get()) t->text = full ? "Full screen: On" : "Full screen: Off";
+  if (Text* t = windowSizeLabel.Get()) {
+    // The window's own size (in full screen, the one it goes back to); without one, the picture's.
+    const auto size = render && render->window() ? render->windowedSize()
+                      : render                   ? std::make_pair(render->outputWidth(), render->outputHeight())
+                                                 : std::make_pair(0, 0);
+    t->text = "Window: " + std::to_string(size.first) + "x" + std::to_string(size.second);
+  }
 }
 
 void OptionButton::Start() { Show(); }

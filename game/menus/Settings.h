@@ -1,6 +1,8 @@
 #pragma once
+#include <array>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -68,14 +70,17 @@ class SettingsToggle : public Behaviour {
 };
 
 // The player's options on the Settings screen: the music and effects levels, stepped by its
-// quieter and louder buttons and shown on their bars, and full screen on or off. The levels live
-// in the sound system and full screen in the window; the app keeps both in settings.json. A run
-// without a window (headless) shows full screen off and its switch does nothing.
+// quieter and louder buttons and shown on their bars, full screen on or off, and the window's
+// size, stepped through kWindowSizes (those that fit the display). The levels live in the sound
+// system, full screen and the size in the window; the app keeps them in settings.json. A run
+// without a window (headless) shows full screen off and its picture's size, and those two
+// buttons do nothing.
 class OptionsCtrl : public Behaviour {
   TD_COMPONENT(OptionsCtrl)
   Ref<Slider> musicBar, effectsBar;
   Ref<Text> musicValue, effectsValue;  // "60%"
   Ref<Text> fullscreenLabel;           // "Full screen: On" / "Full screen: Off"
+  Ref<Text> windowSizeLabel;           // "Window: 1280x720"
   float step = 0.1f;                   // one press of quieter or louder
   static void Describe(Fields<OptionsCtrl>& f) {
     f.field("musicBar", &OptionsCtrl::musicBar)
@@ -83,13 +88,21 @@ class OptionsCtrl : public Behaviour {
         .field("musicValue", &OptionsCtrl::musicValue)
         .field("effectsValue", &OptionsCtrl::effectsValue)
         .field("fullscreenLabel", &OptionsCtrl::fullscreenLabel)
+        .field("windowSizeLabel", &OptionsCtrl::windowSizeLabel)
         .field("step", &OptionsCtrl::step)
         .method("MusicQuieter", &OptionsCtrl::MusicQuieter)
         .method("MusicLouder", &OptionsCtrl::MusicLouder)
         .method("EffectsQuieter", &OptionsCtrl::EffectsQuieter)
         .method("EffectsLouder", &OptionsCtrl::EffectsLouder)
-        .method("ToggleFullscreen", &OptionsCtrl::ToggleFullscreen);
+        .method("ToggleFullscreen", &OptionsCtrl::ToggleFullscreen)
+        .method("NextWindowSize", &OptionsCtrl::NextWindowSize);
   }
+  static constexpr std::array<std::pair<int, int>, 4> kWindowSizes{{{960, 540}, {1280, 720}, {1600, 900}, {1920, 1080}}};
+  // The sizes of kWindowSizes that fit an area (a display's usable part).
+  static std::vector<std::pair<int, int>> SizesThatFit(std::pair<int, int> area);
+  // The size after `current` in `sizes` (smallest to largest): the next larger one, round to the
+  // smallest after the largest; `current` when there is none.
+  static std::pair<int, int> SizeAfter(const std::vector<std::pair<int, int>>& sizes, std::pair<int, int> current);
   void Start() override { Show(); }
   void Update() override { Show(); }  // full screen also changes by F11 or Alt+Enter
   void MusicQuieter() { StepMusic(-1); }
@@ -97,6 +110,7 @@ class OptionsCtrl : public Behaviour {
   void EffectsQuieter() { StepEffects(-1); }
   void EffectsLouder() { StepEffects(1); }
   void ToggleFullscreen();
+  void NextWindowSize();
 
  private:
   void StepMusic(int direction);

@@ -5,6 +5,7 @@
 #include "engine/render/Camera.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/UITween.h"
+#include "game/play/Assist.h"
 #include "game/player/PlayerCtrl.h"
 #include "game/presentation/AudioCtrl.h"
 #include "game/presentation/Cameras.h"
@@ -111,10 +112,11 @@ void GameCtrl::Start() {
 }
 
 void GameCtrl::Update() {
-  // A hit-stop holds the next frame too when that frame still ends inside it.
-  const Engine* e = gameObject()->engine();
-  const bool hitStopGoesOn = e->unscaledTime() + Engine::kFixedStep < hitStopEnds + kTimeEpsilon;
-  gameObject()->engine()->SetTimeScale(isPaused || pausing || hitStopGoesOn ? 0.0f : 1.0f);
+  // The pause and a hit-stop stop the game; otherwise it runs at the player's assisted speed
+  // (or its own). A hit-stop holds the next frame too when that frame still ends inside it.
+  Engine& engine = *gameObject()->engine();
+  const bool hitStopGoesOn = engine.unscaledTime() + Engine::kFixedStep < hitStopEnds + kTimeEpsilon;
+  engine.SetTimeScale(isPaused || pausing || hitStopGoesOn ? 0.0f : Assist::Of(engine).timeScale());
   if (timeLeft > 0 && timerOn) UpdateTimer();
 }
 
@@ -263,7 +265,8 @@ void GameCtrl::PlayerDrowned(GameObject*) {
 void GameCtrl::CheckLives() {
   ++deaths;
   ++runDeaths;
-  Record().lives -= 1;
+  // With infinite lives a death costs none: the record keeps its count, as valid as ever.
+  if (!Assist::Of(*gameObject()->engine()).infiniteLives) Record().lives -= 1;
   if (Record().lives != 0) {
     DataCtrl::instance->SaveData(Record());
     Invoke(&GameCtrl::RestartLevel, restartDelay);
@@ -421,7 +424,7 @@ void GameCtrl::HidePausePanel() {
   // Resuming calls off a pause still on its way, or the game would freeze with the panel gone.
   pauseSlide.Cancel();
   pausing = false;
-  gameObject()->engine()->SetTimeScale(1);
+  gameObject()->engine()->SetTimeScale(Assist::Of(*gameObject()->engine()).timeScale());
   PanelTakesKeys(ui.panelPause, false);
   ui.pause->gameObject()->SetActive(true);
   if (!ui.panelMobileUI->activeInHierarchy()) ui.panelMobileUI->SetActive(true);

@@ -1,3 +1,4 @@
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,6 +8,7 @@
 #include <functional>
 
 #include "app/UserSettings.h"
+#include "engine/input/Bindings.h"
 #include "engine/platform/Platform.h"
 
 namespace td::app {
@@ -45,6 +47,35 @@ TEST_F(SettingsFile, MissingGivesDefaultsQuietlyAndSavedOptionsComeBack) {
   SaveSettings(path_, s);
   EXPECT_EQ(LoadSettings(path_, warnings), s);
   EXPECT_TRUE(warnings.empty());
+}
+
+// Rebound slots written to settings.json come back slot for slot, the second keys apart.
+TEST_F(SettingsFile, ReboundSlotsComeBackThroughTheFile) {
+  const auto actions = nlohmann::json::parse(R"({
+    "axes": {"Horizontal": {"negative": ["Left", "A"], "positive": ["Right", "D"], "controllerAxis": "leftx",
+                            "controllerNegative": ["dpleft"], "controllerPositive": ["dpright"]}},
+    "buttons": {"Jump": {"keys": ["Space", "W", "Up"], "controller": ["a"]}}})");
+  const std::vector<ControlDef> controls = {
+      {"move left", "Horizontal", -1}, {"move right", "Horizontal", 1}, {"jump", "Jump", 0}};
+  Bindings mine(InputActions::FromJson(actions), controls);
+  ASSERT_TRUE(mine.BindKey(2, BindSlot::Secondary, SDLK_k).done);
+  ASSERT_TRUE(mine.BindKey(0, BindSlot::Primary, SDLK_q).done);
+  ASSERT_TRUE(mine.BindButton(2, SDL_CONTROLLER_BUTTON_Y).done);
+  UserSettings s;
+  s.bindings = mine.ToJson();
+  SaveSettings(path_, s);
+
+  std::vector<std::string> warnings;
+  Bindings back(InputActions::FromJson(actions), controls);
+  EXPECT_TRUE(back.Load(LoadSettings(path_, warnings).bindings).empty());
+  EXPECT_TRUE(warnings.empty());
+  for (size_t c = 0; c < controls.size(); ++c)
+    for (BindSlot slot : {BindSlot::Primary, BindSlot::Secondary, BindSlot::Pad}) {
+      SCOPED_TRACE(controls[c].label);
+      EXPECT_EQ(back.SlotNames(c, slot), mine.SlotNames(c, slot));
+    }
+  EXPECT_EQ(back.SlotNames(2, BindSlot::Primary), "Space");
+  EXPECT_EQ(back.SlotNames(2, BindSlot::Secondary), "K");
 }
 
 TEST_F(SettingsFile, DamagedOrUnknownContentGivesDefaultsAndAWarningNamingTheFile) {

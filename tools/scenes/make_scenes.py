@@ -325,38 +325,52 @@ BANNER = {"name": "Ads", "components": [{"type": "SceneBanner", "fields": {"show
 
 
 def controls_panel():
-    """Each control with its keys and pad buttons; a row rebinds its control when pressed."""
+    """Each control with its first key, second key and controller button, each a button that
+    rebinds that one when pressed."""
     P = "Canvas/PanelControls/"
     W = P + "Window/"
+    ctrl = P[:-1] + ":ControlsCtrl"
+    # Name, first key, second key, pad: (x, width) of each column, inside the frame's parchment
+    # (about 60 units in from the window's sides, 45 from its top and bottom).
+    cols = {"Name": (-220, 120), "Key1": (-88, 128), "Key2": (46, 128), "Pad": (196, 160)}
+    slots = (("Key1", "RebindPrimary"), ("Key2", "RebindSecondary"), ("Pad", "RebindPad"))
     rows = []
-    # Everything inside the frame's parchment (about 60 units in from the window's sides, 45 from
-    # its top and bottom).
     for i in range(5):
-        rows.append({"name": str(i), "components": [
-            rect(0, 66 - 36 * i, 560, 32), {"type": "Image", "fields": {"sprite": "button_bg"}},
-            {"type": "Button", "fields": {"onClick": [action(P[:-1] + ":ControlsCtrl", "Rebind", i)]}}],
-            "children": [text("Name", "", -200, 1, 130, 28, 18, align=3),
-                         text("Keys", "", -25, 1, 190, 28, 15),
-                         text("Pad", "", 175, 1, 190, 28, 15)]})
-    window = [text("Title", "Controls", 0, 124, 240, 32, 26, color=INK),
-              text("HeadKeys", "Keyboard", -25, 94, 190, 20, 15, color=INK),
-              text("HeadPad", "Controller", 175, 94, 190, 20, 15, color=INK),
-              {"name": "Rows", "components": [rect(0, 0, 560, 200)], "children": rows},
-              text("Message", "Choose a control, then press its new key or button.", 0, -112, 580, 22, 13, color=INK),
-              wide_button("btn_Reset", "Reset to defaults", -135, -145, [action(P[:-1] + ":ControlsCtrl", "ResetToDefaults")], 240, 36, 20),
-              wide_button("btn_Back", "Back", 135, -145, [action("ControlsSwitch:MenuPanel", "Close")], 240, 36, 20)]
+        cells = [text("Name", "", cols["Name"][0], 1, cols["Name"][1], 28, 16, align=3, color=INK)]
+        for name, method in slots:
+            x, w = cols[name]
+            cells.append(wide_button(name, "", x, 0, [action(ctrl, method, i)], w, 32, 15))
+        rows.append({"name": str(i), "components": [rect(0, 66 - 34 * i, 600, 32)], "children": cells})
+    heads = [text("Head" + name, label, cols[name][0], 94, cols[name][1], 20, 15, color=INK)
+             for name, label in (("Key1", "Key"), ("Key2", "Second key"), ("Pad", "Controller"))]
+    window = [text("Title", "Controls", 0, 124, 240, 32, 26, color=INK)] + heads + [
+              {"name": "Rows", "components": [rect(0, 0, 600, 200)], "children": rows},
+              text("Message", "Choose a key or button to change it. The left stick always moves.", 0, -106, 600, 34, 13,
+                   color=INK),
+              wide_button("btn_Reset", "Reset to defaults", -135, -148, [action(ctrl, "ResetToDefaults")], 240, 36, 20),
+              wide_button("btn_Back", "Back", 135, -148, [action("ControlsSwitch:MenuPanel", "Close")], 240, 36, 20)]
     # Below the banner's strip at the top of the screen.
     panel = dim("PanelControls", [{"name": "Window", "components": [
         rect(0, -20, 760, 420), {"type": "Image", "fields": {"sprite": "panel"}}], "children": window}],
-        group={"firstSelected": W + "Rows/0:Button", "cancelButton": W + "btn_Back:Button"})
+        group={"firstSelected": W + "Rows/0/Key1:Button", "cancelButton": W + "btn_Back:Button"})
     panel["components"].append({"type": "ControlsCtrl", "fields": {"rows": W + "Rows", "message": W + "Message:Text"}})
     return panel
 
 
 # The Options page's switches, each (option, caption): a button that shows "Caption: Value" and
 # steps the option along its values. The game declares the options (game/Register.cpp).
-OPTION_ROWS = [("ghost", "Best run ghost"), ("hitStop", "Hit-stop"), ("screenShake", "Screen shake"),
-               ("squash", "Squash and stretch"), ("hitFlash", "Hit flash"), ("rumble", "Controller rumble")]
+# (option, caption) or (option, caption, names shown for its values in their declared order).
+# The left column: assists and the ghost; the right one: what the game's feedback does.
+OPTION_ROWS = [
+    ("gameSpeed", "Game speed", ["100%", "90%", "80%", "70%", "60%"]),
+    ("infiniteLives", "Infinite lives"),
+    ("ghost", "Best run ghost"),
+    ("hitStop", "Hit-stop"),
+    ("screenShake", "Screen shake"),
+    ("squash", "Squash and stretch"),
+    ("hitFlash", "Hit flash"),
+    ("rumble", "Controller rumble"),
+]
 
 
 def options_panel():
@@ -365,13 +379,14 @@ def options_panel():
     W = P + "Window/"
     per_column = max(1, (len(OPTION_ROWS) + 1) // 2)
     window = [text("Title", "Options", 0, 124, 240, 32, 26, color=INK)]
-    for i, (option, caption) in enumerate(OPTION_ROWS):
+    for i, (option, caption, *names) in enumerate(OPTION_ROWS):
         column, row = divmod(i, per_column)
         x = 0 if len(OPTION_ROWS) == 1 else (-122 if column == 0 else 122)
         b = wide_button("opt_" + option, caption, x, 76 - 46 * row, [action(W + "opt_" + option + ":OptionButton", "Next")],
                         232, 40, 18)
-        b["components"].append({"type": "OptionButton", "fields": {
-            "option": option, "caption": caption, "label": W + "opt_" + option + "/Label:Text"}})
+        b["components"].append({"type": "OptionButton", "fields": dict({
+            "option": option, "caption": caption, "label": W + "opt_" + option + "/Label:Text"},
+            **({"names": names[0]} if names else {}))})
         window.append(b)
     window.append(wide_button("btn_Back", "Back", 0, -148, [action("OptionsSwitch:MenuPanel", "Close")], 220, 40, 20))
     first = W + ("opt_" + OPTION_ROWS[0][0] if OPTION_ROWS else "btn_Back") + ":Button"
@@ -411,7 +426,10 @@ def main_menu():
                    wide_button("btn_" + name + "Louder", "+", 165, y - 32, [action(opts, name + "Louder")], 40, 40)]
     fullscreen = wide_button("btn_Fullscreen", "Full screen: Off", -150, -148, [action(opts, "ToggleFullscreen")], 220, 42)
     fullscreen["children"][0]["components"][1]["fields"]["fontSize"] = 18
-    window += [fullscreen]
+    # The window's size, stepped through the sizes that fit the display (OptionsCtrl).
+    window_size = wide_button("btn_WindowSize", "Window: 960x540", 80, -148, [action(opts, "NextWindowSize")], 200, 42)
+    window_size["children"][0]["components"][1]["fields"]["fontSize"] = 16
+    window += [fullscreen, window_size]
     window += [wide_button("btn_Options", "More options", 80, -102, [action("OptionsSwitch:MenuPanel", "Open")], 200, 42, 20)]
     for w in window:
         if w.get("name") == "btn_Reset":
@@ -463,7 +481,8 @@ def main_menu():
             {"type": "OptionsCtrl", "fields": {
                 "musicBar": S + "MusicBar:Slider", "effectsBar": S + "EffectsBar:Slider",
                 "musicValue": S + "MusicValue:Text", "effectsValue": S + "EffectsValue:Text",
-                "fullscreenLabel": S + "btn_Fullscreen/Label:Text"}}]},
+                "fullscreenLabel": S + "btn_Fullscreen/Label:Text",
+                "windowSizeLabel": S + "btn_WindowSize/Label:Text"}}]},
         {"name": "SettingsSwitch", "components": [{"type": "MenuPanel", "fields": {"panel": "Canvas/PanelSettings"}}]},
         {"name": "ConfirmSwitch", "components": [{"type": "MenuPanel", "fields": {"panel": "Canvas/PanelConfirm"}}]},
         {"name": "ControlsSwitch", "components": [{"type": "MenuPanel", "fields": {"panel": "Canvas/PanelControls"}}]},

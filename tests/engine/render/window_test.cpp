@@ -129,6 +129,39 @@ TEST_F(WindowTest, TheWindowedSizeOutlastsFullScreen) {
   }
 }
 
+// A size picked in the menu is the window's at once; in full screen, the one it leaves to.
+TEST_F(WindowTest, APickedSizeIsTakenAtOnceOrOnLeavingFullScreen) {
+  const auto drain = [&] {
+    SDL_PumpEvents();
+    for (SDL_Event e; SDL_PollEvent(&e);) engine->HandleEvent(e);
+  };
+  RenderOptions o;
+  o.width = 320;
+  o.height = 180;
+  render = RenderSystem::Install(*engine, o);
+  ASSERT_NE(render, nullptr) << RenderSystem::LastError();
+  EXPECT_FALSE(render->sizeChosen());
+  const auto usable = render->DisplayUsableSize();
+  EXPECT_GT(usable.first, 0);
+  EXPECT_GT(usable.second, 0);
+  ASSERT_TRUE(render->SetWindowedSize(480, 270));
+  drain();
+  int w = 0, h = 0;
+  SDL_GetWindowSize(render->window(), &w, &h);
+  EXPECT_EQ(std::make_pair(w, h), std::make_pair(480, 270));
+  EXPECT_EQ(render->windowedSize(), std::make_pair(480, 270));
+  EXPECT_TRUE(render->sizeChosen());
+
+  render->ToggleFullscreen();
+  drain();
+  ASSERT_TRUE(render->IsFullscreen());
+  ASSERT_TRUE(render->SetWindowedSize(400, 225));
+  drain();
+  EXPECT_TRUE(render->IsFullscreen()) << "picking a size does not leave full screen";
+  EXPECT_EQ(render->windowedSize(), std::make_pair(400, 225));
+  EXPECT_FALSE(render->SetWindowedSize(0, 100));
+}
+
 // A size kept from an earlier run is shrunk to the display it opens on; one asked for is not.
 TEST_F(WindowTest, AKeptSizeFitsInsideTheDisplay) {
   SDL_InitSubSystem(SDL_INIT_VIDEO);

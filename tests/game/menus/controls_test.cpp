@@ -25,8 +25,10 @@ class ControlsScreen : public testing::LevelTest {
     Frames(1);
     screen = engine->Find("Canvas/PanelControls")->GetComponent<ControlsCtrl>();
   }
-  std::string Row(int i, const char* text) {
-    return engine->Find("Canvas/PanelControls/Window/Rows/" + std::to_string(i) + "/" + text)->GetComponent<Text>()->text;
+  // A row's "Name", or the label of its "Key1", "Key2" or "Pad" button.
+  std::string Row(int i, const std::string& cell) {
+    const std::string path = "Canvas/PanelControls/Window/Rows/" + std::to_string(i) + "/" + cell;
+    return engine->Find(cell == "Name" ? path : path + "/Label")->GetComponent<Text>()->text;
   }
   std::string Message() { return engine->Find("Canvas/PanelControls/Window/Message")->GetComponent<Text>()->text; }
   void Key(SDL_Keycode key, bool down) {
@@ -48,44 +50,54 @@ class ControlsScreen : public testing::LevelTest {
   std::vector<nlohmann::json> kept;
 };
 
-TEST_F(ControlsScreen, RowsShowEachControlsKeysAndPadButtons) {
+TEST_F(ControlsScreen, RowsShowEachControlsTwoKeysAndPadButton) {
   const struct {
     int row;
-    const char *name, *keys, *pad;
-  } rows[] = {{0, "move left", "Left, A", "Left stick, D-pad left"},
-              {2, "jump", "Space, W, Up", "A"},
-              {3, "fire", "Left Ctrl, Right Ctrl, J", "X, B"},
-              {4, "pause", "Escape, P", "Start"}};
+    const char *name, *first, *second, *pad;
+  } rows[] = {{0, "move left", "Left", "A", "D-pad left"},
+              {2, "jump", "Space", "W, Up", "A"},
+              {3, "fire", "Left Ctrl", "Right Ctrl, J", "X, B"},
+              {4, "pause", "Escape", "P", "Start"}};
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
     EXPECT_EQ(Row(r.row, "Name"), r.name);
-    EXPECT_EQ(Row(r.row, "Keys"), r.keys);
+    EXPECT_EQ(Row(r.row, "Key1"), r.first);
+    EXPECT_EQ(Row(r.row, "Key2"), r.second);
     EXPECT_EQ(Row(r.row, "Pad"), r.pad);
   }
 }
 
-// The key pressed after choosing a row becomes the control's key, and that press does nothing
-// else: Return would otherwise press the focused row again, Escape would close the screen.
+// The key pressed after choosing a slot becomes that slot's key, and that press does nothing
+// else: Return would otherwise press the focused button again, Escape would close the screen.
 TEST_F(ControlsScreen, ThePressedKeyIsBoundAndDoesNothingElse) {
-  screen->Rebind(2);
-  EXPECT_NE(Message().find("Press a key or a controller button for jump"), std::string::npos);
+  screen->RebindSecondary(2);
+  EXPECT_NE(Message().find("Press the second key for jump"), std::string::npos) << Message();
+  EXPECT_EQ(Row(2, "Key2"), "...") << "the slot shows it is waiting";
   Tap(SDLK_RETURN);
-  EXPECT_EQ(Row(2, "Keys"), "Return");
-  EXPECT_EQ(screen->Listening(), -1) << "the press that was bound did not choose a row again";
+  EXPECT_EQ(Row(2, "Key2"), "Return");
+  EXPECT_EQ(Row(2, "Key1"), "Space") << "the first key stays";
+  EXPECT_EQ(Row(2, "Pad"), "A");
+  EXPECT_EQ(screen->Listening(), -1) << "the press that was bound did not choose a slot again";
   EXPECT_TRUE(PanelOpen());
   ASSERT_EQ(kept.size(), 1u) << "the new binding is handed on to be kept";
-  EXPECT_EQ(kept[0]["buttons"]["Jump"]["keys"], nlohmann::json::array({"Return"}));
+  EXPECT_EQ(kept[0]["buttons"]["Jump"]["keys"], nlohmann::json::array({"Space"}));
+  EXPECT_EQ(kept[0]["buttons"]["Jump"]["secondaryKeys"], nlohmann::json::array({"Return"}));
 
-  screen->Rebind(0);
+  screen->RebindPrimary(0);
   Tap(SDLK_ESCAPE);
-  EXPECT_EQ(Row(0, "Keys"), "Left, A") << "Escape keeps the old keys";
-  EXPECT_NE(Message().find("move left keeps Left, A"), std::string::npos) << Message();
+  EXPECT_EQ(Row(0, "Key1"), "Left") << "Escape keeps the old key";
+  EXPECT_NE(Message().find("move left keeps Left"), std::string::npos) << Message();
   EXPECT_TRUE(PanelOpen()) << "the Escape that cancelled did not close the screen";
+
+  screen->RebindPad(3);
+  Tap(SDLK_k);
+  EXPECT_EQ(Row(3, "Pad"), "X, B") << "a key does not go into the controller slot";
+  EXPECT_EQ(Row(3, "Key1"), "Left Ctrl");
   EXPECT_EQ(kept.size(), 1u);
 }
 
 TEST_F(ControlsScreen, TheNewKeyDrivesTheActionAndTheOldOneNoLonger) {
-  screen->Rebind(2);
+  screen->RebindPrimary(2);
   Tap(SDLK_k);
   Key(SDLK_k, true);
   Frames(1);
@@ -94,21 +106,30 @@ TEST_F(ControlsScreen, TheNewKeyDrivesTheActionAndTheOldOneNoLonger) {
   Frames(1);
   Key(SDLK_w, true);
   Frames(1);
-  EXPECT_FALSE(Input::GetButton("Jump")) << "W was jump's and is no longer";
+  EXPECT_TRUE(Input::GetButton("Jump")) << "W is still its second";
+  Key(SDLK_w, false);
+  Key(SDLK_SPACE, true);  // last: it also presses the focused button, as Submit
+  Frames(1);
+  EXPECT_FALSE(Input::GetButton("Jump")) << "Space was jump's first key and is no longer";
 }
 
-TEST_F(ControlsScreen, AKeyAnotherControlHasIsRefusedAndResetGivesTheDefaultsBack) {
-  screen->Rebind(3);
-  Tap(SDLK_UP);
-  EXPECT_EQ(Row(3, "Keys"), "Left Ctrl, Right Ctrl, J");
-  EXPECT_NE(Message().find("Up is already used by jump"), std::string::npos) << Message();
-  EXPECT_TRUE(kept.empty());
+TEST_F(ControlsScreen, AKeyAnotherControlHasIsSwappedAndResetGivesTheDefaultsBack) {
+  screen->RebindPrimary(3);
+  Tap(SDLK_SPACE);
+  EXPECT_EQ(Row(3, "Key1"), "Space");
+  EXPECT_EQ(Row(2, "Key1"), "Left Ctrl") << "jump takes fire's old key";
+  EXPECT_NE(Message().find("Space was jump's first key, which takes Left Ctrl instead"), std::string::npos) << Message();
+  ASSERT_EQ(kept.size(), 1u);
 
-  screen->Rebind(3);
-  Tap(SDLK_k);
-  ASSERT_EQ(Row(3, "Keys"), "K");
+  screen->RebindPrimary(3);
+  Tap(SDLK_F11);
+  EXPECT_EQ(Row(3, "Key1"), "Space");
+  EXPECT_NE(Message().find("F11 is kept for the game itself"), std::string::npos) << Message();
+  EXPECT_EQ(kept.size(), 1u);
+
   screen->ResetToDefaults();
-  EXPECT_EQ(Row(3, "Keys"), "Left Ctrl, Right Ctrl, J");
+  EXPECT_EQ(Row(3, "Key1"), "Left Ctrl");
+  EXPECT_EQ(Row(2, "Key1"), "Space");
   ASSERT_EQ(kept.size(), 2u);
   EXPECT_EQ(kept[1], nlohmann::json::object()) << "nothing left to keep";
 }

@@ -205,6 +205,46 @@ TEST_F(Menus, SettingsVolumeButtonsStepTheLevelsAndShowThem) {
   EXPECT_EQ(Find<Text>(W + "btn_Fullscreen/Label")->text, "Full screen: Off");
 }
 
+// The window sizes offered are the list's that fit the display; each press goes to the next
+// larger, round to the smallest, and a size of the player's own goes on to the next larger.
+TEST(WindowSizes, TheListFitsTheDisplayAndStepsRound) {
+  using Size = std::pair<int, int>;
+  const struct {
+    Size display;
+    size_t offered;
+  } fits[] = {{{1920, 1080}, 4}, {{1920, 1050}, 3}, {{1366, 768}, 2}, {{1280, 720}, 2}, {{800, 600}, 0}};
+  for (const auto& f : fits) {
+    SCOPED_TRACE(std::to_string(f.display.first) + "x" + std::to_string(f.display.second));
+    const auto sizes = OptionsCtrl::SizesThatFit(f.display);
+    ASSERT_EQ(sizes.size(), f.offered);
+    for (const Size& s : sizes) EXPECT_TRUE(s.first <= f.display.first && s.second <= f.display.second);
+  }
+  const auto sizes = OptionsCtrl::SizesThatFit({1600, 900});
+  const struct {
+    Size now, next;
+  } steps[] = {{{960, 540}, {1280, 720}},  {{1280, 720}, {1600, 900}}, {{1600, 900}, {960, 540}},
+               {{1100, 700}, {1280, 720}}, {{3000, 2000}, {960, 540}}, {{640, 360}, {960, 540}}};
+  for (const auto& s : steps) {
+    SCOPED_TRACE(std::to_string(s.now.first) + "x" + std::to_string(s.now.second));
+    EXPECT_EQ(OptionsCtrl::SizeAfter(sizes, s.now), s.next);
+  }
+  EXPECT_EQ(OptionsCtrl::SizeAfter({}, {700, 400}), Size(700, 400)) << "nothing fits: the size stays";
+}
+
+// Without a window (headless) the button shows the picture's size and changes nothing.
+TEST_F(Menus, TheWindowSizeButtonDoesNothingWithoutAWindow) {
+  engine->LoadSceneNow("MainMenu");
+  Frames(1);
+  Find<Button>("Canvas/Menu/btn_Settings")->Click();
+  Frames(1);
+  const std::string label = "Canvas/PanelSettings/Window/btn_WindowSize/Label";
+  const std::string before = Find<Text>(label)->text;
+  EXPECT_EQ(before.rfind("Window: ", 0), 0u) << before;
+  Find<Button>("Canvas/PanelSettings/Window/btn_WindowSize")->Click();
+  Frames(1);
+  EXPECT_EQ(Find<Text>(label)->text, before);
+}
+
 // An Options page button shows its option and steps it; another view of the same option (a
 // value loaded from settings.json) shows at the next frame; a scene naming an option the game
 // never declared is refused with the field named.

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "engine/tween/Tween.h"
 #include "game/GameFixture.h"
+#include "game/play/Assist.h"
 #include "game/play/GameCtrl.h"
 
 namespace td {
@@ -25,7 +27,10 @@ std::string LevelDoc(float maxTime, const std::string& data = "null") {
       {"name": "key0", "components": [{"type": "Image", "fields": {"sprite": "key_empty"}}]},
       {"name": "key1", "components": [{"type": "Image", "fields": {"sprite": "key_empty"}}]},
       {"name": "key2", "components": [{"type": "Image", "fields": {"sprite": "key_empty"}}]},
-      {"name": "boss", "components": [{"type": "Slider"}]},)" +
+      {"name": "boss", "components": [{"type": "Slider"}]},
+      {"name": "pause", "components": [{"type": "Image"}]},
+      {"name": "mobile"},
+      {"name": "panelPause", "active": false, "components": [{"type": "RectTransform"}]},)" +
          hearts + R"(]},
     {"name": "GameCtrl", "components": [{"type": "GameCtrl", "fields": {
       "maxTime": )" +
@@ -35,7 +40,8 @@ std::string LevelDoc(float maxTime, const std::string& data = "null") {
       "ui": {"txtCoinCount": "HUD/coins:Text", "txtScore": "HUD/score:Text", "txtTimer": "HUD/timer:Text",
              "key0": "HUD/key0:Image", "key1": "HUD/key1:Image", "key2": "HUD/key2:Image",
              "key0Full": "key_full_0", "key1Full": "key_full_1", "key2Full": "key_full_2",
-             "emptyHeart": "heart_empty", "fullHeart": "heart_full", "bossHealth": "HUD/boss:Slider")" +
+             "emptyHeart": "heart_empty", "fullHeart": "heart_full", "bossHealth": "HUD/boss:Slider",
+             "pause": "HUD/pause:Image", "panelMobileUI": "HUD/mobile", "panelPause": "HUD/panelPause")" +
          heartRefs + R"(}}}]}
   ]})";
 }
@@ -226,6 +232,89 @@ TEST_F(LevelCtrlTest, FieldsOutsideTheirMeaningAreRefusedNamingTheField) {
                                     "'" + std::string(c.field) + "'", std::string("out of range")})
       EXPECT_NE(error.find(part), std::string::npos) << part << " in: " << error;
   }
+}
+
+// ---- assist: a slower game and infinite lives ---------------------------------------------------
+
+class AssistTest : public LevelCtrlTest {
+ protected:
+  void SetUp() override {
+    LevelCtrlTest::SetUp();
+    TweenSystem::Install(*engine);  // the pause panel slides
+  }
+  // As the Options page sets them.
+  void SetAssist(int speedPercent, bool infiniteLives) {
+    ASSERT_TRUE(engine->options().Set("gameSpeed", std::to_string(speedPercent)));
+    ASSERT_TRUE(engine->options().Set("infiniteLives", infiniteLives ? "on" : "off"));
+  }
+};
+
+// The level's clock and everything on game time run at the chosen speed; the pause still stops
+// them and resuming goes back to that speed, not to full speed.
+class AssistSpeed : public AssistTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(AssistSpeed, SlowsTheClockAndThePauseResumesToIt) {
+  const int percent = GetParam();
+  SetAssist(percent, false);
+  GameCtrl* gc = StartLevel(10);
+  Frames(1);
+  const double t0 = engine->time();
+  const float left0 = gc->TimeLeft();
+  Frames(60);  // one real second
+  const double scale = percent / 100.0;
+  EXPECT_NEAR(engine->time() - t0, scale, 1e-3) << "game time";
+  EXPECT_NEAR(left0 - gc->TimeLeft(), scale, 1e-3) << "the countdown";
+  EXPECT_NEAR(engine->deltaTime(), scale / 60, 1e-6) << "what movement steps by";
+
+  gc->ShowPausePanel();
+  Frames(60);  // the panel slides in on real time
+  EXPECT_EQ(engine->timeScale(), 0);
+  const float paused = gc->TimeLeft();
+  Frames(30);
+  EXPECT_EQ(gc->TimeLeft(), paused);
+  gc->HidePausePanel();
+  EXPECT_NEAR(engine->timeScale(), scale, 1e-6);
+  Frames(1);
+  EXPECT_NEAR(engine->timeScale(), scale, 1e-6);
+  EXPECT_LT(gc->TimeLeft(), paused) << "the clock goes on";
+  gc->SetEnabled(false);
+  EXPECT_EQ(engine->timeScale(), 1) << "the menus after a level run at full speed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Percent, AssistSpeed, ::testing::Values(100, 90, 70, 60));
+
+// With infinite lives no death takes a life, so the count never runs out into the game-over
+// panel, and the record on disk is the same kind a game without assist writes.
+TEST_F(AssistTest, InfiniteLivesKeepTheCountAndTheSaveAsItIs) {
+  SetAssist(100, true);
+  GameCtrl* gc = StartLevel(100);
+  Frames(1);
+  gc->data->lives = 1;  // the next death would end the game
+  for (int i = 0; i < 12; ++i) gc->CheckLives();
+  EXPECT_EQ(gc->data->lives, 1);
+  EXPECT_EQ(gc->Deaths(), 12) << "deaths still count";
+  const GameData saved = Saved();
+  EXPECT_EQ(saved.lives, 1);
+  EXPECT_EQ(ReadBytes(SavePath()), BinaryFormatter::Serialize(saved)) << "the plain record format";
+  Frames(3 * 60);  // past the restart delay: a restart, never the game-over panel
+  EXPECT_EQ(gc->data->lives, 1);
+
+  SetAssist(100, false);  // off again: deaths cost lives as ever
+  GameCtrl* plain = StartLevel(100);
+  Frames(1);
+  plain->data->lives = 2;
+  plain->CheckLives();
+  EXPECT_EQ(plain->data->lives, 1);
+  EXPECT_EQ(Saved().lives, 1);
+}
+
+TEST(AssistMarkText, SaysWhatIsOn) {
+  EXPECT_EQ((Assist{100, false}).Mark(), "");
+  EXPECT_EQ((Assist{70, false}).Mark(), "Assist: 70% speed");
+  EXPECT_EQ((Assist{100, true}).Mark(), "Assist: infinite lives");
+  EXPECT_EQ((Assist{60, true}).Mark(), "Assist: 60% speed, infinite lives");
+  EXPECT_FALSE((Assist{100, false}).active());
+  EXPECT_TRUE((Assist{90, false}).active());
 }
 
 }  // namespace
