@@ -68,11 +68,12 @@ bool PumpEvents(Engine& engine) {
 
 // What the controls screen offers to rebind; actions the project lacks are left out.
 std::vector<ControlDef> RebindableControls(const InputActions& actions) {
-  const ControlDef all[] = {{"move left", "Horizontal", -1},
-                            {"move right", "Horizontal", 1},
-                            {"jump", "Jump", 0},
-                            {"fire", "Fire1", 0},
-                            {"pause", "Pause", 0}};
+  // The labels are msgids: the controls screen shows them in the player's language.
+  const ControlDef all[] = {{N_("move left"), "Horizontal", -1},
+                            {N_("move right"), "Horizontal", 1},
+                            {N_("jump"), "Jump", 0},
+                            {N_("fire"), "Fire1", 0},
+                            {N_("pause"), "Pause", 0}};
   std::vector<ControlDef> out;
   for (const ControlDef& c : all)
     if (const InputAction* a = actions.Find(c.action); a && (a->kind == ActionKind::Axis) == (c.side != 0)) out.push_back(c);
@@ -193,7 +194,7 @@ int Run::Start() {
   if (!folderOwned) {
     Log::Warn("another copy of the game is using the data folder " + platform::DataDir() + "; this one does not save");
     DataCtrl::SetSavesOff("another copy of the game is using the data folder",
-                          "Another copy of the game is running: this one does not save.");
+                          N_("Another copy of the game is running: this one does not save."));
   }
   InstallQuitSignals();
   SDL_SetHint(SDL_HINT_APP_NAME, "Thistledown");  // the sound server's name for the game's stream

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/Catalog.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Inbox.h"
@@ -82,6 +83,14 @@ class Engine {
   }
   const ProjectSettings& project() const { return project_; }
   const nlohmann::json& TemplateJson(const std::string& name);  // cached; throws SceneError
+
+  // ---- the player's language --------------------------------------------------------------
+  // Reads assets/po/CODE.po ("en" needs none: the texts are English). A missing or damaged
+  // catalog is logged as an error naming the file and leaves English; returns whether CODE is
+  // now spoken.
+  bool SetLanguage(const std::string& code);
+  const std::string& language() const { return language_; }
+  const Catalog& catalog() const { return catalog_; }
 
   // ---- objects ------------------------------------------------------------------------
   // A new, active, live object in the active scene.
@@ -252,6 +261,8 @@ class Engine {
 
   std::unique_ptr<Scheduler> scheduler_;
   std::string assetsDir_ = "assets/";
+  Catalog catalog_;
+  std::string language_ = "en";
   std::function<std::string(const std::string&)> reader_;
   std::function<bool(const std::string&)> exists_;
   ProjectSettings project_;

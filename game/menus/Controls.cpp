@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "engine/input/InputSystem.h"
 
 namespace td {
@@ -13,8 +16,34 @@ Text* RowText(GameObject* row, const char* name) {
   return nullptr;
 }
 
-void Say(Text* text, const std::string& s) {
-  if (text) text->text = s;
+void Say(Text* text, const std::string& msgid, TextArgs args = {}) {
+  if (text) text->SetText(msgid, std::move(args));
+}
+
+// Key and button names as SDL gives them that read differently in other languages; letters
+// and symbols stay as they are.
+constexpr const char* kNames[] = {
+    NC_("key", "Space"),      NC_("key", "Left"),        NC_("key", "Right"),      NC_("key", "Up"),
+    NC_("key", "Down"),       NC_("key", "Return"),      NC_("key", "Escape"),     NC_("key", "Backspace"),
+    NC_("key", "Tab"),        NC_("key", "Left Ctrl"),   NC_("key", "Right Ctrl"), NC_("key", "Left Shift"),
+    NC_("key", "Right Shift"), NC_("key", "Left Alt"),   NC_("key", "Right Alt"),  NC_("key", "Delete"),
+    NC_("key", "Insert"),     NC_("key", "Home"),        NC_("key", "End"),        NC_("key", "PageUp"),
+    NC_("key", "PageDown"),   NC_("key", "Left stick"),  NC_("key", "Right stick"), NC_("key", "D-pad up"),
+    NC_("key", "D-pad down"), NC_("key", "D-pad left"),  NC_("key", "D-pad right"), NC_("key", "Back"),
+    NC_("key", "Start")};
+
+// "Left, A" in the player's language, name by name.
+std::string Shown(const std::string& names) {
+  std::string out;
+  for (size_t at = 0; at <= names.size();) {
+    size_t end = names.find(", ", at);
+    if (end == std::string::npos) end = names.size();
+    const std::string name = names.substr(at, end - at);
+    const bool known = std::any_of(std::begin(kNames), std::end(kNames), [&](const char* n) { return name == n; });
+    out += (out.empty() ? "" : ", ") + (known ? TrC("key", name) : name);
+    at = end + 2;
+  }
+  return out;
 }
 
 }  // namespace
@@ -34,8 +63,8 @@ void ControlsCtrl::Rebind(int control) {
   if (control < 0 || static_cast<size_t>(control) >= b.controls().size()) return;
   listening_ = control;
   Input::System().StartCapture();
-  Say(message.Get(), "Press a key or a controller button for " + b.controls()[static_cast<size_t>(control)].label +
-                         " (Escape keeps it as it is)");
+  Say(message.Get(), "Press a key or a controller button for {control} (Escape keeps it as it is)",
+      {{"control", Tr(b.controls()[static_cast<size_t>(control)].label)}});
 }
 
 void ControlsCtrl::ResetToDefaults() {
@@ -45,7 +74,7 @@ void ControlsCtrl::ResetToDefaults() {
   input.bindings().ResetToDefaults();
   input.ApplyBindings();
   Refresh();
-  Say(message.Get(), "Every control is back to its own keys and buttons.");
+  Say(message.Get(), N_("Every control is back to its own keys and buttons."));
 }
 
 void ControlsCtrl::Update() {
@@ -59,19 +88,20 @@ void ControlsCtrl::Update() {
   const auto control = static_cast<size_t>(listening_);
   listening_ = -1;
   Bindings& b = input.bindings();
-  const std::string& label = b.controls()[control].label;
+  const std::string label = Tr(b.controls()[control].label);
   if (pressed->key == SDLK_ESCAPE || pressed->button == SDL_CONTROLLER_BUTTON_BACK) {
-    Say(message.Get(), label + " keeps " + b.KeyNames(control) + ".");
+    Say(message.Get(), "{control} keeps {keys}.", {{"control", label}, {"keys", Shown(b.KeyNames(control))}});
     return;
   }
   const std::string refused = pressed->key >= 0 ? b.BindKey(control, pressed->key) : b.BindButton(control, pressed->button);
   if (!refused.empty()) {
-    Say(message.Get(), refused + "; " + label + " keeps what it had.");
+    Say(message.Get(), "{refusal}; {control} keeps what it had.", {{"refusal", refused}, {"control", label}});
     return;
   }
   input.ApplyBindings();
   Refresh();
-  Say(message.Get(), label + ": " + (pressed->key >= 0 ? b.KeyNames(control) : b.ButtonNames(control)) + ".");
+  Say(message.Get(), "{control}: {keys}.",
+      {{"control", label}, {"keys", Shown(pressed->key >= 0 ? b.KeyNames(control) : b.ButtonNames(control))}});
 }
 
 void ControlsCtrl::Refresh() {
@@ -83,8 +113,8 @@ void ControlsCtrl::Refresh() {
     row->SetActive(used);
     if (!used) continue;
     Say(RowText(row, "Name"), b.controls()[i].label);
-    Say(RowText(row, "Keys"), b.KeyNames(i));
-    Say(RowText(row, "Pad"), b.ButtonNames(i));
+    Say(RowText(row, "Keys"), "{keys}", {{"keys", Shown(b.KeyNames(i))}});
+    Say(RowText(row, "Pad"), "{keys}", {{"keys", Shown(b.ButtonNames(i))}});
   }
 }
 

@@ -70,7 +70,7 @@ void OptionsCtrl::Show() {
   if (Text* t = effectsValue.Get()) t->text = Percent(effects);
   const auto* render = engine.GetSystem<RenderSystem>();
   const bool full = render && render->window() && render->IsFullscreen();
-  if (Text* t = fullscreenLabel.Get()) t->text = full ? "Full screen: On" : "Full screen: Off";
+  if (Text* t = fullscreenLabel.Get()) t->text = full ? N_("Full screen: On") : N_("Full screen: Off");
 }
 
 }  // namespace td
