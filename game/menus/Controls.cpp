@@ -63,7 +63,7 @@ void ControlsCtrl::Rebind(int control) {
   if (control < 0 || static_cast<size_t>(control) >= b.controls().size()) return;
   listening_ = control;
   Input::System().StartCapture();
-  Say(message.Get(), "Press a key or a controller button for {control} (Escape keeps it as it is)",
+  Say(message.Get(), N_("Press a key or a controller button for {control} (Escape keeps it as it is)"),
       {{"control", Tr(b.controls()[static_cast<size_t>(control)].label)}});
 }
 
@@ -90,12 +90,12 @@ void ControlsCtrl::Update() {
   Bindings& b = input.bindings();
   const std::string label = Tr(b.controls()[control].label);
   if (pressed->key == SDLK_ESCAPE || pressed->button == SDL_CONTROLLER_BUTTON_BACK) {
-    Say(message.Get(), "{control} keeps {keys}.", {{"control", label}, {"keys", Shown(b.KeyNames(control))}});
+    Say(message.Get(), N_("{control} keeps {keys}."), {{"control", label}, {"keys", Shown(b.KeyNames(control))}});
     return;
   }
   const std::string refused = pressed->key >= 0 ? b.BindKey(control, pressed->key) : b.BindButton(control, pressed->button);
   if (!refused.empty()) {
-    Say(message.Get(), "{refusal}; {control} keeps what it had.", {{"refusal", refused}, {"control", label}});
+    Say(message.Get(), N_("{refusal}; {control} keeps what it had."), {{"refusal", refused}, {"control", label}});
     return;
   }
   input.ApplyBindings();
