@@ -23,6 +23,7 @@
 #include "app/AppEvents.h"
 #include "app/AutoPlay.h"
 #include "app/Check.h"
+#include "app/Language.h"
 #include "app/Options.h"
 #include "app/Report.h"
 #include "app/TiledTypes.h"
@@ -250,6 +251,12 @@ int Run::Start() {
   audio_->SetEffectsVolume(settings_.effectsVolume);
   game::register_all();
   game::InstallReportSections(engine);
+  // The player's language: this run's, else the Settings choice, else the system's. A headless
+  // run leaves the system out, so its reports read the same on every machine.
+  const std::string languageSetting = "auto";
+  engine.SetLanguage(ChooseLanguage(opt.language.empty() ? languageSetting : opt.language,
+                                    opt.headless ? std::vector<std::string>{} : SystemLanguages(), ShippedLanguages()));
+  engine.AddReportSection("language", [&engine]() { return nlohmann::ordered_json(engine.language()); });
 
   const ProjectSettings& project = engine.project();
   if (!opt.scene.empty() && project.SceneIndex(opt.scene) < 0) {

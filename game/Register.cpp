@@ -146,7 +146,7 @@ void InstallReportSections(Engine& engine) {
     GameCtrl* gc = GameCtrl::instance.Get();
     if (!gc) return nullptr;
     auto text = [](const Ref<Text>& t) -> nlohmann::ordered_json {
-      return t ? nlohmann::ordered_json(t.Get()->text) : nlohmann::ordered_json();
+      return t ? nlohmann::ordered_json(t.Get()->Shown()) : nlohmann::ordered_json();
     };
     return nlohmann::ordered_json{
         {"coins", text(gc->ui.txtCoinCount)}, {"score", text(gc->ui.txtScore)}, {"timer", text(gc->ui.txtTimer)}};

@@ -276,6 +276,12 @@ Catalog Catalog::Parse(std::string_view text, const std::string& file) {
       e = Entry{};
       return;
     }
+    // Octal escapes can make bytes that are not UTF-8.
+    if (!ValidUtf8(e.context) || !ValidUtf8(e.id) || !ValidUtf8(e.plural) ||
+        !std::all_of(e.forms.begin(), e.forms.end(), [](const std::string& s) { return ValidUtf8(s); })) {
+      lineNo = e.line;
+      fail("not UTF-8 text");
+    }
     std::string key = Key(e.context, e.id);
     if (cat.entries_.count(key)) {
       lineNo = e.line;
@@ -467,6 +473,12 @@ Catalog Catalog::Parse(std::string_view text, const std::string& file) {
            std::to_string(cat.nplurals_));
     }
   return cat;
+}
+
+std::vector<std::string> Catalog::Translations() const {
+  std::vector<std::string> out;
+  for (const auto& [key, forms] : entries_) out.insert(out.end(), forms.begin(), forms.end());
+  return out;
 }
 
 int Catalog::PluralIndex(long long n) const {

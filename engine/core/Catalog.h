@@ -31,6 +31,8 @@ class Catalog {
 
   const std::string& language() const { return language_; }  // the header's "Language:"
   size_t size() const { return entries_.size(); }
+  // Every translated string (each plural form), for checks such as the fonts' coverage.
+  std::vector<std::string> Translations() const;
   bool empty() const { return entries_.empty(); }
   // Which plural form n takes (the header's Plural-Forms; English rules without one).
   int PluralIndex(long long n) const;

@@ -283,6 +283,12 @@ def text(name, s, x, y, w, h, size=24, align=4, color=WHITE):
         "text": s, "fontSize": size, "alignment": ALIGNMENTS[align] if isinstance(align, int) else align, "color": color}}]}
 
 
+def fitted(t, least=0.6):
+    """A label drawn smaller when its text (a longer translation) would not fit its box."""
+    t["components"][1]["fields"]["bestFitMin"] = least
+    return t
+
+
 def image(name, sprite, x, y, w, h, **fields):
     f = {"sprite": sprite}
     f.update(fields)
@@ -300,7 +306,7 @@ def wide_button(name, label, x, y, actions, w=220, h=52, size=24):
     """A text button on the shared button face."""
     return {"name": name, "components": [rect(x, y, w, h), {"type": "Image", "fields": {"sprite": "button_bg"}},
                                          {"type": "Button", "fields": {"onClick": actions}}],
-            "children": [text("Label", label, 0, 2, w - 16, h - 8, size)]}
+            "children": [fitted(text("Label", label, 0, 2, w - 16, h - 8, size))]}
 
 
 def icon_button(name, sprite, x, y, actions, label=None, size=56, color=INK):

@@ -26,9 +26,9 @@ class ControlsScreen : public testing::LevelTest {
     screen = engine->Find("Canvas/PanelControls")->GetComponent<ControlsCtrl>();
   }
   std::string Row(int i, const char* text) {
-    return engine->Find("Canvas/PanelControls/Window/Rows/" + std::to_string(i) + "/" + text)->GetComponent<Text>()->text;
+    return engine->Find("Canvas/PanelControls/Window/Rows/" + std::to_string(i) + "/" + text)->GetComponent<Text>()->Shown();
   }
-  std::string Message() { return engine->Find("Canvas/PanelControls/Window/Message")->GetComponent<Text>()->text; }
+  std::string Message() { return engine->Find("Canvas/PanelControls/Window/Message")->GetComponent<Text>()->Shown(); }
   void Key(SDL_Keycode key, bool down) {
     SDL_Event e;
     SDL_zero(e);

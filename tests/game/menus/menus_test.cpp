@@ -391,10 +391,10 @@ TEST_F(Menus, TheEndingShowsTheTotalsAndGoesToTheLevelSelect) {
     GameCtrl::RecordFinish(13, 99, 99);  // the practice panel's entry is no level's
     engine->LoadSceneNow("Ending");
     Frames(1);
-    EXPECT_EQ(Find<Text>("Canvas/Window/txt_Stars")->text, "Stars: 33 of 39");
-    EXPECT_EQ(Find<Text>("Canvas/Window/txt_Coins")->text, c.coins);
-    EXPECT_EQ(Find<Text>("Canvas/Window/txt_Time")->text, c.time);
-    EXPECT_EQ(Find<Text>("Canvas/Window/txt_Note")->text, c.note);
+    EXPECT_EQ(Find<Text>("Canvas/Window/txt_Stars")->Shown(), "Stars: 33 of 39");
+    EXPECT_EQ(Find<Text>("Canvas/Window/txt_Coins")->Shown(), c.coins);
+    EXPECT_EQ(Find<Text>("Canvas/Window/txt_Time")->Shown(), c.time);
+    EXPECT_EQ(Find<Text>("Canvas/Window/txt_Note")->Shown(), c.note);
     input->SetScripted("Cancel", 1.0f);
     Frames(1);
     input->SetScripted("Cancel", 0.0f);
