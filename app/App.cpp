@@ -252,10 +252,11 @@ int Run::Start() {
   game::register_all();
   game::InstallReportSections(engine);
   // The player's language: this run's, else the Settings choice, else the system's. A headless
-  // run leaves the system out, so its reports read the same on every machine.
+  // or scripted run leaves the system out, so its reports read the same on every machine.
   const std::string languageSetting = "auto";
+  const bool scripted = opt.headless || opt.frames >= 0 || !opt.inputFile.empty() || opt.autoplay;
   engine.SetLanguage(ChooseLanguage(opt.language.empty() ? languageSetting : opt.language,
-                                    opt.headless ? std::vector<std::string>{} : SystemLanguages(), ShippedLanguages()));
+                                    scripted ? std::vector<std::string>{} : SystemLanguages(), ShippedLanguages()));
   engine.AddReportSection("language", [&engine]() { return nlohmann::ordered_json(engine.language()); });
 
   const ProjectSettings& project = engine.project();

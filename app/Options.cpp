@@ -27,7 +27,7 @@ std::string UsageText() {
          "  --window WxH           window (or screenshot) size in pixels for this run, not kept (default: the size\n"
          "                         kept in settings.json, else 80% of the display, 16:9)\n"
          "  --language CODE        the language of this run's texts: en, de or fr (default: the Settings choice,\n"
-         "                         else the system's; a headless run speaks English)\n"
+         "                         else the system's; a scripted run speaks English)\n"
          "  --check [SCENE...]     check the scenes (default: all) without playing them; exit 3 on findings\n"
          "  --replays DIR          completion replays for --check (default: tests/scenes/inputs beside the assets)\n"
          "  --tiled-types FILE     write the Tiled project file (the game's classes) to FILE and its object types beside it\n"
