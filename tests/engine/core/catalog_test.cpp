@@ -1,13 +1,15 @@
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "engine/core/Catalog.h"
 #include "engine/ui/Widgets.h"
-#include "tests/engine/EngineFixture.h"
+#include "engine/EngineFixture.h"
 
 namespace td {
 namespace {
