@@ -278,15 +278,12 @@ def stretch():
     return {"type": "RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}}
 
 
-def text(name, s, x, y, w, h, size=24, align=4, color=WHITE):
+def text(name, s, x, y, w, h, size=24, align=4, color=WHITE, fit=0.6):
+    """A text; one that would not fit its box (a longer translation) is drawn smaller, down to
+    `fit` of its size."""
     return {"name": name, "components": [rect(x, y, w, h), {"type": "Text", "fields": {
-        "text": s, "fontSize": size, "alignment": ALIGNMENTS[align] if isinstance(align, int) else align, "color": color}}]}
-
-
-def fitted(t, least=0.6):
-    """A label drawn smaller when its text (a longer translation) would not fit its box."""
-    t["components"][1]["fields"]["bestFitMin"] = least
-    return t
+        "text": s, "fontSize": size, "alignment": ALIGNMENTS[align] if isinstance(align, int) else align, "color": color,
+        "bestFitMin": fit}}]}
 
 
 def image(name, sprite, x, y, w, h, **fields):
@@ -306,7 +303,7 @@ def wide_button(name, label, x, y, actions, w=220, h=52, size=24):
     """A text button on the shared button face."""
     return {"name": name, "components": [rect(x, y, w, h), {"type": "Image", "fields": {"sprite": "button_bg"}},
                                          {"type": "Button", "fields": {"onClick": actions}}],
-            "children": [fitted(text("Label", label, 0, 2, w - 16, h - 8, size))]}
+            "children": [text("Label", label, 0, 2, w - 16, h - 8, size)]}
 
 
 def icon_button(name, sprite, x, y, actions, label=None, size=56, color=INK):
