@@ -7,9 +7,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/EngineFixture.h"
 #include "engine/core/Catalog.h"
 #include "engine/ui/Widgets.h"
-#include "engine/EngineFixture.h"
 
 namespace td {
 namespace {
