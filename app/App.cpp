@@ -251,13 +251,22 @@ int Run::Start() {
   audio_->SetEffectsVolume(settings_.effectsVolume);
   game::register_all();
   game::InstallReportSections(engine);
+  for (const std::string& w : engine.options().Load(settings_.options)) Log::Warn(settingsPath_ + ": " + w);
   // The player's language: this run's, else the Settings choice, else the system's. A headless
   // or scripted run leaves the system out, so its reports read the same on every machine.
-  const std::string languageSetting = "auto";
   const bool scripted = opt.headless || opt.frames >= 0 || !opt.inputFile.empty() || opt.autoplay;
-  engine.SetLanguage(ChooseLanguage(opt.language.empty() ? languageSetting : opt.language,
-                                    scripted ? std::vector<std::string>{} : SystemLanguages(), ShippedLanguages()));
+  const auto speak = [&engine, scripted](const std::string& choice) {
+    engine.SetLanguage(ChooseLanguage(choice, scripted ? std::vector<std::string>{} : SystemLanguages(), ShippedLanguages()));
+  };
+  speak(opt.language.empty() ? engine.options().Get("language") : opt.language);
   engine.AddReportSection("language", [&engine]() { return nlohmann::ordered_json(engine.language()); });
+  // A language picked in Settings is spoken at once.
+  engine.options().OnChange([this, &engine, speak] {
+    speak(engine.options().Get("language"));
+    if (!keepSettings_) return;
+    KeptOptions();
+    SaveSettingsOrWarn(settingsPath_, settings_);
+  });
 
   const ProjectSettings& project = engine.project();
   if (!opt.scene.empty() && project.SceneIndex(opt.scene) < 0) {
@@ -393,6 +402,17 @@ bool Run::LastFrameDue() const { return limit_ >= 0 && stats_.frames + 1 >= limi
 
 std::string Run::Report() const { return engine_ ? BuildReport(*engine_, stats_).dump() : std::string("{}"); }
 
+// The Options page's values into the settings; names this build does not know stay as they
+// were read, so a file shared with another version keeps them.
+void Run::KeptOptions() {
+  nlohmann::json kept = nlohmann::json::object();
+  if (settings_.options.is_object())
+    for (const auto& item : settings_.options.items())
+      if (!PlayerOptions::Find(item.key())) kept[item.key()] = item.value();
+  kept.update(engine_->options().Changed());
+  settings_.options = kept;
+}
+
 // The window's state and the player's volumes into settings.json, when they changed.
 void Run::KeepSettings() {
   const Options& opt = opt_;
@@ -401,6 +421,7 @@ void Run::KeepSettings() {
     settings_.fullscreen = presentation_.render->IsFullscreen();
     settings_.musicVolume = audio_->musicVolume();
     settings_.effectsVolume = audio_->effectsVolume();
+    KeptOptions();
     // A size given with --window is for this run only: the player's own size stays kept.
     // Quitting in full screen keeps the size the window had before it.
     if (opt.windowWidth == 0) std::tie(settings_.windowWidth, settings_.windowHeight) = presentation_.render->windowedSize();

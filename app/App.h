@@ -38,6 +38,11 @@ class Run {
   // Writes the player's options as Finish does (a page being left may never get to Finish).
   void KeepSettings();
 
+ private:
+  void KeptOptions();
+
+ public:
+
   const Options& options() const { return opt_; }
   Engine* engine() { return engine_.get(); }
   const Presentation& presentation() const { return presentation_; }

@@ -5,12 +5,11 @@
 #include <algorithm>
 #include <cctype>
 
+#include "game/Register.h"
+
 namespace td {
 
-const std::vector<std::string>& ShippedLanguages() {
-  static const std::vector<std::string> codes{"en", "de", "fr"};
-  return codes;
-}
+const std::vector<std::string>& ShippedLanguages() { return game::Languages(); }
 
 std::vector<std::string> SystemLanguages() {
   std::vector<std::string> out;

@@ -4,8 +4,7 @@
 
 namespace td {
 
-// The languages the game speaks: English and one assets/po/CODE.po each. The Settings choice
-// "language" offers "auto" and these.
+// The languages the game speaks (game::Languages()).
 const std::vector<std::string>& ShippedLanguages();
 
 // The system's languages, most wanted first, as SDL reports them ("de_AT", "fr"; the browser's

@@ -75,6 +75,11 @@ UserSettings LoadSettings(const std::string& path, std::vector<std::string>& war
         s.bindings = value;
       else
         warn("\"bindings\" must be an object");
+    } else if (key == "options") {
+      if (value.is_object())
+        s.options = value;
+      else
+        warn("\"options\" must be an object");
     } else {
       warn("unknown option \"" + key + "\" ignored");
     }
@@ -87,6 +92,7 @@ void SaveSettings(const std::string& path, const UserSettings& settings) {
                       {"musicVolume", settings.musicVolume},
                       {"effectsVolume", settings.effectsVolume},
                       {"bindings", settings.bindings}};
+  if (!settings.options.empty()) j["options"] = settings.options;
   if (settings.windowWidth > 0 && settings.windowHeight > 0) {
     j["window"]["width"] = settings.windowWidth;
     j["window"]["height"] = settings.windowHeight;

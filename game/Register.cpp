@@ -29,13 +29,22 @@
 #include "game/presentation/AudioCtrl.h"
 #include "game/presentation/Cameras.h"
 #include "game/presentation/SFXCtrl.h"
+#include "engine/core/PlayerOptions.h"
 #include "game/state/DataCtrl.h"
 #include "game/state/GameDataJson.h"
 #include "game/state/isFirstTimePlaying.h"
 
 namespace td::game {
 
+const std::vector<std::string>& Languages() {
+  static const std::vector<std::string> codes{"en", "de", "fr"};
+  return codes;
+}
+
 void register_all() {
+  std::vector<std::string> languages{"auto"};
+  languages.insert(languages.end(), Languages().begin(), Languages().end());
+  PlayerOptions::Declare("language", std::move(languages), "auto");
   RegisterComponent<DataCtrl>();
   RegisterComponent<BtnSaveCtrl>();
   RegisterComponent<RefreshData>();
@@ -82,6 +91,7 @@ void register_all() {
   RegisterComponent<SettingsCtrl>();
   RegisterComponent<SettingsToggle>();
   RegisterComponent<OptionsCtrl>();
+  RegisterComponent<OptionButton>();
   RegisterComponent<BtnCtrl>();
   RegisterComponent<LevelCompleteCtrl>();
   RegisterComponent<EndingCtrl>();

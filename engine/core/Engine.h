@@ -15,6 +15,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Inbox.h"
+#include "engine/core/PlayerOptions.h"
 #include "engine/core/Project.h"
 #include "engine/core/Routine.h"
 #include "engine/platform/Log.h"
@@ -82,6 +83,9 @@ class Engine {
     kept_.clear();  // what was kept was checked against the old settings
   }
   const ProjectSettings& project() const { return project_; }
+  // The player's switches (settings.json keeps them; the save record never does).
+  PlayerOptions& options() { return options_; }
+  const PlayerOptions& options() const { return options_; }
   const nlohmann::json& TemplateJson(const std::string& name);  // cached; throws SceneError
 
   // ---- the player's language --------------------------------------------------------------
@@ -266,6 +270,7 @@ class Engine {
   std::function<std::string(const std::string&)> reader_;
   std::function<bool(const std::string&)> exists_;
   ProjectSettings project_;
+  PlayerOptions options_;
   std::map<std::string, nlohmann::json> templates_;
   std::map<std::string, KeptParse> kept_;
   double lastSceneLoadMs_ = 0, maxSceneLoadMs_ = 0;

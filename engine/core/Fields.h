@@ -110,6 +110,16 @@ class Fields {
     return *this;
   }
 
+  // Refuses the last field's value when test (given the scene's value) throws FieldError.
+  Fields& check(std::function<void(const Json&)> test) {
+    auto inner = fields.back().read;
+    fields.back().read = [inner, test](void* o, const Json& j, LoadContext& ctx) {
+      test(j);
+      inner(o, j, ctx);
+    };
+    return *this;
+  }
+
   template <class C>
   Fields& method(const char* name, void (C::*fn)()) {
     methods.push_back(MethodDesc{name, "", [fn](void* o, const Json&) { (static_cast<Owner*>(o)->*fn)(); }});

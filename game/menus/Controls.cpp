@@ -100,7 +100,7 @@ void ControlsCtrl::Update() {
   }
   input.ApplyBindings();
   Refresh();
-  Say(message.Get(), "{control}: {keys}.",
+  Say(message.Get(), N_("{control}: {keys}."),
       {{"control", label}, {"keys", Shown(pressed->key >= 0 ? b.KeyNames(control) : b.ButtonNames(control))}});
 }
 

@@ -1,6 +1,7 @@
 #include "game/menus/Settings.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <string>
 
@@ -73,4 +74,39 @@ void OptionsCtrl::Show() {
   if (Text* t = fullscreenLabel.Get()) t->text = full ? N_("Full screen: On") : N_("Full screen: Off");
 }
 
+void OptionButton::Start() { Show(); }
+
+void OptionButton::Update() {
+  if (gameObject()->engine()->options().changes() != shownAt_) Show();
+}
+
+std::string OptionButton::Shown() const {
+  const OptionSpec* spec = PlayerOptions::Find(option);
+  if (!spec) return {};
+  const std::string& value = gameObject()->engine()->options().Get(option);
+  const auto at = static_cast<size_t>(std::find(spec->values.begin(), spec->values.end(), value) - spec->values.begin());
+  if (at < names.size()) return names[at];
+  std::string shown = value;
+  if (!shown.empty()) shown[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(shown[0])));
+  return shown;
+}
+
+void OptionButton::StepBy(int direction) {
+  if (!PlayerOptions::Find(option)) return;
+  gameObject()->engine()->options().Step(option, direction);
+  Show();
+}
+
+void OptionButton::Show() {
+  shownAt_ = gameObject()->engine()->options().changes();
+  // Caption and value in the player's language (a language's own name is the same in each).
+  if (Text* t = label.Get()) {
+    if (caption.empty())
+      t->SetText(Shown());
+    else
+      t->SetText(N_("{option}: {value}"), {{"option", Tr(caption)}, {"value", Tr(Shown())}});
+  }
+}
+
 }  // namespace td
+

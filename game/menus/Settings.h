@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Fields.h"
@@ -101,6 +102,40 @@ class OptionsCtrl : public Behaviour {
   void StepMusic(int direction);
   void StepEffects(int direction);
   void Show();
+};
+
+// A button of the Options page: shows "Caption: Value" for one of the player's options and steps
+// it to the next value when pressed. The option's kinds and values are declared by the game
+// (game/Register.cpp); settings.json keeps what the player picked.
+class OptionButton : public Behaviour {
+  TD_COMPONENT(OptionButton)
+  std::string option;              // the option's name, e.g. "screenShake"
+  std::string caption;             // "Screen shake"
+  Ref<Text> label;                 // where "Screen shake: On" is shown
+  std::vector<std::string> names;  // shown for each value in the option's order; none: the value, capitalised
+  static void Describe(Fields<OptionButton>& f) {
+    f.field("option", &OptionButton::option)
+        .check([](const Json& j) {
+          if (j.is_string() && !PlayerOptions::Find(j.get<std::string>()))
+            throw FieldError("no option named '" + j.get<std::string>() + "'");
+        })
+        .field("caption", &OptionButton::caption)
+        .field("label", &OptionButton::label)
+        .field("names", &OptionButton::names)
+        .method("Next", &OptionButton::Next)
+        .method("Previous", &OptionButton::Previous);
+  }
+  void Start() override;
+  void Update() override;
+  void Next() { StepBy(1); }
+  void Previous() { StepBy(-1); }
+  // What the label shows for the option's present value.
+  std::string Shown() const;
+
+ private:
+  void StepBy(int direction);
+  void Show();
+  uint64_t shownAt_ = ~uint64_t{0};
 };
 
 }  // namespace td

@@ -41,6 +41,7 @@ TEST_F(SettingsFile, MissingGivesDefaultsQuietlyAndSavedOptionsComeBack) {
   s.musicVolume = 0.3f;
   s.effectsVolume = 0;
   s.bindings = nlohmann::json::parse(R"({"buttons": {"Jump": {"keys": ["K"], "controller": ["a"]}}})");
+  s.options = nlohmann::json::parse(R"({"screenShake": "off"})");
   SaveSettings(path_, s);
   EXPECT_EQ(LoadSettings(path_, warnings), s);
   EXPECT_TRUE(warnings.empty());
@@ -58,6 +59,7 @@ TEST_F(SettingsFile, DamagedOrUnknownContentGivesDefaultsAndAWarningNamingTheFil
       {"a list", "[1, 2]", "not an object", false},
       {"unknown option", R"({"fullscreen": true, "volume": 3})", "unknown option \"volume\"", true},
       {"wrong type", R"({"fullscreen": "yes"})", "\"fullscreen\" must be true or false", false},
+      {"options not an object", R"({"fullscreen": true, "options": ["on"]})", "\"options\" must be an object", true},
       {"window too big", R"({"fullscreen": true, "window": {"width": 99999, "height": 10}})", "\"window\"", true},
       {"window negative", R"({"window": {"width": -5, "height": 10}})", "\"window\"", false},
       {"window over --window's limit", R"({"window": {"width": 16384, "height": 16384}})", "sides from 160 to 8192", false},

@@ -420,6 +420,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(MenuScreen{"MainMenu", "MainMenu", 120, "", "Canvas/Menu"},
                       MenuScreen{"Settings", "MainMenu", 120, "Menu-settings.input", "Canvas/PanelSettings"},
                       MenuScreen{"Controls", "MainMenu", 120, "Menu-controls.input", "Canvas/PanelControls"},
+                      MenuScreen{"Options", "MainMenu", 120, "Menu-options.input", "Canvas/PanelOptions"},
                       MenuScreen{"ResetQuestion", "MainMenu", 120, "Menu-confirm.input", "Canvas/PanelConfirm"},
                       MenuScreen{"QuitQuestion", "MainMenu", 120, "Menu-quit.input", "Canvas/PanelQuit"},
                       MenuScreen{"LevelSelect", "World_1", 120, "", "Canvas/Levels"},

@@ -45,8 +45,10 @@ def unescape(s):
 
 
 def readable(text):
-    """A text worth translating: it has a word once its {places} are taken out."""
-    return re.search(r"[^\W\d_]{2}", PLACE.sub("", text)) is not None
+    """A text worth translating: it has a word once its {places} are taken out, or places with
+    punctuation between them ("{option}: {value}", which some languages space differently)."""
+    rest = PLACE.sub("", text)
+    return re.search(r"[^\W\d_]{2}", rest) is not None or (rest != text and rest.strip() != "")
 
 
 def extract(root):
@@ -68,12 +70,26 @@ def extract(root):
                 f = node["fields"]
                 if isinstance(f.get("text"), str):
                     add(f.get("context", ""), f["text"], None, ref)
+            if node.get("type") == "OptionButton" and isinstance(node.get("fields"), dict):
+                f = node["fields"]
+                if isinstance(f.get("caption"), str):
+                    add("", f["caption"], None, ref)
+                for n in f.get("names") or declared.get(f.get("option"), []):
+                    if isinstance(n, str):
+                        add("", n, None, ref)
             for v in node.values():
                 walk(v, ref)
         elif isinstance(node, list):
             for v in node:
                 walk(v, ref)
 
+    # The player's options as the game declares them; a value without a name of its own shows
+    # capitalised ("on" -> "On").
+    declared = {}
+    register = root / "game/Register.cpp"
+    if register.exists():
+        for m in re.finditer(r'Declare\(\s*"(\w+)"\s*,\s*\{([^}]*)\}', register.read_text(encoding="utf-8")):
+            declared[m.group(1)] = [v[:1].upper() + v[1:] for v in re.findall(LIT, m.group(2))]
     for folder in ("assets/scenes", "assets/templates"):
         for f in sorted((root / folder).glob("*.json")):
             walk(json.loads(f.read_text(encoding="utf-8")), f.relative_to(root).as_posix())

@@ -382,6 +382,35 @@ def controls_panel():
     return panel
 
 
+# The Options page's switches, each (option, caption): a button that shows "Caption: Value" and
+# steps the option along its values. The game declares the options (game/Register.cpp).
+# The language's values show in their own language ("auto" is the system's).
+OPTION_ROWS = [("language", "Language", ["Automatic", "English", "Deutsch", "Français"])]
+
+
+def options_panel():
+    """The player's switches in two columns, filled down the left column first."""
+    P = "Canvas/PanelOptions/"
+    W = P + "Window/"
+    per_column = max(1, (len(OPTION_ROWS) + 1) // 2)
+    window = [text("Title", "Options", 0, 124, 240, 32, 26, color=INK)]
+    for i, (option, caption, *names) in enumerate(OPTION_ROWS):
+        column, row = divmod(i, per_column)
+        x = 0 if len(OPTION_ROWS) == 1 else (-122 if column == 0 else 122)
+        b = wide_button("opt_" + option, caption, x, 76 - 46 * row, [action(W + "opt_" + option + ":OptionButton", "Next")],
+                        232, 40, 18)
+        b["components"].append({"type": "OptionButton", "fields": {
+            "option": option, "caption": caption, "label": W + "opt_" + option + "/Label:Text"}})
+        if names:
+            b["components"][-1]["fields"]["names"] = names[0]
+        window.append(b)
+    window.append(wide_button("btn_Back", "Back", 0, -148, [action("OptionsSwitch:MenuPanel", "Close")], 220, 40, 20))
+    first = W + ("opt_" + OPTION_ROWS[0][0] if OPTION_ROWS else "btn_Back") + ":Button"
+    return dim("PanelOptions", [{"name": "Window", "components": [
+        rect(0, -20, 600, 420), {"type": "Image", "fields": {"sprite": "panel"}}], "children": window}],
+        group={"firstSelected": first, "cancelButton": W + "btn_Back:Button"})
+
+
 def main_menu():
     S = "Canvas/PanelSettings/Window/"
     nav = "Navigation"
@@ -414,6 +443,7 @@ def main_menu():
     fullscreen = wide_button("btn_Fullscreen", "Full screen: Off", -150, -148, [action(opts, "ToggleFullscreen")], 220, 42)
     fullscreen["children"][0]["components"][1]["fields"]["fontSize"] = 18
     window += [fullscreen]
+    window += [wide_button("btn_Options", "More options", 80, -102, [action("OptionsSwitch:MenuPanel", "Open")], 200, 42, 20)]
     for w in window:
         if w.get("name") == "btn_Reset":
             w["children"][0]["components"][1]["fields"]["fontSize"] = 20
@@ -439,6 +469,7 @@ def main_menu():
         wide_button("btn_No", "Stay", 90, -40, [action("QuitSwitch:MenuPanel", "Close")], 160)]}],
         group={"firstSelected": Q + "btn_No:Button", "cancelButton": Q + "btn_No:Button"})
     controls = controls_panel()
+    options = options_panel()
     # Quit, by its button or by Escape (the menu's Cancel), asks first.
     menu = {"name": "Menu", "components": [stretch(), {"type": "FocusGroup", "fields": {
         "firstSelected": "Canvas/Menu/btn_Play:Button", "cancelButton": "Canvas/Menu/btn_Quit:Button"}}], "children": [
@@ -455,7 +486,7 @@ def main_menu():
         toggle["move" + n[4:]] = y
     write("MainMenu", {"objects": [
         camera(),
-        canvas([backdrop(), title, menu, settings, confirm, controls, quit_panel]),
+        canvas([backdrop(), title, menu, settings, confirm, controls, options, quit_panel]),
         {"name": nav, "components": [
             {"type": "SceneChanger"}, {"type": "MenuCtrl"}, {"type": "Router"}, {"type": "AppClose"},
             {"type": "BtnSaveCtrl"}, {"type": "SettingsCtrl", "fields": PAGES},
@@ -467,6 +498,7 @@ def main_menu():
         {"name": "SettingsSwitch", "components": [{"type": "MenuPanel", "fields": {"panel": "Canvas/PanelSettings"}}]},
         {"name": "ConfirmSwitch", "components": [{"type": "MenuPanel", "fields": {"panel": "Canvas/PanelConfirm"}}]},
         {"name": "ControlsSwitch", "components": [{"type": "MenuPanel", "fields": {"panel": "Canvas/PanelControls"}}]},
+        {"name": "OptionsSwitch", "components": [{"type": "MenuPanel", "fields": {"panel": "Canvas/PanelOptions"}}]},
         {"name": "QuitSwitch", "components": [{"type": "MenuPanel", "fields": {"panel": "Canvas/PanelQuit"}}]},
         {"name": "FirstRun", "components": [{"type": "isFirstTimePlaying"}]},
         BANNER,

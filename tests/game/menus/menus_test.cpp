@@ -205,6 +205,37 @@ TEST_F(Menus, SettingsVolumeButtonsStepTheLevelsAndShowThem) {
   EXPECT_EQ(Find<Text>(W + "btn_Fullscreen/Label")->text, "Full screen: Off");
 }
 
+// An Options page button shows its option and steps it; another view of the same option (a
+// value loaded from settings.json) shows at the next frame; a scene naming an option the game
+// never declared is refused with the field named.
+TEST_F(Menus, OptionButtonsShowAndStepTheirOption) {
+  PlayerOptions::Declare("testFeel", {"off", "soft", "on"}, "on");
+  Load(R"({"name": "Opt", "components": [{"type": "OptionButton", "fields": {
+      "option": "testFeel", "caption": "Feel", "label": "Opt/Label:Text", "names": ["Off", "Soft", "Full"]}}],
+      "children": [{"name": "Label", "components": [{"type": "Text"}]}]})");
+  Frames(1);
+  auto* button = Find<OptionButton>("Opt");
+  ASSERT_NE(button, nullptr);
+  const auto label = [&] { return Find<Text>("Opt/Label")->Shown(); };
+  EXPECT_EQ(label(), "Feel: Full");
+  button->Next();
+  EXPECT_EQ(engine->options().Get("testFeel"), "off");
+  EXPECT_EQ(label(), "Feel: Off");
+  button->Previous();
+  EXPECT_EQ(label(), "Feel: Full");
+  engine->options().Load(Json{{"testFeel", "soft"}});
+  Frames(1);
+  EXPECT_EQ(label(), "Feel: Soft");
+
+  try {
+    Load(R"({"name": "Bad", "components": [{"type": "OptionButton", "fields": {"option": "testFeeling"}}]})");
+    ADD_FAILURE() << "an undeclared option was taken";
+  } catch (const std::exception& e) {
+    EXPECT_NE(std::string(e.what()).find("no option named 'testFeeling'"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("option"), std::string::npos) << e.what();
+  }
+}
+
 // ---- the level-complete panel ------------------------------------------------------------------
 
 struct StarCase {
