@@ -227,6 +227,20 @@ TEST_F(Menus, OptionButtonsShowAndStepTheirOption) {
   Frames(1);
   EXPECT_EQ(label(), "Feel: Soft");
 
+  // In the player's language: the caption, the value and the colon as the catalog spaces it.
+  Load(R"({"name": "Lang", "components": [{"type": "OptionButton", "fields": {
+      "option": "language", "caption": "Language", "label": "Lang/Label:Text",
+      "names": ["Automatic", "English", "Deutsch", "Français"]}}],
+      "children": [{"name": "Label", "components": [{"type": "Text"}]}]})");
+  Frames(1);
+  ASSERT_TRUE(engine->SetLanguage("fr"));
+  EXPECT_EQ(Find<Text>("Lang/Label")->Shown(), "Langue : Automatique");
+  Find<OptionButton>("Lang")->Next();
+  EXPECT_EQ(Find<Text>("Lang/Label")->Shown(), "Langue : English");
+  EXPECT_EQ(engine->options().Get("language"), "en");
+  ASSERT_TRUE(engine->SetLanguage("en"));
+  EXPECT_EQ(Find<Text>("Lang/Label")->Shown(), "Language: English");
+
   try {
     Load(R"({"name": "Bad", "components": [{"type": "OptionButton", "fields": {"option": "testFeeling"}}]})");
     ADD_FAILURE() << "an undeclared option was taken";
