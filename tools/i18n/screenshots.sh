@@ -30,6 +30,7 @@ for lang in en $languages; do
 menu MainMenu 120 -
 settings MainMenu 120 Menu-settings.input
 controls MainMenu 120 Menu-controls.input
+options MainMenu 120 Menu-options.input
 complete Level1 1500 Level1-complete.input
 pause Level1 80 Level1-pause.input
 LIST
