@@ -33,7 +33,13 @@ std::string Text::Shown() const {
   }
   const std::string* s = cat && !text.empty() ? cat->Find(context, text) : nullptr;
   shown = s ? *s : text;
-  return mine ? FillPlaces(shown, args_) : shown;
+  if (!mine || args_.empty()) return shown;
+  // A value that is itself a text of the catalogs (a caption, a value's name) is translated
+  // here too, so it follows a change of language; numbers and names have no entry.
+  TextArgs args = args_;
+  for (auto& a : args)
+    if (const std::string* t = cat && !a.second.empty() ? cat->Find({}, a.second) : nullptr) a.second = *t;
+  return FillPlaces(shown, args);
 }
 
 void Canvas::OnEnable() { Roster<Canvas>::Add(this); }

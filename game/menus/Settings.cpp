@@ -99,12 +99,13 @@ void OptionButton::StepBy(int direction) {
 
 void OptionButton::Show() {
   shownAt_ = gameObject()->engine()->options().changes();
-  // Caption and value in the player's language (a language's own name is the same in each).
+  // Caption and value are msgids, shown in the player's language (a language's own name is
+  // the same in each).
   if (Text* t = label.Get()) {
     if (caption.empty())
       t->SetText(Shown());
     else
-      t->SetText(N_("{option}: {value}"), {{"option", Tr(caption)}, {"value", Tr(Shown())}});
+      t->SetText(N_("{option}: {value}"), {{"option", caption}, {"value", Shown()}});
   }
 }
 

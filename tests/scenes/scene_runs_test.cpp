@@ -224,10 +224,12 @@ TEST(SceneRuns, SandboxInAWindowLooksLikeTheHeadlessRun) {
     r->erase("sceneLoadMs");
     r->erase("log");
     (*r)["audio"].erase("silent");
-    // Where things are on the screen follows its size; what is there does not.
+    // Where things are on the screen follows its size (and the letters' place and size are
+    // told only where they are drawn); what is there does not.
     (*r)["ui"].erase("size");
     for (const char* list : {"buttons", "texts"})
-      for (auto& e : (*r)["ui"][list]) e.erase("rect");
+      for (auto& e : (*r)["ui"][list])
+        for (const char* key : {"rect", "ink", "px"}) e.erase(key);
   }
   EXPECT_EQ(windowed, headless);
   ASSERT_TRUE(fs::exists(shot));

@@ -171,6 +171,8 @@ TEST_F(LanguageTest, TextsShowInTheLanguageChosenAndADamagedCatalogLeavesEnglish
   EXPECT_EQ(t->Shown(), "2 niveaux");
   t->SetPlural("{n} level", "{n} levels", 1);
   EXPECT_EQ(t->Shown(), "1 niveau");
+  t->SetText("{a}, {b}", {{"a", "Play"}, {"b", "Play!"}});
+  EXPECT_EQ(t->Shown(), "Jouer, Play!") << "a value that is a text of the catalogs is translated as shown";
   EXPECT_EQ(Tr("Play"), "Jouer");
   EXPECT_EQ(TrC("key", "Back"), "Retour");
   EXPECT_EQ(TrN("{n} level", "{n} levels", 0), "0 niveau");
