@@ -23,6 +23,7 @@
 #include "app/AppEvents.h"
 #include "app/AutoPlay.h"
 #include "app/Check.h"
+#include "app/Language.h"
 #include "app/Options.h"
 #include "app/Report.h"
 #include "app/TiledTypes.h"
@@ -68,11 +69,12 @@ bool PumpEvents(Engine& engine) {
 
 // What the controls screen offers to rebind; actions the project lacks are left out.
 std::vector<ControlDef> RebindableControls(const InputActions& actions) {
-  const ControlDef all[] = {{"move left", "Horizontal", -1},
-                            {"move right", "Horizontal", 1},
-                            {"jump", "Jump", 0},
-                            {"fire", "Fire1", 0},
-                            {"pause", "Pause", 0}};
+  // The labels are msgids: the controls screen shows them in the player's language.
+  const ControlDef all[] = {{N_("move left"), "Horizontal", -1},
+                            {N_("move right"), "Horizontal", 1},
+                            {N_("jump"), "Jump", 0},
+                            {N_("fire"), "Fire1", 0},
+                            {N_("pause"), "Pause", 0}};
   std::vector<ControlDef> out;
   for (const ControlDef& c : all)
     if (const InputAction* a = actions.Find(c.action); a && (a->kind == ActionKind::Axis) == (c.side != 0)) out.push_back(c);
@@ -195,7 +197,7 @@ int Run::Start() {
   if (!folderOwned) {
     Log::Warn("another copy of the game is using the data folder " + platform::DataDir() + "; this one does not save");
     DataCtrl::SetSavesOff("another copy of the game is using the data folder",
-                          "Another copy of the game is running: this one does not save.");
+                          N_("Another copy of the game is running: this one does not save."));
   }
   InstallQuitSignals();
   SDL_SetHint(SDL_HINT_APP_NAME, "Thistledown");  // the sound server's name for the game's stream
@@ -252,12 +254,21 @@ int Run::Start() {
   game::register_all();
   game::InstallReportSections(engine);
   for (const std::string& w : engine.options().Load(settings_.options)) Log::Warn(settingsPath_ + ": " + w);
-  if (keepSettings_) {
-    engine.options().OnChange([this] {
-      KeptOptions();
-      SaveSettingsOrWarn(settingsPath_, settings_);
-    });
-  }
+  // The player's language: this run's, else the Settings choice, else the system's. A headless
+  // or scripted run leaves the system out, so its reports read the same on every machine.
+  const bool scripted = opt.headless || opt.frames >= 0 || !opt.inputFile.empty() || opt.autoplay;
+  const auto speak = [&engine, scripted](const std::string& choice) {
+    engine.SetLanguage(ChooseLanguage(choice, scripted ? std::vector<std::string>{} : SystemLanguages(), ShippedLanguages()));
+  };
+  speak(opt.language.empty() ? engine.options().Get("language") : opt.language);
+  engine.AddReportSection("language", [&engine]() { return nlohmann::ordered_json(engine.language()); });
+  // A language picked in Settings is spoken at once.
+  engine.options().OnChange([this, &engine, speak] {
+    speak(engine.options().Get("language"));
+    if (!keepSettings_) return;
+    KeptOptions();
+    SaveSettingsOrWarn(settingsPath_, settings_);
+  });
 
   const ProjectSettings& project = engine.project();
   if (!opt.scene.empty() && project.SceneIndex(opt.scene) < 0) {

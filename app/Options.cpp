@@ -1,7 +1,10 @@
 #include "app/Options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
+
+#include "app/Language.h"
 
 namespace td::app {
 
@@ -23,6 +26,8 @@ std::string UsageText() {
          "  --seed N               seed for the random numbers (default 1)\n"
          "  --window WxH           window (or screenshot) size in pixels for this run, not kept (default: the size\n"
          "                         kept in settings.json, else 80% of the display, 16:9)\n"
+         "  --language CODE        the language of this run's texts: en, de or fr (default: the Settings choice,\n"
+         "                         else the system's; a scripted run speaks English)\n"
          "  --check [SCENE...]     check the scenes (default: all) without playing them; exit 3 on findings\n"
          "  --replays DIR          completion replays for --check (default: tests/scenes/inputs beside the assets)\n"
          "  --tiled-types FILE     write the Tiled project file (the game's classes) to FILE and its object types beside it\n"
@@ -136,6 +141,16 @@ ParseResult ParseArgs(const std::vector<std::string>& args) {
         return r;
       }
       o.seedGiven = true;
+    } else if (a == "--language") {
+      if (!value(v)) return r;
+      const auto& codes = ShippedLanguages();
+      if (std::find(codes.begin(), codes.end(), v) == codes.end()) {
+        std::string list;
+        for (const auto& c : codes) list += (list.empty() ? "" : ", ") + c;
+        r.error = "--language needs one of " + list + ", not '" + v + "'";
+        return r;
+      }
+      o.language = v;
     } else if (a == "--window") {
       if (!value(v)) return r;
       if (!ParseSize(v, o.windowWidth, o.windowHeight)) {

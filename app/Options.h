@@ -27,7 +27,8 @@ struct Options {
   std::string screenshotFile;
   uint64_t seed = 1;
   bool seedGiven = false;
-  int windowWidth = 0;  // 0: the first window is fitted to the display
+  std::string language;  // empty: the Settings choice, else the system's
+  int windowWidth = 0;    // 0: the first window is fitted to the display
   int windowHeight = 0;
   bool check = false;                    // --check: check scenes instead of playing
   std::vector<std::string> checkScenes;  // empty: every scene

@@ -41,11 +41,19 @@
 
 namespace td::game {
 
+const std::vector<std::string>& Languages() {
+  static const std::vector<std::string> codes{"en", "de", "fr"};
+  return codes;
+}
+
 void register_all() {
   // Assist: a slower game and deaths that cost no life (game/play/Assist.h); off by default.
   PlayerOptions::Declare("gameSpeed", {"100", "90", "80", "70", "60"}, "100");
   PlayerOptions::Declare("infiniteLives", {"off", "on"}, "off");
   PlayerOptions::Declare("ghost", {"on", "off"}, "on");  // the best run's ghost in a level
+  std::vector<std::string> languages{"auto"};
+  languages.insert(languages.end(), Languages().begin(), Languages().end());
+  PlayerOptions::Declare("language", std::move(languages), "auto");
   RegisterComponent<DataCtrl>();
   RegisterComponent<BtnSaveCtrl>();
   RegisterComponent<RefreshData>();
@@ -182,7 +190,7 @@ void InstallReportSections(Engine& engine) {
     GameCtrl* gc = GameCtrl::instance.Get();
     if (!gc) return nullptr;
     auto text = [](const Ref<Text>& t) -> nlohmann::ordered_json {
-      return t ? nlohmann::ordered_json(t.Get()->text) : nlohmann::ordered_json();
+      return t ? nlohmann::ordered_json(t.Get()->Shown()) : nlohmann::ordered_json();
     };
     return nlohmann::ordered_json{
         {"coins", text(gc->ui.txtCoinCount)}, {"score", text(gc->ui.txtScore)}, {"timer", text(gc->ui.txtTimer)}};

@@ -53,7 +53,7 @@
   args.push('--data-dir', dataDir);
   const touch = ('ontouchstart' in window) || navigator.maxTouchPoints > 0;
   args.push('--device', params.get('device') || (touch ? 'handheld' : 'desktop'));
-  for (const name of ['scene', 'frames', 'seed']) if (params.has(name)) args.push('--' + name, params.get(name));
+  for (const name of ['scene', 'frames', 'seed', 'language']) if (params.has(name)) args.push('--' + name, params.get(name));
   if (params.has('autoplay')) args.push('--autoplay');
   const inputUrl = params.get('input');
   const inputFile = '/run/scripted.input';

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Catalog.h"
 #include "engine/input/InputSystem.h"
 #include "engine/platform/Log.h"
 #include "engine/render/Painter.h"
@@ -209,7 +210,7 @@ void HouseAds::Paint(Painter& painter) const {
     const SDL_FRect r = BannerRect();
     if (!picture(c.sprite, r)) painter.FillRect(r, Color{0.16f, 0.42f, 0.25f, 1});
     if (!c.text.empty())
-      painter.DrawText(kFont, static_cast<int>(std::lround(13 * s)), c.text, {r.x + 58 * s, r.y, r.w - 64 * s, r.h},
+      painter.DrawText(kFont, static_cast<int>(std::lround(13 * s)), Tr(c.text), {r.x + 58 * s, r.y, r.w - 64 * s, r.h},
                        Painter::Align::Start, Painter::Align::Centre, Color{1, 1, 1, 1});
   }
 
@@ -226,12 +227,12 @@ void HouseAds::Paint(Painter& painter) const {
   const SDL_FRect pic{(sw - pw) / 2, 20 * s, pw, ph};
   if (!picture(c.sprite, pic)) painter.FillRect(pic, Color{0.2f, 0.45f, 0.3f, 1});
   const SDL_FRect title{pic.x, pic.y + pic.h + 8 * s, pic.w, 36 * s};
-  painter.DrawText(kFont, static_cast<int>(std::lround(26 * s)), c.title, title, Painter::Align::Centre, Painter::Align::Centre,
+  painter.DrawText(kFont, static_cast<int>(std::lround(26 * s)), Tr(c.title), title, Painter::Align::Centre, Painter::Align::Centre,
                    Color{1, 0.93f, 0.55f, 1});
-  painter.DrawText("DejaVuSans", static_cast<int>(std::lround(16 * s)), c.text,
+  painter.DrawText("DejaVuSans", static_cast<int>(std::lround(16 * s)), Tr(c.text),
                    {pic.x, title.y + title.h, pic.w, textH - title.h}, Painter::Align::Centre, Painter::Align::Start,
                    Color{0.92f, 0.92f, 0.92f, 1});
-  painter.DrawText("DejaVuSans", static_cast<int>(std::lround(12 * s)), "Ad", {8 * s, 8 * s, 40 * s, 20 * s},
+  painter.DrawText("DejaVuSans", static_cast<int>(std::lround(12 * s)), TrC("ad", "Ad"), {8 * s, 8 * s, 40 * s, 20 * s},
                    Painter::Align::Start, Painter::Align::Start, Color{0.8f, 0.8f, 0.8f, 1});
   const SDL_FRect close = CloseRect();
   if (!picture("ad_close", close)) {

@@ -1,6 +1,7 @@
 #include "engine/core/Engine.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -73,6 +74,31 @@ void Engine::SetAssetReader(std::function<std::string(const std::string&)> reade
 }
 
 std::string Engine::ReadAssetText(const std::string& relative) const { return reader_(assetsDir_ + relative); }
+
+bool Engine::SetLanguage(const std::string& code) {
+  if (code == language_) return true;
+  if (code == "en") {
+    catalog_ = Catalog();
+    language_ = code;
+    return true;
+  }
+  const std::string rel = "po/" + code + ".po";
+  const bool safe = !code.empty() && code.size() <= 16 &&
+                    std::all_of(code.begin(), code.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
+  try {
+    if (!safe) throw CatalogError("'" + code + "' is not a language code");
+    Catalog c = Catalog::Parse(ReadAssetText(rel), assetsDir_ + rel);
+    catalog_ = std::move(c);
+    language_ = code;
+    Log::Write("language: " + code);
+    return true;
+  } catch (const std::exception& e) {
+    Log::Error(std::string(e.what()) + "; the game speaks English");
+    catalog_ = Catalog();
+    language_ = "en";
+    return false;
+  }
+}
 bool Engine::AssetExists(const std::string& relative) const { return exists_(assetsDir_ + relative); }
 
 void Engine::LoadProject() {

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/Catalog.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Inbox.h"
@@ -86,6 +87,14 @@ class Engine {
   PlayerOptions& options() { return options_; }
   const PlayerOptions& options() const { return options_; }
   const nlohmann::json& TemplateJson(const std::string& name);  // cached; throws SceneError
+
+  // ---- the player's language --------------------------------------------------------------
+  // Reads assets/po/CODE.po ("en" needs none: the texts are English). A missing or damaged
+  // catalog is logged as an error naming the file and leaves English; returns whether CODE is
+  // now spoken.
+  bool SetLanguage(const std::string& code);
+  const std::string& language() const { return language_; }
+  const Catalog& catalog() const { return catalog_; }
 
   // ---- objects ------------------------------------------------------------------------
   // A new, active, live object in the active scene.
@@ -256,6 +265,8 @@ class Engine {
 
   std::unique_ptr<Scheduler> scheduler_;
   std::string assetsDir_ = "assets/";
+  Catalog catalog_;
+  std::string language_ = "en";
   std::function<std::string(const std::string&)> reader_;
   std::function<bool(const std::string&)> exists_;
   ProjectSettings project_;

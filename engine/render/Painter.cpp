@@ -303,14 +303,9 @@ TTF_Font* Painter::Font(const std::string& name, int pixelSize) {
   return nullptr;
 }
 
-bool Painter::DrawText(const std::string& font, int pixelSize, const std::string& text, const SDL_FRect& rect, Align horizontal,
-                       Align vertical, Color color, Color outline, int outlinePx) {
-  if (text.empty() || pixelSize <= 0) return true;
-  const SDL_Color c = ToSDL(color);
-  if (c.a == 0) return true;
+Painter::TextEntry* Painter::Composed(const std::string& font, int pixelSize, const std::string& text, int wrap, Align horizontal) {
   TTF_Font* f = Font(font, std::min(pixelSize, 1000));
-  if (!f) return false;
-  const int wrap = std::max(1, static_cast<int>(std::lround(rect.w)));
+  if (!f) return nullptr;
   std::string key = font;
   key += '\x1f';
   key += std::to_string(pixelSize) + '\x1f' + std::to_string(wrap) + '\x1f' + std::to_string(static_cast<int>(horizontal)) +
@@ -344,8 +339,34 @@ bool Painter::DrawText(const std::string& font, int pixelSize, const std::string
     }
     it = texts_.emplace(std::move(key), e).first;
   }
-  TextEntry& e = it->second;
-  e.lastUsed = frame_;
+  it->second.lastUsed = frame_;
+  return &it->second;
+}
+
+int Painter::LineHeight(const std::string& font, int pixelSize) {
+  TTF_Font* f = pixelSize > 0 ? Font(font, std::min(pixelSize, 1000)) : nullptr;
+  return f ? TTF_FontHeight(f) : 0;
+}
+
+bool Painter::TextSize(const std::string& font, int pixelSize, const std::string& text, float width, Align horizontal, int& w,
+                       int& h) {
+  w = h = 0;
+  if (text.empty() || pixelSize <= 0) return true;
+  TextEntry* e = Composed(font, pixelSize, text, std::max(1, static_cast<int>(std::lround(width))), horizontal);
+  if (!e) return false;
+  w = e->w;
+  h = e->h;
+  return true;
+}
+
+bool Painter::DrawText(const std::string& font, int pixelSize, const std::string& text, const SDL_FRect& rect, Align horizontal,
+                       Align vertical, Color color, Color outline, int outlinePx) {
+  if (text.empty() || pixelSize <= 0) return true;
+  const SDL_Color c = ToSDL(color);
+  if (c.a == 0) return true;
+  TextEntry* composed = Composed(font, pixelSize, text, std::max(1, static_cast<int>(std::lround(rect.w))), horizontal);
+  if (!composed) return false;
+  TextEntry& e = *composed;
   if (!e.texture) return true;
   auto place = [](Align a, float start, float span, float size) {
     return a == Align::Start ? start : a == Align::Centre ? start + (span - size) * 0.5f : start + span - size;

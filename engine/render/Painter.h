@@ -71,6 +71,13 @@ class Painter {
   bool DrawText(const std::string& font, int pixelSize, const std::string& text, const SDL_FRect& rect, Align horizontal,
                 Align vertical, Color color, Color outline = {0, 0, 0, 0}, int outlinePx = 0);
 
+  // The size a text takes drawn as DrawText draws it in a rectangle `width` wide (0 x 0 for
+  // none); false when the font is missing. What it renders is kept for the drawing.
+  bool TextSize(const std::string& font, int pixelSize, const std::string& text, float width, Align horizontal, int& w, int& h);
+
+  // The height of one line of text in that font and size; 0 when the font is missing.
+  int LineHeight(const std::string& font, int pixelSize);
+
   // Opens a font at a size ahead of its first text; false when it is missing.
   bool PrepareFont(const std::string& font, int pixelSize) { return Font(font, std::min(pixelSize, 1000)) != nullptr; }
 
@@ -104,6 +111,7 @@ class Painter {
     SDL_Color inkColour{0, 0, 0, 0}, inkOutline{0, 0, 0, 0};
     int inkPx = -1;
   };
+  TextEntry* Composed(const std::string& font, int pixelSize, const std::string& text, int wrap, Align horizontal);
   const std::vector<uint8_t>& Ring(TextEntry& e, int px, int alpha);
   SDL_Texture* Inked(TextEntry& e, SDL_Color colour, SDL_Color outline, int px);
   struct ScaledEntry {

@@ -91,6 +91,33 @@ const SpriteFrame* ShownFrame(const Image& img, const SpriteLibrary* lib) {
 }
 int FontPixels(const Text& txt, float scale) { return static_cast<int>(std::lround(static_cast<float>(txt.fontSize) * scale)); }
 
+// The size a text is drawn at: its own, or (with a best fit) the largest down to bestFitMin at
+// which the shown string is no wider than its box and takes no more lines than the box holds
+// (a longer translation in a button). Found once per string and box.
+int FittedPixels(Text& txt, const std::string& shown, float scale, const SDL_FRect& box, Painter* painter) {
+  const int px = FontPixels(txt, scale);
+  if (!(txt.bestFitMin < 1) || !painter || px <= 1 || shown.empty()) return px;
+  const int bw = static_cast<int>(std::lround(box.w)), bh = static_cast<int>(std::lround(box.h));
+  Text::Fit& f = txt.fit;
+  if (f.shown == shown && f.px == px && f.boxW == bw && f.boxH == bh) return f.fitPx;
+  const int least = std::max(1, static_cast<int>(std::floor(static_cast<float>(px) * txt.bestFitMin)));
+  const auto align = static_cast<Painter::Align>(static_cast<int>(txt.alignment) % 3);
+  int chosen = px;
+  for (int p = px; p >= least; --p) {
+    int w = 0, h = 0;
+    if (!painter->TextSize(txt.font, p, shown, box.w, align, w, h)) break;
+    chosen = p;
+    if (w <= bw + 1 && h <= std::max(bh, painter->LineHeight(txt.font, p))) break;
+  }
+  f = {shown, px, bw, bh, chosen};
+  return chosen;
+}
+
+Painter* PainterOf(Engine& engine) {
+  auto* render = engine.GetSystem<RenderSystem>();
+  return render && render->renderer() ? &render->painter() : nullptr;
+}
+
 }  // namespace
 
 UISystem* UISystem::Install(Engine& engine) {
@@ -113,7 +140,7 @@ void UISystem::Prepare(Painter& painter) {
       if (auto* img = dynamic_cast<Image*>(comp.get())) {
         if (const SpriteFrame* f = ShownFrame(*img, lib)) painter.SheetTexture(f->sheet);
       } else if (auto* txt = dynamic_cast<Text*>(comp.get()); txt && !txt->text.empty()) {
-        if (const int px = FontPixels(*txt, e.scale); px > 0) painter.PrepareFont(txt->font, px);
+        if (const int px = FittedPixels(*txt, txt->Shown(), e.scale, e.screen, &painter); px > 0) painter.PrepareFont(txt->font, px);
       }
     }
   });
@@ -233,9 +260,10 @@ void UISystem::Paint(Painter& painter) {
     for (auto& comp : e.object->components()) {
       auto* txt = dynamic_cast<Text*>(comp.get());
       if (!txt || !txt->IsEnabled()) continue;
-      const int px = FontPixels(*txt, e.scale);
+      const std::string shown = txt->Shown();
+      const int px = FittedPixels(*txt, shown, e.scale, e.screen, &painter);
       const int outline = txt->outlineWidth > 0 ? std::max(1, static_cast<int>(std::lround(txt->outlineWidth * e.scale))) : 0;
-      painter.DrawText(txt->font, px, txt->text, e.screen, Horizontal(txt->alignment), Vertical(txt->alignment),
+      painter.DrawText(txt->font, px, shown, e.screen, Horizontal(txt->alignment), Vertical(txt->alignment),
                        Multiply(txt->color, e.tint), Multiply(txt->outlineColor, e.tint), outline);
     }
   });
@@ -270,7 +298,7 @@ bool IsUnder(const GameObject* go, const GameObject* ancestor) {
 }
 std::string LabelOf(const GameObject* go) {
   for (auto& c : go->components())
-    if (auto* t = dynamic_cast<const Text*>(c.get()); t && t->IsEnabled()) return t->text;
+    if (auto* t = dynamic_cast<const Text*>(c.get()); t && t->IsEnabled()) return t->Shown();
   for (Transform* k : go->transform()->children()) {
     const GameObject* kid = k->gameObject();
     if (!kid->activeSelf()) continue;
@@ -445,11 +473,27 @@ nlohmann::ordered_json UISystem::Describe() {
     return nlohmann::ordered_json::array({point(r.x), point(r.y), point(r.w), point(r.h)});
   };
   nlohmann::ordered_json buttons = nlohmann::ordered_json::array(), texts = nlohmann::ordered_json::array();
+  Painter* painter = PainterOf(engine_);
   Walk([&](const Element& e) {
     const bool mine = g && IsUnder(e.object, g->gameObject());
     if (!e.object->activeInHierarchy()) return;
-    if (const auto* t = e.object->GetComponent<Text>(); t && t->IsEnabled() && !t->text.empty() && (mine || !inGroup(e.object)))
-      texts.push_back({{"path", e.object->Path()}, {"text", t->text}, {"rect", rectOf(e.screen)}, {"grouped", mine}});
+    if (auto* t = e.object->GetComponent<Text>(); t && t->IsEnabled() && !t->text.empty() && (mine || !inGroup(e.object))) {
+      const std::string shown = t->Shown();
+      nlohmann::ordered_json entry{{"path", e.object->Path()}, {"text", shown}, {"rect", rectOf(e.screen)}, {"grouped", mine}};
+      // Where the letters are, as drawn (a run that draws): what must fit a button.
+      int w = 0, h = 0;
+      const int px = FittedPixels(*t, shown, e.scale, e.screen, painter);
+      if (painter && painter->TextSize(t->font, px, shown, e.screen.w, Horizontal(t->alignment), w, h)) {
+        const auto place = [](Painter::Align a, float start, float span, float size) {
+          return a == Painter::Align::Start ? start : a == Painter::Align::Centre ? start + (span - size) * 0.5f : start + span - size;
+        };
+        const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+        entry["ink"] = rectOf({std::round(place(Horizontal(t->alignment), e.screen.x, e.screen.w, fw)),
+                               std::round(place(Vertical(t->alignment), e.screen.y, e.screen.h, fh)), fw, fh});
+        entry["px"] = px;
+      }
+      texts.push_back(std::move(entry));
+    }
     Button* b = e.object->GetComponent<Button>();
     if (!b || b != e.button || (g && !mine)) return;
     buttons.push_back({{"path", e.object->Path()},

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Catalog.h"
 #include "engine/core/Fields.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/RectTransform.h"
@@ -64,9 +65,12 @@ struct EnumNames<TextAnchor> {
                                                                                   {"LowerRight", TextAnchor::LowerRight}}};
 };
 
+// `text` is English, a msgid of the catalogs (po/): it is shown in the player's language, so
+// code and scenes only ever write English. A text with no catalog entry (a number) shows as it is.
 class Text : public Behaviour {
   TD_COMPONENT(Text)
   std::string text;
+  std::string context;  // the catalogs' msgctxt, for an English text that needs two translations
   std::string font = "DejaVuSans-Bold";
   int fontSize = 24;
   Color color;
@@ -74,8 +78,12 @@ class Text : public Behaviour {
   bool raycastTarget = false;  // labels let fingers through unless asked otherwise
   Color outlineColor{0, 0, 0, 1};
   float outlineWidth = 0;  // reference-resolution pixels; 0: no outline
+  // A text that would not fit its rectangle is drawn smaller, down to this share of fontSize
+  // (a longer translation in a button); 1: never.
+  float bestFitMin = 1;
   static void Describe(Fields<Text>& f) {
     f.field("text", &Text::text)
+        .field("context", &Text::context)
         .field("font", &Text::font)
         .field("fontSize", &Text::fontSize)
         .range(1, 500)
@@ -83,8 +91,30 @@ class Text : public Behaviour {
         .field("alignment", &Text::alignment)
         .field("raycastTarget", &Text::raycastTarget)
         .field("outlineColor", &Text::outlineColor)
-        .field("outlineWidth", &Text::outlineWidth);
+        .field("outlineWidth", &Text::outlineWidth)
+        .field("bestFitMin", &Text::bestFitMin)
+        .range(0.3, 1);
   }
+  // A message with {name} places ("Score: {score}"): `text` keeps the msgid, the places are
+  // filled as it is shown. Args given for another msgid are ignored once `text` changes.
+  void SetText(std::string msgid, TextArgs args = {});
+  // One of two forms by n ("{n} level" / "{n} levels"), {n} and the args filled.
+  void SetPlural(std::string singular, std::string plural, long long n, TextArgs args = {});
+  // What the player reads: the text in the player's language with its places filled.
+  std::string Shown() const;
+
+  // The drawn size that fits (the UI's best fit), kept for the string and box it was found for.
+  struct Fit {
+    std::string shown;
+    int px = 0, boxW = 0, boxH = 0, fitPx = 0;
+  };
+  Fit fit;
+
+ private:
+  std::string argsFor_, plural_;
+  TextArgs args_;
+  long long n_ = 0;
+  bool hasPlural_ = false;
 };
 
 class Slider : public Behaviour {

@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "engine/input/InputSystem.h"
 
 namespace td {
@@ -19,21 +22,48 @@ Text* RowText(GameObject* row, const char* name) {
   return go ? go->GetComponent<Text>() : nullptr;
 }
 
-void Say(Text* text, const std::string& s) {
-  if (text) text->text = s;
+void Say(Text* text, const std::string& msgid, TextArgs args = {}) {
+  if (text) text->SetText(msgid, std::move(args));
+}
+
+// Key and button names as SDL gives them that read differently in other languages; letters
+// and symbols stay as they are.
+constexpr const char* kNames[] = {
+    NC_("key", "Space"),      NC_("key", "Left"),        NC_("key", "Right"),      NC_("key", "Up"),
+    NC_("key", "Down"),       NC_("key", "Return"),      NC_("key", "Escape"),     NC_("key", "Backspace"),
+    NC_("key", "Tab"),        NC_("key", "Left Ctrl"),   NC_("key", "Right Ctrl"), NC_("key", "Left Shift"),
+    NC_("key", "Right Shift"), NC_("key", "Left Alt"),   NC_("key", "Right Alt"),  NC_("key", "Delete"),
+    NC_("key", "Insert"),     NC_("key", "Home"),        NC_("key", "End"),        NC_("key", "PageUp"),
+    NC_("key", "PageDown"),   NC_("key", "Left stick"),  NC_("key", "Right stick"), NC_("key", "D-pad up"),
+    NC_("key", "D-pad down"), NC_("key", "D-pad left"),  NC_("key", "D-pad right"), NC_("key", "Back"),
+    NC_("key", "Start")};
+
+// "Left, A" in the player's language, name by name.
+std::string Shown(const std::string& names) {
+  std::string out;
+  for (size_t at = 0; at <= names.size();) {
+    size_t end = names.find(", ", at);
+    if (end == std::string::npos) end = names.size();
+    const std::string name = names.substr(at, end - at);
+    const bool known = std::any_of(std::begin(kNames), std::end(kNames), [&](const char* n) { return name == n; });
+    out += (out.empty() ? "" : ", ") + (known ? TrC("key", name) : name);
+    at = end + 2;
+  }
+  return out;
 }
 
 const char* SlotButton(BindSlot slot) {
   return slot == BindSlot::Primary ? "Key1" : slot == BindSlot::Secondary ? "Key2" : "Pad";
 }
-const char* SlotWords(BindSlot slot) {
-  return slot == BindSlot::Primary ? "first key" : slot == BindSlot::Secondary ? "second key" : "controller button";
+std::string SlotWords(BindSlot slot) {
+  return Tr(slot == BindSlot::Primary ? N_("first key") : slot == BindSlot::Secondary ? N_("second key") : N_("controller button"));
 }
 
-// What a slot's button shows: an empty slot says so rather than looking blank.
+// What a slot's button shows, in the player's language: an empty slot says so rather than
+// looking blank.
 std::string Shown(const Bindings& b, size_t control, BindSlot slot) {
   const std::string names = b.SlotNames(control, slot);
-  return names.empty() ? "none" : names;
+  return names.empty() ? Tr(N_("none")) : Shown(names);
 }
 
 }  // namespace
@@ -57,11 +87,13 @@ void ControlsCtrl::Rebind(int control, BindSlot slot) {
   Refresh();  // another slot that was waiting shows its keys again
   const auto c = static_cast<size_t>(control);
   if (GameObject* row = rows->transform()->children().at(c)->gameObject()) Say(RowText(row, SlotButton(slot)), "...");
-  const std::string& label = b.controls()[c].label;
-  Say(message.Get(),
-      slot == BindSlot::Pad
-          ? "Press a controller button for " + label + " (Back or a key keeps " + Shown(b, c, slot) + ")"
-          : "Press the " + std::string(SlotWords(slot)) + " for " + label + " (Escape keeps " + Shown(b, c, slot) + ")");
+  const std::string label = Tr(b.controls()[c].label);
+  if (slot == BindSlot::Pad)
+    Say(message.Get(), N_("Press a controller button for {control} (Back or a key keeps {keys})"),
+        {{"control", label}, {"keys", Shown(b, c, slot)}});
+  else
+    Say(message.Get(), N_("Press the {slot} for {control} (Escape keeps {keys})"),
+        {{"slot", SlotWords(slot)}, {"control", label}, {"keys", Shown(b, c, slot)}});
 }
 
 void ControlsCtrl::ResetToDefaults() {
@@ -71,7 +103,7 @@ void ControlsCtrl::ResetToDefaults() {
   input.bindings().ResetToDefaults();
   input.ApplyBindings();
   Refresh();
-  Say(message.Get(), "Every control is back to its own keys and buttons.");
+  Say(message.Get(), N_("Every control is back to its own keys and buttons."));
 }
 
 void ControlsCtrl::Update() {
@@ -88,23 +120,27 @@ void ControlsCtrl::Update() {
   const auto control = static_cast<size_t>(listening_);
   listening_ = -1;
   Bindings& b = input.bindings();
-  const std::string& label = b.controls()[control].label;
+  const std::string label = Tr(b.controls()[control].label);
   // Escape or Back keeps the slot, and so does a press of the other kind: a pad player who chose
   // a key slot by mistake gets out with any button.
   const bool wantsKey = slot_ != BindSlot::Pad, isKey = pressed->key >= 0;
   if (pressed->key == SDLK_ESCAPE || pressed->button == SDL_CONTROLLER_BUTTON_BACK || wantsKey != isKey) {
     Refresh();
-    Say(message.Get(), label + " keeps " + Shown(b, control, slot_) + " as its " + SlotWords(slot_) + ".");
+    Say(message.Get(), N_("{control} keeps {keys} as its {slot}."),
+        {{"control", label}, {"keys", Shown(b, control, slot_)}, {"slot", SlotWords(slot_)}});
     return;
   }
   const BindResult r = isKey ? b.BindKey(control, slot_, pressed->key) : b.BindButton(control, pressed->button);
   Refresh();
   if (!r.done) {
-    Say(message.Get(), r.note + "; " + label + " keeps " + Shown(b, control, slot_) + ".");
+    Say(message.Get(), N_("{refusal}; {control} keeps {keys}."), {{"refusal", r.note}, {"control", label}, {"keys", Shown(b, control, slot_)}});
     return;
   }
   input.ApplyBindings();
-  Say(message.Get(), label + ": " + Shown(b, control, slot_) + (r.note.empty() ? "." : " (" + r.note + ")."));
+  if (r.note.empty())
+    Say(message.Get(), N_("{control}: {keys}."), {{"control", label}, {"keys", Shown(b, control, slot_)}});
+  else
+    Say(message.Get(), N_("{control}: {keys} ({note})."), {{"control", label}, {"keys", Shown(b, control, slot_)}, {"note", r.note}});
 }
 
 void ControlsCtrl::Refresh() {
@@ -116,7 +152,7 @@ void ControlsCtrl::Refresh() {
     row->SetActive(used);
     if (!used) continue;
     Say(RowText(row, "Name"), b.controls()[i].label);
-    for (BindSlot s : {BindSlot::Primary, BindSlot::Secondary, BindSlot::Pad}) Say(RowText(row, SlotButton(s)), Shown(b, i, s));
+    for (BindSlot s : {BindSlot::Primary, BindSlot::Secondary, BindSlot::Pad}) Say(RowText(row, SlotButton(s)), "{keys}", {{"keys", Shown(b, i, s)}});
   }
 }
 

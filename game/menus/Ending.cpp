@@ -35,13 +35,15 @@ void EndingCtrl::Start() {
     seconds += f.seconds;
     ++finished;
   }
-  txtStars->text = "Stars: " + std::to_string(stars) + " of " + std::to_string(3 * levels);
-  txtCoins->text = "Coins: " + std::to_string(coins);
-  txtTime->text = "Time: " + Clock(seconds);
+  txtStars->SetText("Stars: {stars} of {total}", {{"stars", std::to_string(stars)}, {"total", std::to_string(3 * levels)}});
+  txtCoins->SetText("Coins: {coins}", {{"coins", std::to_string(coins)}});
+  txtTime->SetText("Time: {time}", {{"time", Clock(seconds)}});
   // Only this session's finishes are known; say so when some levels were won before it.
-  txtNote->text = finished >= levels ? ""
-                                     : "Coins and time of the " + std::to_string(finished) + " level" +
-                                           (finished == 1 ? "" : "s") + " finished since the game started";
+  if (finished >= levels)
+    txtNote->text = "";
+  else
+    txtNote->SetPlural("Coins and time of the {n} level finished since the game started",
+                       "Coins and time of the {n} levels finished since the game started", finished);
 }
 
 }  // namespace td

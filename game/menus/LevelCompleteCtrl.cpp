@@ -85,12 +85,14 @@ void LevelCompleteCtrl::ShowRunTime(double seconds) {
   const std::optional<int64_t> before = times.Best(scene);
   const GhostCtrl* ghost = GhostCtrl::instance.Get();
   const bool best = times.Submit(scene, ms, ghost ? ghost->Recorded() : std::vector<GhostFrame>{});
-  if (txtTime) txtTime->text = "Time " + FormatRunTime(ms);
+  if (txtTime) txtTime->SetText(N_("Time {time}"), {{"time", FormatRunTime(ms)}});
   if (!txtBest) return;
   if (best)
-    txtBest->text = "New best!";  // the run's time above is the best now
+    txtBest->text = N_("New best!");  // the run's time above is the best now
+  else if (before)
+    txtBest->SetText(N_("Best {time}"), {{"time", FormatRunTime(*before)}});
   else
-    txtBest->text = before ? "Best " + FormatRunTime(*before) : "";
+    txtBest->text = "";
 }
 
 void LevelCompleteCtrl::ShowGoldenStars() { StartRoutine(HandleFirstStarAnim(Star1)); }

@@ -95,13 +95,13 @@ void OptionsCtrl::Show() {
   if (Text* t = effectsValue.Get()) t->text = Percent(effects);
   const auto* render = engine.GetSystem<RenderSystem>();
   const bool full = render && render->window() && render->IsFullscreen();
-  if (Text* t = fullscreenLabel.Get()) t->text = full ? "Full screen: On" : "Full screen: Off";
+  if (Text* t = fullscreenLabel.Get()) t->text = full ? N_("Full screen: On") : N_("Full screen: Off");
   if (Text* t = windowSizeLabel.Get()) {
     // The window's own size (in full screen, the one it goes back to); without one, the picture's.
     const auto size = render && render->window() ? render->windowedSize()
                       : render                   ? std::make_pair(render->outputWidth(), render->outputHeight())
                                                  : std::make_pair(0, 0);
-    t->text = "Window: " + std::to_string(size.first) + "x" + std::to_string(size.second);
+    t->SetText(N_("Window: {size}"), {{"size", std::to_string(size.first) + "x" + std::to_string(size.second)}});
   }
 }
 
@@ -130,7 +130,14 @@ void OptionButton::StepBy(int direction) {
 
 void OptionButton::Show() {
   shownAt_ = gameObject()->engine()->options().changes();
-  if (Text* t = label.Get()) t->text = caption.empty() ? Shown() : caption + ": " + Shown();
+  // Caption and value are msgids, shown in the player's language (a language's own name is
+  // the same in each).
+  if (Text* t = label.Get()) {
+    if (caption.empty())
+      t->SetText(Shown());
+    else
+      t->SetText(N_("{option}: {value}"), {{"option", caption}, {"value", Shown()}});
+  }
 }
 
 }  // namespace td

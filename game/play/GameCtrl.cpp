@@ -134,14 +134,14 @@ void GameCtrl::OnDisable() {
 
 void GameCtrl::RefreshUI() {
   ui.txtCoinCount->text = " x " + std::to_string(Record().coinCount);
-  ui.txtScore->text = "Score: " + std::to_string(Record().score);
+  ui.txtScore->SetText("Score: {score}", {{"score", std::to_string(Record().score)}});
 }
 
 void GameCtrl::UpdateTimer() {
   timeLeft -= gameObject()->engine()->deltaTime();
-  ui.txtTimer->text = "Timer: " + std::to_string(static_cast<int>(timeLeft));
+  ui.txtTimer->SetText("Timer: {seconds}", {{"seconds", std::to_string(static_cast<int>(timeLeft))}});
   if (timeLeft <= 0) {
-    ui.txtTimer->text = "Timer: 0";
+    ui.txtTimer->SetText("Timer: {seconds}", {{"seconds", "0"}});
     if (timeUpCue) timeUpCue->SetActive(true);
     if (GameObject* p = gameObject()->engine()->FindWithTag("Player")) PlayerDied(p);
   }
@@ -155,7 +155,7 @@ void GameCtrl::UpdateScore(Item item) {
     case Item::Enemy: value = enemyValue; break;
   }
   Record().score += value;
-  ui.txtScore->text = "Score: " + std::to_string(Record().score);
+  ui.txtScore->SetText("Score: {score}", {{"score", std::to_string(Record().score)}});
 }
 
 void GameCtrl::UpdateCoinCount() {

@@ -215,7 +215,7 @@ bool DataCtrl::WriteSave(std::span<const uint8_t> bytes) {
   } catch (const platform::FileError& e) {
     Log::Error(std::string("game not saved: ") + e.what());
     Run().saveFault = e.what();
-    ShowNotice("The game could not be saved: " + e.reason() + ". It will try again.");
+    ShowNotice("The game could not be saved: {reason}. It will try again.", {{"reason", e.reason()}});
     return false;
   }
   if (!Run().saveFault.empty()) {
@@ -225,7 +225,7 @@ bool DataCtrl::WriteSave(std::span<const uint8_t> bytes) {
   return true;
 }
 
-void DataCtrl::ShowNotice(const std::string& message) {
+void DataCtrl::ShowNotice(const std::string& message, TextArgs args) {
   if (leaving) return;
   if (!notice) {
     Engine& engine = *gameObject()->engine();
@@ -248,7 +248,7 @@ void DataCtrl::ShowNotice(const std::string& message) {
     noticeText->color = Color{1, 1, 1, 1};
     noticeText->outlineWidth = 2;
   }
-  noticeText->text = message;
+  noticeText->SetText(message, std::move(args));
   notice->SetActive(true);
   CancelInvoke(noticeTimer);
   noticeTimer = Invoke(&DataCtrl::HideNotice, kNoticeSeconds);

@@ -65,7 +65,8 @@ class DataCtrl : public Behaviour {
   bool WriteSave(std::span<const uint8_t> bytes);
   // A short line over everything, for a few seconds; the save store's own, so it lives on
   // through scene loads.
-  void ShowNotice(const std::string& message);
+  // message: an English msgid, shown in the player's language with its {places} filled.
+  void ShowNotice(const std::string& message, TextArgs args = {});
   void HideNotice();
   Ref<GameObject> notice;
   Ref<Text> noticeText;

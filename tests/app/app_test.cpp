@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "app/AppEvents.h"
+#include "app/Language.h"
 #include "app/Options.h"
 #include "game/state/BinaryFormatter.h"
 
@@ -73,6 +74,24 @@ void CopyAssetsListing(const TempDir& assets, const std::string& scene) {
   assets.Write("project.json", project.dump());
 }
 
+
+// The Settings choice wins; "auto" takes the first of the system's languages that ships, by
+// its language part, else English.
+TEST(Language, ChosenFromTheSettingElseTheSystem) {
+  const std::vector<std::string> shipped{"en", "de", "fr"};
+  struct Case {
+    const char* setting;
+    std::vector<std::string> preferred;
+    const char* want;
+  } cases[] = {{"auto", {"de_AT", "en_US"}, "de"},  {"auto", {"pt_BR", "fr"}, "fr"},   {"auto", {"DE-ch"}, "de"},
+               {"auto", {"de_DE.UTF-8"}, "de"},     {"auto", {"C"}, "en"},           {"auto", {}, "en"},
+               {"fr", {"de"}, "fr"},                {"xx", {"de"}, "de"},            {"auto", {"pt", "ja"}, "en"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.setting) + " " + (c.preferred.empty() ? "" : c.preferred.front()));
+    EXPECT_EQ(ChooseLanguage(c.setting, c.preferred, shipped), c.want);
+  }
+}
+
 TEST(AppOptions, RefusesBadCommandLines) {
   struct Case {
     std::vector<std::string> args;
@@ -92,6 +111,8 @@ TEST(AppOptions, RefusesBadCommandLines) {
       {{"--window", "100x100"}, "100x100"},
       {{"--window", "1280x-720"}, "1280x-720"},
       {{"--autoplay", "--input", "in.txt"}, "--autoplay and --input"},
+      {{"--language", "xx"}, "en, de, fr, not 'xx'"},
+      {{"--language", "../de"}, "'../de'"},
   };
   for (const auto& c : cases) {
     ParseResult r = ParseArgs(c.args);

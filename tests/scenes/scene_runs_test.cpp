@@ -21,9 +21,9 @@ struct Folder {
 
 // Plays a scene headless with a committed input file in a fresh data folder; returns the report.
 // No scene: the game starts at its front door. With `saved`, the save file as the save tool
-// shows it is put there; with `size` (WxH) the screen has that size.
+// shows it is put there; with `size` (WxH) the screen has that size; `extra` is more options.
 json Play(const std::string& scene, int frames, const std::string& input, const std::string& window = "", json* saved = nullptr,
-          const std::string& size = "", Folder* folder = nullptr) {
+          const std::string& size = "", Folder* folder = nullptr, const std::string& extra = "") {
   static int n = 0;
   const fs::path dir =
       fs::temp_directory_path() / ("thistledown-scene-" + std::to_string(::getpid()) + "-" + std::to_string(++n));
@@ -44,6 +44,7 @@ json Play(const std::string& scene, int frames, const std::string& input, const 
   if (!size.empty()) cmd += " --window " + size + " --screenshot " + (dir / "shot.png").string();
   cmd += " --frames " + std::to_string(frames) + " --data-dir " + dir.string() + " --report " + report;
   if (!input.empty()) cmd += std::string(" --input ") + THISTLEDOWN_SOURCE_DIR + "/tests/scenes/inputs/" + input;
+  if (!extra.empty()) cmd += " " + extra;
   cmd += " > " + (dir / "out.txt").string() + " 2>&1";
   const int status = std::system(cmd.c_str());
   json r;
@@ -235,10 +236,12 @@ TEST(SceneRuns, SandboxInAWindowLooksLikeTheHeadlessRun) {
     r->erase("sceneLoadMs");
     r->erase("log");
     (*r)["audio"].erase("silent");
-    // Where things are on the screen follows its size; what is there does not.
+    // Where things are on the screen follows its size (and the letters' place and size are
+    // told only where they are drawn); what is there does not.
     (*r)["ui"].erase("size");
     for (const char* list : {"buttons", "texts"})
-      for (auto& e : (*r)["ui"][list]) e.erase("rect");
+      for (auto& e : (*r)["ui"][list])
+        for (const char* key : {"rect", "ink", "px"}) e.erase(key);
   }
   EXPECT_EQ(windowed, headless);
   ASSERT_TRUE(fs::exists(shot));
@@ -383,13 +386,16 @@ Folder AllLevelsPlayed() {
 
 class MenuLayout : public ::testing::TestWithParam<MenuScreen> {};
 
+// In every language the game speaks: a longer translation must still fit its button.
 TEST_P(MenuLayout, NothingLeavesTheScreenOrOverlaps) {
   const MenuScreen& s = GetParam();
+  for (const char* language : {"en", "de", "fr"})
   for (const char* size : {"640x480", "960x540", "1600x600"}) {
-    SCOPED_TRACE(size);
+    SCOPED_TRACE(std::string(language) + " " + size);
     Folder played = s.allPlayed ? AllLevelsPlayed() : Folder{};
-    json r = Play(s.scene, s.frames, s.input, "", nullptr, size, &played);
+    json r = Play(s.scene, s.frames, s.input, "", nullptr, size, &played, std::string("--language ") + language);
     ASSERT_TRUE(r.is_object()) << "the run failed";
+    EXPECT_EQ(r["language"], language);
     if (s.allPlayed) {
       int times = 0;
       for (const auto& t : r["ui"]["texts"]) times += t["text"] == "9:59.9" ? 1 : 0;
@@ -414,6 +420,30 @@ TEST_P(MenuLayout, NothingLeavesTheScreenOrOverlaps) {
     if (r["ads"]["bannerRect"].is_array()) add("the banner", r["ads"]["bannerRect"]);
     EXPECT_GE(items.size(), 3u);
     constexpr double kPx = 0.5;  // rounding
+      // Each label's letters, as drawn, inside its button (and every text's on the screen).
+    int inked = 0;
+    for (const auto& t : ui["texts"]) {
+      if (!t.contains("ink")) continue;
+      ++inked;
+      const json& k = t["ink"];
+      const double kx = k[0], ky = k[1], kw = k[2], kh = k[3];
+      EXPECT_TRUE(kx >= -kPx && ky >= -kPx && kx + kw <= w + kPx && ky + kh <= h + kPx)
+          << t["path"] << " \"" << t["text"].get<std::string>() << "\" leaves the screen";
+      for (const auto& b : ui["buttons"]) {
+        const std::string path = t["path"], button = b["path"];
+        if (path.rfind(button + "/", 0) != 0 || b["covered"].get<bool>()) continue;
+        const json& br = b["rect"];
+        const double bx = br[0], by = br[1], bw = br[2], bh = br[3];
+        // A caption placed beside its icon button is not inside it.
+        const json& tr = t["rect"];
+        const double tx = tr[0], ty = tr[1], tw = tr[2], th = tr[3];
+        if (!(tx >= bx - kPx && ty >= by - kPx && tx + tw <= bx + bw + kPx && ty + th <= by + bh + kPx)) continue;
+        EXPECT_TRUE(kx >= bx - kPx && ky >= by - kPx && kx + kw <= bx + bw + kPx && ky + kh <= by + bh + kPx)
+            << "\"" << t["text"].get<std::string>() << "\" (" << kw << " x " << kh << ") does not fit its button " << button << " ("
+            << bw << " x " << bh << ")";
+      }
+    }
+    EXPECT_GT(inked, 0) << "a run that draws measures its texts";
     for (const Item& a : items)
       EXPECT_TRUE(a.x >= -kPx && a.y >= -kPx && a.x + a.w <= w + kPx && a.y + a.h <= h + kPx)
           << a.path << " leaves the screen: " << a.x << ", " << a.y << ", " << a.w << " x " << a.h;

@@ -252,9 +252,12 @@ def stretch():
     return {"type": "RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}}
 
 
-def text(name, s, x, y, w, h, size=24, align=4, color=WHITE):
+def text(name, s, x, y, w, h, size=24, align=4, color=WHITE, fit=0.6):
+    """A text; one that would not fit its box (a longer translation) is drawn smaller, down to
+    `fit` of its size."""
     return {"name": name, "components": [rect(x, y, w, h), {"type": "Text", "fields": {
-        "text": s, "fontSize": size, "alignment": ALIGNMENTS[align] if isinstance(align, int) else align, "color": color}}]}
+        "text": s, "fontSize": size, "alignment": ALIGNMENTS[align] if isinstance(align, int) else align, "color": color,
+        "bestFitMin": fit}}]}
 
 
 def image(name, sprite, x, y, w, h, **fields):
@@ -370,6 +373,8 @@ OPTION_ROWS = [
     ("squash", "Squash and stretch"),
     ("hitFlash", "Hit flash"),
     ("rumble", "Controller rumble"),
+    # The language's values show in their own language ("auto" is the system's).
+    ("language", "Language", ["Automatic", "English", "Deutsch", "Français"]),
 ]
 
 
@@ -427,7 +432,7 @@ def main_menu():
     fullscreen = wide_button("btn_Fullscreen", "Full screen: Off", -150, -148, [action(opts, "ToggleFullscreen")], 220, 42)
     fullscreen["children"][0]["components"][1]["fields"]["fontSize"] = 18
     # The window's size, stepped through the sizes that fit the display (OptionsCtrl).
-    window_size = wide_button("btn_WindowSize", "Window: 960x540", 80, -148, [action(opts, "NextWindowSize")], 200, 42)
+    window_size = wide_button("btn_WindowSize", "Window: {size}", 80, -148, [action(opts, "NextWindowSize")], 200, 42)
     window_size["children"][0]["components"][1]["fields"]["fontSize"] = 16
     window += [fullscreen, window_size]
     window += [wide_button("btn_Options", "More options", 80, -102, [action("OptionsSwitch:MenuPanel", "Open")], 200, 42, 20)]

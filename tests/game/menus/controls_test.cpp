@@ -28,9 +28,9 @@ class ControlsScreen : public testing::LevelTest {
   // A row's "Name", or the label of its "Key1", "Key2" or "Pad" button.
   std::string Row(int i, const std::string& cell) {
     const std::string path = "Canvas/PanelControls/Window/Rows/" + std::to_string(i) + "/" + cell;
-    return engine->Find(cell == "Name" ? path : path + "/Label")->GetComponent<Text>()->text;
+    return engine->Find(cell == "Name" ? path : path + "/Label")->GetComponent<Text>()->Shown();
   }
-  std::string Message() { return engine->Find("Canvas/PanelControls/Window/Message")->GetComponent<Text>()->text; }
+  std::string Message() { return engine->Find("Canvas/PanelControls/Window/Message")->GetComponent<Text>()->Shown(); }
   void Key(SDL_Keycode key, bool down) {
     SDL_Event e;
     SDL_zero(e);

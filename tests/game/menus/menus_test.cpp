@@ -256,7 +256,7 @@ TEST_F(Menus, OptionButtonsShowAndStepTheirOption) {
   Frames(1);
   auto* button = Find<OptionButton>("Opt");
   ASSERT_NE(button, nullptr);
-  const auto label = [&] { return Find<Text>("Opt/Label")->text; };
+  const auto label = [&] { return Find<Text>("Opt/Label")->Shown(); };
   EXPECT_EQ(label(), "Feel: Full");
   button->Next();
   EXPECT_EQ(engine->options().Get("testFeel"), "off");
@@ -266,6 +266,20 @@ TEST_F(Menus, OptionButtonsShowAndStepTheirOption) {
   engine->options().Load(Json{{"testFeel", "soft"}});
   Frames(1);
   EXPECT_EQ(label(), "Feel: Soft");
+
+  // In the player's language: the caption, the value and the colon as the catalog spaces it.
+  Load(R"({"name": "Lang", "components": [{"type": "OptionButton", "fields": {
+      "option": "language", "caption": "Language", "label": "Lang/Label:Text",
+      "names": ["Automatic", "English", "Deutsch", "Français"]}}],
+      "children": [{"name": "Label", "components": [{"type": "Text"}]}]})");
+  Frames(1);
+  ASSERT_TRUE(engine->SetLanguage("fr"));
+  EXPECT_EQ(Find<Text>("Lang/Label")->Shown(), "Langue : Automatique");
+  Find<OptionButton>("Lang")->Next();
+  EXPECT_EQ(Find<Text>("Lang/Label")->Shown(), "Langue : English");
+  EXPECT_EQ(engine->options().Get("language"), "en");
+  ASSERT_TRUE(engine->SetLanguage("en"));
+  EXPECT_EQ(Find<Text>("Lang/Label")->Shown(), "Language: English");
 
   try {
     Load(R"({"name": "Bad", "components": [{"type": "OptionButton", "fields": {"option": "testFeeling"}}]})");
@@ -462,10 +476,10 @@ TEST_F(Menus, TheEndingShowsTheTotalsAndGoesToTheLevelSelect) {
     GameCtrl::RecordFinish(13, 99, 99);  // the practice panel's entry is no level's
     engine->LoadSceneNow("Ending");
     Frames(1);
-    EXPECT_EQ(Find<Text>("Canvas/Window/txt_Stars")->text, "Stars: 33 of 39");
-    EXPECT_EQ(Find<Text>("Canvas/Window/txt_Coins")->text, c.coins);
-    EXPECT_EQ(Find<Text>("Canvas/Window/txt_Time")->text, c.time);
-    EXPECT_EQ(Find<Text>("Canvas/Window/txt_Note")->text, c.note);
+    EXPECT_EQ(Find<Text>("Canvas/Window/txt_Stars")->Shown(), "Stars: 33 of 39");
+    EXPECT_EQ(Find<Text>("Canvas/Window/txt_Coins")->Shown(), c.coins);
+    EXPECT_EQ(Find<Text>("Canvas/Window/txt_Time")->Shown(), c.time);
+    EXPECT_EQ(Find<Text>("Canvas/Window/txt_Note")->Shown(), c.note);
     input->SetScripted("Cancel", 1.0f);
     Frames(1);
     input->SetScripted("Cancel", 0.0f);

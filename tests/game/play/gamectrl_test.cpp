@@ -54,7 +54,7 @@ class LevelCtrlTest : public testing::GameTest {
     engine->LoadSceneJson(Json::parse(LevelDoc(maxTime, data)), "scenes/Level.json");
     return GameCtrl::instance.Get();
   }
-  std::string Text(const char* path) { return engine->Find(std::string("HUD/") + path)->GetComponent<td::Text>()->text; }
+  std::string Text(const char* path) { return engine->Find(std::string("HUD/") + path)->GetComponent<td::Text>()->Shown(); }
   std::string Sprite(const char* path) { return engine->Find(std::string("HUD/") + path)->GetComponent<Image>()->sprite.name; }
   GameData Saved() { return BinaryFormatter::Deserialize(ReadBytes(SavePath())); }
 };

@@ -229,7 +229,7 @@ TEST_F(LevelPlayTest, TheCountdownEndShowsTheTimeUpCue) {
   EXPECT_FALSE(gc->timeUpCue->activeSelf());
   WaitSeconds(0.2f);
   EXPECT_TRUE(gc->timeUpCue->activeSelf());
-  EXPECT_EQ(engine->Find("HUD/txt_Timer")->GetComponent<Text>()->text, "Timer: 0");
+  EXPECT_EQ(engine->Find("HUD/txt_Timer")->GetComponent<Text>()->Shown(), "Timer: 0");
 }
 
 TEST_F(LevelPlayTest, StompScoresAtOnceButAShotEnemyOnlyLeavesABigCoin) {

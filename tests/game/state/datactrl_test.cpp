@@ -310,7 +310,7 @@ TEST_F(SaveStoreTest, AFailedSaveIsToldOnScreenAndTriedAgainAtTheNextSaveAndAtQu
   Frames(1);
   auto noticeShown = [&]() -> std::string {
     GameObject* line = engine->Find("Store/SaveNotice/Message");
-    return line && line->activeInHierarchy() ? line->GetComponent<Text>()->text : "";
+    return line && line->activeInHierarchy() ? line->GetComponent<Text>()->Shown() : "";
   };
   EXPECT_EQ(noticeShown(), "");
   auto block = [&] {
