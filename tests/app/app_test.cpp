@@ -203,6 +203,28 @@ TEST(AppRun, DamagedSettingsFileWarnsAndPlayGoesOn) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), before);
 }
 
+// A switch pressed on the Options page is kept in settings.json, a bad value read back is named
+// and replaced by the default, and a name this build does not know stays in the file for the
+// version that does.
+TEST(AppRun, OptionsPagePicksAreKeptInTheSettingsFile) {
+  TempDir dir;
+  dir.Write("data/settings.json", R"({"options": {"infiniteLives": "sometimes", "fromANewerVersion": "x"}})");
+  dir.Write("press.input", "5 Vertical -1\n6 Vertical 0\n10 Submit 1\n11 Submit 0\n20 Vertical -1\n21 Vertical 0\n"
+                           "25 Vertical -1\n26 Vertical 0\n30 Vertical -1\n31 Vertical 0\n35 Horizontal 1\n"
+                           "36 Horizontal 0\n40 Submit 1\n41 Submit 0\n60 Submit 1\n61 Submit 0\n");
+  RunResult r = RunGame("--scene MainMenu --frames 80 --input " + dir.str() + "/press.input --data-dir " + dir.str() +
+                        "/data --report " + dir.str() + "/r.json");
+  ASSERT_EQ(r.code, 0) << r.out;
+  std::string warnings;
+  const nlohmann::json report = nlohmann::json::parse(std::ifstream(dir.str() + "/r.json"));
+  for (const auto& line : report["log"])
+    if (line.get<std::string>().find("settings.json") != std::string::npos) warnings += line.get<std::string>() + "\n";
+  EXPECT_NE(warnings.find("option \"infiniteLives\" must be one of off, on; \"off\" is used"), std::string::npos) << warnings;
+  EXPECT_NE(warnings.find("unknown option \"fromANewerVersion\" ignored"), std::string::npos) << warnings;
+  const nlohmann::json kept = ReadJsonFile(fs::path(dir.str()) / "data" / "settings.json");
+  EXPECT_EQ(kept["options"], nlohmann::json({{"gameSpeed", "90"}, {"fromANewerVersion", "x"}})) << kept.dump();
+}
+
 // SIGTERM or SIGINT mid-level ends the run as closing the window does: the level unloads and
 // saves. A second signal close behind the first (a quick double Ctrl+C) waits for that save.
 TEST(AppRun, QuitSignalsMidLevelSaveTheLevelsRecord) {
