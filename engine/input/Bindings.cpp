@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "engine/core/Catalog.h"
+
 namespace td {
 namespace {
 
@@ -184,14 +186,25 @@ std::string Bindings::SlotNames(size_t control, BindSlot slot) const {
 }
 
 std::string Bindings::SlotTitle(size_t control, BindSlot slot) const {
-  const char* what = slot == BindSlot::Primary ? "first key" : slot == BindSlot::Secondary ? "second key" : "controller button";
-  return controls_.at(control).label + "'s " + what;
+  const char* pattern = slot == BindSlot::Primary     ? N_("{control}'s first key")
+                        : slot == BindSlot::Secondary ? N_("{control}'s second key")
+                                                      : N_("{control}'s controller button");
+  return Tr(pattern, {{"control", Tr(controls_.at(control).label)}});
 }
+
+namespace {
+// What the player is told when a key or button moves from another slot to the chosen one.
+std::string MovedNote(const std::string& what, const std::string& slot, const std::string& old) {
+  return old.empty() ? Tr(N_("{key} was {slot}; it has none now"), {{"key", what}, {"slot", slot}})
+                     : Tr(N_("{key} was {slot}, which takes {keys} instead"), {{"key", what}, {"slot", slot}, {"keys", old}});
+}
+std::string KeptNote(const std::string& what) { return Tr(N_("{key} is kept for the game itself"), {{"key", what}}); }
+}  // namespace
 
 BindResult Bindings::BindKey(size_t control, BindSlot slot, int32_t key) {
   const size_t mine = KeySlot(slot);
   std::vector<int32_t>& chosen = slots_.at(control).keys[mine];
-  if (Reserved(key)) return {false, KeyName(key) + " is kept for the game itself"};
+  if (Reserved(key)) return {false, KeptNote(KeyName(key))};
   const std::vector<int32_t> old = chosen;
   std::string note;
   for (size_t i = 0; i < slots_.size(); ++i)
@@ -200,8 +213,7 @@ BindResult Bindings::BindKey(size_t control, BindSlot slot, int32_t key) {
       if ((i == control && j == mine) || std::find(other.begin(), other.end(), key) == other.end()) continue;
       other = ReplacedBy(other, key, old);
       const std::string title = SlotTitle(i, j == 0 ? BindSlot::Primary : BindSlot::Secondary);
-      note = KeyName(key) + " was " + title +
-             (old.empty() ? "; it has none now" : ", which takes " + Join(old, KeyName) + " instead");
+      note = MovedNote(KeyName(key), title, Join(old, KeyName));
       Apply(i);
     }
   chosen = {key};
@@ -212,14 +224,13 @@ BindResult Bindings::BindKey(size_t control, BindSlot slot, int32_t key) {
 BindResult Bindings::BindButton(size_t control, int button) {
   const std::vector<int> old = slots_.at(control).pad;
   if (button == SDL_CONTROLLER_BUTTON_BACK)  // cancels a rebinding
-    return {false, ButtonLabel(button) + " is kept for the game itself"};
+    return {false, KeptNote(ButtonLabel(button))};
   std::string note;
   for (size_t i = 0; i < slots_.size(); ++i) {
     std::vector<int>& other = slots_[i].pad;
     if (i == control || std::find(other.begin(), other.end(), button) == other.end()) continue;
     other = ReplacedBy(other, button, old);
-    note = ButtonLabel(button) + " was " + SlotTitle(i, BindSlot::Pad) +
-           (old.empty() ? "; it has none now" : ", which takes " + Join(old, ButtonLabel) + " instead");
+    note = MovedNote(ButtonLabel(button), SlotTitle(i, BindSlot::Pad), Join(old, ButtonLabel));
     Apply(i);
   }
   slots_[control].pad = {button};
