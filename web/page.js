@@ -8,6 +8,74 @@
   const canvas = $('canvas');
   const params = new URLSearchParams(location.search);
 
+  // The page's own words in the game's languages (the game's texts come from its catalogs):
+  // ?language= first, else the browser's first language the game speaks, else English.
+  const PAGE_TEXTS = {
+    de: {
+      'Loading…': 'Lädt …',
+      'Tap to play': 'Tippen zum Spielen',
+      'Full screen': 'Vollbild',
+      'Turn your device sideways for a bigger view': 'Dreh dein Gerät quer für ein größeres Bild',
+      'This browser cannot run WebAssembly, which Thistledown needs. A current Chrome, Firefox, Safari or Edge plays it.':
+        'Dieser Browser kann kein WebAssembly ausführen, das Thistledown braucht. Ein aktueller Chrome, Firefox, Safari oder Edge spielt es.',
+      'This browser has WebGL turned off or missing, and Thistledown draws with it. Turn on hardware acceleration, or try another browser.':
+        'In diesem Browser fehlt WebGL oder ist ausgeschaltet, und Thistledown zeichnet damit. Schalte die Hardwarebeschleunigung ein oder nimm einen anderen Browser.',
+      'The save folder name "{name}" is not usable: letters, digits, "-" and "_" only, at most 64.':
+        'Der Name des Speicherordners „{name}“ geht nicht: nur Buchstaben, Ziffern, „-“ und „_“, höchstens 64.',
+      'Progress cannot be kept in this browser ({why}). Play goes on, but it is lost when the page closes.':
+        'Der Fortschritt kann in diesem Browser nicht gespeichert werden ({why}). Das Spiel geht weiter, aber er ist weg, wenn die Seite geschlossen wird.',
+      'The input file {url} could not be fetched: {why}': 'Die Eingabedatei {url} konnte nicht geladen werden: {why}',
+      'The game stopped (exit code {code}). The browser console says why.':
+        'Das Spiel wurde beendet (Code {code}). Die Konsole des Browsers sagt, warum.',
+      'Thanks for playing! Your progress is kept: reload the page to play again.':
+        'Danke fürs Spielen! Dein Fortschritt ist gespeichert: Lade die Seite neu, um weiterzuspielen.',
+      'The game could not start: {why}': 'Das Spiel konnte nicht starten: {why}',
+      'The game could not be loaded. Check the connection and reload the page.':
+        'Das Spiel konnte nicht geladen werden. Prüfe die Verbindung und lade die Seite neu.',
+    },
+    fr: {
+      'Loading…': 'Chargement…',
+      'Tap to play': 'Touchez pour jouer',
+      'Full screen': 'Plein écran',
+      'Turn your device sideways for a bigger view': 'Tournez l’appareil à l’horizontale pour une plus grande image',
+      'This browser cannot run WebAssembly, which Thistledown needs. A current Chrome, Firefox, Safari or Edge plays it.':
+        'Ce navigateur ne sait pas exécuter WebAssembly, dont Thistledown a besoin. Un Chrome, Firefox, Safari ou Edge récent le fait tourner.',
+      'This browser has WebGL turned off or missing, and Thistledown draws with it. Turn on hardware acceleration, or try another browser.':
+        'WebGL est désactivé ou absent dans ce navigateur, et Thistledown dessine avec. Activez l’accélération matérielle ou essayez un autre navigateur.',
+      'The save folder name "{name}" is not usable: letters, digits, "-" and "_" only, at most 64.':
+        'Le nom de dossier de sauvegarde « {name} » ne convient pas : lettres, chiffres, « - » et « _ » seulement, 64 au plus.',
+      'Progress cannot be kept in this browser ({why}). Play goes on, but it is lost when the page closes.':
+        'La progression ne peut pas être gardée dans ce navigateur ({why}). Le jeu continue, mais elle sera perdue à la fermeture de la page.',
+      'The input file {url} could not be fetched: {why}': 'Le fichier d’entrée {url} n’a pas pu être chargé : {why}',
+      'The game stopped (exit code {code}). The browser console says why.':
+        'Le jeu s’est arrêté (code {code}). La console du navigateur dit pourquoi.',
+      'Thanks for playing! Your progress is kept: reload the page to play again.':
+        'Merci d’avoir joué ! Votre progression est gardée : rechargez la page pour rejouer.',
+      'The game could not start: {why}': 'Le jeu n’a pas pu démarrer : {why}',
+      'The game could not be loaded. Check the connection and reload the page.':
+        'Le jeu n’a pas pu être chargé. Vérifiez la connexion et rechargez la page.',
+    },
+  };
+  const pageLanguage = (() => {
+    const wanted = [params.get('language') || ''].concat(navigator.languages || [navigator.language || '']);
+    for (const tag of wanted) {
+      const code = String(tag).toLowerCase().split('-')[0];
+      if (code === 'en' || PAGE_TEXTS[code]) return code;
+    }
+    return 'en';
+  })();
+  function say(english, places) {
+    let text = (PAGE_TEXTS[pageLanguage] || {})[english] || english;
+    for (const [name, value] of Object.entries(places || {})) text = text.split('{' + name + '}').join(String(value));
+    return text;
+  }
+  document.documentElement.lang = pageLanguage;
+  $('status').textContent = say('Loading…');
+  $('start').firstElementChild.textContent = say('Tap to play');
+  $('fullscreen').title = say('Full screen');
+  $('fullscreen').setAttribute('aria-label', say('Full screen'));
+  $('turn').textContent = say('Turn your device sideways for a bigger view');
+
   function showMessage(text) {
     $('loading').hidden = true;
     $('start').hidden = true;
@@ -34,11 +102,11 @@
     }
   }
   if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
-    showMessage('This browser cannot run WebAssembly, which Thistledown needs. A current Chrome, Firefox, Safari or Edge plays it.');
+    showMessage(say('This browser cannot run WebAssembly, which Thistledown needs. A current Chrome, Firefox, Safari or Edge plays it.'));
     return;
   }
   if (!hasWebGL()) {
-    showMessage('This browser has WebGL turned off or missing, and Thistledown draws with it. Turn on hardware acceleration, or try another browser.');
+    showMessage(say('This browser has WebGL turned off or missing, and Thistledown draws with it. Turn on hardware acceleration, or try another browser.'));
     return;
   }
 
@@ -46,7 +114,7 @@
   const args = ['--assets', '/assets'];
   const dataName = params.get('data') || 'default';
   if (!/^[A-Za-z0-9_-]{1,64}$/.test(dataName)) {
-    showMessage('The save folder name "' + dataName.slice(0, 80) + '" is not usable: letters, digits, "-" and "_" only, at most 64.');
+    showMessage(say('The save folder name "{name}" is not usable: letters, digits, "-" and "_" only, at most 64.', { name: dataName.slice(0, 80) }));
     return;
   }
   const dataDir = '/userdata/' + dataName;
@@ -68,8 +136,8 @@
   function storageFailed(err) {
     if (!storageOk) return;
     storageOk = false;
-    notice('Progress cannot be kept in this browser (' + (err && err.message ? err.message : err) +
-           '). Play goes on, but it is lost when the page closes.');
+    notice(say('Progress cannot be kept in this browser ({why}). Play goes on, but it is lost when the page closes.',
+               { why: err && err.message ? err.message : err }));
   }
   // One copy at a time; a save that comes during one is copied right after it.
   function persist() {
@@ -129,7 +197,7 @@
         FS.writeFile(inputFile, text);
         removeRunDependency('input');
       })
-      .catch((err) => showMessage('The input file ' + inputUrl + ' could not be fetched: ' + err.message));
+      .catch((err) => showMessage(say('The input file {url} could not be fetched: {why}', { url: inputUrl, why: err.message })));
   }
 
   // ---- the canvas: the whole window, within 4:3 to 21:9 --------------------------------------
@@ -251,15 +319,15 @@
         report = {};
       }
       if (scripted) console.log('REPORT ' + json);
-      if (code !== 0) showMessage('The game stopped (exit code ' + code + '). The browser console says why.');
-      else if (!scripted) showMessage('Thanks for playing! Your progress is kept: reload the page to play again.');
+      if (code !== 0) showMessage(say('The game stopped (exit code {code}). The browser console says why.', { code }));
+      else if (!scripted) showMessage(say('Thanks for playing! Your progress is kept: reload the page to play again.'));
     },
     setStatus: (text) => {
       const m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text);
       if (m) $('bar').firstElementChild.style.width = (100 * Number(m[1]) / Number(m[2])).toFixed(1) + '%';
-      if (text) $('status').textContent = text.replace(/\s*\(.*\)$/, '') || 'Loading…';
+      if (text) $('status').textContent = say('Loading…');  // Emscripten's own steps are English
     },
-    onAbort: (what) => showMessage('The game could not start: ' + what),
+    onAbort: (what) => showMessage(say('The game could not start: {why}', { why: what })),
   };
 
   // The offline copy is made once the game runs, from what the browser has just downloaded.
@@ -271,6 +339,6 @@
 
   const script = document.createElement('script');
   script.src = 'thistledown.js';
-  script.onerror = () => showMessage('The game could not be loaded. Check the connection and reload the page.');
+  script.onerror = () => showMessage(say('The game could not be loaded. Check the connection and reload the page.'));
   document.body.appendChild(script);
 })();

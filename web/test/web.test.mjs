@@ -150,6 +150,22 @@ test('a plain start on a phone reaches the main menu and draws it', async () => 
   await context.close();
 });
 
+test('a browser that speaks German gets the page and the game in German', async () => {
+  const context = await browser.newContext({ ...PHONE, locale: 'de-DE' });
+  const run = await open(context, 'data=german');
+  await until('the start screen', () => run.page.isVisible('#start'));
+  assert.equal(await run.page.textContent('#start'), 'Tippen zum Spielen');
+  assert.equal(await run.page.getAttribute('#fullscreen', 'aria-label'), 'Vollbild');
+  const menu = await until('the main menu', async () => {
+    const r = await report(run.page);
+    return r && r.ui && r.ui.screen === 'Canvas/Menu' && r;
+  });
+  assert.equal(menu.language, 'de');
+  assert.ok(menu.ui.buttons.some((b) => b.label === 'Spielen'), JSON.stringify(menu.ui.buttons.map((b) => b.label)));
+  assert.deepEqual(run.errors, []);
+  await context.close();
+});
+
 test('Play, Level1 and the touch buttons by finger: the player runs and takes coins', async () => {
   const context = await browser.newContext(PHONE);
   const run = await open(context, 'data=touch');
