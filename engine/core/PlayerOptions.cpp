@@ -6,9 +6,9 @@
 namespace td {
 namespace {
 
-std::map<std::string, OptionSpec, std::less<>>& Specs() {
-  static std::map<std::string, OptionSpec, std::less<>> specs;
-  return specs;
+std::map<std::string, OptionKind, std::less<>>& Kinds() {
+  static std::map<std::string, OptionKind, std::less<>> kinds;
+  return kinds;
 }
 
 std::string Joined(const std::vector<std::string>& values) {
@@ -17,43 +17,43 @@ std::string Joined(const std::vector<std::string>& values) {
   return s;
 }
 
-bool Allows(const OptionSpec& spec, std::string_view value) {
-  return std::find(spec.values.begin(), spec.values.end(), value) != spec.values.end();
+bool Allows(const OptionKind& kind, std::string_view value) {
+  return std::find(kind.values.begin(), kind.values.end(), value) != kind.values.end();
 }
 
 }  // namespace
 
 void PlayerOptions::Declare(std::string name, std::vector<std::string> values, std::string fallback) {
-  OptionSpec spec{name, std::move(values), std::move(fallback)};
-  if (!Allows(spec, spec.fallback)) throw std::logic_error("option '" + name + "': its default is not one of its values");
-  auto [it, added] = Specs().emplace(name, spec);
-  if (!added && (it->second.values != spec.values || it->second.fallback != spec.fallback))
+  OptionKind kind{name, std::move(values), std::move(fallback)};
+  if (!Allows(kind, kind.fallback)) throw std::logic_error("option '" + name + "': its default is not one of its values");
+  auto [it, added] = Kinds().emplace(name, kind);
+  if (!added && (it->second.values != kind.values || it->second.fallback != kind.fallback))
     throw std::logic_error("option '" + name + "' declared twice with different values");
 }
 
-const OptionSpec* PlayerOptions::Find(std::string_view name) {
-  auto it = Specs().find(name);
-  return it == Specs().end() ? nullptr : &it->second;
+const OptionKind* PlayerOptions::Find(std::string_view name) {
+  auto it = Kinds().find(name);
+  return it == Kinds().end() ? nullptr : &it->second;
 }
 
-std::vector<OptionSpec> PlayerOptions::Declared() {
-  std::vector<OptionSpec> all;
-  for (const auto& entry : Specs()) all.push_back(entry.second);
+std::vector<OptionKind> PlayerOptions::Declared() {
+  std::vector<OptionKind> all;
+  for (const auto& entry : Kinds()) all.push_back(entry.second);
   return all;
 }
 
 const std::string& PlayerOptions::Get(std::string_view name) const {
-  const OptionSpec* spec = Find(name);
-  if (!spec) throw std::logic_error("no option named '" + std::string(name) + "'");
+  const OptionKind* kind = Find(name);
+  if (!kind) throw std::logic_error("no option named '" + std::string(name) + "'");
   auto it = values_.find(name);
-  return it == values_.end() ? spec->fallback : it->second;
+  return it == values_.end() ? kind->fallback : it->second;
 }
 
 bool PlayerOptions::Set(std::string_view name, std::string_view value) {
-  const OptionSpec* spec = Find(name);
-  if (!spec || !Allows(*spec, value)) return false;
-  std::string& current = values_[spec->name];
-  if (current.empty()) current = spec->fallback;
+  const OptionKind* kind = Find(name);
+  if (!kind || !Allows(*kind, value)) return false;
+  std::string& current = values_[kind->name];
+  if (current.empty()) current = kind->fallback;
   if (current != value) {
     current = std::string(value);
     ++changes_;
@@ -75,7 +75,7 @@ const std::string& PlayerOptions::Step(std::string_view name, int direction) {
 nlohmann::json PlayerOptions::Changed() const {
   nlohmann::json j = nlohmann::json::object();
   for (const auto& entry : values_)
-    if (const OptionSpec* spec = Find(entry.first); spec && entry.second != spec->fallback) j[entry.first] = entry.second;
+    if (const OptionKind* kind = Find(entry.first); kind && entry.second != kind->fallback) j[entry.first] = entry.second;
   return j;
 }
 
@@ -87,11 +87,11 @@ std::vector<std::string> PlayerOptions::Load(const nlohmann::json& values) {
   }
   for (const auto& item : values.items()) {
     const std::string& name = item.key();
-    const OptionSpec* spec = Find(name);
-    if (!spec) {
+    const OptionKind* kind = Find(name);
+    if (!kind) {
       warnings.push_back("unknown option \"" + name + "\" ignored");
-    } else if (!item.value().is_string() || !Allows(*spec, item.value().get<std::string>())) {
-      warnings.push_back("option \"" + name + "\" must be one of " + Joined(spec->values) + "; \"" + spec->fallback +
+    } else if (!item.value().is_string() || !Allows(*kind, item.value().get<std::string>())) {
+      warnings.push_back("option \"" + name + "\" must be one of " + Joined(kind->values) + "; \"" + kind->fallback +
                          "\" is used");
     } else {
       values_[name] = item.value().get<std::string>();

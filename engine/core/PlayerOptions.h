@@ -11,7 +11,7 @@ namespace td {
 
 // One of the player's options: a closed list of values, written as strings ("on"/"off",
 // "100"/"90", "de"), and the value it has until the player picks another.
-struct OptionSpec {
+struct OptionKind {
   std::string name;
   std::vector<std::string> values;
   std::string fallback;
@@ -25,8 +25,8 @@ class PlayerOptions {
   // Throws std::logic_error for a fallback not in its values or a name declared again with
   // other values (declaring the same option twice is harmless: tests register more than once).
   static void Declare(std::string name, std::vector<std::string> values, std::string fallback);
-  static const OptionSpec* Find(std::string_view name);
-  static std::vector<OptionSpec> Declared();  // by name
+  static const OptionKind* Find(std::string_view name);
+  static std::vector<OptionKind> Declared();  // by name
 
   // The value, or the fallback when none was set. Throws std::logic_error for a name never
   // declared: a misspelt option in code must not read as a default.

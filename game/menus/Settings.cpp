@@ -112,10 +112,10 @@ void OptionButton::Update() {
 }
 
 std::string OptionButton::Shown() const {
-  const OptionSpec* spec = PlayerOptions::Find(option);
-  if (!spec) return {};
+  const OptionKind* kind = PlayerOptions::Find(option);
+  if (!kind) return {};
   const std::string& value = gameObject()->engine()->options().Get(option);
-  const auto at = static_cast<size_t>(std::find(spec->values.begin(), spec->values.end(), value) - spec->values.begin());
+  const auto at = static_cast<size_t>(std::find(kind->values.begin(), kind->values.end(), value) - kind->values.begin());
   if (at < names.size()) return names[at];
   std::string shown = value;
   if (!shown.empty()) shown[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(shown[0])));
