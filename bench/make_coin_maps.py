@@ -10,11 +10,9 @@ on a 32-pixel grid, each with a name of its own ("Coin_0", "Coin_1", ...) as a d
 would have: loading it measures what a level costs per object. Nothing in ASSETS is changed.
 """
 import copy
-import json
-import os
 import sys
 
-from make_level_x10 import mirror
+from make_level_x10 import read_level1, write_variants
 
 ROWS = 50        # rows of coins in the sky
 SKY_ROWS = 54    # rows added above Level1's own
@@ -52,31 +50,9 @@ def main(argv):
     if len(argv) < 4:
         raise SystemExit(__doc__)
     assets, out, counts = argv[1], argv[2], [int(c) for c in argv[3:]]
-    with open(os.path.join(assets, "maps", "Level1.tmj")) as f:
-        level_map = json.load(f)
-    with open(os.path.join(assets, "scenes", "Level1.json")) as f:
-        scene = json.load(f)
-    with open(os.path.join(assets, "project.json")) as f:
-        project = json.load(f)
-    names = [f"LevelCoins{c}" for c in counts]
-    mirror(assets, out, {"maps", "scenes", "project.json"})
-    mirror(os.path.join(assets, "maps"), os.path.join(out, "maps"), {n + ".tmj" for n in names})
-    mirror(os.path.join(assets, "scenes"), os.path.join(out, "scenes"), {n + ".json" for n in names})
-    scene.pop("generated", None)
-    for name, count in zip(names, counts):
-        with open(os.path.join(out, "maps", name + ".tmj"), "w") as f:
-            json.dump(coin_map(level_map, count), f)
-        scene["map"] = "maps/" + name + ".tmj"
-        with open(os.path.join(out, "scenes", name + ".json"), "w") as f:
-            json.dump(scene, f, indent=1)
-        if name not in project["scenes"]:
-            project["scenes"].append(name)
-    target = os.path.join(out, "project.json")
-    if os.path.lexists(target):
-        os.remove(target)
-    with open(target, "w") as f:
-        json.dump(project, f, indent=1)
-
+    level_map = read_level1(assets)
+    write_variants(assets, out, [f"LevelCoins{c}" for c in counts],
+                   lambda name: coin_map(level_map, int(name[len("LevelCoins"):])))
 
 if __name__ == "__main__":
     main(sys.argv)

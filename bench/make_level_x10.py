@@ -63,36 +63,44 @@ def mirror(src, dst, skip):
         os.symlink(os.path.abspath(os.path.join(src, entry)), target)
 
 
-def main(argv):
-    if len(argv) not in (3, 4):
-        raise SystemExit(__doc__)
-    assets, out = argv[1], argv[2]
-    copies = int(argv[3]) if len(argv) == 4 else 10
+def read_level1(assets):
     with open(os.path.join(assets, "maps", "Level1.tmj")) as f:
-        level_map = json.load(f)
+        return json.load(f)
+
+
+def write_variants(assets, out, names, make_map):
+    """OUT mirrors ASSETS, plus for each name a map `maps/NAME.tmj` (make_map(name)) and
+    Level1's scene pointing at it, `scenes/NAME.json`, each listed in OUT's `project.json`."""
     with open(os.path.join(assets, "scenes", "Level1.json")) as f:
         scene = json.load(f)
     with open(os.path.join(assets, "project.json")) as f:
         project = json.load(f)
-
     mirror(assets, out, {"maps", "scenes", "project.json"})
-    mirror(os.path.join(assets, "maps"), os.path.join(out, "maps"), {NAME + ".tmj"})
-    mirror(os.path.join(assets, "scenes"), os.path.join(out, "scenes"), {NAME + ".json"})
-
-    with open(os.path.join(out, "maps", NAME + ".tmj"), "w") as f:
-        json.dump(widen_map(level_map, copies), f)
+    mirror(os.path.join(assets, "maps"), os.path.join(out, "maps"), {n + ".tmj" for n in names})
+    mirror(os.path.join(assets, "scenes"), os.path.join(out, "scenes"), {n + ".json" for n in names})
     scene.pop("generated", None)
-    scene["map"] = "maps/" + NAME + ".tmj"
-    with open(os.path.join(out, "scenes", NAME + ".json"), "w") as f:
-        json.dump(scene, f, indent=1)
-    if NAME not in project["scenes"]:
-        project["scenes"].append(NAME)
+    for name in names:  # one map at a time: the benchmark's maps can be large
+        with open(os.path.join(out, "maps", name + ".tmj"), "w") as f:
+            json.dump(make_map(name), f)
+        scene["map"] = "maps/" + name + ".tmj"
+        with open(os.path.join(out, "scenes", name + ".json"), "w") as f:
+            json.dump(scene, f, indent=1)
+        if name not in project["scenes"]:
+            project["scenes"].append(name)
     target = os.path.join(out, "project.json")
     if os.path.lexists(target):
         os.remove(target)
     with open(target, "w") as f:
         json.dump(project, f, indent=1)
 
+
+def main(argv):
+    if len(argv) not in (3, 4):
+        raise SystemExit(__doc__)
+    assets, out = argv[1], argv[2]
+    copies = int(argv[3]) if len(argv) == 4 else 10
+    level_map = read_level1(assets)
+    write_variants(assets, out, [NAME], lambda _: widen_map(level_map, copies))
 
 if __name__ == "__main__":
     main(sys.argv)
