@@ -3,6 +3,10 @@
 
 namespace td {
 
+inline constexpr float kPi = 3.14159265358979f;
+inline constexpr float kDegToRad = kPi / 180.0f;
+inline constexpr float kRadToDeg = 180.0f / kPi;
+
 struct Vec2 {
   float x = 0, y = 0;
   constexpr Vec2() = default;
@@ -59,7 +63,7 @@ struct Color {
 
 // Rotation about z by `deg` degrees.
 inline Vec2 Rotate(Vec2 v, float deg) {
-  const float r = deg * 3.14159265358979f / 180.0f;
+  const float r = deg * kDegToRad;
   const float c = std::cos(r), s = std::sin(r);
   return {v.x * c - v.y * s, v.x * s + v.y * c};
 }

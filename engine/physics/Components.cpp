@@ -3,9 +3,6 @@
 #include "engine/physics/PhysicsSystem.h"
 
 namespace td {
-namespace {
-constexpr float kDegToRad = 3.14159265358979f / 180.0f;
-}
 
 const std::string& Collision2D::tag() const {
   static const std::string untagged = "Untagged";

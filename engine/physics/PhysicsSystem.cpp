@@ -13,9 +13,6 @@
 namespace td {
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
-constexpr float kDegToRad = kPi / 180.0f;
-constexpr float kRadToDeg = 180.0f / kPi;
 // Box2D cannot work with shapes of no area; tiny or broken sizes are raised to this.
 constexpr float kMinExtent = 0.001f;
 constexpr float kMinEdge = 0.02f;  // closer chain points than this are one point (Box2D needs more than its slop)

@@ -28,7 +28,7 @@ void Gizmos::DrawWireCircle(Vec3 centre, float radius, Color color) {
   const Vec2 c = centre.xy();
   Vec2 prev{c.x + radius, c.y};
   for (int i = 1; i <= kCircleSegments; ++i) {
-    const float a = 2.0f * 3.14159265358979f * static_cast<float>(i) / kCircleSegments;
+    const float a = 2.0f * kPi * static_cast<float>(i) / kCircleSegments;
     const Vec2 next{c.x + radius * std::cos(a), c.y + radius * std::sin(a)};
     g_out->push_back({prev, next, color});
     prev = next;
