@@ -220,6 +220,39 @@ bool IsUnder(const GameObject* go, const GameObject* root) {
   return false;
 }
 
+// What stands under the player: every solid collider but the player's own and the enemies', and a
+// platform on a path at either end of it.
+void GatherSurfaces(Engine& engine, const std::vector<const GameObject*>& players, const std::vector<const GameObject*>& riders,
+                    SceneFacts& f) {
+  for (GameObject* root : engine.RootObjects())
+    Walk(root, [&](GameObject* go) {
+      if (!go->activeInHierarchy() || go->tag == "Enemy") return;
+      if (std::any_of(players.begin(), players.end(), [&](const GameObject* p) { return IsUnder(go, p); })) return;
+      const GameObject* rider = nullptr;
+      for (const GameObject* r : riders)
+        if (IsUnder(go, r)) rider = r;
+      for (const auto& c : go->components()) {
+        const auto* col = dynamic_cast<const Collider2D*>(c.get());
+        if (!col || !col->IsEnabled() || col->isTrigger) continue;
+        const Box b = ColliderBox(*col);
+        f.surfaces.push_back({b.x0, b.x1, b.y1});
+        if (!rider) continue;
+        const Vec3 at = rider->transform()->position();
+        for (const char* type : {"MovingPlatform", "MovingPlatform1"}) {
+          const Component* path = ComponentNamed(rider, type);
+          if (!path) continue;
+          for (const char* end : {"pos1", "pos2"}) {
+            const FieldDesc* fd = path->Type().FindField(end);
+            const GameObject* to = fd ? ResolveLink(engine, fd->write(path->Type().self(const_cast<Component*>(path)))) : nullptr;
+            if (!to) continue;
+            const Vec3 p = to->transform()->position();
+            f.surfaces.push_back({b.x0 + p.x - at.x, b.x1 + p.x - at.x, b.y1 + p.y - at.y});
+          }
+        }
+      }
+    });
+}
+
 SceneFacts Gather(Engine& engine) {
   SceneFacts f;
   std::vector<const GameObject*> players, riders;  // riders: platforms on paths
@@ -283,35 +316,7 @@ SceneFacts Gather(Engine& engine) {
           f.solids.push_back(a);
       }
     });
-  // What stands under the player: every solid collider but the player's own and the enemies', and a
-  // platform on a path at either end of it.
-  for (GameObject* root : engine.RootObjects())
-    Walk(root, [&](GameObject* go) {
-      if (!go->activeInHierarchy() || go->tag == "Enemy") return;
-      if (std::any_of(players.begin(), players.end(), [&](const GameObject* p) { return IsUnder(go, p); })) return;
-      const GameObject* rider = nullptr;
-      for (const GameObject* r : riders)
-        if (IsUnder(go, r)) rider = r;
-      for (const auto& c : go->components()) {
-        const auto* col = dynamic_cast<const Collider2D*>(c.get());
-        if (!col || !col->IsEnabled() || col->isTrigger) continue;
-        const Box b = ColliderBox(*col);
-        f.surfaces.push_back({b.x0, b.x1, b.y1});
-        if (!rider) continue;
-        const Vec3 at = rider->transform()->position();
-        for (const char* type : {"MovingPlatform", "MovingPlatform1"}) {
-          const Component* path = ComponentNamed(rider, type);
-          if (!path) continue;
-          for (const char* end : {"pos1", "pos2"}) {
-            const FieldDesc* fd = path->Type().FindField(end);
-            const GameObject* to = fd ? ResolveLink(engine, fd->write(path->Type().self(const_cast<Component*>(path)))) : nullptr;
-            if (!to) continue;
-            const Vec3 p = to->transform()->position();
-            f.surfaces.push_back({b.x0 + p.x - at.x, b.x1 + p.x - at.x, b.y1 + p.y - at.y});
-          }
-        }
-      }
-    });
+  GatherSurfaces(engine, players, riders, f);
   return f;
 }
 

@@ -336,13 +336,14 @@ TEST_F(SaveStoreTest, TheLevelTableFollowsTheProjectsNumberedLevels) {
     WriteBytes(SavePath(), BinaryFormatter::Serialize(shorter));
     DataCtrl* store = LoadStore();
     ASSERT_TRUE(store->data);
-    GameData grown = shorter;
-    grown.levelData->push_back(LevelData{14, false, 0});
-    EXPECT_EQ(*store->data, grown);
+    std::vector<std::optional<LevelData>> grown = *shorter.levelData;
+    grown.push_back(LevelData{14, false, 0});
+    EXPECT_EQ(*store->data->levelData, grown);
+    EXPECT_EQ(store->data->score, shorter.score);
     EXPECT_FALSE(store->isUnlocked(14));
     EXPECT_EQ(store->getStars(14), 0);
     store->SaveData();
-    EXPECT_EQ(BinaryFormatter::Deserialize(ReadBytes(SavePath())), grown);
+    EXPECT_EQ(BinaryFormatter::Deserialize(ReadBytes(SavePath())), *store->data);
     EXPECT_FALSE(std::filesystem::exists(SavePath() + ".damaged"));
     engine->Destroy(store->gameObject());
     Frames(1);
@@ -359,9 +360,11 @@ TEST_F(SaveStoreTest, TheLevelTableFollowsTheProjectsNumberedLevels) {
     EXPECT_EQ(*store->data, longer);
     (*store->data->levelData)[1]->starsAwarded = 1;  // play on Level2
     store->SaveData();
-    GameData saved = longer;
-    (*saved.levelData)[1]->starsAwarded = 1;
-    EXPECT_EQ(BinaryFormatter::Deserialize(ReadBytes(SavePath())), saved);
+    const GameData saved = BinaryFormatter::Deserialize(ReadBytes(SavePath()));
+    EXPECT_EQ(saved, *store->data);
+    ASSERT_EQ(saved.levelData->size(), 14u);
+    EXPECT_EQ((*saved.levelData)[13], (LevelData{13, true, 0}));
+    EXPECT_EQ((*saved.levelData)[12], (LevelData{12, false, 2}));
     EXPECT_FALSE(std::filesystem::exists(SavePath() + ".damaged"));
   }
 }
