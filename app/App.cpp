@@ -55,14 +55,22 @@ int Fail(int code, const std::string& message) {
   return code;
 }
 
-// Pumps the window's events into the engine; false once the player closes the window.
-bool PumpEvents(Engine& engine) {
+// Pumps the window's events into the engine, and acts on the keys the game keeps for itself;
+// false once the player closes the window.
+bool PumpEvents(Engine& engine, RenderSystem* render) {
   SDL_Event e;
   bool open = true;
   while (SDL_PollEvent(&e)) {
     if (e.type == SDL_QUIT) open = false;
     engine.HandleEvent(e);
     if (const auto paused = ApplicationPauseFor(e)) engine.SendApplicationPause(*paused);
+    switch (AppKeyFor(e)) {
+      case AppKey::ToggleFullscreen:
+        if (render) render->ToggleFullscreen();
+        break;
+      case AppKey::ToggleGuides: engine.drawGizmos = !engine.drawGizmos; break;
+      case AppKey::None: break;
+    }
   }
   return open;
 }
@@ -146,7 +154,22 @@ static double MsSinceProcessStart(std::chrono::steady_clock::time_point fallback
 Run::Run(std::vector<std::string> args) : args_(std::move(args)), mainStarted_(std::chrono::steady_clock::now()) {}
 Run::~Run() = default;
 
+// A step of Start that lets the run go on.
+constexpr int kGoOn = -1;
+
 int Run::Start() {
+  using Step = int (Run::*)();
+  for (const Step step : {&Run::ReadCommandLine, &Run::StartPlatform, &Run::InstallEngine, &Run::LoadUserSettings,
+                          &Run::InstallGame, &Run::SpeakLanguage, &Run::WriteProjectFiles, &Run::InstallDrawing,
+                          &Run::CheckLevels, &Run::LoadFirstScenes, &Run::StartInput})
+    if (const int code = (this->*step)(); code != kGoOn) return code;
+  StartFrameLoop();
+  return kGoOn;
+}
+
+// The command line, and the folders of the files the run writes at its end: a folder that is
+// not there fails now, not after the run.
+int Run::ReadCommandLine() {
   ParseResult parsed = ParseArgs(args_);
   if (!parsed.error.empty()) {
     std::cerr << "thistledown: " << parsed.error << "\n\n" << UsageText();
@@ -162,8 +185,6 @@ int Run::Start() {
     std::cout << "thistledown " << THISTLEDOWN_VERSION << "\n";
     return 0;
   }
-
-  // Files the run writes at its end: a folder that is not there fails now, not after the run.
   for (const auto& [flag, file] : {std::pair<const char*, const std::string&>{"--report", opt.reportFile},
                                    {"--record", opt.recordFile},
                                    {"--screenshot", opt.screenshotFile}}) {
@@ -173,6 +194,12 @@ int Run::Start() {
     if (!folder.empty() && !std::filesystem::is_directory(folder, ec))
       return Fail(2, std::string(flag) + " " + file + ": no folder '" + folder.string() + "' to write it in");
   }
+  return kGoOn;
+}
+
+// The folders, the log, who saves, the quit signals and the random numbers.
+int Run::StartPlatform() {
+  const Options& opt = opt_;
   try {
     platform::Configure({opt.assetsDir, opt.dataDir, opt.device, !opt.check && opt.tiledTypesFile.empty()});
   } catch (const platform::FileError& e) {
@@ -189,12 +216,12 @@ int Run::Start() {
   if (opt.check) Log::SetLineEcho(false);
   platform::OpenLogFile();
   // Checking levels and writing project files look at the game and leave the player's files alone.
-  const bool play = !opt.check && opt.tiledTypesFile.empty();
-  if (!play) DataCtrl::SetSavesOff(opt.check ? "checking levels" : "writing the Tiled project file");
+  play_ = !opt.check && opt.tiledTypesFile.empty();
+  if (!play_) DataCtrl::SetSavesOff(opt.check ? "checking levels" : "writing the Tiled project file");
   // One copy of the game saves into a data folder; a second one plays on without saving, so
   // neither writes over what the other won.
-  const bool folderOwned = !play || platform::LockDataDir();
-  if (!folderOwned) {
+  folderOwned_ = !play_ || platform::LockDataDir();
+  if (!folderOwned_) {
     Log::Warn("another copy of the game is using the data folder " + platform::DataDir() + "; this one does not save");
     DataCtrl::SetSavesOff("another copy of the game is using the data folder",
                           N_("Another copy of the game is running: this one does not save."));
@@ -202,7 +229,11 @@ int Run::Start() {
   InstallQuitSignals();
   SDL_SetHint(SDL_HINT_APP_NAME, "Thistledown");  // the sound server's name for the game's stream
   Random::Seed(opt.seed);
+  return kGoOn;
+}
 
+// The engine with its project, physics and input.
+int Run::InstallEngine() {
   engine_ = std::make_unique<Engine>();
   Engine& engine = *engine_;
   engine.SetAssetsDir(platform::AssetsDir());
@@ -219,15 +250,18 @@ int Run::Start() {
   } catch (const std::exception& e) {
     return Fail(3, engine.AssetsDir() + "project.json: " + e.what());
   }
-  InputSystem* input = input_;
   // Controllers are looked for once the first frame is up (SDL's search costs a few ms); those
   // plugged in already then arrive as they would when plugged in.
-  controllers_ = !opt.headless && !opt.check;
+  controllers_ = !opt_.headless && !opt_.check;
   // A controller steers this game only while its window has focus.
-  if (controllers_) input->IgnoreControllersWithoutFocus(true);
+  if (controllers_) input_->IgnoreControllersWithoutFocus(true);
+  return kGoOn;
+}
 
-  // The player's options: read always, written only by windowed play (a run's own choices).
-  keepSettings_ = play && folderOwned && !opt.headless;
+// The player's options: read always, written only by windowed play (a run's own choices).
+int Run::LoadUserSettings() {
+  InputSystem* input = input_;
+  keepSettings_ = play_ && folderOwned_ && !opt_.headless;
   settingsPath_ = platform::DataPath("settings.json");
   std::vector<std::string> settingsWarnings;
   settings_ = LoadSettings(settingsPath_, settingsWarnings);
@@ -242,6 +276,13 @@ int Run::Start() {
       SaveSettingsOrWarn(settingsPath_, settings_);
     });
   }
+  return kGoOn;
+}
+
+// The components, the map importer, sound at the player's volumes, the game and its options.
+int Run::InstallGame() {
+  Engine& engine = *engine_;
+  const Options& opt = opt_;
   register_engine_components();
   SceneLoader::SetMapImporter(ImportTiledMap);  // scenes name their levels' Tiled maps
   AudioOptions sound;
@@ -254,8 +295,14 @@ int Run::Start() {
   game::register_all();
   game::InstallReportSections(engine);
   for (const std::string& w : engine.options().Load(settings_.options)) Log::Warn(settingsPath_ + ": " + w);
-  // The player's language: this run's, else the Settings choice, else the system's. A headless
-  // or scripted run leaves the system out, so its reports read the same on every machine.
+  return kGoOn;
+}
+
+// The player's language: this run's, else the Settings choice, else the system's. A headless
+// or scripted run leaves the system out, so its reports read the same on every machine.
+int Run::SpeakLanguage() {
+  Engine& engine = *engine_;
+  const Options& opt = opt_;
   const bool scripted = opt.headless || opt.frames >= 0 || !opt.inputFile.empty() || opt.autoplay;
   const auto speak = [&engine, scripted](const std::string& choice) {
     engine.SetLanguage(ChooseLanguage(choice, scripted ? std::vector<std::string>{} : SystemLanguages(), ShippedLanguages()));
@@ -269,14 +316,19 @@ int Run::Start() {
     KeptOptions();
     SaveSettingsOrWarn(settingsPath_, settings_);
   });
+  return kGoOn;
+}
 
+// The scenes the command line names are the project's; --tiled-types writes its file and stops.
+int Run::WriteProjectFiles() {
+  Engine& engine = *engine_;
+  const Options& opt = opt_;
   const ProjectSettings& project = engine.project();
   if (!opt.scene.empty() && project.SceneIndex(opt.scene) < 0) {
     std::string known;
     for (const auto& s : project.scenes) known += (known.empty() ? "" : ", ") + s;
     return Fail(2, "unknown scene '" + opt.scene + "' (scenes: " + known + ")");
   }
-
   if (!opt.tiledTypesFile.empty()) {
     try {
       WriteTiledTypes(engine, opt.tiledTypesFile);
@@ -287,7 +339,12 @@ int Run::Start() {
   }
   for (const std::string& s : opt.checkScenes)
     if (project.SceneIndex(s) < 0) return Fail(2, "--check: unknown scene '" + s + "'");
+  return kGoOn;
+}
 
+// How the run draws: a window, a picture off screen for --screenshot, or nothing.
+std::optional<RenderOptions> Run::RenderOptionsOfRun() const {
+  const Options& opt = opt_;
   std::optional<RenderOptions> drawing;
   if (opt.check) {
   } else if (!opt.headless) {
@@ -315,57 +372,79 @@ int Run::Start() {
     drawing->height = opt.windowHeight;
     drawing->withinDisplay = false;
   }
+  return drawing;
+}
+
+int Run::InstallDrawing() {
+  Engine& engine = *engine_;
+  const std::optional<RenderOptions> drawing = RenderOptionsOfRun();
   presentation_ = InstallPresentation(engine, drawing);
   if (drawing && !presentation_.render)
     return Fail(1, "cannot draw (" + RenderSystem::LastError() + ")" +
-                       (opt.headless ? "" : "; use --headless where there is no display"));
+                       (opt_.headless ? "" : "; use --headless where there is no display"));
   ads::HouseAds::Install(engine, presentation_.render);  // the stand-in ad network
+  return kGoOn;
+}
 
-  if (opt.check) {
-    std::string replays = opt.replaysDir;
-    // Beside the assets (the source tree's), else below the folder the checker runs in (the
-    // build gives the program its own assets copy, so a designer runs it from the source root).
-    for (const std::filesystem::path& base :
-         {std::filesystem::path(engine.AssetsDir()) / "..", std::filesystem::current_path()}) {
-      if (!replays.empty()) break;
-      std::error_code ec;
-      const auto dir = std::filesystem::weakly_canonical(base / "tests" / "scenes" / "inputs", ec);
-      if (!ec && std::filesystem::is_directory(dir)) replays = dir.string();
-    }
-    try {
-      engine.LoadSceneNow(project.scenes.front());  // the save store the levels rely on
-    } catch (const std::exception& e) {
-      std::cout << e.what() << "\n";
-      return 3;
-    }
-    return CheckScenes(engine, opt.checkScenes, replays, std::cout, std::cerr) == 0 ? 0 : 3;
+// --check: the scenes are checked instead of played.
+int Run::CheckLevels() {
+  if (!opt_.check) return kGoOn;
+  Engine& engine = *engine_;
+  std::string replays = opt_.replaysDir;
+  // Beside the assets (the source tree's), else below the folder the checker runs in (the
+  // build gives the program its own assets copy, so a designer runs it from the source root).
+  for (const std::filesystem::path& base : {std::filesystem::path(engine.AssetsDir()) / "..", std::filesystem::current_path()}) {
+    if (!replays.empty()) break;
+    std::error_code ec;
+    const auto dir = std::filesystem::weakly_canonical(base / "tests" / "scenes" / "inputs", ec);
+    if (!ec && std::filesystem::is_directory(dir)) replays = dir.string();
   }
+  try {
+    engine.LoadSceneNow(engine.project().scenes.front());  // the save store the levels rely on
+  } catch (const std::exception& e) {
+    std::cout << e.what() << "\n";
+    return 3;
+  }
+  return CheckScenes(engine, opt_.checkScenes, replays, std::cout, std::cerr) == 0 ? 0 : 3;
+}
 
-  // The boot scene always runs first: it creates the save store the other scenes rely on.
+// The boot scene always runs first: it creates the save store the other scenes rely on.
+int Run::LoadFirstScenes() {
+  Engine& engine = *engine_;
+  const ProjectSettings& project = engine.project();
   try {
     engine.LoadSceneNow(project.scenes.front());
-    if (!opt.scene.empty() && opt.scene != project.scenes.front()) engine.LoadSceneNow(opt.scene);
+    if (!opt_.scene.empty() && opt_.scene != project.scenes.front()) engine.LoadSceneNow(opt_.scene);
   } catch (const std::exception& e) {
     return Fail(3, e.what());
   }
+  return kGoOn;
+}
 
+// Scripted input, recording, or the rule-based player.
+int Run::StartInput() {
+  const Options& opt = opt_;
   if (!opt.inputFile.empty()) {
     try {
-      input->PlayScript(input->LoadScript(opt.inputFile));
+      input_->PlayScript(input_->LoadScript(opt.inputFile));
     } catch (const std::exception& e) {
       return Fail(2, e.what());
     }
   }
-  if (!opt.recordFile.empty()) input->StartRecording();
+  if (!opt.recordFile.empty()) input_->StartRecording();
   if (opt.autoplay) {
-    autoplayer_.emplace(*input);
-    engine.AddReportSection("autoplay", [this]() -> nlohmann::ordered_json { return autoplayer_->Report(); });
+    autoplayer_.emplace(*input_);
+    engine_->AddReportSection("autoplay", [this]() -> nlohmann::ordered_json { return autoplayer_->Report(); });
   }
+  return kGoOn;
+}
 
+// Bounded and scripted runs step exactly 1/60 s; a headless run without --frames is bounded.
+void Run::StartFrameLoop() {
+  const Options& opt = opt_;
   fixedStep_ = opt.headless || opt.frames >= 0 || !opt.inputFile.empty() || opt.autoplay;
   limit_ = opt.frames >= 0 ? opt.frames : (opt.headless ? kDefaultHeadlessFrames : -1);
   last_ = Clock::now();
-  return -1;
 }
 
 bool Run::Frame() {
@@ -374,7 +453,7 @@ bool Run::Frame() {
   if (platform::QuitRequested()) return false;
   double dt = 1.0 / 60.0;
   if (!opt_.headless) {
-    if (!PumpEvents(engine)) return false;
+    if (!PumpEvents(engine, presentation_.render)) return false;
     const auto now = Clock::now();
     // Bounded and scripted runs keep the exact step, so a window gives the headless result.
     if (!fixedStep_) dt = std::clamp(std::chrono::duration<double>(now - last_).count(), 0.0, 0.1);

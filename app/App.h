@@ -39,15 +39,28 @@ class Run {
   void KeepSettings();
 
  private:
+  // Start's steps, in order; each returns the process's exit code, or -1 to go on.
+  int ReadCommandLine();
+  int StartPlatform();
+  int InstallEngine();
+  int LoadUserSettings();
+  int InstallGame();
+  int SpeakLanguage();
+  int WriteProjectFiles();
+  int InstallDrawing();
+  int CheckLevels();
+  int LoadFirstScenes();
+  int StartInput();
+  void StartFrameLoop();
+  std::optional<RenderOptions> RenderOptionsOfRun() const;
   void KeptOptions();
 
  public:
-
   const Options& options() const { return opt_; }
   Engine* engine() { return engine_.get(); }
   const Presentation& presentation() const { return presentation_; }
   bool fixedStep() const { return fixedStep_; }
-  bool LastFrameDue() const;  // the next frame is the last of a bounded run
+  bool LastFrameDue() const;   // the next frame is the last of a bounded run
   std::string Report() const;  // the --report JSON of the run so far, on one line
   const nlohmann::ordered_json& finalReport() const { return finalReport_; }
 
@@ -59,6 +72,8 @@ class Run {
   InputSystem* input_ = nullptr;
   AudioSystem* audio_ = nullptr;
   bool controllers_ = false;
+  bool play_ = false;          // a game is played (not --check or --tiled-types)
+  bool folderOwned_ = false;   // this copy saves into the data folder
   bool keepSettings_ = false;  // windowed play that owns its data folder writes settings.json
   std::string settingsPath_;
   UserSettings settings_, loadedSettings_;

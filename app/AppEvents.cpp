@@ -15,4 +15,13 @@ std::optional<bool> ApplicationPauseFor(const SDL_Event& e) {
   }
 }
 
+AppKey AppKeyFor(const SDL_Event& e) {
+  if (e.type != SDL_KEYDOWN || e.key.repeat) return AppKey::None;
+  const SDL_Keycode k = e.key.keysym.sym;
+  const bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
+  if (k == SDLK_F11 || (alt && (k == SDLK_RETURN || k == SDLK_KP_ENTER))) return AppKey::ToggleFullscreen;
+  if (k == SDLK_F3) return AppKey::ToggleGuides;
+  return AppKey::None;
+}
+
 }  // namespace td::app

@@ -220,6 +220,39 @@ bool IsUnder(const GameObject* go, const GameObject* root) {
   return false;
 }
 
+// What stands under the player: every solid collider but the player's own and the enemies', and a
+// platform on a path at either end of it.
+void GatherSurfaces(Engine& engine, const std::vector<const GameObject*>& players, const std::vector<const GameObject*>& riders,
+                    SceneFacts& f) {
+  for (GameObject* root : engine.RootObjects())
+    Walk(root, [&](GameObject* go) {
+      if (!go->activeInHierarchy() || go->tag == "Enemy") return;
+      if (std::any_of(players.begin(), players.end(), [&](const GameObject* p) { return IsUnder(go, p); })) return;
+      const GameObject* rider = nullptr;
+      for (const GameObject* r : riders)
+        if (IsUnder(go, r)) rider = r;
+      for (const auto& c : go->components()) {
+        const auto* col = dynamic_cast<const Collider2D*>(c.get());
+        if (!col || !col->IsEnabled() || col->isTrigger) continue;
+        const Box b = ColliderBox(*col);
+        f.surfaces.push_back({b.x0, b.x1, b.y1});
+        if (!rider) continue;
+        const Vec3 at = rider->transform()->position();
+        for (const char* type : {"MovingPlatform", "MovingPlatform1"}) {
+          const Component* path = ComponentNamed(rider, type);
+          if (!path) continue;
+          for (const char* end : {"pos1", "pos2"}) {
+            const FieldDesc* fd = path->Type().FindField(end);
+            const GameObject* to = fd ? ResolveLink(engine, fd->write(path->Type().self(const_cast<Component*>(path)))) : nullptr;
+            if (!to) continue;
+            const Vec3 p = to->transform()->position();
+            f.surfaces.push_back({b.x0 + p.x - at.x, b.x1 + p.x - at.x, b.y1 + p.y - at.y});
+          }
+        }
+      }
+    });
+}
+
 SceneFacts Gather(Engine& engine) {
   SceneFacts f;
   std::vector<const GameObject*> players, riders;  // riders: platforms on paths
@@ -283,35 +316,7 @@ SceneFacts Gather(Engine& engine) {
           f.solids.push_back(a);
       }
     });
-  // What stands under the player: every solid collider but the player's own and the enemies', and a
-  // platform on a path at either end of it.
-  for (GameObject* root : engine.RootObjects())
-    Walk(root, [&](GameObject* go) {
-      if (!go->activeInHierarchy() || go->tag == "Enemy") return;
-      if (std::any_of(players.begin(), players.end(), [&](const GameObject* p) { return IsUnder(go, p); })) return;
-      const GameObject* rider = nullptr;
-      for (const GameObject* r : riders)
-        if (IsUnder(go, r)) rider = r;
-      for (const auto& c : go->components()) {
-        const auto* col = dynamic_cast<const Collider2D*>(c.get());
-        if (!col || !col->IsEnabled() || col->isTrigger) continue;
-        const Box b = ColliderBox(*col);
-        f.surfaces.push_back({b.x0, b.x1, b.y1});
-        if (!rider) continue;
-        const Vec3 at = rider->transform()->position();
-        for (const char* type : {"MovingPlatform", "MovingPlatform1"}) {
-          const Component* path = ComponentNamed(rider, type);
-          if (!path) continue;
-          for (const char* end : {"pos1", "pos2"}) {
-            const FieldDesc* fd = path->Type().FindField(end);
-            const GameObject* to = fd ? ResolveLink(engine, fd->write(path->Type().self(const_cast<Component*>(path)))) : nullptr;
-            if (!to) continue;
-            const Vec3 p = to->transform()->position();
-            f.surfaces.push_back({b.x0 + p.x - at.x, b.x1 + p.x - at.x, b.y1 + p.y - at.y});
-          }
-        }
-      }
-    });
+  GatherSurfaces(engine, players, riders, f);
   return f;
 }
 
@@ -386,96 +391,153 @@ double ReplaySeconds(const std::string& text) {
   return static_cast<double>(last) / 60.0;
 }
 
-int CheckScenes(Engine& engine, const std::vector<std::string>& named, const std::string& replaysDir, std::ostream& out,
-                std::ostream& notes) {
-  int findings = 0;
-  auto finding = [&](const std::string& file, const std::string& object, const std::string& msg) {
-    out << file << ": " << (object.empty() ? "" : "'" + object + "': ") << msg << "\n";
-    ++findings;
-  };
-  const ProjectSettings& project = engine.project();
-  std::vector<std::string> scenes = named;
-  if (scenes.empty())
-    for (const std::string& s : project.scenes) {
-      if (engine.AssetExists("scenes/" + s + ".json"))
-        scenes.push_back(s);
-      else
-        notes << "not checked: scene '" << s << "' has no file yet\n";
-    }
+namespace {
 
-  std::set<std::string> named_strings;  // every string any scene, map or template holds
-  for (const std::string& scene : scenes) {
-    const std::string file = "scenes/" + scene + ".json";
-    if (project.SceneIndex(scene) < 0) {
-      finding(file, "", "scene '" + scene + "' is not in project.json's scene list");
-      continue;
-    }
-    if (!engine.AssetExists(file)) {
-      finding(file, "", "the scene file is missing");
-      continue;
-    }
-    // The loader goes on past a fault while collecting, so every broken field, object and
-    // reference of the scene and its map is named, and the checks below still run on the rest.
-    std::vector<std::string> faults;
-    bool loaded = true;
-    std::string mapFile;            // the map the scene places, where a designer fixes what it holds
-    std::set<std::string> ownRoots;  // the names of the scene file's own objects
-    try {
-      const Json doc = Json::parse(engine.ReadAssetText(file));
-      Strings(doc, named_strings);
-      if (doc.contains("map") && doc["map"].is_string()) mapFile = doc["map"].get<std::string>();
-      if (doc.contains("objects") && doc["objects"].is_array())
-        for (const Json& e : doc["objects"]) {
-          if (!e.is_object()) continue;
-          if (e.contains("name") && e["name"].is_string())
-            ownRoots.insert(e["name"].get<std::string>());
-          else if (e.contains("template") && e["template"].is_string())
-            try {
-              const Json& t = engine.TemplateJson(e["template"].get<std::string>());
-              ownRoots.insert(t.value("name", std::string("GameObject")));
-            } catch (const std::exception&) {  // the loader names a broken template
-            }
-        }
-      if (doc.contains("map") && doc["map"].is_string() && engine.AssetExists(doc["map"].get<std::string>())) {
-        try {
-          Strings(Json::parse(engine.ReadAssetText(doc["map"].get<std::string>())), named_strings);
-        } catch (const Json::exception&) {  // not JSON: the loader says what is wrong with it
-        }
+// One checker run: the findings so far and every string the checked files hold.
+class Checker {
+ public:
+  Checker(Engine& engine, std::string replaysDir, std::ostream& out, std::ostream& notes)
+      : engine_(engine), replaysDir_(std::move(replaysDir)), out_(out), notes_(notes) {}
+
+  int findings() const { return findings_; }
+
+  // The scenes named, or every project scene whose file exists.
+  std::vector<std::string> ScenesToCheck(const std::vector<std::string>& named) {
+    std::vector<std::string> scenes = named;
+    if (scenes.empty())
+      for (const std::string& s : engine_.project().scenes) {
+        if (engine_.AssetExists("scenes/" + s + ".json"))
+          scenes.push_back(s);
+        else
+          notes_ << "not checked: scene '" << s << "' has no file yet\n";
       }
-      SceneLoader::CollectFaults(&faults);
-      engine.LoadSceneNow(scene);
-    } catch (const std::exception& e) {
-      faults.push_back(e.what());
-      loaded = false;
-    }
-    SceneLoader::CollectFaults(nullptr);
-    for (const std::string& fault : faults) {
-      out << fault << "\n";  // the loader's message names the file, object, component and field
-      ++findings;
-    }
-    if (!loaded) continue;
-    // An object the map placed is named with the map's file.
-    auto fileOf = [&](const std::string& object) {
-      return mapFile.empty() || ownRoots.count(object.substr(0, object.find('/'))) ? file : mapFile;
-    };
-    const SceneFacts f = Gather(engine);
+    return scenes;
+  }
+
+  void CheckScene(const std::string& scene) {
+    file_ = "scenes/" + scene + ".json";
+    if (!Listed(scene) || !LoadScene(scene)) return;
+    const SceneFacts f = Gather(engine_);
     // The practice scenes (Sandbox, TestLevel) have no way out; the numbered levels must, and a
     // scene of another name can ask to be checked as one.
     const bool declared = f.game && BoolField(f.game, "isLevel");
     const bool numbered =
         declared || (scene.rfind("Level", 0) == 0 && scene.size() > 5 && std::isdigit(static_cast<unsigned char>(scene[5])));
     if (f.game && !numbered)
-      notes << file << ": checked as a practice scene (its name is not LevelN): no exit, CoinToZero, three stars or "
-                       "countdown is asked for; name it LevelN, or set GameCtrl.isLevel, to check it as a level\n";
+      notes_ << file_
+             << ": checked as a practice scene (its name is not LevelN): no exit, CoinToZero, three stars or "
+                "countdown is asked for; name it LevelN, or set GameCtrl.isLevel, to check it as a level\n";
     if (!f.game) {  // not a level (menus, the boot scene), unless the level select opens it
       if (numbered)
-        finding(file, f.gameObject,
+        Finding(file_, f.gameObject,
                 "has no GameCtrl component, so the level cannot be played (no lives, score, countdown or "
                 "level-complete panel); add the GameCtrl with its references");
-      continue;
+      return;
     }
+    CheckLevelParts(f, numbered);
+    CheckLinksAndPlaces(f);
+    if (numbered) CheckCoinToZero(f);
+    CheckStars(f, numbered);
+    CheckCountdown(f, scene);
+  }
+
+  // Templates no scene, map or other template names: only meaningful when every scene is checked.
+  void CheckUnusedTemplates() {
+    std::error_code ec;
+    std::vector<std::string> templates;
+    for (const auto& e : fs::directory_iterator(engine_.AssetsDir() + "templates", ec))
+      if (e.path().extension() == ".json") templates.push_back(e.path().stem().string());
+    std::sort(templates.begin(), templates.end());
+    for (const std::string& t : templates) {
+      try {
+        std::set<std::string> own;  // a template naming itself does not use itself
+        Strings(engine_.TemplateJson(t), own);
+        own.erase(t);
+        namedStrings_.insert(own.begin(), own.end());
+      } catch (const std::exception& e) {
+        out_ << e.what() << "\n";
+        ++findings_;
+      }
+    }
+    for (const std::string& t : templates)
+      if (!namedStrings_.count(t)) notes_ << "warning: templates/" << t << ".json: no scene, map or template uses it\n";
+  }
+
+ private:
+  void Finding(const std::string& file, const std::string& object, const std::string& msg) {
+    out_ << file << ": " << (object.empty() ? "" : "'" + object + "': ") << msg << "\n";
+    ++findings_;
+  }
+
+  // An object the map placed is named with the map's file.
+  const std::string& FileOf(const std::string& object) const {
+    return mapFile_.empty() || ownRoots_.count(object.substr(0, object.find('/'))) ? file_ : mapFile_;
+  }
+
+  bool Listed(const std::string& scene) {
+    if (engine_.project().SceneIndex(scene) < 0) {
+      Finding(file_, "", "scene '" + scene + "' is not in project.json's scene list");
+      return false;
+    }
+    if (!engine_.AssetExists(file_)) {
+      Finding(file_, "", "the scene file is missing");
+      return false;
+    }
+    return true;
+  }
+
+  // The scene file's own objects and its map, and every string both hold.
+  void ReadSceneFile() {
+    const Json doc = Json::parse(engine_.ReadAssetText(file_));
+    Strings(doc, namedStrings_);
+    if (doc.contains("map") && doc["map"].is_string()) mapFile_ = doc["map"].get<std::string>();
+    if (doc.contains("objects") && doc["objects"].is_array())
+      for (const Json& e : doc["objects"]) {
+        if (!e.is_object()) continue;
+        if (e.contains("name") && e["name"].is_string())
+          ownRoots_.insert(e["name"].get<std::string>());
+        else if (e.contains("template") && e["template"].is_string())
+          try {
+            const Json& t = engine_.TemplateJson(e["template"].get<std::string>());
+            ownRoots_.insert(t.value("name", std::string("GameObject")));
+          } catch (const std::exception&) {  // the loader names a broken template
+          }
+      }
+    if (!mapFile_.empty() && engine_.AssetExists(mapFile_)) {
+      try {
+        Strings(Json::parse(engine_.ReadAssetText(mapFile_)), namedStrings_);
+      } catch (const Json::exception&) {  // not JSON: the loader says what is wrong with it
+      }
+    }
+  }
+
+  // The loader goes on past a fault while collecting, so every broken field, object and
+  // reference of the scene and its map is named, and the checks after it still run on the rest.
+  bool LoadScene(const std::string& scene) {
+    mapFile_.clear();  // the map the scene places, where a designer fixes what it holds
+    ownRoots_.clear();
+    std::vector<std::string> faults;
+    bool loaded = true;
+    try {
+      ReadSceneFile();
+      SceneLoader::CollectFaults(&faults);
+      engine_.LoadSceneNow(scene);
+    } catch (const std::exception& e) {
+      faults.push_back(e.what());
+      loaded = false;
+    }
+    SceneLoader::CollectFaults(nullptr);
+    for (const std::string& fault : faults) {
+      out_ << fault << "\n";  // the loader's message names the file, object, component and field
+      ++findings_;
+    }
+    return loaded;
+  }
+
+  // GameCtrl's references and one each of the objects a level is played with.
+  void CheckLevelParts(const SceneFacts& f, bool numbered) {
     for (const std::string& field : MissingLevelParts(f.game))
-      finding(file, PathOf(f.game->gameObject()),
+      Finding(file_, PathOf(f.game->gameObject()),
               "GameCtrl." + field + " is not set, so the level stops where the game first uses it; set it");
     for (const char* role : {"player", "exit or lever", "camera", "HUD"}) {
       if (!numbered && std::string(role) == "exit or lever") continue;
@@ -485,30 +547,39 @@ int CheckScenes(Engine& engine, const std::vector<std::string>& named, const std
       std::string which;
       if (n)
         for (const auto& p : it->second) which += (which.empty() ? " (" : ", ") + p;
-      finding(file, "",
+      Finding(file_, "",
               std::string("has ") + std::to_string(n) + " " + role + (n ? which + ")" : "") + "; a level needs exactly one");
     }
+  }
+
+  // Links left unset, places out of reach and falls with nothing below.
+  void CheckLinksAndPlaces(const SceneFacts& f) {
     for (const auto& [path, field] : f.unlinked)
-      finding(fileOf(path), path,
-              field + " is not set, so the object fails with \"missing reference\" once the level plays; link it to an "
-                      "object (in Tiled, pick one for the property; a point object will do)");
-    PlacesToReach(engine, f, [&](const std::string& object, const std::string& msg) { finding(fileOf(object), object, msg); });
-    for (const auto& [c0, c1] : EndlessFalls(f.solids, f.kills, engine.levelBounds()))
-      finding(file, "",
+      Finding(FileOf(path), path,
+              field +
+                  " is not set, so the object fails with \"missing reference\" once the level plays; link it to an "
+                  "object (in Tiled, pick one for the property; a point object will do)");
+    PlacesToReach(engine_, f, [&](const std::string& object, const std::string& msg) { Finding(FileOf(object), object, msg); });
+    for (const auto& [c0, c1] : EndlessFalls(f.solids, f.kills, engine_.levelBounds()))
+      Finding(file_, "",
               "a body falls forever at map columns " + std::to_string(c0) + " to " + std::to_string(c1) + " (x " +
                   std::to_string(c0) + " to " + std::to_string(c1 + 1) +
                   "): no ground and no kill or clean-up volume below; put a KillZone under it");
-    const std::string gameObject = PathOf(f.game->gameObject());
-    // Stars rate this attempt's coins only when the count is emptied where the player starts.
-    if (numbered && !f.playerStart.empty()) {
-      const bool emptied = std::any_of(f.coinToZero.begin(), f.coinToZero.end(), [&](const Box& v) {
-        return std::any_of(f.playerStart.begin(), f.playerStart.end(), [&](const Box& p) { return v.Overlaps(p); });
-      });
-      if (!emptied)
-        finding(fileOf(f.roles.at("player").front()), f.roles.at("player").front(),
-                "no \"CoinToZero\" volume over the player's start, so the coin count (and the stars) carries over from "
-                "earlier levels and deaths; place a CoinToZero where the player starts");
-    }
+  }
+
+  // Stars rate this attempt's coins only when the count is emptied where the player starts.
+  void CheckCoinToZero(const SceneFacts& f) {
+    if (f.playerStart.empty()) return;
+    const bool emptied = std::any_of(f.coinToZero.begin(), f.coinToZero.end(), [&](const Box& v) {
+      return std::any_of(f.playerStart.begin(), f.playerStart.end(), [&](const Box& p) { return v.Overlaps(p); });
+    });
+    if (!emptied)
+      Finding(FileOf(f.roles.at("player").front()), f.roles.at("player").front(),
+              "no \"CoinToZero\" volume over the player's start, so the coin count (and the stars) carries over from "
+              "earlier levels and deaths; place a CoinToZero where the player starts");
+  }
+
+  void CheckStars(const SceneFacts& f, bool numbered) {
     if (f.levelComplete && numbered) {  // practice scenes rate nothing the level select shows
       // Stars count the coins picked up (a big coin counts one), whatever the threshold is called.
       const auto three = NumberField(f.levelComplete, "ScoreForThreeStars");
@@ -517,57 +588,57 @@ int CheckScenes(Engine& engine, const std::vector<std::string>& named, const std
         std::ostringstream m;
         m << "LevelCompleteCtrl.ScoreForThreeStars is " << *three << " coins, but the level holds only " << coins << " ("
           << f.coins << " coins and " << f.bigCoins << " big coins); lower it or add coins";
-        finding(file, PathOf(f.levelComplete->gameObject()), m.str());
+        Finding(file_, PathOf(f.levelComplete->gameObject()), m.str());
       }
     } else if (numbered) {
-      finding(file, "", "has no LevelCompleteCtrl, so the level cannot be rated; keep the HUD's level-complete panel");
+      Finding(file_, "", "has no LevelCompleteCtrl, so the level cannot be rated; keep the HUD's level-complete panel");
     } else if (!f.levelComplete) {
-      notes << file << ": three stars not checked (no LevelCompleteCtrl)\n";
-    }
-    // The completion replay: LevelN-complete.input, or the boss level's LevelN-boss.input.
-    std::string replay;
-    for (const char* kind : {"-complete.input", "-boss.input"})
-      if (replay.empty() && !replaysDir.empty() && std::ifstream(replaysDir + "/" + scene + kind))
-        replay = replaysDir + "/" + scene + kind;
-    std::ifstream in(replay);
-    if (!replay.empty() && in) {
-      std::stringstream ss;
-      ss << in.rdbuf();
-      const double need = std::max(ReplaySeconds(ss.str()) * kTimeFactor, kTimeFloor);
-      const double maxTime = NumberField(f.game, "maxTime").value_or(0);
-      if (maxTime < need) {
-        std::ostringstream m;
-        m << "GameCtrl.maxTime is " << maxTime << " s, but the completion replay " << fs::path(replay).filename().string()
-          << " needs " << ReplaySeconds(ss.str()) << " s; give at least " << std::ceil(need) << " s";
-        finding(file, gameObject, m.str());
-      }
-    } else {
-      notes << file << ": countdown not checked (no " << scene << "-complete.input)\n";
+      notes_ << file_ << ": three stars not checked (no LevelCompleteCtrl)\n";
     }
   }
 
-  // Templates no scene, map or other template names: only meaningful when every scene is checked.
-  if (named.empty()) {
-    std::error_code ec;
-    std::vector<std::string> templates;
-    for (const auto& e : fs::directory_iterator(engine.AssetsDir() + "templates", ec))
-      if (e.path().extension() == ".json") templates.push_back(e.path().stem().string());
-    std::sort(templates.begin(), templates.end());
-    for (const std::string& t : templates) {
-      try {
-        std::set<std::string> own;  // a template naming itself does not use itself
-        Strings(engine.TemplateJson(t), own);
-        own.erase(t);
-        named_strings.insert(own.begin(), own.end());
-      } catch (const std::exception& e) {
-        out << e.what() << "\n";
-        ++findings;
-      }
+  // The completion replay: LevelN-complete.input, or the boss level's LevelN-boss.input.
+  void CheckCountdown(const SceneFacts& f, const std::string& scene) {
+    std::string replay;
+    for (const char* kind : {"-complete.input", "-boss.input"})
+      if (replay.empty() && !replaysDir_.empty() && std::ifstream(replaysDir_ + "/" + scene + kind))
+        replay = replaysDir_ + "/" + scene + kind;
+    std::ifstream in(replay);
+    if (replay.empty() || !in) {
+      notes_ << file_ << ": countdown not checked (no " << scene << "-complete.input)\n";
+      return;
     }
-    for (const std::string& t : templates)
-      if (!named_strings.count(t)) notes << "warning: templates/" << t << ".json: no scene, map or template uses it\n";
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const double need = std::max(ReplaySeconds(ss.str()) * kTimeFactor, kTimeFloor);
+    const double maxTime = NumberField(f.game, "maxTime").value_or(0);
+    if (maxTime < need) {
+      std::ostringstream m;
+      m << "GameCtrl.maxTime is " << maxTime << " s, but the completion replay " << fs::path(replay).filename().string()
+        << " needs " << ReplaySeconds(ss.str()) << " s; give at least " << std::ceil(need) << " s";
+      Finding(file_, PathOf(f.game->gameObject()), m.str());
+    }
   }
-  return findings;
+
+  Engine& engine_;
+  const std::string replaysDir_;
+  std::ostream& out_;
+  std::ostream& notes_;
+  int findings_ = 0;
+  std::set<std::string> namedStrings_;  // every string any scene, map or template holds
+  std::string file_;                    // the scene file being checked
+  std::string mapFile_;
+  std::set<std::string> ownRoots_;  // the names of the scene file's own objects
+};
+
+}  // namespace
+
+int CheckScenes(Engine& engine, const std::vector<std::string>& named, const std::string& replaysDir, std::ostream& out,
+                std::ostream& notes) {
+  Checker checker(engine, replaysDir, out, notes);
+  for (const std::string& scene : checker.ScenesToCheck(named)) checker.CheckScene(scene);
+  if (named.empty()) checker.CheckUnusedTemplates();
+  return checker.findings();
 }
 
 }  // namespace td::app

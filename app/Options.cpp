@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <optional>
+#include <string_view>
+#include <utility>
 
 #include "app/Language.h"
 
@@ -64,110 +66,122 @@ bool ParseSeed(const std::string& s, uint64_t& out) {
   auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
   return ec == std::errc() && p == s.data() + s.size();
 }
+
+// The options that only switch something on.
+bool* Switch(Options& o, const std::string& name) {
+  if (name == "--help" || name == "-h") return &o.help;
+  if (name == "--version" || name == "-v") return &o.version;
+  if (name == "--autoplay") return &o.autoplay;
+  if (name == "--headless") return &o.headless;
+  return nullptr;
+}
+
+// The options whose value is kept as given: files, folders, a scene's name.
+std::string* TextOption(Options& o, const std::string& name) {
+  static const std::pair<std::string_view, std::string Options::*> kText[] = {
+      {"--tiled-types", &Options::tiledTypesFile},
+      {"--replays", &Options::replaysDir},
+      {"--assets", &Options::assetsDir},
+      {"--data-dir", &Options::dataDir},
+      {"--scene", &Options::scene},
+      {"--report", &Options::reportFile},
+      {"--input", &Options::inputFile},
+      {"--record", &Options::recordFile},
+      {"--screenshot", &Options::screenshotFile},
+  };
+  for (const auto& [n, field] : kText)
+    if (name == n) return &(o.*field);
+  return nullptr;
+}
+
+// The options whose value is read as a choice, a number or a size: each returns what is wrong
+// with the value, or nothing.
+using ValueReader = std::string (*)(Options&, const std::string&);
+
+std::string ReadDevice(Options& o, const std::string& v) {
+  o.device = platform::ParseDeviceType(v);
+  return o.device ? "" : "--device must be desktop or handheld, not '" + v + "'";
+}
+std::string ReadFrames(Options& o, const std::string& v) {
+  return ParseCount(v, o.frames) ? "" : "--frames needs a whole number of frames, not '" + v + "'";
+}
+std::string ReadSeed(Options& o, const std::string& v) {
+  if (!ParseSeed(v, o.seed)) return "--seed needs a non-negative whole number, not '" + v + "'";
+  o.seedGiven = true;
+  return "";
+}
+std::string ReadLanguage(Options& o, const std::string& v) {
+  const auto& codes = ShippedLanguages();
+  if (std::find(codes.begin(), codes.end(), v) == codes.end()) {
+    std::string list;
+    for (const auto& c : codes) list += (list.empty() ? "" : ", ") + c;
+    return "--language needs one of " + list + ", not '" + v + "'";
+  }
+  o.language = v;
+  return "";
+}
+std::string ReadWindow(Options& o, const std::string& v) {
+  return ParseSize(v, o.windowWidth, o.windowHeight)
+             ? ""
+             : "--window needs a size like 1280x720 (each side 160 to 8192), not '" + v + "'";
+}
+
+ValueReader ReaderOf(const std::string& name) {
+  static const std::pair<std::string_view, ValueReader> kReaders[] = {
+      {"--device", ReadDevice},     {"--frames", ReadFrames}, {"--seed", ReadSeed},
+      {"--language", ReadLanguage}, {"--window", ReadWindow},
+  };
+  for (const auto& [n, read] : kReaders)
+    if (name == n) return read;
+  return nullptr;
+}
+
+// One option at args[i] (i moves past the values it takes); what is wrong with it, or nothing.
+// "--name=value" is the same as "--name value".
+std::string TakeOption(Options& o, const std::vector<std::string>& args, size_t& i) {
+  std::string name = args[i];
+  std::optional<std::string> attached;
+  if (const size_t eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
+    attached = name.substr(eq + 1);
+    name.resize(eq);
+  }
+  const auto value = [&](std::string& out) -> std::string {
+    if (attached) {
+      out = *attached;
+    } else if (i + 1 < args.size()) {
+      out = args[++i];
+    }
+    return out.empty() ? name + " needs a value" : "";
+  };
+  if (bool* on = Switch(o, name)) {
+    *on = true;
+  } else if (name == "--check") {
+    o.check = true;
+    while (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) o.checkScenes.push_back(args[++i]);
+  } else if (std::string* text = TextOption(o, name)) {
+    return value(*text);
+  } else if (const ValueReader read = ReaderOf(name)) {
+    std::string v;
+    if (std::string fault = value(v); !fault.empty()) return fault;
+    return read(o, v);
+  } else {
+    return "unknown option '" + name + "'";
+  }
+  return attached ? name + " takes no value" : "";
+}
+
+// Options that do not go together.
+std::string CombinationFault(const Options& o) {
+  if (o.autoplay && !o.inputFile.empty()) return "--autoplay and --input both drive the player; give one";
+  if (!o.screenshotFile.empty() && o.frames < 0) return "--screenshot needs --frames N";
+  return "";
+}
 }  // namespace
 
 ParseResult ParseArgs(const std::vector<std::string>& args) {
   ParseResult r;
-  Options& o = r.options;
-  for (size_t i = 0; i < args.size(); ++i) {
-    // "--name=value" is the same as "--name value".
-    std::string a = args[i];
-    std::optional<std::string> attached;
-    if (const size_t eq = a.find('='); a.rfind("--", 0) == 0 && eq != std::string::npos) {
-      attached = a.substr(eq + 1);
-      a.resize(eq);
-    }
-    bool valueTaken = false;
-    auto value = [&](std::string& out) -> bool {
-      valueTaken = true;
-      if (attached) {
-        out = *attached;
-      } else if (i + 1 < args.size()) {
-        out = args[++i];
-      }
-      if (out.empty()) {
-        r.error = a + " needs a value";
-        return false;
-      }
-      return true;
-    };
-    std::string v;
-    if (a == "--help" || a == "-h") {
-      o.help = true;
-    } else if (a == "--version" || a == "-v") {
-      o.version = true;
-    } else if (a == "--check") {
-      o.check = true;
-      while (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) o.checkScenes.push_back(args[++i]);
-    } else if (a == "--tiled-types") {
-      if (!value(o.tiledTypesFile)) return r;
-    } else if (a == "--replays") {
-      if (!value(o.replaysDir)) return r;
-    } else if (a == "--autoplay") {
-      o.autoplay = true;
-    } else if (a == "--headless") {
-      o.headless = true;
-    } else if (a == "--assets") {
-      if (!value(o.assetsDir)) return r;
-    } else if (a == "--data-dir") {
-      if (!value(o.dataDir)) return r;
-    } else if (a == "--scene") {
-      if (!value(o.scene)) return r;
-    } else if (a == "--report") {
-      if (!value(o.reportFile)) return r;
-    } else if (a == "--input") {
-      if (!value(o.inputFile)) return r;
-    } else if (a == "--record") {
-      if (!value(o.recordFile)) return r;
-    } else if (a == "--screenshot") {
-      if (!value(o.screenshotFile)) return r;
-    } else if (a == "--device") {
-      if (!value(v)) return r;
-      o.device = platform::ParseDeviceType(v);
-      if (!o.device) {
-        r.error = "--device must be desktop or handheld, not '" + v + "'";
-        return r;
-      }
-    } else if (a == "--frames") {
-      if (!value(v)) return r;
-      if (!ParseCount(v, o.frames)) {
-        r.error = "--frames needs a whole number of frames, not '" + v + "'";
-        return r;
-      }
-    } else if (a == "--seed") {
-      if (!value(v)) return r;
-      if (!ParseSeed(v, o.seed)) {
-        r.error = "--seed needs a non-negative whole number, not '" + v + "'";
-        return r;
-      }
-      o.seedGiven = true;
-    } else if (a == "--language") {
-      if (!value(v)) return r;
-      const auto& codes = ShippedLanguages();
-      if (std::find(codes.begin(), codes.end(), v) == codes.end()) {
-        std::string list;
-        for (const auto& c : codes) list += (list.empty() ? "" : ", ") + c;
-        r.error = "--language needs one of " + list + ", not '" + v + "'";
-        return r;
-      }
-      o.language = v;
-    } else if (a == "--window") {
-      if (!value(v)) return r;
-      if (!ParseSize(v, o.windowWidth, o.windowHeight)) {
-        r.error = "--window needs a size like 1280x720 (each side 160 to 8192), not '" + v + "'";
-        return r;
-      }
-    } else {
-      r.error = "unknown option '" + a + "'";
-      return r;
-    }
-    if (attached && !valueTaken) {
-      r.error = a + " takes no value";
-      return r;
-    }
-  }
-  if (!o.screenshotFile.empty() && o.frames < 0) r.error = "--screenshot needs --frames N";
-  if (o.autoplay && !o.inputFile.empty()) r.error = "--autoplay and --input both drive the player; give one";
+  for (size_t i = 0; i < args.size() && r.error.empty(); ++i) r.error = TakeOption(r.options, args, i);
+  if (r.error.empty()) r.error = CombinationFault(r.options);
   return r;
 }
 

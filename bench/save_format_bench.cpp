@@ -36,14 +36,4 @@ void BM_SaveRoundTripFreshRecord(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveRoundTripFreshRecord);
 
-// The general reader, which takes streams of other writers' layouts.
-void BM_DeserializeAnyLayoutFreshRecord(benchmark::State& state) {
-  const auto bytes = td::BinaryFormatter::Serialize(td::MakeFreshGameData());
-  for (auto _ : state) {
-    auto data = td::BinaryFormatter::DeserializeAnyLayout(bytes);
-    benchmark::DoNotOptimize(data);
-  }
-}
-BENCHMARK(BM_DeserializeAnyLayoutFreshRecord);
-
 }  // namespace

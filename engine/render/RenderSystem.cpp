@@ -198,13 +198,6 @@ void RenderSystem::HandleEvent(const SDL_Event& e) {
       fullscreenSize_ = {0, 0};
     }
   }
-  if (e.type != SDL_KEYDOWN || e.key.repeat) return;
-  const SDL_Keycode k = e.key.keysym.sym;
-  const bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
-  if (k == SDLK_F11 || (alt && (k == SDLK_RETURN || k == SDLK_KP_ENTER)))
-    ToggleFullscreen();
-  else if (k == SDLK_F3)
-    engine_.drawGizmos = !engine_.drawGizmos;
 }
 
 bool RenderSystem::IsFullscreen() const {

@@ -56,7 +56,7 @@ struct DrawStats {
 };
 
 // Draws the frame: the main camera's background, the world's sprites and tile maps, the overlays
-// (the UI registers itself as one) and the debug guides. F11 or Alt+Enter toggles desktop fullscreen, F3 the guides.
+// (the UI registers itself as one) and the debug guides (while Engine::drawGizmos is on).
 class RenderSystem : public EngineSystem {
  public:
   // nullptr when no window or renderer can be made; the reason is logged and in LastError().

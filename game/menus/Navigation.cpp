@@ -45,6 +45,7 @@ void SceneChanger::ResetProgress() {
     DataCtrl* store = DataCtrl::instance.Get();
     if (!store || !store->data) throw MissingReference("missing reference: no save store with a game record");
     if (auto& table = store->data->levelData) {
+      // The game's rule, as GameCtrl::LockLevel: entries 2 to 13 locked, stars of 0 to 12 cleared.
       for (size_t i = 2; i <= 13 && i < table->size(); ++i)
         if ((*table)[i]) (*table)[i]->isUnlocked = false;
       for (size_t k = 0; k <= 12 && k < table->size(); ++k)

@@ -271,6 +271,7 @@ void GameCtrl::CheckLives() {
     DataCtrl::instance->SaveData(Record());
     Invoke(&GameCtrl::RestartLevel, restartDelay);
   } else {
+    // The game's rule: a game over gives nine lives, not the fresh record's three.
     Record().lives = 9;
     DataCtrl::instance->SaveData(Record());
     Invoke(&GameCtrl::GameOver, restartDelay);
@@ -334,6 +335,8 @@ void GameCtrl::UnlockLevel(int levelNumber) {
 void GameCtrl::LockLevel() {
   auto& table = Record().levelData;
   if (!table) return;
+  // The game's rule: a reset locks entries 2 to 13 (levels 2 to 13; level 1 stays open) and
+  // clears the stars of entries 0 to 12 (levels 1 to 13).
   for (size_t i = 2; i <= 13 && i < table->size(); ++i)
     if ((*table)[i]) (*table)[i]->isUnlocked = false;
   for (int k = 0; k <= 12; ++k) SetStarsAwarded(k, 0);

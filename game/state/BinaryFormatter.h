@@ -25,6 +25,7 @@ class SaveFormatError : public std::runtime_error {
 
 // Writer and reader of the save-file stream (.NET Remoting Binary Format, one GameData
 // object graph). The reader treats its input as untrusted and refuses it as a whole.
+// SaveRecords.h holds the stream's vocabulary, SaveWriter.cpp the writer, SaveReader.cpp the reader.
 struct BinaryFormatter {
   // Simple name of the module holding the record classes, written in the library record.
   static constexpr std::string_view kLibraryName = "thistledown_game";
@@ -33,11 +34,8 @@ struct BinaryFormatter {
   static constexpr size_t kMaxArrayLength = 65536;
 
   static std::vector<uint8_t> Serialize(const GameData& data);
-  // A stream in Serialize's own layout is read straight through; any other goes through
-  // DeserializeAnyLayout. Both give the same record or the same refusal.
+  // Takes any object order, record kinds and ids another writer may use, Serialize's among them.
   static GameData Deserialize(std::span<const uint8_t> bytes);
-  // The general reader: any object order, record kinds and ids another writer may use.
-  static GameData DeserializeAnyLayout(std::span<const uint8_t> bytes);
 };
 
 }  // namespace td

@@ -124,12 +124,17 @@ std::vector<uint8_t> DataCtrl::SeedBytes() {
   }
 }
 
-void DataCtrl::UseSeedInMemory() { data = std::make_shared<GameData>(BinaryFormatter::Deserialize(SeedBytes())); }
+std::shared_ptr<GameData> DataCtrl::FittedToProject(GameData record) const {
+  FitLevelTable(record, LastNumberedLevel(gameObject()->engine()->project().scenes));
+  return std::make_shared<GameData>(std::move(record));
+}
+
+void DataCtrl::UseSeedInMemory() { data = FittedToProject(BinaryFormatter::Deserialize(SeedBytes())); }
 
 void DataCtrl::CopyDB() {
   const std::vector<uint8_t> seed = SeedBytes();
   // In memory first: play goes on from the seed even when it cannot be written.
-  data = std::make_shared<GameData>(BinaryFormatter::Deserialize(seed));
+  data = FittedToProject(BinaryFormatter::Deserialize(seed));
   if (WriteSave(seed)) RefreshData();
 }
 
@@ -167,7 +172,8 @@ void DataCtrl::RefreshData() {
     if (!data) CopyDB();
     return;
   }
-  data = std::make_shared<GameData>(std::move(record));
+  // `known` stays the file's bytes: a table grown here is no change made by someone else.
+  data = FittedToProject(std::move(record));
   known = std::move(bytes);
   Log::Write("Data Refreshed");
 }

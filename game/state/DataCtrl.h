@@ -62,6 +62,8 @@ class DataCtrl : public Behaviour {
   void CopyDB();
   void KeepDamagedFile(const std::string& fault);
   void UseSeedInMemory();
+  // The record with its level table grown to the project's numbered levels.
+  std::shared_ptr<GameData> FittedToProject(GameData record) const;
   bool WriteSave(std::span<const uint8_t> bytes);
   // A short line over everything, for a few seconds; the save store's own, so it lives on
   // through scene loads.

@@ -1,17 +1,43 @@
 #include "game/state/GameData.h"
 
+#include <algorithm>
+#include <string_view>
+
 namespace td {
 
-GameData MakeFreshGameData() {
+namespace {
+// Entry i of a fresh table: only level 1 is open, nothing won yet.
+LevelData FreshEntry(int i) { return LevelData{.levelNumber = i, .isUnlocked = (i == 1), .starsAwarded = 0}; }
+// The entries every build's table has: level 1's stars (entry 0) and its unlock flag (entry 1).
+constexpr size_t kLeastLevelEntries = 2;
+}  // namespace
+
+int LastNumberedLevel(const std::vector<std::string>& scenes) {
+  constexpr std::string_view kPrefix = "Level";
+  int last = 0;
+  for (const std::string& name : scenes) {
+    if (name.size() <= kPrefix.size() || name.size() > kPrefix.size() + 4 || name.compare(0, kPrefix.size(), kPrefix) != 0)
+      continue;
+    int n = 0;
+    bool digits = true;
+    for (size_t i = kPrefix.size(); i < name.size(); ++i) {
+      digits = digits && name[i] >= '0' && name[i] <= '9';
+      n = n * 10 + (name[i] - '0');
+    }
+    if (digits) last = std::max(last, n);
+  }
+  return last;
+}
+
+GameData MakeFreshGameData(int lastLevel) {
   GameData data;
   data.coinCount = 0;
   data.lives = 3;
   data.score = 0;
   data.keyFound = std::vector<bool>(kKeyCount, false);
   std::vector<std::optional<LevelData>> table;
-  table.reserve(kLevelTableSize);
-  for (int i = 0; i < kLevelTableSize; ++i)
-    table.push_back(LevelData{.levelNumber = i, .isUnlocked = (i == 1), .starsAwarded = 0});
+  table.reserve(static_cast<size_t>(lastLevel) + 1);
+  for (int i = 0; i <= lastLevel; ++i) table.push_back(FreshEntry(i));
   data.levelData = std::move(table);
   // Both markers pending: the first-run setup and the first level start still have to run.
   data.isFirstBoot = true;
@@ -19,6 +45,14 @@ GameData MakeFreshGameData() {
   data.playSound = true;
   data.playMusic = true;
   return data;
+}
+
+bool FitLevelTable(GameData& data, int lastLevel) {
+  if (!data.levelData) return false;
+  auto& table = *data.levelData;
+  const size_t before = table.size();
+  for (int i = static_cast<int>(before); i <= lastLevel; ++i) table.push_back(FreshEntry(i));
+  return table.size() != before;
 }
 
 std::string RecordFault(const GameData& data) {
@@ -31,9 +65,10 @@ std::string RecordFault(const GameData& data) {
   if (!data.keyFound || data.keyFound->size() != kKeyCount)
     return "the key array has " + (data.keyFound ? n(static_cast<long long>(data.keyFound->size())) : std::string("no")) +
            " entries, not " + n(kKeyCount);
-  if (!data.levelData || data.levelData->size() != kLevelTableSize)
-    return "the level table has " + (data.levelData ? n(static_cast<long long>(data.levelData->size())) : std::string("no")) +
-           " entries, not " + n(kLevelTableSize);
+  if (!data.levelData) return "the level table has no entries";
+  if (const size_t size = data.levelData->size(); size < kLeastLevelEntries)
+    return "the level table has " + (size == 1 ? std::string("1 entry") : n(static_cast<long long>(size)) + " entries") +
+           ", too few for level 1 (entries 0 and 1)";
   for (size_t i = 0; i < data.levelData->size(); ++i) {
     const auto& entry = (*data.levelData)[i];
     const std::string which = "level table entry " + n(static_cast<long long>(i));

@@ -32,18 +32,29 @@ struct GameData {
   bool operator==(const GameData&) const = default;
 };
 
-// Entries the level code addresses without a length test (stars on 0..12, flags on 1..13).
-inline constexpr int kLevelTableSize = 14;
+// The numbered levels the game ships with. The level table of a project whose highest
+// numbered level is N has entries 0 to N; the level code addresses stars on 0..12 and flags on
+// 1..13 without a length test.
+inline constexpr int kShippedLastLevel = 13;
 inline constexpr int kKeyCount = 3;
 
-// The record the shipped seed save is made from: 14 level entries (entry i numbered i,
+// The highest N among the scenes named LevelN ("Level" and digits only); 0 when none is.
+int LastNumberedLevel(const std::vector<std::string>& scenes);
+
+// The record the shipped seed save is made from: entries 0 to lastLevel (entry i numbered i,
 // entry 1 unlocked, no stars), three keys not found, first-run setup and first boot still
 // pending, 3 lives, sound and music on.
-GameData MakeFreshGameData();
+GameData MakeFreshGameData(int lastLevel = kShippedLastLevel);
+
+// A level table shorter than the project's (written before levels were added) grows with the
+// fresh record's entries up to lastLevel. A longer one (a level removed, a newer build's save)
+// keeps its extra entries, so the next save writes them back untouched. True when it grew.
+bool FitLevelTable(GameData& data, int lastLevel);
 
 // What makes a record unusable although it reads: a value outside its meaning (stars 0 to 3,
-// lives 1 to 9, counts below 0, a first-run marker the game never writes) or a level table or
-// key array other than the game's own (14 entries, entry i numbered i; 3 keys). Empty: usable.
+// lives 1 to 9, counts below 0, a first-run marker the game never writes), a level table that
+// cannot hold level 1 (2 entries) or has an empty or misnumbered entry (entry i numbered i),
+// or a key array other than the game's 3 keys. Empty: usable.
 std::string RecordFault(const GameData& data);
 
 // Takes the better of each level's stars and unlock flag from `other` into `into`; true when

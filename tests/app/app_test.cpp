@@ -185,6 +185,36 @@ TEST(AppEvents, LeavingAndComingBackAreTold) {
   }
 }
 
+TEST(AppEvents, TheGamesOwnKeysSwitchFullScreenAndTheGuides) {
+  const struct {
+    SDL_Keycode key;
+    Uint16 mod;
+    Uint8 repeat;
+    AppKey does;
+  } cases[] = {
+      {SDLK_F11, KMOD_NONE, 0, AppKey::ToggleFullscreen},
+      {SDLK_RETURN, KMOD_LALT, 0, AppKey::ToggleFullscreen},
+      {SDLK_KP_ENTER, KMOD_RALT, 0, AppKey::ToggleFullscreen},
+      {SDLK_F3, KMOD_NONE, 0, AppKey::ToggleGuides},
+      {SDLK_F11, KMOD_NONE, 1, AppKey::None},  // a held key repeats: no second toggle
+      {SDLK_F3, KMOD_NONE, 1, AppKey::None},
+      {SDLK_RETURN, KMOD_NONE, 0, AppKey::None},  // Enter alone presses the focused button
+      {SDLK_F2, KMOD_NONE, 0, AppKey::None},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(SDL_GetKeyName(c.key)) + " mod " + std::to_string(c.mod) + " repeat " + std::to_string(c.repeat));
+    SDL_Event e;
+    SDL_zero(e);
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = c.key;
+    e.key.keysym.mod = c.mod;
+    e.key.repeat = c.repeat;
+    EXPECT_EQ(AppKeyFor(e), c.does);
+    e.type = SDL_KEYUP;
+    EXPECT_EQ(AppKeyFor(e), AppKey::None) << "only a key going down";
+  }
+}
+
 // Options never stop the game: damaged ones give a warning in the log, and a headless run
 // never writes the settings file.
 TEST(AppRun, DamagedSettingsFileWarnsAndPlayGoesOn) {

@@ -17,15 +17,6 @@ using testing::kRed;
 // renderer: the same path the game takes, minus a screen to show it on.
 class WindowTest : public testing::RenderTest {};
 
-SDL_Event Key(SDL_Keycode k, Uint16 mod = KMOD_NONE, Uint8 repeat = 0) {
-  SDL_Event e{};
-  e.type = SDL_KEYDOWN;
-  e.key.keysym.sym = k;
-  e.key.keysym.mod = mod;
-  e.key.repeat = repeat;
-  return e;
-}
-
 TEST(WindowSize, TheFirstWindowTakesAboutFourFifthsOfTheDisplayAt16By9) {
   struct Case {
     int dw, dh, w, h;
@@ -82,10 +73,8 @@ TEST_F(WindowTest, DrawsIntoAWindowAndTogglesFullscreen) {
   ASSERT_EQ(p.width, 160);
   EXPECT_TRUE(Is(p, 100, 40, kRed)) << Describe(p, 100, 40);
 
-  render->HandleEvent(Key(SDLK_F11));
+  render->ToggleFullscreen();
   ASSERT_TRUE(render->IsFullscreen());
-  render->HandleEvent(Key(SDLK_F11, KMOD_NONE, 1));  // a held key repeats: no second toggle
-  EXPECT_TRUE(render->IsFullscreen());
   SDL_PumpEvents();  // renderers learn their new size from the window's events
   render->Render();
   EXPECT_EQ(Screen::width(), render->outputWidth());
@@ -94,7 +83,7 @@ TEST_F(WindowTest, DrawsIntoAWindowAndTogglesFullscreen) {
   const int cx = p.width / 2 + p.height / 10 * 2;  // world x = 2 at the new scale
   EXPECT_TRUE(Is(p, cx, p.height / 2 - p.height / 10, kRed)) << Describe(p, cx, p.height / 2 - p.height / 10);
 
-  render->HandleEvent(Key(SDLK_RETURN, KMOD_LALT));
+  render->ToggleFullscreen();
   EXPECT_FALSE(render->IsFullscreen());
   // (The dummy driver keeps the desktop size after leaving fullscreen; a window manager
   // would hand the old size back.)
@@ -119,8 +108,8 @@ TEST_F(WindowTest, TheWindowedSizeOutlastsFullScreen) {
   EXPECT_EQ(render->windowedSize(), std::make_pair(300, 200));
   int w = 0, h = 0;
   for (int toggle = 1; toggle <= 3; ++toggle) {
-    SCOPED_TRACE("after F11 number " + std::to_string(toggle));
-    render->HandleEvent(Key(SDLK_F11));
+    SCOPED_TRACE("after toggle number " + std::to_string(toggle));
+    render->ToggleFullscreen();
     drain();
     EXPECT_EQ(render->IsFullscreen(), toggle % 2 == 1);
     SDL_GetWindowSize(render->window(), &w, &h);

@@ -261,7 +261,8 @@ TEST_F(SaveStoreTest, ValuesOutsideTheirMeaningSetTheSaveAside) {
       {"lives 0", [](GameData& d) { d.lives = 0; }, "lives 0 is not from 1 to 9"},
       {"lives -5", [](GameData& d) { d.lives = -5; }, "lives -5"},
       {"lives 10", [](GameData& d) { d.lives = 10; }, "lives 10"},
-      {"two-entry table", [](GameData& d) { d.levelData->resize(2); }, "the level table has 2 entries, not 14"},
+      {"one-entry table", [](GameData& d) { d.levelData->resize(1); },
+       "the level table has 1 entry, too few for level 1 (entries 0 and 1)"},
       {"no table", [](GameData& d) { d.levelData.reset(); }, "the level table has no entries"},
       {"empty entry", [](GameData& d) { (*d.levelData)[5].reset(); }, "level table entry 5 is empty"},
       {"four keys", [](GameData& d) { d.keyFound->push_back(true); }, "the key array has 4 entries, not 3"},
@@ -298,6 +299,73 @@ TEST_F(SaveStoreTest, ValuesOutsideTheirMeaningSetTheSaveAside) {
     }
     engine->Destroy(store->gameObject());
     Frames(1);
+  }
+}
+
+TEST(LevelTable, TheLastNumberedLevelIsTheHighestLevelNSceneOfTheProject) {
+  struct Case {
+    std::vector<std::string> scenes;
+    int last;
+  } cases[] = {
+      {{"Boot", "MainMenu", "Level1", "Level2", "Level13", "Sandbox", "TestLevel", "Ending"}, 13},
+      {{"Level3", "Level14", "Level2"}, 14},  // the list's order does not matter
+      {{"Boot", "Level", "LevelX", "Level7b", "MyLevel9", "level5"}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.scenes));
+    EXPECT_EQ(LastNumberedLevel(c.scenes), c.last);
+  }
+}
+
+// The level table follows the project's numbered levels: a save from before a level was added
+// grows with fresh entries for it, one from a project with more levels keeps the entries this
+// one does not know; either way the next save writes what was read and nothing is set aside.
+TEST_F(SaveStoreTest, TheLevelTableFollowsTheProjectsNumberedLevels) {
+  const auto projectUpTo = [&](int last) {
+    ProjectSettings p;
+    p.scenes = {"Boot", "MainMenu"};
+    for (int i = 1; i <= last; ++i) p.scenes.push_back("Level" + std::to_string(i));
+    p.scenes.push_back("Ending");
+    engine->SetProject(p);
+  };
+
+  {
+    SCOPED_TRACE("a level short");
+    projectUpTo(14);
+    GameData shorter = WithProgress();  // 14 entries: Level13's build
+    WriteBytes(SavePath(), BinaryFormatter::Serialize(shorter));
+    DataCtrl* store = LoadStore();
+    ASSERT_TRUE(store->data);
+    std::vector<std::optional<LevelData>> grown = *shorter.levelData;
+    grown.push_back(LevelData{14, false, 0});
+    EXPECT_EQ(*store->data->levelData, grown);
+    EXPECT_EQ(store->data->score, shorter.score);
+    EXPECT_FALSE(store->isUnlocked(14));
+    EXPECT_EQ(store->getStars(14), 0);
+    store->SaveData();
+    EXPECT_EQ(BinaryFormatter::Deserialize(ReadBytes(SavePath())), *store->data);
+    EXPECT_FALSE(std::filesystem::exists(SavePath() + ".damaged"));
+    engine->Destroy(store->gameObject());
+    Frames(1);
+  }
+  {
+    SCOPED_TRACE("a level long");
+    projectUpTo(12);
+    GameData longer = WithProgress();
+    (*longer.levelData)[13]->isUnlocked = true;  // Level13, which this project lacks, was reached
+    (*longer.levelData)[12]->starsAwarded = 2;
+    WriteBytes(SavePath(), BinaryFormatter::Serialize(longer));
+    DataCtrl* store = LoadStore();
+    ASSERT_TRUE(store->data);
+    EXPECT_EQ(*store->data, longer);
+    (*store->data->levelData)[1]->starsAwarded = 1;  // play on Level2
+    store->SaveData();
+    const GameData saved = BinaryFormatter::Deserialize(ReadBytes(SavePath()));
+    EXPECT_EQ(saved, *store->data);
+    ASSERT_EQ(saved.levelData->size(), 14u);
+    EXPECT_EQ((*saved.levelData)[13], (LevelData{13, true, 0}));
+    EXPECT_EQ((*saved.levelData)[12], (LevelData{12, false, 2}));
+    EXPECT_FALSE(std::filesystem::exists(SavePath() + ".damaged"));
   }
 }
 

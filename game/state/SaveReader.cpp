@@ -1,13 +1,20 @@
-#include "game/state/BinaryFormatter.h"
+// Reading the save stream: first it is taken apart into objects by id (no recursion: nested
+// objects go on an explicit, capped stack), then the record is built from the objects reachable
+// from the root. Any object order, record kinds and ids another writer may use are taken;
+// nothing of the record is handed out unless the whole stream passes.
 
 #include <array>
-#include <cstring>
 #include <limits>
 #include <optional>
 #include <unordered_map>
 #include <utility>
 
+#include "game/state/BinaryFormatter.h"
+#include "game/state/SaveRecords.h"
+
 namespace td {
+
+using namespace savestream;
 
 namespace {
 // Names quoted from a damaged file may hold any byte; the message reaches terminals and logs.
@@ -32,184 +39,6 @@ SaveFormatError::SaveFormatError(const std::string& fault, size_t offset)
     : std::runtime_error(Printable(fault) + " at byte " + std::to_string(offset)), offset_(offset) {}
 
 namespace {
-
-// Record types of the stream.
-enum : uint8_t {
-  kSerializedStreamHeader = 0,
-  kClassWithId = 1,
-  kSystemClassWithMembers = 2,
-  kClassWithMembers = 3,
-  kSystemClassWithMembersAndTypes = 4,
-  kClassWithMembersAndTypes = 5,
-  kBinaryObjectString = 6,
-  kBinaryArray = 7,
-  kMemberPrimitiveTyped = 8,
-  kMemberReference = 9,
-  kObjectNull = 10,
-  kMessageEnd = 11,
-  kBinaryLibrary = 12,
-  kObjectNullMultiple256 = 13,
-  kObjectNullMultiple = 14,
-  kArraySinglePrimitive = 15,
-  kArraySingleObject = 16,
-  kArraySingleString = 17,
-};
-
-// Binary type codes of members and array elements.
-enum : uint8_t {
-  kTypePrimitive = 0,
-  kTypeString = 1,
-  kTypeObject = 2,
-  kTypeSystemClass = 3,
-  kTypeClass = 4,
-  kTypeObjectArray = 5,
-  kTypeStringArray = 6,
-  kTypePrimitiveArray = 7,
-};
-
-// Primitive type codes.
-enum : uint8_t {
-  kBoolean = 1,
-  kByte = 2,
-  kChar = 3,
-  kDecimal = 5,
-  kDouble = 6,
-  kInt16 = 7,
-  kInt32 = 8,
-  kInt64 = 9,
-  kSByte = 10,
-  kSingle = 11,
-  kTimeSpan = 12,
-  kDateTime = 13,
-  kUInt16 = 14,
-  kUInt32 = 15,
-  kUInt64 = 16,
-  kPrimitiveString = 18,
-};
-
-// Binary array kinds.
-enum : uint8_t {
-  kArraySingle = 0,
-  kArraySingleOffset = 3,
-  kArrayRectangularOffset = 5,
-};
-
-constexpr int32_t kRootId = 1;
-constexpr int32_t kLibraryId = 2;
-
-constexpr std::array<std::string_view, 9> kGameDataMembers = {
-    "coinCount", "lives", "score", "keyFound", "levelData", "isFirstBoot", "firstTimePlaying", "playSound", "playMusic"};
-constexpr std::array<std::string_view, 3> kLevelDataMembers = {"levelNumber", "isUnlocked", "starsAwarded"};
-
-// ---------------------------------------------------------------------------------------------
-// Writing
-
-class Writer {
- public:
-  // Bytes go straight into a buffer sized ahead; it grows only when the guess was short.
-  void U8(uint8_t v) {
-    if (n_ == out_.size()) Grow(1);
-    out_[n_++] = v;
-  }
-  void Bool(bool v) { U8(v ? 1 : 0); }
-  void I32(int32_t v) {
-    const auto u = static_cast<uint32_t>(v);
-    uint8_t* p = Room(4);
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(u >> (8 * i));
-  }
-  void String(std::string_view s) {
-    auto n = static_cast<uint32_t>(s.size());
-    do {
-      uint8_t b = n & 0x7F;
-      n >>= 7;
-      if (n) b |= 0x80;
-      U8(b);
-    } while (n);
-    Bytes({reinterpret_cast<const uint8_t*>(s.data()), s.size()});
-  }
-  void Bytes(std::span<const uint8_t> b) {
-    if (!b.empty()) std::memcpy(Room(b.size()), b.data(), b.size());
-  }
-  void Reserve(size_t n) {
-    if (out_.size() < n) out_.resize(n);
-  }
-  std::vector<uint8_t> Take() {
-    out_.resize(n_);
-    n_ = 0;
-    return std::move(out_);
-  }
-
- private:
-  uint8_t* Room(size_t k) {
-    if (out_.size() - n_ < k) Grow(k);
-    uint8_t* p = out_.data() + n_;
-    n_ += k;
-    return p;
-  }
-  // Kept out of line so the writes above stay small enough to inline.
-  [[gnu::noinline]] void Grow(size_t k) { out_.resize(out_.size() * 2 + k + 64); }
-  std::vector<uint8_t> out_;
-  size_t n_ = 0;
-};
-
-// Everything before the record's values: stream header, library, GameData's class description.
-void WriteHead(Writer& w) {
-  w.U8(kSerializedStreamHeader);
-  w.I32(kRootId);
-  w.I32(-1);
-  w.I32(1);
-  w.I32(0);
-
-  w.U8(kBinaryLibrary);
-  w.I32(kLibraryId);
-  w.String(BinaryFormatter::kLibraryName);
-
-  w.U8(kClassWithMembersAndTypes);
-  w.I32(kRootId);
-  w.String("GameData");
-  w.I32(static_cast<int32_t>(kGameDataMembers.size()));
-  for (std::string_view name : kGameDataMembers) w.String(name);
-  for (uint8_t t : {kTypePrimitive, kTypePrimitive, kTypePrimitive, kTypePrimitiveArray, kTypeClass, kTypePrimitive,
-                    kTypePrimitive, kTypePrimitive, kTypePrimitive})
-    w.U8(t);
-  w.U8(kInt32);
-  w.U8(kInt32);
-  w.U8(kInt32);
-  w.U8(kBoolean);
-  w.String("LevelData[]");
-  w.I32(kLibraryId);
-  w.U8(kBoolean);
-  w.U8(kInt32);
-  w.U8(kBoolean);
-  w.U8(kBoolean);
-  w.I32(kLibraryId);
-}
-
-void WriteNullRun(Writer& w, size_t run) {
-  if (run == 1) {
-    w.U8(kObjectNull);
-  } else if (run == 2) {
-    w.U8(kObjectNull);
-    w.U8(kObjectNull);
-  } else if (run <= 255) {
-    w.U8(kObjectNullMultiple256);
-    w.U8(static_cast<uint8_t>(run));
-  } else {
-    w.U8(kObjectNullMultiple);
-    w.I32(static_cast<int32_t>(run));
-  }
-}
-
-void WriteLevelValues(Writer& w, const LevelData& entry) {
-  w.I32(entry.levelNumber);
-  w.Bool(entry.isUnlocked);
-  w.I32(entry.starsAwarded);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Reading: first the stream is taken apart into objects by id (no recursion: nested objects go
-// on an explicit, capped stack), then the record is built from the objects reachable from the
-// root. Nothing of the record is handed out unless the whole stream passes.
 
 constexpr size_t kMaxNesting = 16;
 constexpr int kMaxArrayRank = 32;
@@ -541,96 +370,21 @@ class StreamReader {
     int32_t id = 0;
     size_t lengthAt = 0;
     switch (type) {
-      case kClassWithId: {
-        object.kind = Object::Kind::Class;
-        id = c_.I32("object id");
-        const size_t metaAt = c_.pos();
-        const int32_t metadataId = c_.I32("metadata id");
-        const auto it = ids_.find(metadataId);
-        if (it == ids_.end() || objects_[it->second].kind != Object::Kind::Class)
-          throw SaveFormatError("metadata id " + std::to_string(metadataId) + " names no class record earlier", metaAt);
-        object.layout = objects_[it->second].layout;
-        break;
-      }
+      case kClassWithId: id = ReadClassWithId(object); break;
       case kSystemClassWithMembers:
       case kClassWithMembers:
       case kSystemClassWithMembersAndTypes:
-      case kClassWithMembersAndTypes: {
-        object.kind = Object::Kind::Class;
-        ClassLayout layout;
-        id = c_.I32("object id");
-        layout.name = c_.String("class name");
-        const uint32_t count = c_.Count("member count", 1);
-        layout.members.reserve(count);
-        for (uint32_t i = 0; i < count; ++i) layout.members.push_back(c_.String("member name"));
-        layout.typed = type == kSystemClassWithMembersAndTypes || type == kClassWithMembersAndTypes;
-        if (layout.typed) {
-          c_.Need(count, "member types");
-          const size_t typesAt = c_.pos();
-          std::vector<uint8_t> binaryTypes;
-          binaryTypes.reserve(count);
-          for (uint32_t i = 0; i < count; ++i) binaryTypes.push_back(c_.U8("member types"));
-          layout.types.reserve(count);
-          for (uint32_t i = 0; i < count; ++i) layout.types.push_back(ReadTypeInfo(binaryTypes[i], typesAt + i));
-        }
-        if (type == kClassWithMembers || type == kClassWithMembersAndTypes) LibraryReference(c_.pos());
-        object.layout = layouts_.size();
-        layouts_.push_back(std::move(layout));
-        break;
-      }
+      case kClassWithMembersAndTypes: id = ReadClassWithMembers(type, object); break;
       case kBinaryObjectString: {
         object.kind = Object::Kind::String;
         id = c_.I32("object id");
         c_.SkipString("string value");
         break;
       }
-      case kBinaryArray: {
-        object.kind = Object::Kind::Array;
-        id = c_.I32("object id");
-        const size_t kindAt = c_.pos();
-        const uint8_t arrayKind = c_.U8("array kind");
-        if (arrayKind > kArrayRectangularOffset) throw SaveFormatError("bad array kind " + std::to_string(arrayKind), kindAt);
-        const size_t rankAt = c_.pos();
-        const int32_t rank = c_.I32("array rank");
-        if (rank < 1 || rank > kMaxArrayRank) throw SaveFormatError("bad array rank " + std::to_string(rank), rankAt);
-        uint64_t total = 1;
-        lengthAt = c_.pos();
-        for (int32_t i = 0; i < rank; ++i) {
-          const size_t dimensionAt = c_.pos();
-          total *= c_.Count("array length", 0);
-          if (total > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()))
-            throw SaveFormatError("array too large", dimensionAt);
-        }
-        bool zeroBased = true;
-        if (arrayKind >= kArraySingleOffset)
-          for (int32_t i = 0; i < rank; ++i) zeroBased = c_.I32("array lower bound") == 0 && zeroBased;
-        object.length = static_cast<uint32_t>(total);
-        object.singleDimensional = rank == 1 && zeroBased && (arrayKind == kArraySingle || arrayKind == kArraySingleOffset);
-        const size_t typeAt = c_.pos();
-        const MemberType element = ReadTypeInfo(c_.U8("element type"), typeAt);
-        if (element.binaryType == kTypePrimitive) {
-          object.primitiveElements = true;
-          object.elementPrimitive = element.primitive;
-        }
-        break;
-      }
+      case kBinaryArray: id = ReadBinaryArray(object, lengthAt); break;
       case kArraySinglePrimitive:
       case kArraySingleObject:
-      case kArraySingleString: {
-        object.kind = Object::Kind::Array;
-        id = c_.I32("object id");
-        lengthAt = c_.pos();
-        object.length = c_.Count("array length", 0);
-        object.singleDimensional = true;
-        if (type == kArraySinglePrimitive) {
-          const size_t typeAt = c_.pos();
-          object.primitiveElements = true;
-          object.elementPrimitive = c_.U8("primitive type");
-          if (!KnownPrimitive(object.elementPrimitive))
-            throw SaveFormatError("bad primitive type " + std::to_string(object.elementPrimitive), typeAt);
-        }
-        break;
-      }
+      case kArraySingleString: id = ReadSingleArray(type, object, lengthAt); break;
       default: throw SaveFormatError("unexpected record type " + std::to_string(type), at);
     }
     if (id == 0) throw SaveFormatError("object id 0", at);
@@ -642,6 +396,93 @@ class StreamReader {
     idOf_.push_back(id);
     if (pushFrame) PushFrame(index, at);
     return index;
+  }
+
+  // A class object sharing the layout of an earlier one. Each Read... returns the object's id.
+  int32_t ReadClassWithId(Object& object) {
+    object.kind = Object::Kind::Class;
+    const int32_t id = c_.I32("object id");
+    const size_t metaAt = c_.pos();
+    const int32_t metadataId = c_.I32("metadata id");
+    const auto it = ids_.find(metadataId);
+    if (it == ids_.end() || objects_[it->second].kind != Object::Kind::Class)
+      throw SaveFormatError("metadata id " + std::to_string(metadataId) + " names no class record earlier", metaAt);
+    object.layout = objects_[it->second].layout;
+    return id;
+  }
+
+  // A class object with its own layout: names, and for the typed kinds, member types.
+  int32_t ReadClassWithMembers(uint8_t type, Object& object) {
+    object.kind = Object::Kind::Class;
+    ClassLayout layout;
+    const int32_t id = c_.I32("object id");
+    layout.name = c_.String("class name");
+    const uint32_t count = c_.Count("member count", 1);
+    layout.members.reserve(count);
+    for (uint32_t i = 0; i < count; ++i) layout.members.push_back(c_.String("member name"));
+    layout.typed = type == kSystemClassWithMembersAndTypes || type == kClassWithMembersAndTypes;
+    if (layout.typed) {
+      c_.Need(count, "member types");
+      const size_t typesAt = c_.pos();
+      std::vector<uint8_t> binaryTypes;
+      binaryTypes.reserve(count);
+      for (uint32_t i = 0; i < count; ++i) binaryTypes.push_back(c_.U8("member types"));
+      layout.types.reserve(count);
+      for (uint32_t i = 0; i < count; ++i) layout.types.push_back(ReadTypeInfo(binaryTypes[i], typesAt + i));
+    }
+    if (type == kClassWithMembers || type == kClassWithMembersAndTypes) LibraryReference(c_.pos());
+    object.layout = layouts_.size();
+    layouts_.push_back(std::move(layout));
+    return id;
+  }
+
+  // The general array record: a kind, a rank, lengths, lower bounds and an element type.
+  int32_t ReadBinaryArray(Object& object, size_t& lengthAt) {
+    object.kind = Object::Kind::Array;
+    const int32_t id = c_.I32("object id");
+    const size_t kindAt = c_.pos();
+    const uint8_t arrayKind = c_.U8("array kind");
+    if (arrayKind > kArrayRectangularOffset) throw SaveFormatError("bad array kind " + std::to_string(arrayKind), kindAt);
+    const size_t rankAt = c_.pos();
+    const int32_t rank = c_.I32("array rank");
+    if (rank < 1 || rank > kMaxArrayRank) throw SaveFormatError("bad array rank " + std::to_string(rank), rankAt);
+    uint64_t total = 1;
+    lengthAt = c_.pos();
+    for (int32_t i = 0; i < rank; ++i) {
+      const size_t dimensionAt = c_.pos();
+      total *= c_.Count("array length", 0);
+      if (total > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()))
+        throw SaveFormatError("array too large", dimensionAt);
+    }
+    bool zeroBased = true;
+    if (arrayKind >= kArraySingleOffset)
+      for (int32_t i = 0; i < rank; ++i) zeroBased = c_.I32("array lower bound") == 0 && zeroBased;
+    object.length = static_cast<uint32_t>(total);
+    object.singleDimensional = rank == 1 && zeroBased && (arrayKind == kArraySingle || arrayKind == kArraySingleOffset);
+    const size_t typeAt = c_.pos();
+    const MemberType element = ReadTypeInfo(c_.U8("element type"), typeAt);
+    if (element.binaryType == kTypePrimitive) {
+      object.primitiveElements = true;
+      object.elementPrimitive = element.primitive;
+    }
+    return id;
+  }
+
+  // A one-dimensional array of primitives, objects or strings.
+  int32_t ReadSingleArray(uint8_t type, Object& object, size_t& lengthAt) {
+    object.kind = Object::Kind::Array;
+    const int32_t id = c_.I32("object id");
+    lengthAt = c_.pos();
+    object.length = c_.Count("array length", 0);
+    object.singleDimensional = true;
+    if (type == kArraySinglePrimitive) {
+      const size_t typeAt = c_.pos();
+      object.primitiveElements = true;
+      object.elementPrimitive = c_.U8("primitive type");
+      if (!KnownPrimitive(object.elementPrimitive))
+        throw SaveFormatError("bad primitive type " + std::to_string(object.elementPrimitive), typeAt);
+    }
+    return id;
   }
 
   void PushFrame(size_t index, size_t at) {
@@ -780,246 +621,6 @@ class StreamReader {
 
 }  // namespace
 
-std::vector<uint8_t> BinaryFormatter::Serialize(const GameData& data) {
-  if ((data.keyFound && data.keyFound->size() > kMaxArrayLength) || (data.levelData && data.levelData->size() > kMaxArrayLength))
-    throw std::length_error("save record array longer than " + std::to_string(kMaxArrayLength) + " entries");
-
-  // Ids in order of first reference; an absent array takes none.
-  int32_t nextId = kLibraryId + 1;
-  const int32_t keysId = data.keyFound ? nextId++ : 0;
-  const int32_t tableId = data.levelData ? nextId++ : 0;
-
-  Writer w;
-  // Header, library and the record's class description never change: written once, copied.
-  static const std::vector<uint8_t> head = [] {
-    Writer h;
-    WriteHead(h);
-    return h.Take();
-  }();
-  w.Reserve(head.size() + 64 + (data.keyFound ? data.keyFound->size() : 0) + (data.levelData ? data.levelData->size() * 24 : 0));
-  w.Bytes(head);
-
-  w.I32(data.coinCount);
-  w.I32(data.lives);
-  w.I32(data.score);
-  for (int32_t id : {keysId, tableId}) {
-    if (id) {
-      w.U8(kMemberReference);
-      w.I32(id);
-    } else {
-      w.U8(kObjectNull);
-    }
-  }
-  w.Bool(data.isFirstBoot);
-  w.I32(data.firstTimePlaying);
-  w.Bool(data.playSound);
-  w.Bool(data.playMusic);
-
-  if (data.keyFound) {
-    w.U8(kArraySinglePrimitive);
-    w.I32(keysId);
-    w.I32(static_cast<int32_t>(data.keyFound->size()));
-    w.U8(kBoolean);
-    for (bool key : *data.keyFound) w.Bool(key);
-  }
-
-  if (data.levelData) {
-    const auto& table = *data.levelData;
-    w.U8(kBinaryArray);
-    w.I32(tableId);
-    w.U8(kArraySingle);
-    w.I32(1);
-    w.I32(static_cast<int32_t>(table.size()));
-    w.U8(kTypeClass);
-    w.String("LevelData");
-    w.I32(kLibraryId);
-
-    int32_t entryId = nextId;
-    size_t run = 0;
-    for (const auto& entry : table) {
-      if (!entry) {
-        ++run;
-        continue;
-      }
-      if (run) WriteNullRun(w, run);
-      run = 0;
-      w.U8(kMemberReference);
-      w.I32(entryId++);
-    }
-    if (run) WriteNullRun(w, run);
-
-    // The first entry carries the class description; the others point back at it.
-    entryId = nextId;
-    const int32_t metadataId = nextId;
-    for (const auto& entry : table) {
-      if (!entry) continue;
-      if (entryId == metadataId) {
-        w.U8(kClassWithMembersAndTypes);
-        w.I32(entryId);
-        w.String("LevelData");
-        w.I32(static_cast<int32_t>(kLevelDataMembers.size()));
-        for (std::string_view name : kLevelDataMembers) w.String(name);
-        w.U8(kTypePrimitive);
-        w.U8(kTypePrimitive);
-        w.U8(kTypePrimitive);
-        w.U8(kInt32);
-        w.U8(kBoolean);
-        w.U8(kInt32);
-        w.I32(kLibraryId);
-      } else {
-        w.U8(kClassWithId);
-        w.I32(entryId);
-        w.I32(metadataId);
-      }
-      ++entryId;
-      WriteLevelValues(w, *entry);
-    }
-  }
-
-  w.U8(kMessageEnd);
-  return w.Take();
-}
-
-namespace {
-
-// Reads a stream laid out exactly as Serialize lays it out, straight through, with no object
-// table. Only bounds are checked here: the result is taken only when writing it gives the
-// very same bytes, so this can never accept what the general reader would refuse or read
-// differently. Anything else (another writer, damage) is nullopt and goes to the general reader.
-class OwnLayoutReader {
- public:
-  explicit OwnLayoutReader(std::span<const uint8_t> b) : b_(b) {}
-
-  std::optional<GameData> Read() {
-    static const std::vector<uint8_t> head = [] {
-      Writer h;
-      WriteHead(h);
-      return h.Take();
-    }();
-    if (b_.size() < head.size() || std::memcmp(b_.data(), head.data(), head.size()) != 0) return std::nullopt;
-    p_ = head.size();
-    GameData d;
-    d.coinCount = I32();
-    d.lives = I32();
-    d.score = I32();
-    const bool keys = Member(), table = Member();
-    d.isFirstBoot = U8() != 0;
-    d.firstTimePlaying = I32();
-    d.playSound = U8() != 0;
-    d.playMusic = U8() != 0;
-    if (keys) {
-      Skip(5);  // record type, id
-      const size_t n = Length();
-      Skip(1);  // element type
-      if (!Has(n)) return std::nullopt;
-      d.keyFound.emplace(n);
-      for (size_t i = 0; i < n; ++i) (*d.keyFound)[i] = b_[p_ + i] != 0;
-      p_ += n;
-    }
-    if (table) {
-      Skip(10);  // record type, id, array kind, rank
-      const size_t n = Length();
-      Skip(1);  // element type, class name and library
-      SkipString();
-      Skip(4);
-      std::vector<bool> present(n, false);
-      for (size_t i = 0; i < n && ok_;) {
-        const uint8_t t = U8();
-        const size_t run = t == kMemberReference         ? (Skip(4), 0)
-                           : t == kObjectNull            ? 1
-                           : t == kObjectNullMultiple256 ? U8()
-                           : t == kObjectNullMultiple    ? static_cast<size_t>(static_cast<uint32_t>(I32()))
-                                                         : (ok_ = false, 0);
-        if (run == 0) {
-          present[i++] = ok_;
-        } else if (run > n - i) {
-          ok_ = false;
-        } else {
-          i += run;
-        }
-      }
-      d.levelData.emplace(n);
-      for (size_t i = 0; i < n && ok_; ++i) {
-        if (!present[i]) continue;
-        if (U8() == kClassWithMembersAndTypes) {  // the first entry describes the class
-          Skip(4);                                // id
-          SkipString();
-          Skip(4);  // member count
-          for (size_t k = 0; k < kLevelDataMembers.size(); ++k) SkipString();
-          Skip(2 * kLevelDataMembers.size() + 4);  // member and primitive types, library
-        } else {
-          Skip(8);  // id, metadata id
-        }
-        LevelData e;
-        e.levelNumber = I32();
-        e.isUnlocked = U8() != 0;
-        e.starsAwarded = I32();
-        (*d.levelData)[i] = e;
-      }
-    }
-    if (U8() != kMessageEnd || p_ != b_.size() || !ok_) return std::nullopt;
-    try {
-      const std::vector<uint8_t> again = BinaryFormatter::Serialize(d);
-      if (again.size() != b_.size() || std::memcmp(again.data(), b_.data(), b_.size()) != 0) return std::nullopt;
-    } catch (const std::length_error&) {
-      return std::nullopt;
-    }
-    return d;
-  }
-
- private:
-  bool Has(size_t n) const { return ok_ && n <= b_.size() - p_; }
-  void Skip(size_t n) {
-    if (Has(n))
-      p_ += n;
-    else
-      ok_ = false;
-  }
-  uint8_t U8() {
-    if (!Has(1)) return ok_ = false, 0;
-    return b_[p_++];
-  }
-  int32_t I32() {
-    if (!Has(4)) return ok_ = false, 0;
-    uint32_t u = 0;
-    for (int i = 0; i < 4; ++i) u |= static_cast<uint32_t>(b_[p_ + i]) << (8 * i);
-    p_ += 4;
-    return static_cast<int32_t>(u);
-  }
-  // An array member: a reference (true) or null (false).
-  bool Member() {
-    const uint8_t t = U8();
-    if (t == kMemberReference) {
-      Skip(4);
-      return ok_;
-    }
-    if (t != kObjectNull) ok_ = false;
-    return false;
-  }
-  // A count Serialize could have written; anything else fails the read.
-  size_t Length() {
-    const int32_t n = I32();
-    if (n < 0 || static_cast<size_t>(n) > BinaryFormatter::kMaxArrayLength) return ok_ = false, 0;
-    return static_cast<size_t>(n);
-  }
-  void SkipString() {
-    const uint8_t n = U8();
-    if (n & 0x80) ok_ = false;  // names of our own are short
-    Skip(n);
-  }
-
-  std::span<const uint8_t> b_;
-  size_t p_ = 0;
-  bool ok_ = true;
-};
-
-}  // namespace
-
-GameData BinaryFormatter::Deserialize(std::span<const uint8_t> bytes) {
-  if (auto own = OwnLayoutReader(bytes).Read()) return std::move(*own);
-  return DeserializeAnyLayout(bytes);
-}
-
-GameData BinaryFormatter::DeserializeAnyLayout(std::span<const uint8_t> bytes) { return StreamReader(bytes).Read(); }
+GameData BinaryFormatter::Deserialize(std::span<const uint8_t> bytes) { return StreamReader(bytes).Read(); }
 
 }  // namespace td
