@@ -62,9 +62,9 @@ struct Tile {
 
 struct Tileset {
   uint32_t firstgid = 0;
-  uint32_t count = 0;  // 0: up to the next tileset
-  std::string name;    // for messages
-  std::string source;  // the tileset file under the assets folder; empty when embedded
+  uint32_t count = 0;           // 0: up to the next tileset
+  std::string name;             // for messages
+  std::string source;           // the tileset file under the assets folder; empty when embedded
   double tileW = 0, tileH = 0;  // a tile's pixels; 0: the map's
   std::map<uint32_t, Tile> tiles;
 };
@@ -74,8 +74,6 @@ struct Prop {
   Json value;
 };
 using Props = std::vector<Prop>;
-
-bool IsHazard(const std::string& tag);
 
 class Importer {
  public:
@@ -106,9 +104,9 @@ class Importer {
   };
   // A tile layer's cells sorted by what they become.
   struct LayerCells {
-    std::vector<std::string> frames;  // the TilemapRenderer's frame table
-    Json cells = Json::array();       // a frame number and flip bits a cell
-    std::vector<int> solid;           // a cell's index into solidKeys, -1: no whole-tile collider
+    std::vector<std::string> frames;     // the TilemapRenderer's frame table
+    Json cells = Json::array();          // a frame number and flip bits a cell
+    std::vector<int> solid;              // a cell's index into solidKeys, -1: no whole-tile collider
     std::vector<std::string> solidKeys;  // tag, and a mark when one-way
     std::vector<Shaped> shaped;
     Json ownObjects = Json::array();  // tiles that are objects of their own (crates)
@@ -162,16 +160,16 @@ class Importer {
   std::vector<uint32_t> TileData(const Json& l, size_t n, const std::string& where) const;
   Json TileLayerEntry(const Item& it) const;
   LayerSettings ReadLayerSettings(const Json& l, const std::string& where) const;
-  LayerCells ClassifyCells(const Item& it, const std::vector<uint32_t>& gids, long long w, long long h,
-                           const LayerSettings& s, const std::string& where) const;
-  void MergedColliders(const LayerCells& cells, long long w, long long h, const LayerSettings& s, int& n,
-                       Json& children) const;
+  LayerCells ClassifyCells(const Item& it, const std::vector<uint32_t>& gids, long long w, long long h, const LayerSettings& s,
+                           const std::string& where) const;
+  void MergedColliders(const LayerCells& cells, long long w, long long h, const LayerSettings& s, int& n, Json& children) const;
   void ShapedColliders(const LayerCells& cells, const LayerSettings& s, int& n, Json& children) const;
   std::vector<TileShape> CellShapes(const Tile& tile, uint32_t raw) const;
   Json TileCollider(int n, const std::string& tag, bool oneWay, const std::string& physicsLayer, double cx, double cy, double w,
                     double h) const;
-  Json CrateTile(long long c, long long r, uint32_t raw, const Tile& tile, int sortingOrder, const std::array<double, 4>& tint,
-                 const std::string& physicsLayer) const;
+  Json TemplateTile(const std::string& tmpl, long long c, long long r, uint32_t raw, const Tile& tile, const Item& it,
+                    const LayerSettings& s, const std::string& where) const;
+  static void SetLayerThrough(Json& entry, const std::string& layer);
 
   // Objects (TiledObjects.cpp).
   const Json& Instance(const Json& o, const std::string& where);
@@ -194,8 +192,8 @@ class Importer {
                             Json& entry) const;
   void Place(const Json& o, const Item& it, const ObjectShape& s, const ObjectProps& props, const std::string& where,
              Json& entry) const;
-  void TemplateObject(const Item& it, const std::string& cls, const ObjectShape& s, ObjectProps& props,
-                      const std::string& where, Json& entry) const;
+  void TemplateObject(const Item& it, const std::string& cls, const ObjectShape& s, ObjectProps& props, const std::string& where,
+                      Json& entry) const;
   std::optional<Json> DrawnSize(const Item& it, const std::string& cls, const ObjectShape& s, Props& rest,
                                 const std::string& where) const;
   void PlainObject(const Json& o, const Item& it, const ObjectShape& s, const ObjectProps& props, const std::string& where,

@@ -68,8 +68,7 @@ Json Importer::Run() {
 
 [[noreturn]] void Importer::Fail(const std::string& msg) const { throw SceneError(file_ + ": " + msg); }
 
-double Importer::Number(const Json& j, const char* key, double def, const std::string& where, double lo,
-                        double hi) const {
+double Importer::Number(const Json& j, const char* key, double def, const std::string& where, double lo, double hi) const {
   if (!j.contains(key)) return def;
   if (!j[key].is_number()) Fail(where + "'" + key + "' must be a number");
   const double v = j[key].get<double>();
@@ -175,8 +174,9 @@ Json Importer::ReadJsonAsset(const std::string& path, const std::string& shown) 
   } catch (const Json::exception& e) {
     const size_t first = text.find_first_not_of(" \t\r\n");
     if (first != std::string::npos && text[first] == '<')
-      throw SceneError(shown + ": holds XML, not JSON: a map, tileset or template saved as XML needs its own name "
-                               "(.tmx, .tsx, .tx)");
+      throw SceneError(shown +
+                       ": holds XML, not JSON: a map, tileset or template saved as XML needs its own name "
+                       "(.tmx, .tsx, .tx)");
     throw SceneError(shown + ": not valid JSON: " + e.what());
   }
 }
@@ -278,7 +278,8 @@ void Importer::HiddenLayer(const Json& l, const std::string& where) const {
     const std::string type = one.is_object() ? String(one, "type", where + ": ") : "";
     if (type == "group" && one.contains("layers") && one["layers"].is_array())
       for (const Json& k : one["layers"]) todo.push_back(&k);
-    if (type == "objectgroup" && one.contains("objects") && one["objects"].is_array()) objects += static_cast<long long>(one["objects"].size());
+    if (type == "objectgroup" && one.contains("objects") && one["objects"].is_array())
+      objects += static_cast<long long>(one["objects"].size());
     if (type != "tilelayer") continue;
     const long long w = Int(one, "width", 0, where + ": "), h = Int(one, "height", 0, where + ": ");
     if (w <= 0 || h <= 0 || w * h > kMaxLayerCells) continue;  // refused when shown
@@ -295,7 +296,8 @@ void Importer::HiddenLayer(const Json& l, const std::string& where) const {
   }
   if (tiles == 0 && objects == 0) return;
   std::string what;
-  if (tiles) what = std::to_string(tiles) + " tiles (" + std::to_string(solid) + " of them solid ground) are neither drawn nor stood on";
+  if (tiles)
+    what = std::to_string(tiles) + " tiles (" + std::to_string(solid) + " of them solid ground) are neither drawn nor stood on";
   if (objects) what += std::string(what.empty() ? "" : ", and ") + std::to_string(objects) + " objects are not placed";
   SceneLoader::Collect(file_ + ": " + where + ": the layer is hidden, so the game leaves out everything on it: " + what +
                        "; show it (its eye in Tiled's Layers panel) or delete it");

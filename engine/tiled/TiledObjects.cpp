@@ -403,8 +403,7 @@ void Importer::TemplateObject(const Item& it, const std::string& cls, const Obje
 std::optional<Json> Importer::DrawnSize(const Item& it, const std::string& cls, const ObjectShape& s, Props& rest,
                                         const std::string& where) const {
   const auto rootComps = ComponentsAt(cls, "", where);
-  if (!s.isRect || s.w <= 0 || s.h <= 0 ||
-      std::find(rootComps->begin(), rootComps->end(), "BoxCollider2D") == rootComps->end())
+  if (!s.isRect || s.w <= 0 || s.h <= 0 || std::find(rootComps->begin(), rootComps->end(), "BoxCollider2D") == rootComps->end())
     return std::nullopt;
   const double w = s.w / tw_, h = s.h / th_;
   for (auto p = rest.begin(); p != rest.end(); ++p) {

@@ -4,6 +4,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/render/TilemapRenderer.h"
+#include "engine/tiled/TileTags.h"
 #include "engine/tiled/TiledData.h"
 #include "engine/tiled/TiledImporter.h"
 
@@ -51,8 +52,6 @@ std::vector<Rect> MergeCells(int w, int h, const std::vector<int>& cells, const 
 constexpr char kOneWayMark = '\x01';
 
 }  // namespace
-
-bool IsHazard(const std::string& tag) { return tag == "Water" || tag == "Enemy"; }
 
 std::vector<uint32_t> Importer::TileData(const Json& l, size_t n, const std::string& where) const {
   if (l.contains("chunks")) Fail(where + ": chunked tile data (from an infinite map) is not supported");
@@ -120,7 +119,7 @@ std::vector<TileShape> Importer::CellShapes(const Tile& tile, uint32_t raw) cons
 
 Json Importer::TileCollider(int n, const std::string& tag, bool oneWay, const std::string& physicsLayer, double cx, double cy,
                             double w, double h) const {
-  Json box = {{"size", Json::array({w, h})}, {"isTrigger", IsHazard(tag)}};
+  Json box = {{"size", Json::array({w, h})}, {"isTrigger", TileTags::IsHazard(tag)}};
   if (oneWay) box["oneWay"] = true;
   return {{"name", "c_" + std::to_string(n)},
           {"tag", tag},
@@ -130,34 +129,46 @@ Json Importer::TileCollider(int n, const std::string& tag, bool oneWay, const st
                                       {{"type", "BoxCollider2D"}, {"fields", box}}})}};
 }
 
-// A breakable tile as the game's crates are built: a solid box with its picture, and a
-// slightly taller "Breakable" trigger child that a head reaching it breaks.
-Json Importer::CrateTile(long long c, long long r, uint32_t raw, const Tile& tile, int sortingOrder,
-                         const std::array<double, 4>& tint, const std::string& physicsLayer) const {
-  Json fields = {{"sprite", tile.frame}, {"sortingOrder", sortingOrder}};
-  if (Tinted(tint)) fields["color"] = ColourJson(tint);
-  Json entry = {{"name", "t_" + std::to_string(c) + "_" + std::to_string(r)},
-                {"tag", "Ground"},
-                {"layer", physicsLayer},
-                {"position", World((double(c) + 0.5) * tw_, (double(r) + 0.5) * th_)}};
+// A tile whose tag has a template is that template's object, standing in the tile's cell: the
+// tile gives the template's own SpriteRenderer its picture (frame, flips, the layer's tint and
+// sorting order), and the tile layer's physics layer is that of each of its objects, as it is
+// of the layer's other colliders.
+Json Importer::TemplateTile(const std::string& tmpl, long long c, long long r, uint32_t raw, const Tile& tile, const Item& it,
+                            const LayerSettings& s, const std::string& where) const {
+  const std::string cw = where + ", cell (" + std::to_string(c) + ", " + std::to_string(r) + ")";
+  const std::string said = cw + ": a '" + tile.tag + "' tile is an object of template '" + tmpl + "', ";
+  Json entry = TemplateDoc(tmpl, cw);
+  if (!entry.is_object() || entry.contains("template"))
+    Fail(said + "which must hold its own components (not place another template)");
+  Json* sprite = nullptr;
+  if (entry.contains("components") && entry["components"].is_array())
+    for (Json& comp : entry["components"])
+      if (comp.is_object() && comp.value("type", "") == "SpriteRenderer") sprite = &comp;
+  if (!sprite) Fail(said + "which has no SpriteRenderer of its own to show the tile");
+  entry["name"] = "t_" + std::to_string(c) + "_" + std::to_string(r);
+  entry["position"] = World((double(c) + 0.5) * tw_, (double(r) + 0.5) * th_);
+  Json& fields = (*sprite)["fields"];
+  if (!fields.is_object()) fields = Json::object();
+  fields["sprite"] = tile.frame;
+  fields["sortingOrder"] = s.sortingOrder;
+  if (Tinted(it.tint)) fields["color"] = ColourJson(it.tint);
   ApplyFlips(raw, entry, fields);
-  entry["components"] = Json::array({{{"type", "Rigidbody2D"}, {"fields", {{"bodyType", 2}}}},
-                                     {{"type", "BoxCollider2D"}, {"fields", {{"size", Json::array({1, 1})}}}},
-                                     {{"type", "SpriteRenderer"}, {"fields", fields}}});
-  entry["children"] = Json::array(
-      {{{"name", "BreakVolume"},
-        {"tag", "Breakable"},
-        {"layer", physicsLayer},
-        {"components",
-         Json::array({{{"type", "BoxCollider2D"}, {"fields", {{"size", Json::array({0.9, 1.12})}, {"isTrigger", true}}}}})}}});
+  SetLayerThrough(entry, s.physicsLayer);
   return entry;
+}
+
+void Importer::SetLayerThrough(Json& entry, const std::string& layer) {
+  entry["layer"] = layer;
+  if (entry.contains("children") && entry["children"].is_array())
+    for (Json& child : entry["children"])
+      if (child.is_object()) SetLayerThrough(child, layer);
 }
 
 // A tile layer is one object: its pictures go to one TilemapRenderer (a frame table and a number
 // a cell), its colliders are children. Whole-tile colliders merge per tag (one-way tiles apart);
 // shaped tiles merge along a row when their rectangles span the whole tile width, else each
-// keeps its own. A breakable tile is an object of its own (a crate), so breaking it takes only
-// that tile.
+// keeps its own. A tile whose tag has a template is an object of its own (a breakable tile is a
+// crate), so breaking it takes only that tile.
 Json Importer::TileLayerEntry(const Item& it) const {
   const Json& l = *it.layer;
   const std::string where = "layer '" + String(l, "name", "") + "'";
@@ -231,21 +242,20 @@ Importer::LayerCells Importer::ClassifyCells(const Item& it, const std::vector<u
           seen != known.end() ? std::string() : where + ", cell (" + std::to_string(c) + ", " + std::to_string(r) + ")";
       const Tile& tile = seen != known.end() ? *seen->second : TileWithFrame(raw, cellWhere);
       const std::string tag = tile.tag.empty() ? "Ground" : tile.tag;
-      const bool collides = s.collision && (tile.solid || IsHazard(tag));
+      const bool collides = s.collision && (tile.solid || TileTags::IsHazard(tag));
       if (seen == known.end()) {
         if (collides) CheckTag(tag, cellWhere);
         known.emplace(raw, &tile);
       }
-      if (collides && tag == "Breakable") {
+      if (const std::string* tmpl = collides ? TileTags::TemplateOf(tag) : nullptr) {
         out.cells.push_back(0);
-        out.ownObjects.push_back(CrateTile(c, r, raw, tile, s.sortingOrder, it.tint, s.physicsLayer));
+        out.ownObjects.push_back(TemplateTile(*tmpl, c, r, raw, tile, it, s, where));
         continue;
       }
       auto [at, added] = frameIndex.try_emplace(tile.frame, static_cast<int>(out.frames.size()) + 1);
       if (added) out.frames.push_back(tile.frame);
       out.cells.push_back(at->second | ((raw & kFlipH) ? TilemapRenderer::kFlipX : 0) |
-                          ((raw & kFlipV) ? TilemapRenderer::kFlipY : 0) |
-                          ((raw & kFlipD) ? TilemapRenderer::kFlipDiagonal : 0));
+                          ((raw & kFlipV) ? TilemapRenderer::kFlipY : 0) | ((raw & kFlipD) ? TilemapRenderer::kFlipDiagonal : 0));
       if (!collides) continue;
       if (!tile.shapes.empty()) {
         out.shaped.push_back({c, r, tag, tile.oneWay, CellShapes(tile, raw)});
@@ -294,7 +304,7 @@ void Importer::ShapedColliders(const LayerCells& cells, const LayerSettings& s, 
         Json c = TileCollider(n++, first.tag, first.oneWay, s.physicsLayer, cx, cy, 0, 0);
         c["components"][1] = {{"type", "EdgeCollider2D"}, {"fields", {{"points", points}, {"loop", true}}}};
         if (first.oneWay) c["components"][1]["fields"]["oneWay"] = true;
-        if (IsHazard(first.tag)) c["components"][1]["fields"]["isTrigger"] = true;
+        if (TileTags::IsHazard(first.tag)) c["components"][1]["fields"]["isTrigger"] = true;
         children.push_back(std::move(c));
         continue;
       }

@@ -75,8 +75,7 @@ void Importer::ReadTile(const Json& t, const std::string& where, const Tileset& 
             where + ": 'frame': " + UnknownSpriteText(tile.frame) + "; the tile would draw nothing (ground no one sees)";
         if (!SceneLoader::Collect(ts.name + ": " + m)) throw SceneError(m);  // the catch names the tileset
       }
-    }
-    else if (p.name == "solid")
+    } else if (p.name == "solid")
       tile.solid = Typed(p, "bool", where).get<bool>();
     else if (p.name == "tag")
       tile.tag = Typed(p, "string", where).get<std::string>();
@@ -111,8 +110,7 @@ void Importer::ReadShapes(const Json& group, Tile& tile, const std::string& wher
       TileShape poly{0, 0, 0, 0, {}};
       for (const Json& p : pts) {
         if (!p.is_object()) Fail(sw + "a polygon point must be an object with x and y");
-        const double px = ox + Number(p, "x", 0, sw + "point ", -tw_, tw_),
-                     py = oy + Number(p, "y", 0, sw + "point ", -th_, th_);
+        const double px = ox + Number(p, "x", 0, sw + "point ", -tw_, tw_), py = oy + Number(p, "y", 0, sw + "point ", -th_, th_);
         if (px < -1e-6 || py < -1e-6 || px > tw_ + 1e-6 || py > th_ + 1e-6) Fail(sw + "the polygon reaches outside the tile");
         poly.polygon.push_back({px, py});
       }

@@ -53,9 +53,9 @@ TEST(TiledData, Base64DecodesPaddedTextAndRefusesStrayCharacters) {
       {"TWE=", "Ma"},
       {"TQ==", "M"},
       {"AQID/w==", std::string("\x01\x02\x03\xff", 4)},
-      {"TW-u", std::nullopt},   // URL-safe alphabet is not Tiled's
-      {"TW u", std::nullopt},   // no whitespace inside
-      {"TQ=a", std::nullopt},   // data after the padding
+      {"TW-u", std::nullopt},  // URL-safe alphabet is not Tiled's
+      {"TW u", std::nullopt},  // no whitespace inside
+      {"TQ=a", std::nullopt},  // data after the padding
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
