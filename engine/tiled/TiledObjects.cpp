@@ -433,11 +433,11 @@ void Importer::PlainObject(const Json& o, const Item& it, const ObjectShape& s, 
          "' means nothing on an object without a class (give it a class to place a template)");
   Json comps = Json::array();
   if (o.contains("polygon") || o.contains("polyline")) {
-    comps.push_back({{"type", "Rigidbody2D"}, {"fields", {{"bodyType", 2}}}});
+    comps.push_back({{"type", "Rigidbody2D"}, {"fields", {{"bodyType", "Static"}}}});
     comps.push_back(OutlineGround(o, it, where, entry));
   }
   if (props.trigger) {
-    comps.push_back({{"type", "Rigidbody2D"}, {"fields", {{"bodyType", 2}}}});
+    comps.push_back({{"type", "Rigidbody2D"}, {"fields", {{"bodyType", "Static"}}}});
     comps.push_back(
         {{"type", "BoxCollider2D"}, {"fields", {{"size", Json::array({s.w / tw_, s.h / th_})}, {"isTrigger", true}}}});
   }

@@ -125,7 +125,7 @@ Json Importer::TileCollider(int n, const std::string& tag, bool oneWay, const st
           {"tag", tag},
           {"layer", physicsLayer},
           {"position", World(cx, cy)},
-          {"components", Json::array({{{"type", "Rigidbody2D"}, {"fields", {{"bodyType", 2}}}},
+          {"components", Json::array({{{"type", "Rigidbody2D"}, {"fields", {{"bodyType", "Static"}}}},
                                       {{"type", "BoxCollider2D"}, {"fields", box}}})}};
 }
 

@@ -15,10 +15,23 @@
 namespace td {
 namespace {
 
+enum class BodyType { Dynamic = 0, Kinematic = 1, Static = 2 };
+
+}  // namespace
+
+// Read by name, as the physics' own body types are.
+template <>
+struct EnumNames<BodyType> {
+  static constexpr std::array<std::pair<std::string_view, BodyType>, 3> values{
+      {{"Dynamic", BodyType::Dynamic}, {"Kinematic", BodyType::Kinematic}, {"Static", BodyType::Static}}};
+};
+
+namespace {
+
 // Stand-ins with the scene names and fields of the physics and drawing components.
 class Rigidbody2D : public Component {
   TD_COMPONENT(Rigidbody2D)
-  int bodyType = 0;
+  BodyType bodyType = BodyType::Dynamic;
   float mass = 1, gravityScale = 1;
   bool fixedRotation = false;
   static void Describe(Fields<Rigidbody2D>& f) {
@@ -113,7 +126,7 @@ constexpr const char* kTileset = R"({"type": "tileset", "name": "t", "tilewidth"
 // A crate as the game builds one: a solid box with its picture, and a slightly taller
 // "Breakable" trigger child that a head reaching it breaks.
 constexpr const char* kCrate = R"({"name": "Crate", "layer": "Ground", "tag": "Ground",
-  "components": [{"type": "Rigidbody2D", "fields": {"bodyType": 2}}, {"type": "BoxCollider2D", "fields": {"size": [1, 1]}},
+  "components": [{"type": "Rigidbody2D", "fields": {"bodyType": "Static"}}, {"type": "BoxCollider2D", "fields": {"size": [1, 1]}},
     {"type": "SpriteRenderer", "fields": {"sprite": "box", "sortingOrder": 5}}],
   "children": [{"name": "BreakVolume", "tag": "Breakable", "layer": "Ground",
     "components": [{"type": "BoxCollider2D", "fields": {"size": [0.9, 1.12], "isTrigger": true}}]}]})";
@@ -320,7 +333,7 @@ TEST_F(TiledMapTest, SolidTilesMergeIntoFewRectanglesPerTag) {
       auto* box = go->GetComponent<BoxCollider2D>();
       auto* body = go->GetComponent<Rigidbody2D>();
       ASSERT_TRUE(box && body) << go->name;
-      EXPECT_EQ(body->bodyType, 2) << go->name;
+      EXPECT_EQ(body->bodyType, BodyType::Static) << go->name;
       EXPECT_EQ(go->layer, 8) << go->name;
       const Vec3 p = t->position();
       got.push_back({p.x, p.y, box->size.x, box->size.y, go->tag, box->isTrigger});
@@ -396,7 +409,7 @@ TEST_F(TiledMapTest, BreakableTilesAreCratesOfTheirOwn) {
     EXPECT_EQ(crate->layer, 8);
     ASSERT_NE(crate->GetComponent<BoxCollider2D>(), nullptr);
     EXPECT_FALSE(crate->GetComponent<BoxCollider2D>()->isTrigger);
-    EXPECT_EQ(crate->GetComponent<Rigidbody2D>()->bodyType, 2);
+    EXPECT_EQ(crate->GetComponent<Rigidbody2D>()->bodyType, BodyType::Static);
     Transform* volume = t->Find("BreakVolume");
     ASSERT_NE(volume, nullptr);
     EXPECT_EQ(volume->gameObject()->tag, "Breakable");
@@ -667,7 +680,7 @@ TEST_F(TiledMapTest, PlainRectangleWithTriggerIsATriggerVolume) {
   ASSERT_NE(v->GetComponent<BoxCollider2D>(), nullptr);
   EXPECT_TRUE(v->GetComponent<BoxCollider2D>()->isTrigger);
   EXPECT_EQ(v->GetComponent<BoxCollider2D>()->size, Vec2(10, 1));
-  EXPECT_EQ(v->GetComponent<Rigidbody2D>()->bodyType, 2);
+  EXPECT_EQ(v->GetComponent<Rigidbody2D>()->bodyType, BodyType::Static);
   // Without "trigger" a rectangle is only a position.
   EXPECT_EQ(Root(roots, "Area")->GetComponent<BoxCollider2D>(), nullptr);
   EXPECT_EQ(Root(roots, "Area")->GetComponent<Rigidbody2D>(), nullptr);
@@ -767,7 +780,7 @@ TEST_F(TiledMapTest, TiledWrittenMapsLoadAsDrawnOrAreRefusedClearly) {
          EXPECT_EQ(e->points, (std::vector<Vec2>{{0, 0}, {4, 0}, {4, 2}}));
          EXPECT_TRUE(e->loop);
          EXPECT_EQ(s->transform()->position(), Vec3(0, 0, 0));
-         EXPECT_EQ(s->GetComponent<Rigidbody2D>()->bodyType, 2);
+         EXPECT_EQ(s->GetComponent<Rigidbody2D>()->bodyType, BodyType::Static);
          EXPECT_EQ(s->tag, "Ground");
          EXPECT_EQ(s->layer, 8);
        }},
