@@ -1,11 +1,11 @@
 #include "engine/tiled/TiledMap.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <sstream>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Fields.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/tiled/TiledImporter.h"
 #include "engine/tiled/TiledXml.h"
@@ -133,12 +133,10 @@ const Json& Importer::Typed(const Prop& p, const char* kind, const std::string& 
 
 // Tiled writes a colour as #aarrggbb or #rrggbb.
 std::array<double, 4> Importer::TiledColour(const std::string& s, const std::string& where) const {
-  const bool hex =
-      s.size() > 1 && std::all_of(s.begin() + 1, s.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
-  if (!hex || s[0] != '#' || (s.size() != 7 && s.size() != 9)) Fail(where + ": bad colour '" + s + "'");
-  auto at = [&](size_t i) { return std::stoi(s.substr(i, 2), nullptr, 16) / 255.0; };
-  const size_t o = s.size() == 9 ? 3 : 1;
-  return {at(o), at(o + 2), at(o + 4), s.size() == 9 ? at(1) : 1.0};
+  const auto c = ParseHexColour(s, HexAlpha::First);
+  if (!c) Fail(where + ": bad colour '" + s + "'");
+  auto unit = [](uint8_t n) { return n / 255.0; };
+  return {unit((*c)[0]), unit((*c)[1]), unit((*c)[2]), unit((*c)[3])};
 }
 
 void Importer::CheckTag(const std::string& tag, const std::string& where) const {

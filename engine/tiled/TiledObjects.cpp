@@ -106,11 +106,8 @@ Json Importer::Convert(const Prop& p, const std::string& where) const {
   if (p.type == "color") {
     // Tiled writes #aarrggbb; scenes read #rrggbbaa.
     const std::string s = v.is_string() ? v.get<std::string>() : "";
-    const bool hex = std::all_of(s.begin() + (s.empty() ? 0 : 1), s.end(),
-                                 [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
-    if (s.size() == 9 && s[0] == '#' && hex) return "#" + s.substr(3) + s.substr(1, 2);
-    if (s.size() == 7 && s[0] == '#' && hex) return s;
-    Fail(pw + ": bad colour '" + s + "'");
+    if (!ParseHexColour(s, HexAlpha::First)) Fail(pw + ": bad colour '" + s + "'");
+    return s.size() == 9 ? "#" + s.substr(3) + s.substr(1, 2) : s;
   }
   if (p.type == "object") {
     if (!v.is_number_integer()) Fail(pw + " must be an object id");

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Fields.h"
 #include "engine/tiled/TiledData.h"
 
 namespace td {
@@ -102,6 +103,30 @@ TEST(TiledData, CellsAreLittleEndianWords) {
   EXPECT_EQ(LittleEndianWords(Of(std::string("\x01\x00\x00\x00\x02\x00\x00\x80\xff\xff\xff\xff", 12))),
             (std::vector<uint32_t>{1u, 0x80000002u, 0xffffffffu}));
   EXPECT_EQ(LittleEndianWords(Of(std::string("\x07\x00\x00\x00\x01\x02", 6))), (std::vector<uint32_t>{7u}));
+}
+
+// Tiled writes alpha first, scenes last; both read "#rrggbb" as opaque.
+TEST(TiledData, HexColoursReadWithAlphaFirstOrLast) {
+  using Rgba = std::array<uint8_t, 4>;
+  struct Case {
+    const char* text;
+    HexAlpha alpha;
+    std::optional<Rgba> rgba;
+  } cases[] = {
+      {"#80ff0010", HexAlpha::First, Rgba{0xff, 0x00, 0x10, 0x80}},
+      {"#80ff0010", HexAlpha::Last, Rgba{0x80, 0xff, 0x00, 0x10}},
+      {"#FFaa00", HexAlpha::First, Rgba{0xff, 0xaa, 0x00, 0xff}},
+      {"#FFaa00", HexAlpha::Last, Rgba{0xff, 0xaa, 0x00, 0xff}},
+      {"#ffaa0", HexAlpha::Last, std::nullopt},
+      {"ffaa0011", HexAlpha::Last, std::nullopt},
+      {"#ffaa0g", HexAlpha::First, std::nullopt},
+      {"#+1aa00", HexAlpha::Last, std::nullopt},
+      {"", HexAlpha::First, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(ParseHexColour(c.text, c.alpha), c.rgba);
+  }
 }
 
 }  // namespace
