@@ -2,6 +2,7 @@
 #include <tuple>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Invariant.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/render/TilemapRenderer.h"
 #include "engine/tiled/TileTags.h"
@@ -266,6 +267,8 @@ Importer::LayerCells Importer::ClassifyCells(const Item& it, const std::vector<u
       }
     }
   }
+  // Every path above gives a cell its entry; one left out would shift the rest of the picture.
+  TD_INVARIANT(out.cells.size() == gids.size(), "a tile layer's cells, one entry each");
   return out;
 }
 
