@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <sstream>
 
 #include "engine/core/Engine.h"
@@ -348,7 +349,8 @@ void Importer::Place(const Json& o, const Item& it, const ObjectShape& s, const 
   double dx = 0, dy = 0;
   if (!s.isPoint) {
     const double hx = s.w / 2, hy = s.isTile ? -s.h / 2 : s.h / 2;
-    const double a = s.rot * 3.14159265358979323846 / 180.0;
+    // In doubles, as the map's pixels are: core's float kPi would move turned objects a little.
+    const double a = s.rot * std::numbers::pi / 180.0;
     dx = hx * std::cos(a) - hy * std::sin(a);
     dy = hx * std::sin(a) + hy * std::cos(a);
   }
