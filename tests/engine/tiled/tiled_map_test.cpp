@@ -465,8 +465,11 @@ TEST_F(TiledMapTest, AnEditToTheCrateTemplateReachesBreakableTiles) {
 
 // The engine knows no tag: a solid tile of a tag the game never declared is ground, one the game
 // declared a hazard is a trigger volume.
-TEST_F(TiledMapTest, TheGamesDeclaredTagsMakeHazards) {
+TEST_F(TiledMapTest, TileTagsMeanWhatTheGameDeclares) {
   TileTags::DeclareHazard("Quicksand");
+  // Declaring again is harmless; a second template for one tag is a fault in the game's code.
+  EXPECT_NO_THROW(TileTags::DeclareTemplate("Breakable", "Crate"));
+  EXPECT_THROW(TileTags::DeclareTemplate("Breakable", "Barrel"), std::logic_error);
   Json tiles = Json::parse(kTileset);
   for (const auto& [id, tag] : {std::pair{6, "Moss"}, std::pair{7, "Quicksand"}})
     tiles["tiles"].push_back({{"id", id},
