@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <set>
 #include <tuple>
 
 #include "engine/core/Engine.h"
@@ -230,6 +231,7 @@ Importer::LayerCells Importer::ClassifyCells(const Item& it, const std::vector<u
   std::map<std::string, int> frameIndex;
   std::map<std::pair<std::string, bool>, int> solidIndex;
   std::map<uint32_t, const Tile*> known;  // gid (with flags) to its checked tile
+  std::set<std::string> refused;          // templates that could not make a tile
   for (long long r = 0; r < h; ++r) {
     for (long long c = 0; c < w; ++c) {
       const size_t i = static_cast<size_t>(r * w + c);
@@ -250,7 +252,13 @@ Importer::LayerCells Importer::ClassifyCells(const Item& it, const std::vector<u
       }
       if (const std::string* tmpl = collides ? TileTags::TemplateOf(tag) : nullptr) {
         out.cells.push_back(0);
-        out.ownObjects.push_back(TemplateTile(*tmpl, c, r, raw, tile, it, s, where));
+        try {
+          if (!refused.count(*tmpl)) out.ownObjects.push_back(TemplateTile(*tmpl, c, r, raw, tile, it, s, where));
+        } catch (const SceneError& e) {
+          // The checker hears once of a template that cannot make the tiles, and checks the rest.
+          if (!SceneLoader::Collect(e.what())) throw;
+          refused.insert(*tmpl);
+        }
         continue;
       }
       auto [at, added] = frameIndex.try_emplace(tile.frame, static_cast<int>(out.frames.size()) + 1);

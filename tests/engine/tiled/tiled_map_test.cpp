@@ -461,6 +461,16 @@ TEST_F(TiledMapTest, AnEditToTheCrateTemplateReachesBreakableTiles) {
   const std::string err = LoadError(map);
   for (const char* m : {"maps/t.tmj", "layer 'Bricks', cell (0, 0)", "'Breakable'", "template 'Crate'", "SpriteRenderer"})
     EXPECT_NE(err.find(m), std::string::npos) << "'" << m << "' not in: " << err;
+  // The checker hears of it once, and the layer's ground is still checked.
+  std::vector<std::string> faults;
+  SceneLoader::CollectFaults(&faults);
+  roots = Load(Map(Json::array({Tiles("Bricks", 3, 1, {2, 2, 1})}), 3, 1));
+  SceneLoader::CollectFaults(nullptr);
+  ASSERT_EQ(faults.size(), 1u);
+  EXPECT_NE(faults[0].find("template 'Crate'"), std::string::npos) << faults[0];
+  ASSERT_EQ(roots.size(), 1u);
+  EXPECT_NE(roots[0]->transform()->Find("c_0"), nullptr);
+  EXPECT_EQ(roots[0]->transform()->Find("t_1_0"), nullptr);
 }
 
 // The engine knows no tag: a solid tile of a tag the game never declared is ground, one the game
