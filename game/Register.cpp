@@ -5,6 +5,7 @@
 #include "engine/core/PlayerOptions.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/Camera.h"
+#include "engine/tiled/TileTags.h"
 #include "game/ads/AdsCtrl.h"
 #include "game/enemies/BomberBee.h"
 #include "game/enemies/BossOneAI.h"
@@ -122,6 +123,12 @@ void register_all() {
   RegisterComponent<BeeActivator>();
   RegisterComponent<BossOneAI>();
   RegisterComponent<EnemyBulletCtrl>();
+
+  // What the maps' tile tags mean: water and spikes are hazards the player meets, not ground to
+  // stand on; a breakable tile is a crate of its own, built from the crate template.
+  TileTags::DeclareHazard("Water");
+  TileTags::DeclareHazard("Enemy");
+  TileTags::DeclareTemplate("Breakable", "Crate");
 
   // The player's switches on the Options page.
   PlayerOptions::Declare("hitStop", {"on", "off"}, "on");  // a stomp stands the world still for a moment

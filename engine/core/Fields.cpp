@@ -82,31 +82,39 @@ void FieldTraits<Vec3>::Read(Vec3& v, const Json& j, LoadContext&) {
   v = {Number(j[0], "[x, y, z]"), Number(j[1], "[x, y, z]"), j.size() == 3 ? Number(j[2], "[x, y, z]") : 0.0f};
 }
 
+std::optional<std::array<uint8_t, 4>> ParseHexColour(std::string_view s, HexAlpha alpha) {
+  if ((s.size() != 7 && s.size() != 9) || s[0] != '#') return std::nullopt;
+  std::array<uint8_t, 4> bytes{0, 0, 0, 255};
+  const size_t written = (s.size() - 1) / 2;
+  for (size_t i = 0; i < written; ++i) {
+    int n = 0;
+    for (const char ch : s.substr(1 + 2 * i, 2)) {
+      const int d = (ch >= '0' && ch <= '9')   ? ch - '0'
+                    : (ch >= 'a' && ch <= 'f') ? ch - 'a' + 10
+                    : (ch >= 'A' && ch <= 'F') ? ch - 'A' + 10
+                                               : -1;
+      if (d < 0) return std::nullopt;
+      n = n * 16 + d;
+    }
+    // With alpha first, the written channels run a, r, g, b.
+    const size_t channel = alpha == HexAlpha::First && written == 4 ? (i + 3) % 4 : i;
+    bytes[channel] = static_cast<uint8_t>(n);
+  }
+  return bytes;
+}
+
 void FieldTraits<Color>::Read(Color& v, const Json& j, LoadContext&) {
   if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
     v = {Number(j[0], "colour"), Number(j[1], "colour"), Number(j[2], "colour"), j.size() == 4 ? Number(j[3], "colour") : 1.0f};
     return;
   }
   if (j.is_string()) {
-    const std::string s = j.get<std::string>();
-    if ((s.size() == 7 || s.size() == 9) && s[0] == '#') {
-      auto hex = [&](size_t at) -> float {
-        int n = 0;
-        for (size_t i = at; i < at + 2; ++i) {
-          const char ch = s[i];
-          int d = (ch >= '0' && ch <= '9')   ? ch - '0'
-                  : (ch >= 'a' && ch <= 'f') ? ch - 'a' + 10
-                  : (ch >= 'A' && ch <= 'F') ? ch - 'A' + 10
-                                             : -1;
-          if (d < 0) throw FieldError("bad colour '" + s + "'");
-          n = n * 16 + d;
-        }
-        return static_cast<float>(n) / 255.0f;
-      };
-      v = {hex(1), hex(3), hex(5), s.size() == 9 ? hex(7) : 1.0f};
-      return;
-    }
-    throw FieldError("bad colour '" + s + "'");
+    const std::string& s = j.get_ref<const std::string&>();
+    const auto c = ParseHexColour(s, HexAlpha::Last);
+    if (!c) throw FieldError("bad colour '" + s + "'");
+    auto unit = [](uint8_t n) { return static_cast<float>(n) / 255.0f; };
+    v = {unit((*c)[0]), unit((*c)[1]), unit((*c)[2]), unit((*c)[3])};
+    return;
   }
   throw FieldError("expected a colour ([r, g, b, a] or \"#rrggbb\")");
 }

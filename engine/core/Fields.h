@@ -273,6 +273,12 @@ struct FieldTraits<Vec3> {
   static Json Write(Vec3 v) { return Json::array({v.x, v.y, v.z}); }
 };
 
+// A colour written in hex: "#rrggbb", or with alpha last ("#rrggbbaa", as scenes write it) or
+// first ("#aarrggbb", as Tiled does). Its red, green, blue and alpha (0 to 255; alpha 255 when
+// not written), or nothing when the text is no such colour.
+enum class HexAlpha { Last, First };
+std::optional<std::array<uint8_t, 4>> ParseHexColour(std::string_view text, HexAlpha alpha);
+
 template <>
 struct FieldTraits<Color> {
   static std::string Name() { return "colour ([r, g, b, a] or \"#rrggbb[aa]\")"; }

@@ -14,11 +14,12 @@ class Engine;
 //   (x / tilewidth, (mapHeightPx - y) / tileheight).
 // - A tile layer becomes a root object named after the layer holding one TilemapRenderer (the
 //   tiles' frames, flips, the layers' tint and opacity, the layer's "sortingOrder") and a child
-//   "c_<n>" per collision rectangle: solid tiles, and hazard tiles ("Water", "Enemy") as
-//   triggers, merged into few rectangles per tile "tag" (one-way tiles apart); rectangles and
-//   polygons drawn in Tiled's collision editor replace a tile's full box. A solid "Breakable"
-//   tile is a crate of its own instead: a child "t_<col>_<row>" (solid box and picture) with a
-//   "BreakVolume" trigger, so breaking it takes that tile only. Layer properties:
+//   "c_<n>" per collision rectangle: solid tiles, and tiles of a hazard tag (the game declares
+//   them in TileTags: "Water", "Enemy") as triggers, merged into few rectangles per tile "tag"
+//   (one-way tiles apart); rectangles and polygons drawn in Tiled's collision editor replace a
+//   tile's full box. A solid tile whose tag has a template (TileTags: "Breakable" tiles are
+//   "Crate"s) is an object of its own instead: a child "t_<col>_<row>" built from the template,
+//   showing the tile's picture, so breaking it takes that tile only. Layer properties:
 //   "sortingOrder" (int), "collision" (bool), "physicsLayer" (layer name, default "Ground").
 //   Tile properties: "frame", "solid", "tag", "oneWay". Layer data: CSV, or Base64 plain, zlib,
 //   gzip or zstd. At most 2048 x 2048 cells a layer and 8 M cells over all layers.

@@ -8,16 +8,30 @@
 
 #include "engine/EngineFixture.h"
 #include "engine/render/TilemapRenderer.h"
+#include "engine/tiled/TileTags.h"
 #include "engine/tiled/TiledMap.h"
 #include "engine/tiled/TiledXml.h"
 
 namespace td {
 namespace {
 
+enum class BodyType { Dynamic = 0, Kinematic = 1, Static = 2 };
+
+}  // namespace
+
+// Read by name, as the physics' own body types are.
+template <>
+struct EnumNames<BodyType> {
+  static constexpr std::array<std::pair<std::string_view, BodyType>, 3> values{
+      {{"Dynamic", BodyType::Dynamic}, {"Kinematic", BodyType::Kinematic}, {"Static", BodyType::Static}}};
+};
+
+namespace {
+
 // Stand-ins with the scene names and fields of the physics and drawing components.
 class Rigidbody2D : public Component {
   TD_COMPONENT(Rigidbody2D)
-  int bodyType = 0;
+  BodyType bodyType = BodyType::Dynamic;
   float mass = 1, gravityScale = 1;
   bool fixedRotation = false;
   static void Describe(Fields<Rigidbody2D>& f) {
@@ -109,6 +123,14 @@ constexpr const char* kTileset = R"({"type": "tileset", "name": "t", "tilewidth"
     {"id": 5, "properties": [{"name": "solid", "type": "bool", "value": true}]}
   ]})";
 
+// A crate as the game builds one: a solid box with its picture, and a slightly taller
+// "Breakable" trigger child that a head reaching it breaks.
+constexpr const char* kCrate = R"({"name": "Crate", "layer": "Ground", "tag": "Ground",
+  "components": [{"type": "Rigidbody2D", "fields": {"bodyType": "Static"}}, {"type": "BoxCollider2D", "fields": {"size": [1, 1]}},
+    {"type": "SpriteRenderer", "fields": {"sprite": "box", "sortingOrder": 5}}],
+  "children": [{"name": "BreakVolume", "tag": "Breakable", "layer": "Ground",
+    "components": [{"type": "BoxCollider2D", "fields": {"size": [0.9, 1.12], "isTrigger": true}}]}]})";
+
 class TiledMapTest : public testing::EngineTest {
  protected:
   void SetUp() override {
@@ -133,6 +155,11 @@ class TiledMapTest : public testing::EngineTest {
     p.layers[11] = "Platform";
     engine->SetProject(p);
     files["maps/t.tsj"] = kTileset;
+    // What the tags mean, as the game declares them.
+    TileTags::DeclareHazard("Water");
+    TileTags::DeclareHazard("Enemy");
+    TileTags::DeclareTemplate("Breakable", "Crate");
+    files["templates/Crate.json"] = kCrate;
     files["templates/Hero.json"] = R"({"name": "Hero", "components": [{"type": "Mover"}],
       "children": [{"name": "Gun", "components": [{"type": "Jumper"}]}]})";
     files["templates/Twin.json"] = R"({"name": "Twin", "components": [{"type": "Mover"}, {"type": "Jumper"}]})";
@@ -306,7 +333,7 @@ TEST_F(TiledMapTest, SolidTilesMergeIntoFewRectanglesPerTag) {
       auto* box = go->GetComponent<BoxCollider2D>();
       auto* body = go->GetComponent<Rigidbody2D>();
       ASSERT_TRUE(box && body) << go->name;
-      EXPECT_EQ(body->bodyType, 2) << go->name;
+      EXPECT_EQ(body->bodyType, BodyType::Static) << go->name;
       EXPECT_EQ(go->layer, 8) << go->name;
       const Vec3 p = t->position();
       got.push_back({p.x, p.y, box->size.x, box->size.y, go->tag, box->isTrigger});
@@ -378,12 +405,15 @@ TEST_F(TiledMapTest, BreakableTilesAreCratesOfTheirOwn) {
     ASSERT_NE(crate->GetComponent<SpriteRenderer>(), nullptr);
     EXPECT_EQ(crate->GetComponent<SpriteRenderer>()->sprite, "crate");
     EXPECT_EQ(crate->GetComponent<SpriteRenderer>()->flipX, flipped);
+    EXPECT_EQ(crate->GetComponent<SpriteRenderer>()->sortingOrder, 0) << "the layer's, not the template's";
+    EXPECT_EQ(crate->layer, 8);
     ASSERT_NE(crate->GetComponent<BoxCollider2D>(), nullptr);
     EXPECT_FALSE(crate->GetComponent<BoxCollider2D>()->isTrigger);
-    EXPECT_EQ(crate->GetComponent<Rigidbody2D>()->bodyType, 2);
+    EXPECT_EQ(crate->GetComponent<Rigidbody2D>()->bodyType, BodyType::Static);
     Transform* volume = t->Find("BreakVolume");
     ASSERT_NE(volume, nullptr);
     EXPECT_EQ(volume->gameObject()->tag, "Breakable");
+    EXPECT_EQ(volume->gameObject()->layer, 8);
     EXPECT_TRUE(volume->gameObject()->GetComponent<BoxCollider2D>()->isTrigger);
     EXPECT_EQ(FrameAt(ground, col, row), "") << "the crate is not drawn twice";
   }
@@ -398,6 +428,76 @@ TEST_F(TiledMapTest, BreakableTilesAreCratesOfTheirOwn) {
   // Without collision a crate tile is only a picture.
   EXPECT_EQ(FrameAt(Root(roots, "Deco"), 0, 0), "crate");
   EXPECT_EQ(Root(roots, "Deco")->transform()->childCount(), 0);
+}
+
+// A breakable tile is the crate template itself: what the template gains, the tile has; the tile
+// keeps its picture and its layer's physics layer. A template that cannot show the tile is refused.
+TEST_F(TiledMapTest, AnEditToTheCrateTemplateReachesBreakableTiles) {
+  Json crate = Json::parse(kCrate);
+  crate["tag"] = "Platform";
+  crate["components"].push_back({{"type", "Mover"}, {"fields", {{"speed", 2}}}});
+  crate["children"][0]["components"][0]["fields"]["size"] = {0.8, 1.3};
+  files["templates/Crate.json"] = crate.dump();
+  const Json map =
+      Map(Json::array({Tiles("Bricks", 2, 1, {2, 1}, Json::array({Prop("physicsLayer", "string", "Platform")}))}), 2, 1);
+  auto roots = Load(map);
+  Transform* t = Root(roots, "Bricks")->transform()->Find("t_0_0");
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->gameObject()->tag, "Platform");
+  EXPECT_EQ(t->gameObject()->layer, 11);
+  ASSERT_NE(t->gameObject()->GetComponent<Mover>(), nullptr);
+  EXPECT_EQ(t->gameObject()->GetComponent<Mover>()->speed, 2);
+  EXPECT_EQ(t->gameObject()->GetComponent<SpriteRenderer>()->sprite, "crate");
+  Transform* volume = t->Find("BreakVolume");
+  ASSERT_NE(volume, nullptr);
+  EXPECT_EQ(volume->gameObject()->layer, 11);
+  EXPECT_EQ(volume->gameObject()->GetComponent<BoxCollider2D>()->size, Vec2(0.8f, 1.3f));
+  for (GameObject* r : roots) engine->Destroy(r);
+  Frames(1);
+
+  crate["components"].erase(2);  // the SpriteRenderer
+  files["templates/Crate.json"] = crate.dump();
+  engine->SetAssetsDir("mem");  // forget the template read before
+  const std::string err = LoadError(map);
+  for (const char* m : {"maps/t.tmj", "layer 'Bricks', cell (0, 0)", "'Breakable'", "template 'Crate'", "SpriteRenderer"})
+    EXPECT_NE(err.find(m), std::string::npos) << "'" << m << "' not in: " << err;
+  // The checker hears of it once, and the layer's ground is still checked.
+  std::vector<std::string> faults;
+  SceneLoader::CollectFaults(&faults);
+  roots = Load(Map(Json::array({Tiles("Bricks", 3, 1, {2, 2, 1})}), 3, 1));
+  SceneLoader::CollectFaults(nullptr);
+  ASSERT_EQ(faults.size(), 1u);
+  EXPECT_NE(faults[0].find("template 'Crate'"), std::string::npos) << faults[0];
+  ASSERT_EQ(roots.size(), 1u);
+  EXPECT_NE(roots[0]->transform()->Find("c_0"), nullptr);
+  EXPECT_EQ(roots[0]->transform()->Find("t_1_0"), nullptr);
+}
+
+// The engine knows no tag: a solid tile of a tag the game never declared is ground, one the game
+// declared a hazard is a trigger volume.
+TEST_F(TiledMapTest, TileTagsMeanWhatTheGameDeclares) {
+  TileTags::DeclareHazard("Quicksand");
+  // Declaring again is harmless; a second template for one tag is a fault in the game's code.
+  EXPECT_NO_THROW(TileTags::DeclareTemplate("Breakable", "Crate"));
+  EXPECT_THROW(TileTags::DeclareTemplate("Breakable", "Barrel"), std::logic_error);
+  Json tiles = Json::parse(kTileset);
+  for (const auto& [id, tag] : {std::pair{6, "Moss"}, std::pair{7, "Quicksand"}})
+    tiles["tiles"].push_back({{"id", id},
+                              {"properties", Json::array({Prop("frame", "string", "ground"), Prop("solid", "bool", true),
+                                                          Prop("tag", "string", tag)})}});
+  files["maps/t.tsj"] = tiles.dump();
+  ProjectSettings p = engine->project();
+  p.tags.push_back("Moss");
+  p.tags.push_back("Quicksand");
+  engine->SetProject(p);
+  auto roots = Load(Map(Json::array({Tiles("Ground", 2, 1, {7, 8})}), 2, 1));
+  for (const auto& [name, tag, trigger] : {std::tuple{"c_0", "Moss", false}, std::tuple{"c_1", "Quicksand", true}}) {
+    SCOPED_TRACE(tag);
+    Transform* c = roots[0]->transform()->Find(name);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->gameObject()->tag, tag);
+    EXPECT_EQ(c->gameObject()->GetComponent<BoxCollider2D>()->isTrigger, trigger);
+  }
 }
 
 TEST_F(TiledMapTest, ClassOrTypeNamesATemplateAndPropertiesReachItsFields) {
@@ -593,7 +693,7 @@ TEST_F(TiledMapTest, PlainRectangleWithTriggerIsATriggerVolume) {
   ASSERT_NE(v->GetComponent<BoxCollider2D>(), nullptr);
   EXPECT_TRUE(v->GetComponent<BoxCollider2D>()->isTrigger);
   EXPECT_EQ(v->GetComponent<BoxCollider2D>()->size, Vec2(10, 1));
-  EXPECT_EQ(v->GetComponent<Rigidbody2D>()->bodyType, 2);
+  EXPECT_EQ(v->GetComponent<Rigidbody2D>()->bodyType, BodyType::Static);
   // Without "trigger" a rectangle is only a position.
   EXPECT_EQ(Root(roots, "Area")->GetComponent<BoxCollider2D>(), nullptr);
   EXPECT_EQ(Root(roots, "Area")->GetComponent<Rigidbody2D>(), nullptr);
@@ -693,7 +793,7 @@ TEST_F(TiledMapTest, TiledWrittenMapsLoadAsDrawnOrAreRefusedClearly) {
          EXPECT_EQ(e->points, (std::vector<Vec2>{{0, 0}, {4, 0}, {4, 2}}));
          EXPECT_TRUE(e->loop);
          EXPECT_EQ(s->transform()->position(), Vec3(0, 0, 0));
-         EXPECT_EQ(s->GetComponent<Rigidbody2D>()->bodyType, 2);
+         EXPECT_EQ(s->GetComponent<Rigidbody2D>()->bodyType, BodyType::Static);
          EXPECT_EQ(s->tag, "Ground");
          EXPECT_EQ(s->layer, 8);
        }},
@@ -888,8 +988,8 @@ TEST_F(TiledMapTest, TmxMapsLoadAsTheirJsonTwins) {
 
   const Json twin = ImportTiledMap(*engine, "maps/TestLevel.tmj");
   ASSERT_GT(twin.size(), 3u);
-  for (const char* variant : {"TestLevel.tmx", "TestLevel-base64.tmx", "TestLevel-zlib.tmx", "TestLevel-gzip.tmx",
-                              "TestLevel-zstd.tmx"}) {
+  for (const char* variant :
+       {"TestLevel.tmx", "TestLevel-base64.tmx", "TestLevel-zlib.tmx", "TestLevel-gzip.tmx", "TestLevel-zstd.tmx"}) {
     SCOPED_TRACE(variant);
     EXPECT_EQ(ImportTiledMap(*engine, std::string("maps/") + variant), twin);
   }
@@ -911,7 +1011,11 @@ TEST_F(TiledMapTest, PlacedTemplatesGiveTheirObjectWithTheInstancesValuesOnTop) 
     "object": {"name": "Box", "gid": 2, "width": 64, "height": 64, "visible": true}})";
   Json objects = Json::array({
       {{"id", 1}, {"template", "tpl/hero.tx"}, {"x", 32}, {"y", 64}},
-      {{"id", 2}, {"template", "tpl/hero.tx"}, {"name", "Fast"}, {"x", 96}, {"y", 64},
+      {{"id", 2},
+       {"template", "tpl/hero.tx"},
+       {"name", "Fast"},
+       {"x", 96},
+       {"y", 64},
        {"properties", Json::array({Prop("speed", "float", 7)})}},
       {{"id", 3}, {"template", "tpl/crate.tj"}, {"x", 128}, {"y", 160}},
   });
@@ -983,8 +1087,8 @@ TEST_F(TiledMapTest, RectanglesSizeTheirCollidersAndStretchedTilesScale) {
   EXPECT_FLOAT_EQ(Root(roots, "Wide")->transform()->position().y, 1.5f);
   EXPECT_FLOAT_EQ(Root(roots, "Plain")->transform()->localScale().x, 1);
 
-  const std::string err = LoadError(
-      Map(Json::array({Objects(Json::array({rect(7, "PitKill", Json::array({Prop("BoxCollider2D.size", "string", "[1, 1]")}))}))})));
+  const std::string err = LoadError(Map(
+      Json::array({Objects(Json::array({rect(7, "PitKill", Json::array({Prop("BoxCollider2D.size", "string", "[1, 1]")}))}))})));
   EXPECT_NE(err.find("maps/t.tmj: layer 'Objects', object 7 ('PitKill'): property 'BoxCollider2D.size' is [1,1] but the "
                      "rectangle is drawn 4 x 2 tiles"),
             std::string::npos)
@@ -1008,14 +1112,17 @@ TEST_F(TiledMapTest, BrokenTmxIsRefusedNamingFileAndLine) {
     std::string text;
     const char* message;
   } cases[] = {
-      {"unclosed element", head + " <layer id=\"1\" name=\"G\" width=\"2\" height=\"1\">\n  <data encoding=\"csv\">1,0</data>\n</map>\n",
+      {"unclosed element",
+       head + " <layer id=\"1\" name=\"G\" width=\"2\" height=\"1\">\n  <data encoding=\"csv\">1,0</data>\n</map>\n",
        "maps/m.tmx: not valid XML: line "},
-      {"a word in the CSV", head + R"( <layer id="1" name="G" width="2" height="1"><data encoding="csv">1,x</data></layer></map>)",
+      {"a word in the CSV",
+       head + R"( <layer id="1" name="G" width="2" height="1"><data encoding="csv">1,x</data></layer></map>)",
        "maps/m.tmx: line 4: layer 'G': the CSV data holds 'x', not a tile number"},
       {"a bad number", head + R"( <layer id="1" name="G" width="two" height="1"><data encoding="csv">1,0</data></layer></map>)",
        "maps/m.tmx: line 4: 'width' must be a whole number, not 'two'"},
       {"not a map", "<tileset/>", "maps/m.tmx: not a Tiled map"},
-      {"a missing .tsx tileset", R"(<map width="1" height="1" tilewidth="32" tileheight="32"><tileset firstgid="1" source="no.tsx"/></map>)",
+      {"a missing .tsx tileset",
+       R"(<map width="1" height="1" tilewidth="32" tileheight="32"><tileset firstgid="1" source="no.tsx"/></map>)",
        "tileset 'no.tsx' not found"},
   };
   files["maps/x.tmj"] = head + "</map>";
