@@ -181,6 +181,8 @@ void GameCtrl::UpdateKeyCount(int keyNumber) {
     case 2: ui.key2->sprite = ui.key2Full; break;
     default: break;
   }
+  // The game's rule: keys 0 and 1 open the final phase and key 2 plays no part in it (two keys
+  // of three), and every key found after those two shows the sign platform again.
   if (keys.size() >= 2 && keys[0] && keys[1]) ShowSignPlatform();
 }
 
@@ -402,7 +404,8 @@ void PanelTakesKeys(const Ref<GameObject>& panel, bool on) {
 }  // namespace
 
 // The level stops on the press; the panel slides in on real time and the pause is set when
-// it is up.
+// it is up. The game's rule for the slide: in to 0 and out to 600 over 0.7 s each, and a panel
+// slid out stays active off the screen (the scene places it there to begin with).
 void GameCtrl::ShowPausePanel() {
   if (endPanelShown) return;
   ui.pause->gameObject()->SetActive(false);
