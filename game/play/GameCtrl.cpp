@@ -6,10 +6,10 @@
 #include "engine/tween/Tween.h"
 #include "engine/ui/UITween.h"
 #include "game/play/Assist.h"
-#include "game/player/PlayerCtrl.h"
 #include "game/presentation/AudioCtrl.h"
 #include "game/presentation/Cameras.h"
 #include "game/presentation/Feedback.h"
+#include "game/presentation/PlayerView.h"
 #include "game/presentation/SFXCtrl.h"
 
 namespace td {
@@ -232,7 +232,7 @@ void GameCtrl::PlayerDiedAnimation(GameObject* p) {
   if (!rb) throw MissingReference("player '" + p->name + "' has no Rigidbody2D");
   rb->AddForce({-150, 400});
   p->transform()->SetLocalRotation(p->transform()->localRotation() + 45);
-  if (auto* pc = p->GetComponent<PlayerCtrl>()) pc->SetEnabled(false);
+  if (auto* pc = p->GetComponent<PlayerView>()) pc->SetEnabled(false);
   for (Collider2D* c : p->GetComponents<Collider2D>()) c->SetEnabled(false);
   std::vector<Transform*> kids = p->transform()->children();
   for (Transform* k : kids) k->gameObject()->SetActive(false);
@@ -343,9 +343,9 @@ void GameCtrl::LockLevel() {
 
 void GameCtrl::StopCameraFollow() {
   if (auto* follow = OnMainCamera<CameraCtrl>()) follow->SetEnabled(false);
-  auto* pc = player->GetComponent<PlayerCtrl>();
+  auto* pc = player->GetComponent<PlayerView>();
   if (!pc) throw MissingReference("player has no PlayerCtrl");
-  pc->isStuck = true;
+  pc->SetStuck();
   for (const char* side : {"Left_Check", "Right_Check"})
     for (Transform* k : player->transform()->children())
       if (k->gameObject()->name == side) k->gameObject()->SetActive(false);
@@ -381,7 +381,7 @@ void GameCtrl::PlayerStompsEnemy(GameObject* enemy) {
   gameObject()->engine()->Destroy(enemy);
   UpdateScore(Item::Enemy);
   if (player && gameObject()->engine()->options().On("hitStop"))
-    if (const auto* pc = player->GetComponent<PlayerCtrl>()) HitStop(pc->stompHitStop);
+    if (const auto* pc = player->GetComponent<PlayerView>()) HitStop(pc->StompHitStop());
 }
 
 void GameCtrl::HitStop(float seconds) {
