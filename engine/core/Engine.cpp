@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "engine/core/Fields.h"
+#include "engine/core/Invariant.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/core/Scheduler.h"
@@ -133,6 +134,7 @@ const nlohmann::json& Engine::TemplateJson(const std::string& name) {
 // ---- objects ---------------------------------------------------------------------------
 
 void Engine::Adopt(std::unique_ptr<GameObject> go) {
+  TD_INVARIANT(go->engine() == this, "an engine keeps only its own objects");
   go->engineIndex = objects_.size();
   objects_.push_back(std::move(go));
 }
@@ -141,6 +143,8 @@ void Engine::Remove(GameObject* go) {
   destroyedSinceSweep_ = true;
   updatersMayBeDead_ = true;
   const size_t i = go->engineIndex;
+  // A wrong place would delete another object and leave this one behind.
+  TD_INVARIANT(i < objects_.size() && objects_[i].get() == go, "an object's engineIndex is its place among the engine's objects");
   if (i + 1 != objects_.size()) {
     std::swap(objects_[i], objects_.back());
     objects_[i]->engineIndex = i;
@@ -175,6 +179,8 @@ void Engine::BringToLife(const std::vector<GameObject*>& roots) {
 
 void Engine::DeleteDormant(const std::vector<GameObject*>& roots) {
   for (GameObject* r : roots) {
+    // A live object goes through DestroyNow, or its OnDisable and OnDestroy never run.
+    TD_INVARIANT(!r->live, "only dormant objects are deleted without their call-backs");
     std::vector<GameObject*> all;
     ForSubtree(r, [&](GameObject* g) { all.push_back(g); });
     r->transform()->SetParent(nullptr, false);
@@ -348,8 +354,9 @@ void Engine::RunStarts() {
 }
 
 void Engine::JoinUpdateOrder(Component* c) {
-  updateOrder_.push_back(c);
   auto& life = c->life();
+  TD_INVARIANT(life.updateOrder == 0 && !life.inUpdatePass, "a component joins the update order once");
+  updateOrder_.push_back(c);
   life.updateOrder = nextUpdateOrder_++;
   // Appended: the newest comes last, and a running pass ends before it.
   if (c->Type().hasUpdate && !life.updatesOff) {
@@ -394,11 +401,13 @@ void Engine::InsertUpdater(Component* c) {
   const uint64_t order = c->life().updateOrder;
   const auto at =
       std::lower_bound(updaters_.begin(), updaters_.end(), order, [](const Updater& u, uint64_t o) { return u.order < o; });
+  TD_INVARIANT(at == updaters_.end() || at->order != order, "a component has one entry in the Update pass");
   updaters_.insert(at, {c, c->SlotIndex(), c->SlotGeneration(), order});
   c->life().inUpdatePass = true;
   for (UpdatePass* p = pass_; p; p = p->outer) {
     if (order <= p->orderAt) ++p->next;  // its turn in this pass has gone by
     if (order < p->orderLimit) ++p->end;
+    TD_INVARIANT(p->next <= p->end && p->end <= updaters_.size(), "a running Update pass stays within the list");
   }
 }
 
@@ -406,13 +415,16 @@ void Engine::EraseUpdater(Component* c) {
   const uint64_t order = c->life().updateOrder;
   const auto at =
       std::lower_bound(updaters_.begin(), updaters_.end(), order, [](const Updater& u, uint64_t o) { return u.order < o; });
-  if (at == updaters_.end() || at->order != order) return;
+  const bool found = at != updaters_.end() && at->order == order;
+  TD_INVARIANT(found, "a component marked as in the Update pass has its entry there");
+  if (!found) return;
   const size_t pos = static_cast<size_t>(at - updaters_.begin());
   updaters_.erase(at);
   c->life().inUpdatePass = false;
   for (UpdatePass* p = pass_; p; p = p->outer) {
     if (pos < p->next) --p->next;
     if (order < p->orderLimit) --p->end;
+    TD_INVARIANT(p->next <= p->end && p->end <= updaters_.size(), "a running Update pass stays within the list");
   }
 }
 
@@ -429,6 +441,12 @@ void Engine::ForEachStarted(const std::vector<Ref<Component>>& order, F&& f) {
 
 void Engine::RunUpdates() {
   if (!pass_) SweepUpdaters();
+  if constexpr (kCheckInvariants) {
+    // Inserting and erasing find their places by order: out of order, an Update would run twice or never.
+    const auto unordered = std::adjacent_find(updaters_.begin(), updaters_.end(),
+                                              [](const Updater& x, const Updater& y) { return x.order >= y.order; });
+    TD_INVARIANT(unordered == updaters_.end(), "the Update pass is in creation order");
+  }
   UpdatePass pass;
   pass.end = updaters_.size();
   pass.orderLimit = nextUpdateOrder_;
