@@ -82,6 +82,7 @@ class PlayerCtrl : public PlayerView {
   PlayerPose Pose() const override;
   bool FacingLeft() const override;
   float StompHitStop() const override { return stompHitStop; }
+
   // Gravity's share for this frame from the feel settings (1 on the ground and with them off).
   float GravityFactor() const;
 
