@@ -143,8 +143,9 @@ void InstallReportSections(Engine& engine) {
     const Vec3 p = go->transform()->position();
     const auto* rb = go->GetComponent<Rigidbody2D>();
     const Vec2 v = rb ? rb->velocity() : Vec2{};
-    return OJ{{"position", {p.x, p.y, p.z}}, {"velocity", {v.x, v.y}}, {"isGrounded", pc->isGrounded},
-              {"isJumping", pc->isJumping},  {"state", pc->State()},   {"facingLeft", pc->FacingLeft()}};
+    return OJ{{"position", {p.x, p.y, p.z}},           {"velocity", {v.x, v.y}},
+              {"isGrounded", pc->isGrounded},          {"isJumping", pc->isJumping},
+              {"state", static_cast<int>(pc->Pose())}, {"facingLeft", pc->FacingLeft()}};
   });
   engine.AddReportSection("camera", [&engine]() -> OJ {
     Camera* cam = Camera::MainOf(engine);

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "engine/core/Fields.h"
+#include "engine/core/Invariant.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/core/Scheduler.h"
@@ -133,6 +134,7 @@ const nlohmann::json& Engine::TemplateJson(const std::string& name) {
 // ---- objects ---------------------------------------------------------------------------
 
 void Engine::Adopt(std::unique_ptr<GameObject> go) {
+  TD_INVARIANT(go->engine() == this, "an engine keeps only its own objects");
   go->engineIndex = objects_.size();
   objects_.push_back(std::move(go));
 }
@@ -141,6 +143,8 @@ void Engine::Remove(GameObject* go) {
   destroyedSinceSweep_ = true;
   updatersMayBeDead_ = true;
   const size_t i = go->engineIndex;
+  // A wrong place would delete another object and leave this one behind.
+  TD_INVARIANT(i < objects_.size() && objects_[i].get() == go, "an object's engineIndex is its place among the engine's objects");
   if (i + 1 != objects_.size()) {
     std::swap(objects_[i], objects_.back());
     objects_[i]->engineIndex = i;
@@ -175,6 +179,8 @@ void Engine::BringToLife(const std::vector<GameObject*>& roots) {
 
 void Engine::DeleteDormant(const std::vector<GameObject*>& roots) {
   for (GameObject* r : roots) {
+    // A live object goes through DestroyNow, or its OnDisable and OnDestroy never run.
+    TD_INVARIANT(!r->live, "only dormant objects are deleted without their call-backs");
     std::vector<GameObject*> all;
     ForSubtree(r, [&](GameObject* g) { all.push_back(g); });
     r->transform()->SetParent(nullptr, false);
@@ -347,75 +353,6 @@ void Engine::RunStarts() {
   startQueue_.clear();
 }
 
-void Engine::JoinUpdateOrder(Component* c) {
-  updateOrder_.push_back(c);
-  auto& life = c->life();
-  life.updateOrder = nextUpdateOrder_++;
-  // Appended: the newest comes last, and a running pass ends before it.
-  if (c->Type().hasUpdate && !life.updatesOff) {
-    updaters_.push_back({c, c->SlotIndex(), c->SlotGeneration(), life.updateOrder});
-    life.inUpdatePass = true;
-  }
-}
-
-void Engine::DropDeadFromUpdateOrder() {
-  if (!pass_) SweepUpdaters();  // a running pass keeps its entries where they are
-  if (!destroyedSinceSweep_) return;
-  destroyedSinceSweep_ = false;
-  std::erase_if(updateOrder_, [](const Ref<Component>& r) { return !r; });
-}
-
-void Engine::SweepUpdaters() {
-  if (!updatersMayBeDead_ && !updatersSwitchedOff_) return;
-  std::erase_if(updaters_, [](const Updater& u) {
-    if (!SlotTable::Lookup(u.slot, u.generation)) return true;  // a slot's generation is never reused
-    if (!u.c->life().updatesOff) return false;
-    u.c->life().inUpdatePass = false;
-    return true;
-  });
-  updatersMayBeDead_ = updatersSwitchedOff_ = false;
-}
-
-void Engine::UpdatesSwitched(Component* c) {
-  auto& life = c->life();
-  if (life.updateOrder == 0 || !c->Type().hasUpdate) return;  // joins later, with its wish
-  if (life.updatesOff) {
-    if (!life.inUpdatePass) return;
-    if (pass_)
-      EraseUpdater(c);  // the running pass must not reach it
-    else
-      updatersSwitchedOff_ = true;  // swept before the next pass
-  } else if (!life.inUpdatePass) {
-    InsertUpdater(c);
-  }
-}
-
-void Engine::InsertUpdater(Component* c) {
-  const uint64_t order = c->life().updateOrder;
-  const auto at =
-      std::lower_bound(updaters_.begin(), updaters_.end(), order, [](const Updater& u, uint64_t o) { return u.order < o; });
-  updaters_.insert(at, {c, c->SlotIndex(), c->SlotGeneration(), order});
-  c->life().inUpdatePass = true;
-  for (UpdatePass* p = pass_; p; p = p->outer) {
-    if (order <= p->orderAt) ++p->next;  // its turn in this pass has gone by
-    if (order < p->orderLimit) ++p->end;
-  }
-}
-
-void Engine::EraseUpdater(Component* c) {
-  const uint64_t order = c->life().updateOrder;
-  const auto at =
-      std::lower_bound(updaters_.begin(), updaters_.end(), order, [](const Updater& u, uint64_t o) { return u.order < o; });
-  if (at == updaters_.end() || at->order != order) return;
-  const size_t pos = static_cast<size_t>(at - updaters_.begin());
-  updaters_.erase(at);
-  c->life().inUpdatePass = false;
-  for (UpdatePass* p = pass_; p; p = p->outer) {
-    if (pos < p->next) --p->next;
-    if (order < p->orderLimit) --p->end;
-  }
-}
-
 // In creation order; components made during the pass wait for the next one.
 template <class F>
 void Engine::ForEachStarted(const std::vector<Ref<Component>>& order, F&& f) {
@@ -425,27 +362,6 @@ void Engine::ForEachStarted(const std::vector<Ref<Component>>& order, F&& f) {
     if (!c || !c->life().started || !c->IsActiveAndEnabled()) continue;
     f(c);
   }
-}
-
-void Engine::RunUpdates() {
-  if (!pass_) SweepUpdaters();
-  UpdatePass pass;
-  pass.end = updaters_.size();
-  pass.orderLimit = nextUpdateOrder_;
-  pass.outer = pass_;
-  pass_ = &pass;
-  // Indexes, not iterators: an Update may add components or switch updates, moving entries.
-  while (pass.next < pass.end) {
-    const Updater& u = updaters_[pass.next++];
-    Component* c = u.c;
-    pass.orderAt = u.order;
-    if (updatersMayBeDead_ && !SlotTable::Lookup(u.slot, u.generation)) continue;
-    // IsActiveAndEnabled without its object and live checks: a component joins the pass only
-    // when it wakes, on a live object, and leaves it with that object.
-    if (!c->life().started || !c->IsEnabled() || !c->gameObject()->activeInHierarchy()) continue;
-    Call(c, "Update", [c] { c->Update(); });
-  }
-  pass_ = pass.outer;
 }
 
 void Engine::SendApplicationPause(bool paused) {

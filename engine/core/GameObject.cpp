@@ -4,6 +4,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Fields.h"
+#include "engine/core/Invariant.h"
 
 namespace td {
 
@@ -41,6 +42,7 @@ void GameObject::SetActive(bool on) {
 
 Component* GameObject::AddComponentPtr(std::unique_ptr<Component> c) {
   Component* raw = c.get();
+  TD_INVARIANT(raw->gameObject() == nullptr, "a component belongs to one object");
   raw->AttachTo(this);
   const TypeInfo& info = raw->Type();
   for (const auto& f : info.fields)

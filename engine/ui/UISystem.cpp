@@ -9,15 +9,11 @@
 #include "engine/render/Roster.h"
 #include "engine/render/Screen.h"
 #include "engine/render/SpriteLibrary.h"
+#include "engine/ui/UILayout.h"
 
 namespace td {
-namespace {
 
-const Color kWhite{1, 1, 1, 1};
-const Color kBarBack{0.15f, 0.15f, 0.15f, 0.75f};
-const Color kBarFill{0.85f, 0.2f, 0.2f, 1.0f};
-
-float Clamp01(float v) { return v < 0 ? 0 : v > 1 ? 1 : v; }
+namespace uilayout {
 
 bool HasCanvasAbove(const GameObject* go) {
   for (const GameObject* p = go->parentObject(); p; p = p->parentObject())
@@ -40,6 +36,52 @@ UIRect CanvasRect(const Canvas& c) {
 SDL_FRect ToScreen(const UIRect& r, float s) {
   return {r.x * s, static_cast<float>(Screen::height()) - (r.y + r.h) * s, r.w * s, r.h * s};
 }
+
+UIRect RectOfObject(const GameObject* go) {
+  if (go->GetComponent<Canvas>() && !HasCanvasAbove(go)) return CanvasRect(*go->GetComponent<Canvas>());
+  const GameObject* parent = go->parentObject();
+  const UIRect pr =
+      parent ? RectOfObject(parent) : UIRect{0, 0, static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
+  const auto* rt = go->GetComponent<RectTransform>();
+  return rt ? rt->Layout(pr) : pr;
+}
+
+bool IsUnder(const GameObject* go, const GameObject* ancestor) {
+  for (const GameObject* g = go; g; g = g->parentObject())
+    if (g == ancestor) return true;
+  return false;
+}
+
+int FittedPixels(Text& txt, const std::string& shown, float scale, const SDL_FRect& box, Painter* painter) {
+  const int px = static_cast<int>(std::lround(static_cast<float>(txt.fontSize) * scale));
+  if (!(txt.bestFitMin < 1) || !painter || px <= 1 || shown.empty()) return px;
+  const int bw = static_cast<int>(std::lround(box.w)), bh = static_cast<int>(std::lround(box.h));
+  Text::Fit& f = txt.fit;
+  if (f.shown == shown && f.px == px && f.boxW == bw && f.boxH == bh) return f.fitPx;
+  const int least = std::max(1, static_cast<int>(std::floor(static_cast<float>(px) * txt.bestFitMin)));
+  const auto align = Horizontal(txt.alignment);
+  int chosen = px;
+  for (int p = px; p >= least; --p) {
+    int w = 0, h = 0;
+    if (!painter->TextSize(txt.font, p, shown, box.w, align, w, h)) break;
+    chosen = p;
+    if (w <= bw + 1 && h <= std::max(bh, painter->LineHeight(txt.font, p))) break;
+  }
+  f = {shown, px, bw, bh, chosen};
+  return chosen;
+}
+
+}  // namespace uilayout
+
+using namespace uilayout;
+
+namespace {
+
+const Color kWhite{1, 1, 1, 1};
+const Color kBarBack{0.15f, 0.15f, 0.15f, 0.75f};
+const Color kBarFill{0.85f, 0.2f, 0.2f, 1.0f};
+
+float Clamp01(float v) { return v < 0 ? 0 : v > 1 ? 1 : v; }
 
 bool Inside(const SDL_FRect& r, Vec2 p) { return p.x >= r.x && p.y >= r.y && p.x < r.x + r.w && p.y < r.y + r.h; }
 
@@ -72,50 +114,10 @@ void DrawNineSlice(Painter& painter, const SpriteFrame& f, const SDL_FRect& dst,
     }
 }
 
-Painter::Align Horizontal(TextAnchor a) { return static_cast<Painter::Align>(static_cast<int>(a) % 3); }
-Painter::Align Vertical(TextAnchor a) { return static_cast<Painter::Align>(static_cast<int>(a) / 3); }
-
-UIRect RectOfObject(const GameObject* go) {
-  if (go->GetComponent<Canvas>() && !HasCanvasAbove(go)) return CanvasRect(*go->GetComponent<Canvas>());
-  const GameObject* parent = go->parentObject();
-  const UIRect pr =
-      parent ? RectOfObject(parent) : UIRect{0, 0, static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
-  const auto* rt = go->GetComponent<RectTransform>();
-  return rt ? rt->Layout(pr) : pr;
-}
-
 // What a load prepares and a frame draws must agree: the frame an image shows, a text's size.
 const SpriteFrame* ShownFrame(const Image& img, const SpriteLibrary* lib) {
   const Sprite& sp = img.shownSprite();
   return sp && lib ? lib->Find(sp.name) : nullptr;
-}
-int FontPixels(const Text& txt, float scale) { return static_cast<int>(std::lround(static_cast<float>(txt.fontSize) * scale)); }
-
-// The size a text is drawn at: its own, or (with a best fit) the largest down to bestFitMin at
-// which the shown string is no wider than its box and takes no more lines than the box holds
-// (a longer translation in a button). Found once per string and box.
-int FittedPixels(Text& txt, const std::string& shown, float scale, const SDL_FRect& box, Painter* painter) {
-  const int px = FontPixels(txt, scale);
-  if (!(txt.bestFitMin < 1) || !painter || px <= 1 || shown.empty()) return px;
-  const int bw = static_cast<int>(std::lround(box.w)), bh = static_cast<int>(std::lround(box.h));
-  Text::Fit& f = txt.fit;
-  if (f.shown == shown && f.px == px && f.boxW == bw && f.boxH == bh) return f.fitPx;
-  const int least = std::max(1, static_cast<int>(std::floor(static_cast<float>(px) * txt.bestFitMin)));
-  const auto align = static_cast<Painter::Align>(static_cast<int>(txt.alignment) % 3);
-  int chosen = px;
-  for (int p = px; p >= least; --p) {
-    int w = 0, h = 0;
-    if (!painter->TextSize(txt.font, p, shown, box.w, align, w, h)) break;
-    chosen = p;
-    if (w <= bw + 1 && h <= std::max(bh, painter->LineHeight(txt.font, p))) break;
-  }
-  f = {shown, px, bw, bh, chosen};
-  return chosen;
-}
-
-Painter* PainterOf(Engine& engine) {
-  auto* render = engine.GetSystem<RenderSystem>();
-  return render && render->renderer() ? &render->painter() : nullptr;
 }
 
 }  // namespace
@@ -123,7 +125,7 @@ Painter* PainterOf(Engine& engine) {
 UISystem* UISystem::Install(Engine& engine) {
   UISystem* ui = engine.AddSystem(std::make_unique<UISystem>(engine));
   ui->ConnectInput();
-  engine.AddReportSection("ui", [ui]() { return ui->Describe(); });
+  engine.AddReportSection("ui", [ui]() { return ui->ScreenReport(); });
   return ui;
 }
 
@@ -133,6 +135,7 @@ void UISystem::DrawThrough(RenderSystem& render) {
 }
 
 void UISystem::Prepare(Painter& painter) {
+  StretchSliderFills();
   const SpriteLibrary* lib = painter.library();
   Walk([&](const Element& e) {
     for (auto& comp : e.object->components()) {
@@ -213,12 +216,6 @@ void UISystem::Walk(const std::function<void(const Element&)>& visit) const {
         owner = b;
         tint = Multiply(tint, !b->interactable ? b->disabledColor : b->pressed ? b->pressedColor : kWhite);
       }
-      // A slider's fill follows its value before the fill is laid out (it usually sits below).
-      if (auto* sl = go->GetComponent<Slider>(); sl && sl->IsActiveAndEnabled())
-        if (RectTransform* fill = sl->fillRect.Get()) {
-          fill->anchorMin.x = 0;
-          fill->anchorMax.x = Clamp01(sl->normalizedValue());
-        }
       visit(Element{go, ToScreen(rect, s), rect, s, tint, owner});
       const std::vector<Transform*> kids = go->transform()->children();
       for (Transform* t : kids) node(t->gameObject(), rect, tint, owner, false);
@@ -227,9 +224,19 @@ void UISystem::Walk(const std::function<void(const Element&)>& visit) const {
   }
 }
 
+void UISystem::StretchSliderFills() {
+  Roster<Slider>::Collect(&engine_, sliders_);
+  for (Slider* sl : sliders_)
+    if (RectTransform* fill = sl->fillRect.Get()) {
+      fill->anchorMin.x = 0;
+      fill->anchorMax.x = Clamp01(sl->normalizedValue());
+    }
+}
+
 // ---- drawing ------------------------------------------------------------------------------
 
 void UISystem::Paint(Painter& painter) {
+  StretchSliderFills();
   const SpriteLibrary* lib = painter.library();
   Walk([&](const Element& e) {
     if (e.screen.w <= 0 || e.screen.h <= 0) return;
@@ -286,231 +293,6 @@ void UISystem::Paint(Painter& painter) {
       painter.FillRect({dst.x + dst.w - t, dst.y, t, dst.h}, gold);
     }
   }
-}
-
-// ---- focus navigation -----------------------------------------------------------------------
-
-namespace {
-bool IsUnder(const GameObject* go, const GameObject* ancestor) {
-  for (const GameObject* g = go; g; g = g->parentObject())
-    if (g == ancestor) return true;
-  return false;
-}
-std::string LabelOf(const GameObject* go) {
-  for (auto& c : go->components())
-    if (auto* t = dynamic_cast<const Text*>(c.get()); t && t->IsEnabled()) return t->Shown();
-  for (Transform* k : go->transform()->children()) {
-    const GameObject* kid = k->gameObject();
-    if (!kid->activeSelf()) continue;
-    if (kid->GetComponent<Button>()) continue;  // another button's label is not this one's
-    std::string s = LabelOf(kid);
-    if (!s.empty()) return s;
-  }
-  return "";
-}
-}  // namespace
-
-FocusGroup* UISystem::CurrentGroup() const {
-  std::vector<FocusGroup*> groups;
-  Roster<FocusGroup>::Collect(&engine_, groups);
-  std::vector<FocusGroup*> shown;
-  for (FocusGroup* g : groups) {
-    const Canvas* c = RootCanvasOf(g->gameObject());
-    if (!c) continue;
-    const UIRect r = RectOfObject(g->gameObject()), canvas = CanvasRect(*c);
-    if (canvas.Contains({r.x + r.w / 2, r.y + r.h / 2})) shown.push_back(g);
-  }
-  if (shown.size() <= 1) return shown.empty() ? nullptr : shown.front();
-  FocusGroup* top = nullptr;  // the one drawn last
-  Walk([&](const Element& e) {
-    if (auto* g = e.object->GetComponent<FocusGroup>(); g && std::find(shown.begin(), shown.end(), g) != shown.end()) top = g;
-  });
-  return top;
-}
-
-Vec2 UISystem::CentreOf(const Button& b) const {
-  const UIRect r = RectOfObject(b.gameObject());
-  return {r.x + r.w / 2, r.y + r.h / 2};
-}
-
-std::vector<Button*> UISystem::Focusable(const FocusGroup& group) const {
-  std::vector<Button*> out;
-  Walk([&](const Element& e) {
-    Button* b = e.object->GetComponent<Button>();
-    if (!b || b != e.button || !b->interactable || !IsUnder(e.object, group.gameObject())) return;
-    // Covered at its centre (a panel over it, or a button stacked on it): not on this screen.
-    if (ButtonAt({e.screen.x + e.screen.w / 2, e.screen.y + e.screen.h / 2}) == b) out.push_back(b);
-  });
-  return out;
-}
-
-Button* UISystem::Focused() {
-  FocusGroup* g = CurrentGroup();
-  if (!g) return nullptr;
-  const std::vector<Button*> can = Focusable(*g);
-  auto ok = [&](Button* b) { return b && std::find(can.begin(), can.end(), b) != can.end(); };
-  if (Button* cur = g->selected.Get(); ok(cur)) return cur;
-  Button* first = g->firstSelected.Get();
-  Button* pick = ok(first) ? first : can.empty() ? nullptr : can.front();
-  g->selected = pick;
-  return pick;
-}
-
-void UISystem::Navigate() {
-  tookPress_ = false;
-  if (engine_.Held()) return;  // the press that closes an interstitial is not the menu's
-  auto* input = engine_.GetSystem<InputSystem>();
-  if (!input) return;
-  const InputActions& acts = input->actions();
-  auto held = [&](InputSystem::MenuMove m) { return input->MenuHeld(m) ? 1.0f : 0.0f; };
-  auto down = [&](const char* n) {
-    const InputAction* a = acts.Find(n);
-    return a && a->kind == ActionKind::Button && input->GetButtonDown(n);
-  };
-  // One step when a direction is pushed, then repeats while it is held (real time: menus
-  // move while the game is paused).
-  using Move = InputSystem::MenuMove;
-  const float h = held(Move::Right) - held(Move::Left), v = held(Move::Up) - held(Move::Down);
-  int dx = 0, dy = 0;
-  if (std::fabs(h) >= 0.5f || std::fabs(v) >= 0.5f) {
-    if (std::fabs(h) >= std::fabs(v))
-      dx = h > 0 ? 1 : -1;
-    else
-      dy = v > 0 ? 1 : -1;
-  }
-  const double now = engine_.unscaledTime();
-  // A direction held when a screen comes up (running when the pause panel slid in) belongs to
-  // what was before: the new screen moves from the next push on.
-  FocusGroup* shown = CurrentGroup();
-  if (shown != navGroup_.Get()) {
-    navGroup_ = shown;
-    navHeldOver_ = dx != 0 || dy != 0;
-  }
-  if (dx != navX_ || dy != navY_) navHeldOver_ = false;  // let go, or pushed another way
-  bool step = false;
-  if (navHeldOver_) {
-    navRepeatAt_ = now + 0.4;
-  } else if (dx != navX_ || dy != navY_) {
-    step = dx != 0 || dy != 0;
-    navRepeatAt_ = now + 0.4;
-  } else if ((dx != 0 || dy != 0) && now + 1e-9 >= navRepeatAt_) {
-    step = true;
-    navRepeatAt_ = now + 0.12;
-  }
-  navX_ = dx;
-  navY_ = dy;
-
-  const bool submit = down("Submit"), cancel = down("Cancel");
-  if (!step && !submit && !cancel) return;
-  FocusGroup* g = shown;
-  if (!g) return;
-  Button* cur = Focused();
-  if (step && cur) {
-    Button* best = nullptr;
-    // Straight back the way the last move came: where it came from wins a tie.
-    Button* back = dx == -navDx_ && dy == -navDy_ && navTo_.Get() == cur ? navFrom_.Get() : nullptr;
-    const UIRect fromRect = RectOfObject(cur->gameObject());
-    const Vec2 from = CentreOf(*cur);
-    // Along the move: from the centre; the far edge of the focused button it must pass.
-    const float fromFar = dx > 0   ? fromRect.x + fromRect.w
-                          : dx < 0 ? -fromRect.x
-                          : dy > 0 ? fromRect.y + fromRect.h
-                                   : -fromRect.y;
-    float bestScore = 0;
-    bool bestInLine = false;
-    for (Button* b : Focusable(*g)) {
-      if (b == cur) continue;
-      const UIRect r = RectOfObject(b->gameObject());
-      const Vec2 to = CentreOf(*b);
-      const float ahead = to.x * static_cast<float>(dx) + to.y * static_cast<float>(dy);
-      if (ahead < fromFar) continue;  // not past the focused button that way
-      const float along = (to.x - from.x) * static_cast<float>(dx) + (to.y - from.y) * static_cast<float>(dy);
-      const float across = std::fabs((to.x - from.x) * static_cast<float>(dy) - (to.y - from.y) * static_cast<float>(dx));
-      // In line: the two overlap across the move (the same row for a sideways move).
-      const bool inLine = dx != 0 ? r.y < fromRect.y + fromRect.h && fromRect.y < r.y + r.h
-                                  : r.x < fromRect.x + fromRect.w && fromRect.x < r.x + r.w;
-      const float score = along + 2 * across;
-      const bool tie = inLine == bestInLine && std::fabs(score - bestScore) < 0.5f;
-      if (!best || (inLine && !bestInLine) || (inLine == bestInLine && score < bestScore && !tie) || (tie && b == back)) {
-        best = b;
-        bestScore = score;
-        bestInLine = inLine;
-      }
-    }
-    if (best) {
-      navFrom_ = cur;
-      navTo_ = best;
-      navDx_ = dx;
-      navDy_ = dy;
-      g->selected = cur = best;
-    }
-  }
-  if (submit && cur) {
-    tookPress_ = true;
-    cur->Click();
-  } else if (cancel) {
-    if (Button* back = g->cancelButton.Get()) {
-      tookPress_ = true;
-      back->Click();
-    }
-  }
-}
-
-nlohmann::ordered_json UISystem::Describe() {
-  FocusGroup* g = CurrentGroup();
-  Button* focused = Focused();
-  // What the screen shows: the current group's buttons and texts, and the texts under no group
-  // (titles, counters) when no other group is shown over them.
-  std::vector<FocusGroup*> groups;
-  Roster<FocusGroup>::Collect(&engine_, groups);
-  const auto inGroup = [&](const GameObject* go) {
-    return std::any_of(groups.begin(), groups.end(), [&](const FocusGroup* o) { return IsUnder(go, o->gameObject()); });
-  };
-  // Places in window points (CSS pixels in a browser), from the top-left: where a finger taps.
-  const float ppp = Screen::pixelsPerPoint() > 0 ? Screen::pixelsPerPoint() : 1.0f;
-  const auto point = [ppp](float v) { return std::round(v / ppp * 10.0f) / 10.0f; };
-  const auto rectOf = [&](const SDL_FRect& r) {
-    return nlohmann::ordered_json::array({point(r.x), point(r.y), point(r.w), point(r.h)});
-  };
-  nlohmann::ordered_json buttons = nlohmann::ordered_json::array(), texts = nlohmann::ordered_json::array();
-  Painter* painter = PainterOf(engine_);
-  Walk([&](const Element& e) {
-    const bool mine = g && IsUnder(e.object, g->gameObject());
-    if (!e.object->activeInHierarchy()) return;
-    if (auto* t = e.object->GetComponent<Text>(); t && t->IsEnabled() && !t->text.empty() && (mine || !inGroup(e.object))) {
-      const std::string shown = t->Shown();
-      nlohmann::ordered_json entry{{"path", e.object->Path()}, {"text", shown}, {"rect", rectOf(e.screen)}, {"grouped", mine}};
-      // Where the letters are, as drawn (a run that draws): what must fit a button.
-      int w = 0, h = 0;
-      const int px = FittedPixels(*t, shown, e.scale, e.screen, painter);
-      if (painter && painter->TextSize(t->font, px, shown, e.screen.w, Horizontal(t->alignment), w, h)) {
-        const auto place = [](Painter::Align a, float start, float span, float size) {
-          return a == Painter::Align::Start ? start : a == Painter::Align::Centre ? start + (span - size) * 0.5f : start + span - size;
-        };
-        const float fw = static_cast<float>(w), fh = static_cast<float>(h);
-        entry["ink"] = rectOf({std::round(place(Horizontal(t->alignment), e.screen.x, e.screen.w, fw)),
-                               std::round(place(Vertical(t->alignment), e.screen.y, e.screen.h, fh)), fw, fh});
-        entry["px"] = px;
-      }
-      texts.push_back(std::move(entry));
-    }
-    Button* b = e.object->GetComponent<Button>();
-    if (!b || b != e.button || (g && !mine)) return;
-    buttons.push_back({{"path", e.object->Path()},
-                       {"label", LabelOf(e.object)},
-                       {"interactable", b->interactable},
-                       {"focused", b == focused},
-                       {"rect", rectOf(e.screen)},
-                       // under another graphic at its centre (waiting behind a toggle): not shown
-                       {"covered", ButtonAt({e.screen.x + e.screen.w / 2, e.screen.y + e.screen.h / 2}) != b}});
-  });
-  // A screen with a backing of its own (a panel, a shade) is drawn over the texts under no group.
-  const bool overlay = g && g->GetComponent<Image>() != nullptr;
-  return {{"screen", g ? nlohmann::ordered_json(g->gameObject()->Path()) : nlohmann::ordered_json()},
-          {"overlay", overlay},
-          {"size", nlohmann::ordered_json::array({Screen::width(), Screen::height()})},
-          {"buttons", buttons},
-          {"texts", texts}};
 }
 
 // ---- recording real pointers ------------------------------------------------------------------
@@ -577,6 +359,7 @@ void UISystem::LetGo(Tracked& f, bool click) {
 }
 
 void UISystem::FingerEvent(FingerPhase phase, long long device, long long id, Vec2 p) {
+  StretchSliderFills();
   Tracked* f = FindFinger(device, id);
   switch (phase) {
     case FingerPhase::Down: {
@@ -647,6 +430,7 @@ void UISystem::ReleaseAll() {
 
 void UISystem::ReadInput() {
   ConnectInput();  // input installed after the UI
+  StretchSliderFills();
   // Buttons that went away, were switched off or slid from under a still finger let go.
   for (size_t i = 0; i < fingers_.size(); ++i) {
     Tracked& f = fingers_[i];

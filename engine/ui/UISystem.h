@@ -11,6 +11,7 @@
 
 namespace td {
 
+class InputSystem;
 class Painter;
 class RenderSystem;
 
@@ -64,7 +65,6 @@ class UISystem : public EngineSystem {
   size_t FingersDown() const { return fingers_.size(); }
   // True once any touch finger has been seen; on-screen controls show from then on.
   bool TouchSeen() const { return touchSeen_; }
-  void SetTouchSeen(bool seen) { touchSeen_ = seen; }
 
   // ---- focus navigation --------------------------------------------------------------------
   // The current screen's group (nullptr for none) and the buttons that can take its focus, in
@@ -76,8 +76,9 @@ class UISystem : public EngineSystem {
   // True when this frame's Cancel or Submit press was taken by a screen, so other handlers of
   // the same key (pausing) leave it alone.
   bool NavigationTookPress() const { return tookPress_; }
-  // The report's view: the current screen's buttons (all active buttons when no group shows).
-  nlohmann::ordered_json Describe();
+  // The report's `ui` section: the current screen's buttons (all active buttons when no group
+  // shows) and the texts it shows, with their places on the screen.
+  nlohmann::ordered_json ScreenReport();
 
   struct Element {
     GameObject* object;
@@ -87,9 +88,12 @@ class UISystem : public EngineSystem {
     Color tint;        // from the buttons above (greyed when not interactable, darker when held)
     Button* button;    // the nearest button at or above this element, if any
   };
-  // Every active UI object in drawing order (bottom first), laid out. Slider fills are
-  // stretched to their values on the way, so what is walked is what is drawn.
+  // Every active UI object in drawing order (bottom first), laid out. Slider fills are laid
+  // out as StretchSliderFills last left them.
   void Walk(const std::function<void(const Element&)>& visit) const;
+  // Puts each enabled slider's fill at the slider's value. Drawing, finger input, navigation
+  // and the report run it first, so what they lay out is what is drawn.
+  void StretchSliderFills();
 
  private:
   static constexpr long long kMouseDevice = -0x7fffffffffffffffLL;
@@ -107,6 +111,12 @@ class UISystem : public EngineSystem {
   void ReleaseWhere(const std::function<bool(const Tracked&)>& which);
   std::vector<Canvas*> RootCanvases() const;
   void Navigate();
+  struct NavDirection {
+    int dx = 0, dy = 0;
+  };
+  static NavDirection HeldDirection(const InputSystem& input);
+  bool StepsNow(NavDirection dir, FocusGroup* shown);
+  Button* NextFocus(const FocusGroup& g, Button& cur, NavDirection dir) const;
   void ConnectInput();
   Vec2 CentreOf(const Button& b) const;
   void RecordPointer(FingerPhase phase, long long device, long long id, Vec2 screenPoint);
@@ -126,6 +136,7 @@ class UISystem : public EngineSystem {
     long long device, finger, script;
   };
   std::vector<RecordedId> recordedIds_;  // fingers down in a recording and their script ids
+  std::vector<Slider*> sliders_;         // StretchSliderFills' list, kept for its storage
 };
 
 }  // namespace td

@@ -46,6 +46,8 @@ void Canvas::OnEnable() { Roster<Canvas>::Add(this); }
 void Canvas::OnDisable() { Roster<Canvas>::Remove(this); }
 void FocusGroup::OnEnable() { Roster<FocusGroup>::Add(this); }
 void FocusGroup::OnDisable() { Roster<FocusGroup>::Remove(this); }
+void Slider::OnEnable() { Roster<Slider>::Add(this); }
+void Slider::OnDisable() { Roster<Slider>::Remove(this); }
 
 void Button::RunActions(Button* from, const std::vector<ButtonAction>& actions) {
   Engine& engine = *from->gameObject()->engine();

@@ -131,6 +131,8 @@ class Slider : public Behaviour {
   }
   float normalizedValue() const { return maxValue > minValue ? (value - minValue) / (maxValue - minValue) : 0.0f; }
   void SetValue(float v) { value = v < minValue ? minValue : v > maxValue ? maxValue : v; }
+  void OnEnable() override;
+  void OnDisable() override;
 };
 
 // A call bound in the scene: an operation of a component, with an optional argument.

@@ -6,10 +6,10 @@
 #include "engine/tween/Tween.h"
 #include "engine/ui/UITween.h"
 #include "game/play/Assist.h"
-#include "game/player/PlayerCtrl.h"
 #include "game/presentation/AudioCtrl.h"
 #include "game/presentation/Cameras.h"
 #include "game/presentation/Feedback.h"
+#include "game/presentation/PlayerView.h"
 #include "game/presentation/SFXCtrl.h"
 
 namespace td {
@@ -181,6 +181,8 @@ void GameCtrl::UpdateKeyCount(int keyNumber) {
     case 2: ui.key2->sprite = ui.key2Full; break;
     default: break;
   }
+  // The game's rule: keys 0 and 1 open the final phase and key 2 plays no part in it (two keys
+  // of three), and every key found after those two shows the sign platform again.
   if (keys.size() >= 2 && keys[0] && keys[1]) ShowSignPlatform();
 }
 
@@ -230,7 +232,7 @@ void GameCtrl::PlayerDiedAnimation(GameObject* p) {
   if (!rb) throw MissingReference("player '" + p->name + "' has no Rigidbody2D");
   rb->AddForce({-150, 400});
   p->transform()->SetLocalRotation(p->transform()->localRotation() + 45);
-  if (auto* pc = p->GetComponent<PlayerCtrl>()) pc->SetEnabled(false);
+  if (auto* pc = p->GetComponent<PlayerView>()) pc->SetEnabled(false);
   for (Collider2D* c : p->GetComponents<Collider2D>()) c->SetEnabled(false);
   std::vector<Transform*> kids = p->transform()->children();
   for (Transform* k : kids) k->gameObject()->SetActive(false);
@@ -344,9 +346,9 @@ void GameCtrl::LockLevel() {
 
 void GameCtrl::StopCameraFollow() {
   if (auto* follow = OnMainCamera<CameraCtrl>()) follow->SetEnabled(false);
-  auto* pc = player->GetComponent<PlayerCtrl>();
+  auto* pc = player->GetComponent<PlayerView>();
   if (!pc) throw MissingReference("player has no PlayerCtrl");
-  pc->isStuck = true;
+  pc->SetStuck();
   for (const char* side : {"Left_Check", "Right_Check"})
     for (Transform* k : player->transform()->children())
       if (k->gameObject()->name == side) k->gameObject()->SetActive(false);
@@ -382,7 +384,7 @@ void GameCtrl::PlayerStompsEnemy(GameObject* enemy) {
   gameObject()->engine()->Destroy(enemy);
   UpdateScore(Item::Enemy);
   if (player && gameObject()->engine()->options().On("hitStop"))
-    if (const auto* pc = player->GetComponent<PlayerCtrl>()) HitStop(pc->stompHitStop);
+    if (const auto* pc = player->GetComponent<PlayerView>()) HitStop(pc->StompHitStop());
 }
 
 void GameCtrl::HitStop(float seconds) {
@@ -405,7 +407,8 @@ void PanelTakesKeys(const Ref<GameObject>& panel, bool on) {
 }  // namespace
 
 // The level stops on the press; the panel slides in on real time and the pause is set when
-// it is up.
+// it is up. The game's rule for the slide: in to 0 and out to 600 over 0.7 s each, and a panel
+// slid out stays active off the screen (the scene places it there to begin with).
 void GameCtrl::ShowPausePanel() {
   if (endPanelShown) return;
   ui.pause->gameObject()->SetActive(false);

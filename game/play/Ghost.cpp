@@ -6,7 +6,7 @@
 #include "engine/render/Animator.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/play/GameCtrl.h"
-#include "game/player/PlayerCtrl.h"
+#include "game/presentation/PlayerView.h"
 
 namespace td {
 
@@ -37,10 +37,10 @@ void GhostCtrl::Update() {
 
 void GhostCtrl::Record(double seconds) {
   GameObject* p = player.Get();
-  const PlayerCtrl* pc = p ? p->GetComponent<PlayerCtrl>() : nullptr;
+  const PlayerView* pc = p ? p->GetComponent<PlayerView>() : nullptr;
   if (!pc || !p->activeInHierarchy()) return;
   const Vec3 at = p->transform()->position();
-  const GhostFrame frame{at.x, at.y, pc->State(), pc->FacingLeft()};
+  const GhostFrame frame{at.x, at.y, static_cast<int>(pc->Pose()), pc->FacingLeft()};
   // One sample per 1/kGhostRate s of level time, whatever the frame rate.
   while (recorded_.size() < kMaxGhostFrames && static_cast<double>(recorded_.size()) <= seconds * kGhostRate)
     recorded_.push_back(frame);

@@ -155,16 +155,16 @@ void PlayerCtrl::MoveHorizontal(float playerSpeed) {
     sr->flipX = true;
   else if (playerSpeed > 0)
     sr->flipX = false;
-  if (!isJumping) anim->SetInteger("State", 1);
+  if (!isJumping) ShowPose(PlayerPose::Run);
 }
 
 void PlayerCtrl::StopMoving() {
   rb->SetVelocity({RampedRun(0), rb->velocity().y});
-  if (!isJumping) anim->SetInteger("State", 0);
+  if (!isJumping) ShowPose(PlayerPose::Idle);
 }
 
 void PlayerCtrl::ShowFalling() {
-  if (rb->velocity().y < 0) anim->SetInteger("State", 3);
+  if (rb->velocity().y < 0) ShowPose(PlayerPose::Fall);
 }
 
 void PlayerCtrl::Jump() {
@@ -173,7 +173,7 @@ void PlayerCtrl::Jump() {
     isJumping = true;
     if (!isGrounded) rb->SetVelocity({rb->velocity().x, 0});  // a late jump starts from rest, like one from the edge
     rb->AddForce({0, jumpSpeed});
-    anim->SetInteger("State", 2);
+    ShowPose(PlayerPose::Jump);
     AudioCtrl::instance->PlayerJump(transform()->position());
     Invoke(&PlayerCtrl::EnableDoubleJump, delayForDoubleJump);
     JumpStarted(true);
@@ -181,7 +181,7 @@ void PlayerCtrl::Jump() {
   if (canDoubleJump && !fromGround) {
     rb->SetVelocity({0, 0});
     rb->AddForce({0, jumpSpeed});
-    anim->SetInteger("State", 2);
+    ShowPose(PlayerPose::Jump);
     AudioCtrl::instance->PlayerJump(transform()->position());
     canDoubleJump = false;
     JumpStarted(false);
@@ -258,8 +258,8 @@ void PlayerCtrl::ReleaseJump() {
 
 void PlayerCtrl::ShowAirPose() {
   if (!airPoses || isGrounded) return;
-  const int state = anim->GetInteger("State");
-  if (state == 0 || state == 1) anim->SetInteger("State", rb->velocity().y > 0 ? 2 : 3);
+  const auto pose = static_cast<PlayerPose>(anim->GetInteger("State"));
+  if (pose == PlayerPose::Idle || pose == PlayerPose::Run) ShowPose(rb->velocity().y > 0 ? PlayerPose::Jump : PlayerPose::Fall);
 }
 
 // On the ground the run speeds up and slows down over its ramp times; in the air it answers at
@@ -342,9 +342,11 @@ bool PlayerCtrl::FacingLeft() const {
   return s && s->flipX;
 }
 
-int PlayerCtrl::State() const {
+void PlayerCtrl::ShowPose(PlayerPose pose) { anim->SetInteger("State", static_cast<int>(pose)); }
+
+PlayerPose PlayerCtrl::Pose() const {
   const Animator* a = anim.Get() ? anim.Get() : GetComponent<Animator>();
-  return a ? a->GetInteger("State") : 0;
+  return a ? static_cast<PlayerPose>(a->GetInteger("State")) : PlayerPose::Idle;
 }
 
 void PlayerCtrl::OnDrawGizmos() {

@@ -3,6 +3,7 @@
 #include "engine/core/Fields.h"
 #include "engine/core/TemplateName.h"
 #include "engine/physics/Physics2D.h"
+#include "game/presentation/PlayerView.h"
 
 namespace td {
 
@@ -11,7 +12,7 @@ class SpriteRenderer;
 class Animator;
 
 // The player character: ground test, input, running, jumping, double jumping and shooting.
-class PlayerCtrl : public Behaviour {
+class PlayerCtrl : public PlayerView {
   TD_COMPONENT(PlayerCtrl)
   int speedBoost = 5;
   float jumpSpeed = 600;
@@ -69,15 +70,25 @@ class PlayerCtrl : public Behaviour {
   void MobileJumpReleased();
 
   bool CanDoubleJump() const { return canDoubleJump; }
-  bool FacingLeft() const;
   // The game stands still (paused): presses are not taken.
   bool Stopped() const;
-  int State() const;
+
+  // What the cameras, the ghost and the level controller read.
+  bool Grounded() const override { return isGrounded; }
+  bool Stuck() const override { return isStuck; }
+  void SetStuck() override { isStuck = true; }
+  bool LeftPressed() const override { return leftPressed; }
+  bool RightPressed() const override { return rightPressed; }
+  PlayerPose Pose() const override;
+  bool FacingLeft() const override;
+  float StompHitStop() const override { return stompHitStop; }
+
   // Gravity's share for this frame from the feel settings (1 on the ground and with them off).
   float GravityFactor() const;
 
  private:
   void FollowSlope(bool wasOnSlope);
+  void ShowPose(PlayerPose pose);
   bool onSlope_ = false;  // standing or running on a slope this frame
   Vec2 groundNormal_;     // of the ground under the feet, when onSlope_
   float groundGap_ = -1;  // from the feet down to the ground below (-1: none in reach)

@@ -7,7 +7,7 @@
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
-#include "game/player/PlayerCtrl.h"
+#include "game/presentation/PlayerView.h"
 
 namespace td {
 
@@ -41,8 +41,8 @@ void CameraFollow::Follow(bool x, bool y, float aboveBy) {
   } else if (y) {
     c.y = IntoZone(c.y, p.y + aboveBy, deadZoneY);
     // Jumps leave the height alone; standing on a new level brings the camera round to it.
-    const auto* pc = player->gameObject()->GetComponent<PlayerCtrl>();
-    if (settleSpeedY > 0 && pc && pc->isGrounded) {
+    const auto* pc = player->gameObject()->GetComponent<PlayerView>();
+    if (settleSpeedY > 0 && pc && pc->Grounded()) {
       const float step = settleSpeedY * Time::deltaTime();
       c.y += std::clamp(p.y + aboveBy - c.y, -step, step);
     }
@@ -61,10 +61,10 @@ void CameraFollow::Follow(bool x, bool y, float aboveBy) {
 
 float CameraFollow::LandingHeight(float at, const Vec3& p, float aboveBy) {
   const GameObject* go = player->gameObject();
-  const auto* pc = go->GetComponent<PlayerCtrl>();
+  const auto* pc = go->GetComponent<PlayerView>();
   const auto* body = go->GetComponent<Rigidbody2D>();
   const float place = p.y + aboveBy;  // where the camera sits for a player standing still
-  if (pc && pc->isGrounded) {
+  if (pc && pc->Grounded()) {
     if (!onGround_) {
       onGround_ = true;
       followingFall_ = false;
@@ -105,7 +105,7 @@ void CameraVertical::Update() { Follow(true, true, yOffset); }
 void Parallax::Start() {
   renderer = GetComponent<SpriteRenderer>();  // each renderer owns its material
   renderer.SetLabel("mat");
-  playerCtrl = player->GetComponent<PlayerCtrl>();
+  playerCtrl = player->GetComponent<PlayerView>();
   playerCtrl.SetLabel("playerCtrl");
 }
 
@@ -120,11 +120,11 @@ void Parallax::Update() {
     renderer->material().SetTextureOffset("_MainTex", {offSetX, 0});
     return;
   }
-  if (playerCtrl->isStuck) return;
+  if (playerCtrl->Stuck()) return;
   offSetX += Input::GetAxisRaw("Horizontal") * speed;
-  if (playerCtrl->leftPressed)
+  if (playerCtrl->LeftPressed())
     offSetX -= speed;
-  else if (playerCtrl->rightPressed)
+  else if (playerCtrl->RightPressed())
     offSetX += speed;
   renderer->material().SetTextureOffset("_MainTex", {offSetX, 0});
 }

@@ -6,7 +6,7 @@
 
 namespace td {
 
-class PlayerCtrl;
+class PlayerView;
 class SpriteRenderer;
 
 // What the three camera rules share: whom they follow, how far above (CameraVertical), and the
@@ -107,7 +107,7 @@ class Parallax : public Behaviour {
   float offSetX = 0;
   std::optional<float> lastCameraX;  // byCamera: where the camera was at the last frame
   Ref<SpriteRenderer> renderer;
-  Ref<PlayerCtrl> playerCtrl;
+  Ref<PlayerView> playerCtrl;
 };
 
 }  // namespace td

@@ -13,15 +13,10 @@ import sys
 ENGINE_RANKS = [["platform"], ["core"], ["physics"], ["input"], ["audio"], ["render"], ["tween"], ["ui", "ads"], ["tiled"]]
 
 # Game folders from the bottom up, the same way. `state` is the floor; the subsystems on the top
-# rank reach each other through the shared instances, never through each other's files.
-GAME_RANKS = [["state"], ["presentation"], ["player"], ["play"], ["enemies", "objects", "menus", "ads"]]
-
-# Calls that go up a rank because the behaviour needs them, each in one source file (never a
-# header): the camera reads the player's state, the player reports to the level controller.
-GAME_UPWARD_CALLS = {
-    ("game/presentation/Cameras.cpp", "game/player/PlayerCtrl.h"),
-    ("game/player/PlayerCtrl.cpp", "game/play/GameCtrl.h"),
-}
+# rank reach each other through the shared instances, never through each other's files. The
+# player reports to the level controller below it; the cameras, the ghost and the level
+# controller read the player through `PlayerView` (presentation/), never PlayerCtrl.
+GAME_RANKS = [["state"], ["presentation"], ["play"], ["player"], ["enemies", "objects", "menus", "ads"]]
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 SOURCES = (".h", ".hpp", ".cpp", ".cc")
@@ -69,8 +64,6 @@ def check_file(rel, lines):
         if own not in table or theirs not in table:
             unknown = own if own not in table else theirs
             faults.append((number, f"{top}/{unknown} has no place in the include order"))
-            continue
-        if (rel, target) in GAME_UPWARD_CALLS:
             continue
         if table[theirs] > table[own]:
             faults.append((number, f"{top}/{own} includes {target} from {top}/{theirs}, a folder above it"))

@@ -200,7 +200,7 @@ TEST_F(FocusNavigation, AGroupShownOverAnotherTakesTheKeysUntilItCloses) {
 
 TEST_F(FocusNavigation, ReportListsTheCurrentScreensButtons) {
   Frames(1);
-  const auto d = ui->Describe();
+  const auto d = ui->ScreenReport();
   EXPECT_EQ(d["screen"], "Canvas/Menu");
   ASSERT_EQ(d["buttons"].size(), 5u);
   EXPECT_EQ(d["buttons"][1]["path"], "Canvas/Menu/B");
@@ -212,7 +212,7 @@ TEST_F(FocusNavigation, ReportListsTheCurrentScreensButtons) {
   // On a screen of two pixels a point, the same points.
   Screen::Set(1600, 960, 2.0f);
   Frames(1);
-  EXPECT_EQ(ui->Describe()["buttons"][1]["rect"].dump(), "[360.0,200.0,80.0,80.0]");
+  EXPECT_EQ(ui->ScreenReport()["buttons"][1]["rect"].dump(), "[360.0,200.0,80.0,80.0]");
   Screen::Reset();
 }
 

@@ -115,7 +115,7 @@ TEST_F(PlayerTest, RunsAtInputTimesSpeedAndStopsAtOnce) {
   Frames(1);
   EXPECT_EQ(rb->velocity().x, 0);
   EXPECT_TRUE(pc->FacingLeft());  // facing stays with the last movement
-  EXPECT_EQ(pc->State(), 0);
+  EXPECT_EQ(pc->Pose(), PlayerPose::Idle);
 }
 
 TEST_F(PlayerTest, JumpThenDoubleJumpOnlyAfterTheDelayAndNoThird) {
@@ -137,7 +137,7 @@ TEST_F(PlayerTest, JumpThenDoubleJumpOnlyAfterTheDelayAndNoThird) {
   Frames(2);
   Press("Jump");
   EXPECT_EQ(PlayedCount("playerJump"), 2);
-  EXPECT_EQ(pc->State(), 2);
+  EXPECT_EQ(pc->Pose(), PlayerPose::Jump);
 }
 
 TEST_F(PlayerTest, DoubleJumpHeightDoesNotDependOnFallSpeed) {
@@ -226,27 +226,27 @@ TEST_F(PlayerTest, FireNeedsThePowerUpAndFollowsFacing) {
 TEST_F(PlayerTest, AnimationStateFollowsMovementJumpAndFall) {
   Axis(1);
   Frames(1);
-  EXPECT_EQ(pc->State(), 1);
+  EXPECT_EQ(pc->Pose(), PlayerPose::Run);
   Axis(0);
   Frames(1);
-  EXPECT_EQ(pc->State(), 0);
+  EXPECT_EQ(pc->Pose(), PlayerPose::Idle);
   Press("Jump");
-  EXPECT_EQ(pc->State(), 2);
+  EXPECT_EQ(pc->Pose(), PlayerPose::Jump);
   Axis(1);
   Frames(2);
-  EXPECT_EQ(pc->State(), 2);  // running while jumping leaves the pose alone
+  EXPECT_EQ(pc->Pose(), PlayerPose::Jump);  // running while jumping leaves the pose alone
   Axis(0);
   while (rb->velocity().y >= 0) Frames(1);
-  EXPECT_EQ(pc->State(), 3);
+  EXPECT_EQ(pc->Pose(), PlayerPose::Fall);
   Frames(60);
   EXPECT_FALSE(pc->isJumping);  // landed
-  EXPECT_EQ(pc->State(), 0);
+  EXPECT_EQ(pc->Pose(), PlayerPose::Idle);
   // Falling off an edge moved by an on-screen button shows running, not falling.
   pc->transform()->SetPosition({150, 5, 0});
   pc->MobileMoveRight();
   Frames(5);
   ASSERT_LT(rb->velocity().y, 0);
-  EXPECT_EQ(pc->State(), 1);
+  EXPECT_EQ(pc->Pose(), PlayerPose::Run);
   pc->MobileStop();
 }
 
@@ -393,7 +393,7 @@ TEST_P(PlayerFeelTest, NoStandingPoseInMidAir) {
   bool standingInAir = false;
   for (int i = 0; i < 30; ++i) {
     Frames(1);
-    standingInAir |= !pc->isGrounded && (pc->State() == 0 || pc->State() == 1);
+    standingInAir |= !pc->isGrounded && (pc->Pose() == PlayerPose::Idle || pc->Pose() == PlayerPose::Run);
   }
   EXPECT_EQ(standingInAir, !Feel());
 }
