@@ -123,9 +123,26 @@ TEST_F(TiledTypesTest, OneClassPerPlaceableTemplateWithTypedDefaults) {
   };
   EXPECT_EQ(props, want);
   EXPECT_EQ(t.project["objectTypesFile"], "types.json");
-  ASSERT_EQ(t.project["propertyTypes"].size(), 2u);
-  EXPECT_EQ(t.project["propertyTypes"][1]["name"], "Walker");
-  EXPECT_EQ(t.project["propertyTypes"][1]["members"], t.objectTypes[1]["properties"]);
+  // In the project a vector is the class Vec2, two numbers to type; the older object types
+  // file, which has no classes, keeps the text.
+  using OJson = nlohmann::ordered_json;
+  const OJson& types = t.project["propertyTypes"];
+  ASSERT_EQ(types.size(), 3u) << types.dump(1);
+  EXPECT_EQ(types[0]["name"], "Vec2");
+  EXPECT_EQ(types[0]["type"], "class");
+  EXPECT_EQ(types[0]["members"], OJson::parse(R"([{"name": "x", "type": "float", "value": 0.0},
+                                                  {"name": "y", "type": "float", "value": 0.0}])"));
+  EXPECT_EQ(types[2]["name"], "Walker");
+  const OJson& members = types[2]["members"];
+  ASSERT_EQ(members.size(), t.objectTypes[1]["properties"].size());
+  for (size_t i = 0; i < members.size(); ++i) {
+    SCOPED_TRACE(members[i].dump());
+    if (members[i]["name"] == "TypesProbe.size")
+      EXPECT_EQ(members[i], OJson::parse(R"({"name": "TypesProbe.size", "type": "class", "propertyType": "Vec2",
+                                             "value": {"x": 1.0, "y": 2.0}})"));
+    else
+      EXPECT_EQ(members[i], t.objectTypes[1]["properties"][i]);
+  }
 }
 
 }  // namespace
