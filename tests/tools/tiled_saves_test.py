@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Every shipped map is committed as Tiled saves it: opened and saved again by Tiled (a no-op
-`tiled --export-map json`), each comes out byte for byte the same, so a designer's save in the
-editor shows only their own edit in the diff. Skipped where the `tiled` program is missing."""
+"""Every shipped map and tileset is committed as Tiled saves it: opened and saved again by Tiled
+(a no-op `tiled --export-map json`, `--export-tileset json`), each comes out byte for byte the
+same, so a designer's save in the editor shows only their own edit in the diff. Skipped where
+the `tiled` program is missing."""
 import filecmp
 import glob
 import os
@@ -20,9 +21,9 @@ if not tiled:
     sys.exit(SKIP)
 
 failures = []
-maps = sorted(glob.glob(os.path.join(ASSETS, "maps", "*.tmj")))
-if not maps:
-    failures.append("no maps found in %s" % os.path.join(ASSETS, "maps"))
+maps = sorted(glob.glob(os.path.join(ASSETS, "maps", "*.tmj"))) + sorted(glob.glob(os.path.join(ASSETS, "maps", "*.tsj")))
+if not any(m.endswith(".tmj") for m in maps) or not any(m.endswith(".tsj") for m in maps):
+    failures.append("no maps or no tilesets found in %s" % os.path.join(ASSETS, "maps"))
 with tempfile.TemporaryDirectory() as tmp:
     # The maps with what they refer to (tilesets, templates, pictures) where they lie in the
     # assets folder, so Tiled writes every relative path as it stands; the copy is saved beside
@@ -36,12 +37,13 @@ with tempfile.TemporaryDirectory() as tmp:
         name = os.path.basename(path)
         src = os.path.join(tmp, "maps", name)
         out = os.path.join(tmp, "maps", "saved-" + name)
-        r = subprocess.run([tiled, "--export-map", "json", src, out], env=env, capture_output=True, text=True, timeout=120)
+        kind = "--export-tileset" if name.endswith(".tsj") else "--export-map"
+        r = subprocess.run([tiled, kind, "json", src, out], env=env, capture_output=True, text=True, timeout=120)
         if r.returncode != 0 or not os.path.exists(out):
             failures.append("maps/%s: tiled could not save it (exit %d): %s" % (name, r.returncode, r.stderr.strip()))
         elif not filecmp.cmp(path, out, shallow=False):
             failures.append("maps/%s: Tiled saves it differently; open it in Tiled and save it (or run "
-                            "QT_QPA_PLATFORM=offscreen tiled --export-map json assets/maps/%s assets/maps/%s)" % (name, name, name))
+                            "QT_QPA_PLATFORM=offscreen tiled %s json $PWD/assets/maps/%s $PWD/assets/maps/%s)" % (name, kind, name, name))
 
 for f in failures:
     print("FAIL:", f)

@@ -53,10 +53,12 @@ class TileSheet {
   // A picture smaller than a cell (crate fragments): the frame rect covers only the picture.
   void AddPiece(const std::string& name, Image piece);
   const std::vector<Frame>& Frames() const { return frames_; }
-  // Writes <name>.png, <name>.json into spriteDir and <name>.tsj into mapDir.
+  // Writes <name>.png, <name>.json into spriteDir and, when mapDir has none yet, <name>.tsj;
+  // an existing tileset is only checked against the drawn tiles (ids, frames, sizes).
   std::string Write(const std::string& spriteDir, const std::string& mapDir);
 
  private:
+  std::string CheckTileset(const std::string& tsj, int w, int h, int count) const;
   struct Cell {
     std::size_t frame;
     std::vector<TileProp> props;
