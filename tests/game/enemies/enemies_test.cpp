@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "engine/core/Random.h"
@@ -298,6 +301,54 @@ TEST_F(PatrolTest, PlacedFromTiledObjectTemplates) {
   EXPECT_NE(c->FindComponentByTypeName("CoinCtrl"), nullptr);
   EXPECT_FLOAT_EQ(c->transform()->position().x, 3);
   EXPECT_FLOAT_EQ(c->transform()->position().y, 3);
+}
+
+// Every shipped Tiled template places its class: a map with one of each loads, each object named
+// after its template and made by it, a tile template (its picture in the map) at its tile's middle.
+TEST_F(PatrolTest, EveryShippedTiledTemplatePlacesItsClass) {
+  const std::string assets = engine->AssetsDir();
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(assets + "maps/templates"))
+    if (e.path().extension() == ".tx") names.push_back(e.path().stem().string());
+  std::sort(names.begin(), names.end());
+  ASSERT_GE(names.size(), 20u);
+  Json objects = Json::array();
+  for (size_t i = 0; i < names.size(); ++i)
+    objects.push_back({{"id", i + 1}, {"template", "templates/" + names[i] + ".tx"}, {"x", 128 * i + 64}, {"y", 128}});
+  // Tiled adds a tile template's tileset to the map it is placed in.
+  const Json map = {{"type", "map"},
+                    {"width", 4 * names.size()},
+                    {"height", 6},
+                    {"tilewidth", 32},
+                    {"tileheight", 32},
+                    {"tilesets", Json::array({{{"firstgid", 1}, {"source", "tiles.tsj"}}})},
+                    {"layers", Json::array({{{"id", 1}, {"name", "Objects"}, {"type", "objectgroup"}, {"objects", objects}}})}};
+  const std::string mapPath = "maps/every.tmj";
+  auto onDisk = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error(path + ": cannot open file");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  };
+  engine->SetAssetReader([=](const std::string& path) { return path == assets + mapPath ? map.dump() : onDisk(path); },
+                         [=](const std::string& path) { return path == assets + mapPath || std::ifstream(path).good(); });
+  engine->LoadSceneJson(Json::parse(R"({"map": ")" + mapPath + R"("})"), "scenes/Test.json");
+  for (size_t i = 0; i < names.size(); ++i) {
+    SCOPED_TRACE(names[i]);
+    GameObject* o = engine->Find(names[i]);
+    ASSERT_NE(o, nullptr);
+    const Json& own = engine->TemplateJson(names[i]);
+    ASSERT_TRUE(own.contains("components") || own.contains("template"));
+    if (own.contains("components") && !own["components"].empty()) {
+      EXPECT_NE(o->FindComponentByTypeName(own["components"][0]["type"].get<std::string>()), nullptr);
+    }
+    // A point stands where it is placed; a rectangle or a tile at its middle (half its width on).
+    const std::map<std::string, float> halfWidth = {{"BeeZone", 2},  {"CoinToZero", 1}, {"Crate", 0.5f},
+                                                    {"KillZone", 1.5f}, {"Platform", 1.5f}, {"Spikes", 0.5f}};
+    const float half = halfWidth.count(names[i]) ? halfWidth.at(names[i]) : 0;
+    EXPECT_NEAR(o->transform()->position().x, 4.0f * i + 2 + half, 1e-4);
+  }
 }
 
 class WalkerTest : public testing::LevelTest {
