@@ -21,7 +21,7 @@ if not tiled:
     sys.exit(SKIP)
 
 failures = []
-maps = sorted(glob.glob(os.path.join(ASSETS, "maps", "*.tmj"))) + sorted(glob.glob(os.path.join(ASSETS, "maps", "*.tsj")))
+maps = sorted(glob.glob(os.path.join(ASSETS, "maps", "*.tmj"))) + sorted(glob.glob(os.path.join(ASSETS, "maps", "**", "*.tsj"), recursive=True))
 if not any(m.endswith(".tmj") for m in maps) or not any(m.endswith(".tsj") for m in maps):
     failures.append("no maps or no tilesets found in %s" % os.path.join(ASSETS, "maps"))
 with tempfile.TemporaryDirectory() as tmp:
@@ -34,9 +34,9 @@ with tempfile.TemporaryDirectory() as tmp:
             os.symlink(os.path.join(ASSETS, entry), os.path.join(tmp, entry))
     shutil.copytree(os.path.join(ASSETS, "maps"), os.path.join(tmp, "maps"))
     for path in maps:
-        name = os.path.basename(path)
+        name = os.path.relpath(path, os.path.join(ASSETS, "maps"))
         src = os.path.join(tmp, "maps", name)
-        out = os.path.join(tmp, "maps", "saved-" + name)
+        out = os.path.join(os.path.dirname(src), "saved-" + os.path.basename(name))
         kind = "--export-tileset" if name.endswith(".tsj") else "--export-map"
         r = subprocess.run([tiled, kind, "json", src, out], env=env, capture_output=True, text=True, timeout=120)
         if r.returncode != 0 or not os.path.exists(out):

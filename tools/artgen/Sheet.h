@@ -69,6 +69,16 @@ class TileSheet {
   std::vector<Cell> cells_;
 };
 
+// A class a level places and the picture the game draws for it.
+struct Picture {
+  std::string cls;
+  const Image* img = nullptr;
+};
+// Writes a Tiled tileset of such pictures, `cell` pixels a tile, centred as the game draws
+// them about their middle: mapDir/<name>.png and, when there is none yet, mapDir/<name>.tsj,
+// each tile's class the template it shows (an existing tileset is only checked against it).
+std::string WritePictureTileset(const std::string& name, int cell, const std::vector<Picture>& pictures, const std::string& mapDir);
+
 // Writes the frames of a sheet in the shared sprite-sheet layout.
 std::string WriteSheetJson(const std::string& path, const std::string& image, const std::vector<Frame>& frames);
 std::string WriteTextFile(const std::string& path, const std::string& text);

@@ -251,7 +251,7 @@ TEST_F(PatrolTest, PlacedFromATiledMapByClassWithBoundsAsProperties) {
 }
 
 // The shipped Tiled templates (assets/maps/templates) place a beetle and a coin: the template's
-// class, the instance's own bounds and speed on top.
+// class, the instance's own bounds and speed on top, at the middle of the template's picture.
 TEST_F(PatrolTest, PlacedFromTiledObjectTemplates) {
   const std::string mapPath = "maps/placed.tmj";
   const Json point = {{"point", true}, {"x", 64}, {"y", 160}};
@@ -271,6 +271,7 @@ TEST_F(PatrolTest, PlacedFromTiledObjectTemplates) {
                     {"height", 5},
                     {"tilewidth", 32},
                     {"tileheight", 32},
+                    {"tilesets", Json::array({{{"firstgid", 1}, {"source", "templates/objects.tsj"}}})},
                     {"layers", Json::array({{{"id", 1},
                                              {"name", "Objects"},
                                              {"type", "objectgroup"},
@@ -295,12 +296,12 @@ TEST_F(PatrolTest, PlacedFromTiledObjectTemplates) {
   EXPECT_EQ(p->leftBound.Get(), engine->Find("LeftBound")->transform());
   EXPECT_EQ(p->rightBound.Get(), engine->Find("RightBound")->transform());
   EXPECT_FLOAT_EQ(p->speed, 3);
-  EXPECT_FLOAT_EQ(b->transform()->position().x, 5);
+  EXPECT_FLOAT_EQ(b->transform()->position().x, 5.5f);
   GameObject* c = engine->Find("Coin");
   ASSERT_NE(c, nullptr);
   EXPECT_NE(c->FindComponentByTypeName("CoinCtrl"), nullptr);
-  EXPECT_FLOAT_EQ(c->transform()->position().x, 3);
-  EXPECT_FLOAT_EQ(c->transform()->position().y, 3);
+  EXPECT_FLOAT_EQ(c->transform()->position().x, 3.5f);
+  EXPECT_FLOAT_EQ(c->transform()->position().y, 3.5f);
 }
 
 // Every shipped Tiled template places its class: a map with one of each loads, each object named
@@ -321,7 +322,9 @@ TEST_F(PatrolTest, EveryShippedTiledTemplatePlacesItsClass) {
                     {"height", 6},
                     {"tilewidth", 32},
                     {"tileheight", 32},
-                    {"tilesets", Json::array({{{"firstgid", 1}, {"source", "tiles.tsj"}}})},
+                    {"tilesets", Json::array({{{"firstgid", 1}, {"source", "tiles.tsj"}},
+                                              {{"firstgid", 33}, {"source", "templates/objects.tsj"}},
+                                              {{"firstgid", 49}, {"source", "templates/objects_large.tsj"}}})},
                     {"layers", Json::array({{{"id", 1}, {"name", "Objects"}, {"type", "objectgroup"}, {"objects", objects}}})}};
   const std::string mapPath = "maps/every.tmj";
   auto onDisk = [](const std::string& path) {
@@ -343,10 +346,10 @@ TEST_F(PatrolTest, EveryShippedTiledTemplatePlacesItsClass) {
     if (own.contains("components") && !own["components"].empty()) {
       EXPECT_NE(o->FindComponentByTypeName(own["components"][0]["type"].get<std::string>()), nullptr);
     }
-    // A point stands where it is placed; a rectangle or a tile at its middle (half its width on).
-    const std::map<std::string, float> halfWidth = {{"BeeZone", 2},  {"CoinToZero", 1}, {"Crate", 0.5f},
-                                                    {"KillZone", 1.5f}, {"Platform", 1.5f}, {"Spikes", 0.5f}};
-    const float half = halfWidth.count(names[i]) ? halfWidth.at(names[i]) : 0;
+    // A point stands where it is placed; a rectangle or a picture at its middle (half its width on).
+    const std::string tx = onDisk(assets + "maps/templates/" + names[i] + ".tx");
+    const size_t width = tx.find(" width=\"");
+    const float half = width == std::string::npos ? 0 : std::stof(tx.substr(width + 8)) / 64;
     EXPECT_NEAR(o->transform()->position().x, 4.0f * i + 2 + half, 1e-4);
   }
 }
