@@ -5,11 +5,13 @@ same, so a designer's save in the editor shows only their own edit in the diff. 
 the `tiled` program is missing."""
 import filecmp
 import glob
+import json
 import os
 import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 SKIP = 77  # ctest's SKIP_RETURN_CODE for this test
 SOURCE = os.path.abspath(sys.argv[1])
@@ -44,6 +46,53 @@ with tempfile.TemporaryDirectory() as tmp:
         elif not filecmp.cmp(path, out, shallow=False):
             failures.append("maps/%s: Tiled saves it differently; open it in Tiled and save it (or run "
                             "QT_QPA_PLATFORM=offscreen tiled %s json $PWD/assets/maps/%s $PWD/assets/maps/%s)" % (name, kind, name, name))
+
+    # A vector property is the project's class Vec2: Tiled keeps its "propertytype" only with the
+    # project open, which its command line does not load. The editor, started with the project as
+    # its last session and a script that saves the map it opens, must leave a map using
+    # the class (tests/tools/maps/vectors.tmj, as the editor saved it) byte for byte the same.
+    editor = os.path.join(tmp, "editor")
+    os.makedirs(os.path.join(editor, ".config", "mapeditor.org"))
+    os.makedirs(os.path.join(editor, ".config", "tiled", "extensions"))
+    os.chmod(editor, 0o700)
+    vectors = os.path.join(tmp, "maps", "vectors.tmj")
+    saved = os.path.join(tmp, "maps", "saved-vectors.tmj")
+    shutil.copyfile(os.path.join(SOURCE, "tests", "tools", "maps", "vectors.tmj"), vectors)
+    with open(os.path.join(editor, "last.tiled-session"), "w") as f:
+        json.dump({"project": os.path.join(SOURCE, "thistledown.tiled-project")}, f)
+    with open(os.path.join(editor, ".config", "mapeditor.org", "tiled.conf"), "w") as f:
+        f.write("[Project]\nLastSession=%s\n[Startup]\nRestorePreviousSession=true\n"
+                "[Install]\nDisplayNews=false\nCheckForUpdates=false\n" % os.path.join(editor, "last.tiled-session"))
+    with open(os.path.join(editor, ".config", "tiled", "extensions", "save.js"), "w") as f:
+        f.write("tiled.assetOpened.connect(function(asset) {\n"
+                "  if (asset.fileName == %s) tiled.mapFormat('json').write(asset, %s);\n"
+                "});\n" % (json.dumps(vectors), json.dumps(saved)))
+    # Tiled 1.8 does not quit from a script's first open: the editor is stopped once the save is
+    # there and complete.
+    editor_run = subprocess.Popen([tiled, vectors], env=dict(env, HOME=editor, XDG_RUNTIME_DIR=editor),
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    deadline, last = time.time() + 120, -1
+    while time.time() < deadline and editor_run.poll() is None:
+        size = os.path.getsize(saved) if os.path.exists(saved) else -1
+        if size > 0 and size == last:
+            break
+        last = size
+        time.sleep(0.5)
+    if editor_run.poll() is None:
+        editor_run.terminate()
+        try:
+            editor_run.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            editor_run.kill()
+            editor_run.wait()
+    maps.append(vectors)
+    if not os.path.exists(saved):
+        failures.append("tests/tools/maps/vectors.tmj: the editor did not save it")
+    elif not filecmp.cmp(vectors, saved, shallow=False):
+        with open(saved) as f:
+            print(f.read())
+        failures.append("tests/tools/maps/vectors.tmj: the editor with the project open saves its Vec2 properties "
+                        "differently (as printed above); does thistledown.tiled-project define the class Vec2?")
 
 for f in failures:
     print("FAIL:", f)
