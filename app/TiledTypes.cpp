@@ -22,7 +22,6 @@ struct Member {
   std::string name, type;
   OJson value;
   std::string propertyType = {};  // a Tiled enum or class the value is one of
-  std::string text = {};          // a class value as the object types file holds it
 };
 
 
@@ -74,7 +73,7 @@ void Members(const std::string& name, const std::string& typeName, const Json& v
     out.push_back({name, "color", value.is_array() ? TiledColour(value) : "#ffffffff"});
   else if (typeName == "[x, y]" || typeName == "[x, y, z]") {
     const size_t n = typeName == "[x, y]" ? 2 : 3;
-    out.push_back({name, "class", VecValue(value, n), n == 2 ? "Vec2" : "Vec3", Shortened(value).dump()});
+    out.push_back({name, "class", VecValue(value, n), n == 2 ? "Vec2" : "Vec3"});
   } else if (typeName == "object path" || typeName.rfind("component path", 0) == 0)
     out.push_back({name, "object", 0});  // Tiled's object picker; 0 sets nothing
   else if (typeName == "object" && value.is_object()) {
@@ -182,6 +181,9 @@ TiledTypes MakeTiledTypes(Engine& engine, const std::string& objectTypesFile) {
         const std::string prop = type + "." + f.name;
         if (seen[prop]) continue;  // the same component twice: the first one is what a property sets
         seen[prop] = true;
+        // A drawn rectangle is its collider's size: a default here, written into every object by
+        // Tiled's "resolve types and properties" export, would contradict each one drawn.
+        if (type == "BoxCollider2D" && f.name == "size") continue;
         const bool link = f.typeName == "object path" || f.typeName.rfind("component path", 0) == 0;
         // A link the template makes inside itself (the player's feet) is no setting of the map's.
         if (link && fields.contains(f.name) && !fields[f.name].is_null()) continue;
@@ -208,11 +210,12 @@ TiledTypes MakeTiledTypes(Engine& engine, const std::string& objectTypesFile) {
     std::sort(members.begin(), members.end(), [](const Member& a, const Member& b) { return a.name < b.name; });
     OJson props = OJson::array(), classMembers = OJson::array();
     for (const Member& m : members) {
-      // The object types file predates classes: a vector there stays the text "[x, y]".
-      if (m.type == "class")
-        props.push_back({{"name", m.name}, {"type", "string"}, {"value", m.text}});
-      else
-        props.push_back({{"name", m.name}, {"type", m.type}, {"value", m.value}});
+      // Tiled 1.8 gives an object the properties of its type from the object types file, which
+      // names a custom type as "propertytype"; the project's classes name it "propertyType".
+      OJson prop = {{"name", m.name}, {"type", m.type}};
+      if (!m.propertyType.empty()) prop["propertytype"] = m.propertyType;
+      prop["value"] = m.value;
+      props.push_back(prop);
       OJson member = {{"name", m.name}, {"type", m.type}};
       if (!m.propertyType.empty()) member["propertyType"] = m.propertyType;
       member["value"] = m.value;

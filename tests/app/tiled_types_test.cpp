@@ -77,7 +77,7 @@ class LinkProbe : public Behaviour {
 TEST_F(TiledTypesTest, EnumsByNameObjectLinksAndOnlyWhatAMapPlaces) {
   RegisterComponent<LinkProbe>();
   Template("Beetle", R"({"name": "Beetle", "components": [{"type": "LinkProbe", "fields": {"feet": "."}}]})");
-  Template("Rock", R"({"name": "Rock", "components": [{"type": "LinkProbe", "fields": {"kind": 2}}]})");
+  Template("Rock", R"({"name": "Rock", "components": [{"type": "LinkProbe", "fields": {"kind": 2}}, {"type": "BoxCollider2D"}]})");
   Template("Spark", R"({"name": "Spark", "components": [{"type": "DestroyWithDelay"}]})");
   const TiledTypes t = MakeTiledTypes(*engine, "types.json");
   ASSERT_EQ(t.objectTypes.size(), 2u) << t.objectTypes.dump(1);
@@ -99,7 +99,15 @@ TEST_F(TiledTypesTest, EnumsByNameObjectLinksAndOnlyWhatAMapPlaces) {
   EXPECT_EQ(beetle.at("LinkProbe.kind")["value"], "Kinematic");
   EXPECT_EQ(rock.at("LinkProbe.kind")["value"], "Static");
   EXPECT_EQ(rock.at("LinkProbe.feet")["type"], "object");
+  // A collider's size is the rectangle drawn: a default would contradict it in a resolved export.
+  EXPECT_EQ(rock.count("BoxCollider2D.size"), 0u);
+  EXPECT_EQ(rock.at("BoxCollider2D.offset")["propertyType"], "Vec2");
   EXPECT_NE(types[1]["color"], types[2]["color"]);
+  // The object types file, which Tiled 1.8 resolves an object's type from, names the enum too.
+  bool named = false;
+  for (const auto& p : t.objectTypes[0]["properties"])
+    if (p["name"] == "LinkProbe.kind") named = p.value("propertytype", "") == "LinkProbe.kind";
+  EXPECT_TRUE(named) << t.objectTypes[0].dump(1);
 }
 
 // Types and defaults as the map importer reads them; the template's own value beats the
@@ -118,13 +126,13 @@ TEST_F(TiledTypesTest, OneClassPerPlaceableTemplateWithTypedDefaults) {
   const std::map<std::string, std::pair<std::string, nlohmann::json>> want = {
       {"TypesProbe.speed", {"float", 0.4}},        {"TypesProbe.count", {"int", 7}},
       {"TypesProbe.armed", {"bool", true}},        {"TypesProbe.label", {"string", "x"}},
-      {"TypesProbe.tint", {"color", "#80ff0000"}}, {"TypesProbe.size", {"string", "[1.0,2.0]"}},
+      {"TypesProbe.tint", {"color", "#80ff0000"}}, {"TypesProbe.size", {"class", {{"x", 1.0}, {"y", 2.0}}}},
       {"TypesProbe.target", {"object", 0}},        {"TypesProbe.stats.hp", {"int", 3}},
   };
   EXPECT_EQ(props, want);
   EXPECT_EQ(t.project["objectTypesFile"], "types.json");
-  // In the project a vector is the class Vec2, two numbers to type; the older object types
-  // file, which has no classes, keeps the text.
+  // A vector is the class Vec2, two numbers to type, in the project and in the object types
+  // file (which Tiled 1.8 gives an object by its type), there named by "propertytype".
   using OJson = nlohmann::ordered_json;
   const OJson& types = t.project["propertyTypes"];
   ASSERT_EQ(types.size(), 3u) << types.dump(1);
@@ -137,11 +145,14 @@ TEST_F(TiledTypesTest, OneClassPerPlaceableTemplateWithTypedDefaults) {
   ASSERT_EQ(members.size(), t.objectTypes[1]["properties"].size());
   for (size_t i = 0; i < members.size(); ++i) {
     SCOPED_TRACE(members[i].dump());
-    if (members[i]["name"] == "TypesProbe.size")
+    if (members[i]["name"] == "TypesProbe.size") {
       EXPECT_EQ(members[i], OJson::parse(R"({"name": "TypesProbe.size", "type": "class", "propertyType": "Vec2",
                                              "value": {"x": 1.0, "y": 2.0}})"));
-    else
+      EXPECT_EQ(t.objectTypes[1]["properties"][i], OJson::parse(R"({"name": "TypesProbe.size", "type": "class",
+                                             "propertytype": "Vec2", "value": {"x": 1.0, "y": 2.0}})"));
+    } else {
       EXPECT_EQ(members[i], t.objectTypes[1]["properties"][i]);
+    }
   }
 }
 
