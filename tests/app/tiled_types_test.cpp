@@ -5,6 +5,7 @@
 
 #include "app/TiledTypes.h"
 #include "engine/EngineFixture.h"
+#include "engine/physics/Collider2D.h"
 #include "engine/physics/Rigidbody2D.h"
 
 namespace td::app {
@@ -76,13 +77,14 @@ class LinkProbe : public Behaviour {
 // objects the game makes while playing (effects, bullets) are no classes; each class has a colour.
 TEST_F(TiledTypesTest, EnumsByNameObjectLinksAndOnlyWhatAMapPlaces) {
   RegisterComponent<LinkProbe>();
+  RegisterComponent<BoxCollider2D>();
   Template("Beetle", R"({"name": "Beetle", "components": [{"type": "LinkProbe", "fields": {"feet": "."}}]})");
   Template("Rock", R"({"name": "Rock", "components": [{"type": "LinkProbe", "fields": {"kind": 2}}, {"type": "BoxCollider2D"}]})");
   Template("Spark", R"({"name": "Spark", "components": [{"type": "DestroyWithDelay"}]})");
   const TiledTypes t = MakeTiledTypes(*engine, "types.json");
   ASSERT_EQ(t.objectTypes.size(), 2u) << t.objectTypes.dump(1);
   const nlohmann::ordered_json& types = t.project["propertyTypes"];
-  ASSERT_EQ(types.size(), 3u) << types.dump(1);
+  ASSERT_EQ(types.size(), 4u) << types.dump(1);  // the enum, Vec2 (the collider's offset), Beetle, Rock
   EXPECT_EQ(types[0]["type"], "enum");
   EXPECT_EQ(types[0]["name"], "LinkProbe.kind");
   EXPECT_EQ(types[0]["values"], nlohmann::ordered_json::array({"Dynamic", "Kinematic", "Static"}));
@@ -92,7 +94,8 @@ TEST_F(TiledTypesTest, EnumsByNameObjectLinksAndOnlyWhatAMapPlaces) {
     for (const auto& p : types[i]["members"]) m[p["name"]] = nlohmann::json(p);
     return m;
   };
-  const auto beetle = members(1), rock = members(2);
+  EXPECT_EQ(types[1]["name"], "Vec2");
+  const auto beetle = members(2), rock = members(3);
   EXPECT_EQ(beetle.count("LinkProbe.feet"), 0u);
   EXPECT_EQ(beetle.at("LinkProbe.bound")["type"], "object");
   EXPECT_EQ(beetle.at("LinkProbe.kind")["propertyType"], "LinkProbe.kind");
@@ -102,7 +105,7 @@ TEST_F(TiledTypesTest, EnumsByNameObjectLinksAndOnlyWhatAMapPlaces) {
   // A collider's size is the rectangle drawn: a default would contradict it in a resolved export.
   EXPECT_EQ(rock.count("BoxCollider2D.size"), 0u);
   EXPECT_EQ(rock.at("BoxCollider2D.offset")["propertyType"], "Vec2");
-  EXPECT_NE(types[1]["color"], types[2]["color"]);
+  EXPECT_NE(types[2]["color"], types[3]["color"]);
   // The object types file, which Tiled 1.8 resolves an object's type from, names the enum too.
   bool named = false;
   for (const auto& p : t.objectTypes[0]["properties"])
