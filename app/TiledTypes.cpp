@@ -21,7 +21,9 @@ using OJson = nlohmann::ordered_json;
 struct Member {
   std::string name, type;
   OJson value;
+  std::string propertyType = {};  // a Tiled enum or class the value is one of
 };
+
 
 // Tiled writes colours as #aarrggbb.
 std::string TiledColour(const Json& rgba) {
@@ -48,6 +50,15 @@ Json Shortened(const Json& v) {
   return out;
 }
 
+// Vectors are Tiled classes of float members, so a designer types each number on its own.
+const char* const kVecMembers[] = {"x", "y", "z"};
+OJson VecValue(const Json& value, size_t n) {
+  OJson out = OJson::object();
+  for (size_t i = 0; i < n; ++i)
+    out[kVecMembers[i]] = value.is_array() && i < value.size() && value[i].is_number() ? Short(value[i].get<double>()) : 0.0;
+  return out;
+}
+
 // One field as the properties the importer reads for it; structs become "field.member".
 void Members(const std::string& name, const std::string& typeName, const Json& value, std::vector<Member>& out) {
   if (typeName == "bool")
@@ -60,7 +71,10 @@ void Members(const std::string& name, const std::string& typeName, const Json& v
     out.push_back({name, "string", value.is_string() ? value.get<std::string>() : ""});
   else if (typeName.rfind("colour", 0) == 0)
     out.push_back({name, "color", value.is_array() ? TiledColour(value) : "#ffffffff"});
-  else if (typeName == "object path" || typeName.rfind("component path", 0) == 0)
+  else if (typeName == "[x, y]" || typeName == "[x, y, z]") {
+    const size_t n = typeName == "[x, y]" ? 2 : 3;
+    out.push_back({name, "class", VecValue(value, n), n == 2 ? "Vec2" : "Vec3"});
+  } else if (typeName == "object path" || typeName.rfind("component path", 0) == 0)
     out.push_back({name, "object", 0});  // Tiled's object picker; 0 sets nothing
   else if (typeName == "object" && value.is_object()) {
     for (auto it = value.begin(); it != value.end(); ++it) {
@@ -149,6 +163,7 @@ TiledTypes MakeTiledTypes(Engine& engine, const std::string& objectTypesFile) {
   out.objectTypes = OJson::array();
   OJson propertyTypes = OJson::array();
   std::map<std::string, std::vector<std::string>> enums;  // Tiled enums by name, written before the classes
+  std::map<std::string, size_t> vecs;                      // the vector classes used, by name, with their sizes
   int id = 1;
   for (const std::string& name : names) {
     Placed placed;
@@ -166,6 +181,9 @@ TiledTypes MakeTiledTypes(Engine& engine, const std::string& objectTypesFile) {
         const std::string prop = type + "." + f.name;
         if (seen[prop]) continue;  // the same component twice: the first one is what a property sets
         seen[prop] = true;
+        // A drawn rectangle is its collider's size: a default here, written into every object by
+        // Tiled's "resolve types and properties" export, would contradict each one drawn.
+        if (type == "BoxCollider2D" && f.name == "size") continue;
         const bool link = f.typeName == "object path" || f.typeName.rfind("component path", 0) == 0;
         // A link the template makes inside itself (the player's feet) is no setting of the map's.
         if (link && fields.contains(f.name) && !fields[f.name].is_null()) continue;
@@ -183,7 +201,7 @@ TiledTypes MakeTiledTypes(Engine& engine, const std::string& objectTypesFile) {
             }
           } catch (const FieldError&) {}
           enums[prop] = valueNames;
-          members.push_back({prop, "string", current});
+          members.push_back({prop, "string", current, prop});  // each enum is named after its field
           continue;
         }
         Members(prop, f.typeName, value, members);
@@ -192,11 +210,17 @@ TiledTypes MakeTiledTypes(Engine& engine, const std::string& objectTypesFile) {
     std::sort(members.begin(), members.end(), [](const Member& a, const Member& b) { return a.name < b.name; });
     OJson props = OJson::array(), classMembers = OJson::array();
     for (const Member& m : members) {
-      props.push_back({{"name", m.name}, {"type", m.type}, {"value", m.value}});
+      // Tiled 1.8 gives an object the properties of its type from the object types file, which
+      // names a custom type as "propertytype"; the project's classes name it "propertyType".
+      OJson prop = {{"name", m.name}, {"type", m.type}};
+      if (!m.propertyType.empty()) prop["propertytype"] = m.propertyType;
+      prop["value"] = m.value;
+      props.push_back(prop);
       OJson member = {{"name", m.name}, {"type", m.type}};
-      if (enums.count(m.name)) member["propertyType"] = m.name;  // each enum is named after its field
+      if (!m.propertyType.empty()) member["propertyType"] = m.propertyType;
       member["value"] = m.value;
       classMembers.push_back(member);
+      if (m.type == "class") vecs[m.propertyType] = m.value.size();
     }
     const std::string colour = ClassColour(name);
     out.objectTypes.push_back({{"name", name}, {"color", colour}, {"properties", props}});
@@ -212,6 +236,17 @@ TiledTypes MakeTiledTypes(Engine& engine, const std::string& objectTypesFile) {
   OJson all = OJson::array();
   for (const auto& [name, values] : enums)
     all.push_back({{"id", id++}, {"name", name}, {"type", "enum"}, {"storageType", "string"}, {"values", values}, {"valuesAsFlags", false}});
+  for (const auto& [name, size] : vecs) {
+    OJson members = OJson::array();
+    for (size_t i = 0; i < size; ++i) members.push_back({{"name", kVecMembers[i]}, {"type", "float"}, {"value", 0.0}});
+    all.push_back({{"id", id++},
+                   {"name", name},
+                   {"type", "class"},
+                   {"color", "#ffa0a0a4"},
+                   {"drawFill", true},
+                   {"useAs", OJson::array({"property"})},
+                   {"members", members}});
+  }
   for (OJson& c : propertyTypes) {
     c["id"] = id++;
     all.push_back(std::move(c));

@@ -1,6 +1,8 @@
 #!/bin/sh
 # Builds the art and sound generator and regenerates everything under assets/ that it owns:
-# sprites/, maps/tiles*.tsj (one tileset per look), sounds/, music/, plus the DejaVu fonts and their licence.
+# sprites/, sounds/, music/, plus the DejaVu fonts and their licence. The tilesets (maps/tiles*.tsj,
+# one per look, and maps/templates/objects*.tsj, the pictures of the Tiled templates) are edited in
+# Tiled: it writes only a missing one, and checks the others against the art.
 # Usage: scripts/make-art.sh [BUILD_DIR]   (default: build-art)
 set -eu
 

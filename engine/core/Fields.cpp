@@ -1,6 +1,7 @@
 #include "engine/core/Fields.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <sstream>
 
 #include <cmath>
@@ -66,18 +67,38 @@ double CheckedNumber(const Json& j, double lo, double hi) {
 void CheckRange(const Json& j, double lo, double hi) {
   if (j.is_number()) {
     CheckedNumber(j, lo, hi);
-  } else if (j.is_array()) {
+  } else if (j.is_array() || j.is_object()) {  // [x, y] or {"x": ..}
     for (const Json& e : j)
       if (e.is_number()) CheckedNumber(e, lo, hi);
   }
 }
 
+namespace {
+// {"x": 1}: the members named are set, the others keep what the template or the component gave.
+template <class V>
+void ReadMembers(V& v, const Json& j, const char* shape, std::initializer_list<std::pair<const char*, float V::*>> members) {
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    bool known = false;
+    for (const auto& [key, member] : members)
+      if (it.key() == key) {
+        if (!it.value().is_number())
+          throw FieldError("member '" + it.key() + "' of " + shape + " must be a number, got " + JsonKindName(it.value()));
+        v.*member = Number(it.value(), shape);
+        known = true;
+      }
+    if (!known) throw FieldError("unknown member '" + it.key() + "' of " + shape);
+  }
+}
+}  // namespace
+
 void FieldTraits<Vec2>::Read(Vec2& v, const Json& j, LoadContext&) {
+  if (j.is_object()) return ReadMembers(v, j, "[x, y]", {{"x", &Vec2::x}, {"y", &Vec2::y}});
   if (!j.is_array() || j.size() != 2) throw FieldError("expected [x, y]");
   v = {Number(j[0], "[x, y]"), Number(j[1], "[x, y]")};
 }
 
 void FieldTraits<Vec3>::Read(Vec3& v, const Json& j, LoadContext&) {
+  if (j.is_object()) return ReadMembers(v, j, "[x, y, z]", {{"x", &Vec3::x}, {"y", &Vec3::y}, {"z", &Vec3::z}});
   if (!j.is_array() || (j.size() != 2 && j.size() != 3)) throw FieldError("expected [x, y] or [x, y, z]");
   v = {Number(j[0], "[x, y, z]"), Number(j[1], "[x, y, z]"), j.size() == 3 ? Number(j[2], "[x, y, z]") : 0.0f};
 }

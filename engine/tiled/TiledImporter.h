@@ -175,6 +175,7 @@ class Importer {
   const Json& Instance(const Json& o, const std::string& where);
   std::string ClassOf(const Json& o, const std::string& where) const;
   uint32_t Gid(const Json& o, const std::string& where) const;
+  std::optional<Json> VecOf(const Json& v, const std::string& pw) const;
   Json Convert(const Prop& p, const std::string& where) const;
   const Json& TemplateDoc(const std::string& name, const std::string& where) const;
   void Gather(const Json& e, int depth, std::vector<std::string>& comps, std::vector<const Json*>& kids,

@@ -76,6 +76,20 @@ uint32_t Importer::Gid(const Json& o, const std::string& where) const {
   return static_cast<uint32_t>(g.get<unsigned long long>());
 }
 
+// A vector class value ({"x": 1, "y": 2}) as [x, y] or [x, y, z]. Tiled leaves out a member
+// the designer did not change: then the members given stay an object, and the one left out
+// keeps the template's own value. Nothing when the value is no vector.
+std::optional<Json> Importer::VecOf(const Json& v, const std::string& pw) const {
+  if (!v.is_object()) return std::nullopt;
+  for (auto it = v.begin(); it != v.end(); ++it) {
+    if (it.key() != "x" && it.key() != "y" && it.key() != "z") return std::nullopt;
+    if (!it.value().is_number()) Fail(pw + ": member '" + it.key() + "' must be a number");
+  }
+  if (v.contains("x") && v.contains("y"))
+    return v.contains("z") ? Json::array({v["x"], v["y"], v["z"]}) : Json::array({v["x"], v["y"]});
+  return v;
+}
+
 // A custom property's value as a scene value.
 Json Importer::Convert(const Prop& p, const std::string& where) const {
   const std::string pw = where + ": property '" + p.name + "'";
@@ -119,7 +133,11 @@ Json Importer::Convert(const Prop& p, const std::string& where) const {
       Fail(pw + " refers to object " + std::to_string(id) + ", which is not in the map (or lies on a hidden layer)");
     return found->second;
   }
-  if (p.type == "class") Fail(pw + ": class-typed properties are not supported; set members as 'Component.field.member'");
+  if (p.type == "class") {
+    if (std::optional<Json> vec = VecOf(v, pw)) return *vec;
+    Fail(pw + ": of all classes only a vector (Vec2, Vec3: members x, y, z) is read; set other members as "
+              "'Component.field.member'");
+  }
   Fail(pw + ": unknown property type '" + p.type + "'");
 }
 

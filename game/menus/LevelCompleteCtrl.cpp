@@ -27,6 +27,7 @@ void LevelCompleteCtrl::Describe(Fields<LevelCompleteCtrl>& f) {
       .field("levelNumber", &LevelCompleteCtrl::levelNumber)
       .field("testMode", &LevelCompleteCtrl::testMode)
       .field("score", &LevelCompleteCtrl::score)
+      .state()
       .field("ScoreForThreeStars", &LevelCompleteCtrl::ScoreForThreeStars)
       .field("ScoreForTwoStars", &LevelCompleteCtrl::ScoreForTwoStars)
       .field("ScoreForOneStar", &LevelCompleteCtrl::ScoreForOneStar)

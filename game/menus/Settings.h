@@ -48,6 +48,7 @@ class SettingsToggle : public Behaviour {
   float speed = 0.5f;  // the duration of a slide, in seconds
   static void Describe(Fields<SettingsToggle>& f) {
     f.field("data", &SettingsToggle::data)
+        .state()
         .field("btnFB", &SettingsToggle::btnFB)
         .field("btnT", &SettingsToggle::btnT)
         .field("btnG", &SettingsToggle::btnG)

@@ -22,7 +22,7 @@ class CoinCtrl : public Behaviour {
   float speed = 0.25f;
   bool startFlying = false;
   static void Describe(Fields<CoinCtrl>& f) {
-    f.field("coinFX", &CoinCtrl::coinFX).field("speed", &CoinCtrl::speed).field("startFlying", &CoinCtrl::startFlying);
+    f.field("coinFX", &CoinCtrl::coinFX).field("speed", &CoinCtrl::speed).field("startFlying", &CoinCtrl::startFlying).state();
   }
   void Start() override;
   void Update() override;

@@ -57,6 +57,7 @@ void GameCtrl::Describe(Fields<GameCtrl>& f) {
   f.field("restartDelay", &GameCtrl::restartDelay)
       .range(0, 60)
       .field("data", &GameCtrl::data)
+      .state()
       .field("ui", &GameCtrl::ui)
       .field("bigCoin", &GameCtrl::bigCoin)
       .field("player", &GameCtrl::player)

@@ -34,6 +34,7 @@ void AudioCtrl::Describe(Fields<AudioCtrl>& f) {
       .field("imgMusicOn", &AudioCtrl::imgMusicOn)
       .field("imgMusicOff", &AudioCtrl::imgMusicOff)
       .field("soundOn", &AudioCtrl::soundOn)
+      .state()
       .field("effectsVolume", &AudioCtrl::effectsVolume)
       .range(0, 1)
       .method("ToggleSound", &AudioCtrl::ToggleSound)

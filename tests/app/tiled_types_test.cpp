@@ -5,6 +5,7 @@
 
 #include "app/TiledTypes.h"
 #include "engine/EngineFixture.h"
+#include "engine/physics/Collider2D.h"
 #include "engine/physics/Rigidbody2D.h"
 
 namespace td::app {
@@ -76,13 +77,14 @@ class LinkProbe : public Behaviour {
 // objects the game makes while playing (effects, bullets) are no classes; each class has a colour.
 TEST_F(TiledTypesTest, EnumsByNameObjectLinksAndOnlyWhatAMapPlaces) {
   RegisterComponent<LinkProbe>();
+  RegisterComponent<BoxCollider2D>();
   Template("Beetle", R"({"name": "Beetle", "components": [{"type": "LinkProbe", "fields": {"feet": "."}}]})");
-  Template("Rock", R"({"name": "Rock", "components": [{"type": "LinkProbe", "fields": {"kind": 2}}]})");
+  Template("Rock", R"({"name": "Rock", "components": [{"type": "LinkProbe", "fields": {"kind": 2}}, {"type": "BoxCollider2D"}]})");
   Template("Spark", R"({"name": "Spark", "components": [{"type": "DestroyWithDelay"}]})");
   const TiledTypes t = MakeTiledTypes(*engine, "types.json");
   ASSERT_EQ(t.objectTypes.size(), 2u) << t.objectTypes.dump(1);
   const nlohmann::ordered_json& types = t.project["propertyTypes"];
-  ASSERT_EQ(types.size(), 3u) << types.dump(1);
+  ASSERT_EQ(types.size(), 4u) << types.dump(1);  // the enum, Vec2 (the collider's offset), Beetle, Rock
   EXPECT_EQ(types[0]["type"], "enum");
   EXPECT_EQ(types[0]["name"], "LinkProbe.kind");
   EXPECT_EQ(types[0]["values"], nlohmann::ordered_json::array({"Dynamic", "Kinematic", "Static"}));
@@ -92,14 +94,23 @@ TEST_F(TiledTypesTest, EnumsByNameObjectLinksAndOnlyWhatAMapPlaces) {
     for (const auto& p : types[i]["members"]) m[p["name"]] = nlohmann::json(p);
     return m;
   };
-  const auto beetle = members(1), rock = members(2);
+  EXPECT_EQ(types[1]["name"], "Vec2");
+  const auto beetle = members(2), rock = members(3);
   EXPECT_EQ(beetle.count("LinkProbe.feet"), 0u);
   EXPECT_EQ(beetle.at("LinkProbe.bound")["type"], "object");
   EXPECT_EQ(beetle.at("LinkProbe.kind")["propertyType"], "LinkProbe.kind");
   EXPECT_EQ(beetle.at("LinkProbe.kind")["value"], "Kinematic");
   EXPECT_EQ(rock.at("LinkProbe.kind")["value"], "Static");
   EXPECT_EQ(rock.at("LinkProbe.feet")["type"], "object");
-  EXPECT_NE(types[1]["color"], types[2]["color"]);
+  // A collider's size is the rectangle drawn: a default would contradict it in a resolved export.
+  EXPECT_EQ(rock.count("BoxCollider2D.size"), 0u);
+  EXPECT_EQ(rock.at("BoxCollider2D.offset")["propertyType"], "Vec2");
+  EXPECT_NE(types[2]["color"], types[3]["color"]);
+  // The object types file, which Tiled 1.8 resolves an object's type from, names the enum too.
+  bool named = false;
+  for (const auto& p : t.objectTypes[0]["properties"])
+    if (p["name"] == "LinkProbe.kind") named = p.value("propertytype", "") == "LinkProbe.kind";
+  EXPECT_TRUE(named) << t.objectTypes[0].dump(1);
 }
 
 // Types and defaults as the map importer reads them; the template's own value beats the
@@ -118,14 +129,34 @@ TEST_F(TiledTypesTest, OneClassPerPlaceableTemplateWithTypedDefaults) {
   const std::map<std::string, std::pair<std::string, nlohmann::json>> want = {
       {"TypesProbe.speed", {"float", 0.4}},        {"TypesProbe.count", {"int", 7}},
       {"TypesProbe.armed", {"bool", true}},        {"TypesProbe.label", {"string", "x"}},
-      {"TypesProbe.tint", {"color", "#80ff0000"}}, {"TypesProbe.size", {"string", "[1.0,2.0]"}},
+      {"TypesProbe.tint", {"color", "#80ff0000"}}, {"TypesProbe.size", {"class", {{"x", 1.0}, {"y", 2.0}}}},
       {"TypesProbe.target", {"object", 0}},        {"TypesProbe.stats.hp", {"int", 3}},
   };
   EXPECT_EQ(props, want);
   EXPECT_EQ(t.project["objectTypesFile"], "types.json");
-  ASSERT_EQ(t.project["propertyTypes"].size(), 2u);
-  EXPECT_EQ(t.project["propertyTypes"][1]["name"], "Walker");
-  EXPECT_EQ(t.project["propertyTypes"][1]["members"], t.objectTypes[1]["properties"]);
+  // A vector is the class Vec2, two numbers to type, in the project and in the object types
+  // file (which Tiled 1.8 gives an object by its type), there named by "propertytype".
+  using OJson = nlohmann::ordered_json;
+  const OJson& types = t.project["propertyTypes"];
+  ASSERT_EQ(types.size(), 3u) << types.dump(1);
+  EXPECT_EQ(types[0]["name"], "Vec2");
+  EXPECT_EQ(types[0]["type"], "class");
+  EXPECT_EQ(types[0]["members"], OJson::parse(R"([{"name": "x", "type": "float", "value": 0.0},
+                                                  {"name": "y", "type": "float", "value": 0.0}])"));
+  EXPECT_EQ(types[2]["name"], "Walker");
+  const OJson& members = types[2]["members"];
+  ASSERT_EQ(members.size(), t.objectTypes[1]["properties"].size());
+  for (size_t i = 0; i < members.size(); ++i) {
+    SCOPED_TRACE(members[i].dump());
+    if (members[i]["name"] == "TypesProbe.size") {
+      EXPECT_EQ(members[i], OJson::parse(R"({"name": "TypesProbe.size", "type": "class", "propertyType": "Vec2",
+                                             "value": {"x": 1.0, "y": 2.0}})"));
+      EXPECT_EQ(t.objectTypes[1]["properties"][i], OJson::parse(R"({"name": "TypesProbe.size", "type": "class",
+                                             "propertytype": "Vec2", "value": {"x": 1.0, "y": 2.0}})"));
+    } else {
+      EXPECT_EQ(members[i], t.objectTypes[1]["properties"][i]);
+    }
+  }
 }
 
 }  // namespace

@@ -483,12 +483,23 @@ std::string ReadBytes(const fs::path& p) {
 }
 
 // The committed art must be exactly what the generator makes now: this catches a generator
-// change without regenerated assets, and any run-to-run difference in its output.
+// change without regenerated assets, and any run-to-run difference in its output. The
+// tilesets are Tiled's: the generator, given them, checks them and leaves them as they are,
+// and refuses one whose tiles no longer match its art.
 TEST(ArtGenerator, CommittedAssetsMatchAFreshRun) {
   const fs::path gen = fs::path(THISTLEDOWN_BINARY_DIR) / "tools" / "artgen" / "thistledown-artgen";
   ASSERT_TRUE(fs::exists(gen)) << gen << " is not built";
   const fs::path out = fs::temp_directory_path() / ("thistledown-artgen-" + std::to_string(::getpid()));
   fs::remove_all(out);
+  std::vector<fs::path> tilesets;
+  for (const auto& e : fs::recursive_directory_iterator(kAssets / "maps"))
+    if (e.path().extension() == ".tsj") {
+      const fs::path rel = fs::relative(e.path(), kAssets);
+      fs::create_directories((out / rel).parent_path());
+      fs::copy_file(e.path(), out / rel);
+      tilesets.push_back(rel);
+    }
+  ASSERT_GE(tilesets.size(), 5u);
   const std::string cmd = "\"" + gen.string() + "\" \"" + out.string() + "\" > /dev/null";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
   int files = 0;
@@ -502,6 +513,19 @@ TEST(ArtGenerator, CommittedAssetsMatchAFreshRun) {
                                                              << "(run scripts/make-art.sh)";
   }
   EXPECT_GT(files, 20);
+
+  // A tile moved in Tiled: refused, naming the file and the tile, and the tileset kept.
+  const fs::path tiles = out / "maps" / "tiles.tsj";
+  std::string text = ReadBytes(tiles);
+  const size_t at = text.find("\"ground_top_left\"");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, 17, "\"ground_top_lefts\"");
+  std::ofstream(tiles, std::ios::binary) << text;
+  const std::string refused = "\"" + gen.string() + "\" \"" + out.string() + "\" > \"" + (out / "log").string() + "\" 2>&1";
+  EXPECT_NE(std::system(refused.c_str()), 0);
+  const std::string log = ReadBytes(out / "log");
+  EXPECT_NE(log.find("tiles.tsj: tile 0 is 'ground_top_left' in the art but 'ground_top_lefts'"), std::string::npos) << log;
+  EXPECT_EQ(ReadBytes(tiles), text);
   fs::remove_all(out);
 }
 

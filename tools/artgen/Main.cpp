@@ -5,9 +5,11 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "tools/artgen/Art.h"
 #include "tools/artgen/Audio.h"
@@ -42,7 +44,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const fs::path out = argv[1];
-  for (const char* sub : {"sprites", "maps", "sounds", "music", "icons"}) {
+  for (const char* sub : {"sprites", "maps", "maps/templates", "sounds", "music", "icons"}) {
     std::error_code ec;
     fs::create_directories(out / sub, ec);
     if (ec) return Fail((out / sub).string() + ": cannot create directory: " + ec.message());
@@ -59,11 +61,13 @@ int main(int argc, char** argv) {
   const Entry sheets[] = {{"player", DrawPlayer, 256},   {"items", DrawItems, 512}, {"effects", DrawEffects, 512},
                           {"enemies", DrawEnemies, 512}, {"boss", DrawBoss, 512},   {"ui", DrawUi, 512},
                           {"menus", DrawMenus, 512},     {"ads", DrawAds, 1024},    {"scenery", DrawScenery, 128}};
+  std::map<std::string, Image> drawn;  // every frame by name, for the map editor's pictures
   for (const Entry& e : sheets) {
     Sheet sheet(e.name, e.width);
     e.draw(sheet);
     if (std::string err = CheckNames(sheet.Frames(), e.name, names); !err.empty()) return Fail(err);
     if (std::string err = sheet.Write(spriteDir); !err.empty()) return Fail(err);
+    for (const Frame& f : sheet.Frames()) drawn[f.name] = f.img;
   }
 
   for (Look look : kLooks) {
@@ -71,6 +75,30 @@ int main(int argc, char** argv) {
     DrawTiles(tiles, look);
     if (std::string err = CheckNames(tiles.Frames(), "tiles", names); !err.empty()) return Fail(err);
     if (std::string err = tiles.Write(spriteDir, (out / "maps").string()); !err.empty()) return Fail(err);
+    if (look == Look::Meadow)
+      for (const Frame& f : tiles.Frames()) drawn[f.name] = f.img;
+  }
+
+  // What each placed template draws, for its tile template in Tiled (maps/templates/*.tx):
+  // the small ones a map tile each, the large ones three by three.
+  const std::pair<const char*, const char*> small[] = {
+      {"Beetle", "beetle_walk_0"}, {"BeetleWalker", "beetle_walk_0"}, {"BomberBee", "bee_0"}, {"Stinger", "bee_0"},
+      {"Coin", "coin_0"},          {"CoinFly", "coin_0"},             {"Dog", "dog_idle_0"},  {"EnemySpawner", "spawner_log"},
+      {"Key0", "key"},             {"Key1", "key"},                   {"Key2", "key"},        {"BossKey", "key_boss"},
+      {"Lever", "lever_off"},      {"PowerupBullet", "powerup_bullet_0"}, {"Thorns", "deco_thistle"}};
+  const std::pair<const char*, const char*> large[] = {
+      {"Player", "player_idle_0"},           {"BigCoin", "big_coin_0"},          {"Exit", "exit_door"},
+      {"MovingPlatform", "platform_moving"}, {"DroppingPlatform", "platform_drop"}, {"Trapdoor", "platform_drop"},
+      {"SignPlatform", "sign"},              {"Boss", "boss_one_idle_0"}};
+  for (const auto& [set, cell] : {std::pair<const char*, int>{"objects", 32}, {"objects_large", 96}}) {
+    std::vector<Picture> pictures;
+    for (const auto& [cls, frame] : cell == 32 ? std::vector(std::begin(small), std::end(small)) : std::vector(std::begin(large), std::end(large))) {
+      const auto found = drawn.find(frame);
+      if (found == drawn.end()) return Fail(std::string("no frame '") + frame + "' for " + cls + "'s picture");
+      pictures.push_back({cls, &found->second});
+    }
+    if (std::string err = WritePictureTileset(set, cell, pictures, (out / "maps" / "templates").string()); !err.empty())
+      return Fail(err);
   }
 
   for (Look look : kLooks) {

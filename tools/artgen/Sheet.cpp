@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 namespace td::artgen {
@@ -94,6 +98,11 @@ std::string TileSheet::Write(const std::string& spriteDir, const std::string& ma
   if (std::string e = SavePng(sheet, Join(spriteDir, name_ + ".png")); !e.empty()) return e;
   if (std::string e = WriteSheetJson(Join(spriteDir, name_ + ".json"), name_ + ".png", frames_); !e.empty()) return e;
 
+  // A tileset is edited in Tiled once it exists: never overwritten, only checked against the
+  // picture just drawn, so a tile the art moved or resized is reported rather than lost.
+  const std::string tsj = Join(mapDir, name_ + ".tsj");
+  if (std::filesystem::exists(tsj)) return CheckTileset(tsj, w, h, rows * kColumns);
+
   std::ostringstream o;
   o << "{\n  \"type\": \"tileset\",\n  \"version\": \"1.8\",\n  \"tiledversion\": \"1.8.2\",\n"
     << "  \"name\": \"" << name_ << "\",\n  \"tilewidth\": " << kTile << ",\n  \"tileheight\": " << kTile << ",\n"
@@ -116,7 +125,88 @@ std::string TileSheet::Write(const std::string& spriteDir, const std::string& ma
     o << "]}";
   }
   o << "\n  ]\n}\n";
-  return WriteTextFile(Join(mapDir, name_ + ".tsj"), o.str());
+  if (std::string e = WriteTextFile(tsj, o.str()); !e.empty()) return e;
+  std::printf("artgen: wrote the new tileset %s; save it once in Tiled (or QT_QPA_PLATFORM=offscreen tiled "
+              "--export-tileset json %s %s) before committing it\n",
+              tsj.c_str(), tsj.c_str(), tsj.c_str());
+  return "";
+}
+
+std::string WritePictureTileset(const std::string& name, int cell, const std::vector<Picture>& pictures, const std::string& mapDir) {
+  constexpr int kCols = 8;
+  const int rows = int((pictures.size() + kCols - 1) / kCols);
+  const int w = kCols * cell, h = rows * cell;
+  Image sheet(w, h);
+  for (std::size_t i = 0; i < pictures.size(); ++i) {
+    const Image& img = *pictures[i].img;
+    if (img.Width() > cell || img.Height() > cell) return pictures[i].cls + "'s picture is larger than a " + name + " tile";
+    sheet.Paste(img, int(i % kCols) * cell + (cell - img.Width()) / 2, int(i / kCols) * cell + (cell - img.Height()) / 2);
+  }
+  if (std::string e = SavePng(sheet, Join(mapDir, name + ".png")); !e.empty()) return e;
+
+  const std::string tsj = Join(mapDir, name + ".tsj");
+  if (std::filesystem::exists(tsj)) {
+    const std::string fix = "; the tileset is edited in Tiled, so the generator leaves it: fix it in Tiled, or delete it to have it written anew";
+    std::ifstream in(tsj, std::ios::binary);
+    nlohmann::json t = nlohmann::json::parse(in, nullptr, false);
+    if (t.is_discarded() || !t.is_object()) return tsj + ": not valid JSON" + fix;
+    for (const auto& [key, want] : {std::pair<const char*, int>{"imagewidth", w}, {"imageheight", h}, {"tilewidth", cell}})
+      if (!t.contains(key) || t[key] != want) return tsj + ": '" + key + "' is not " + std::to_string(want) + fix;
+    std::map<long long, std::string> classes;
+    if (t.contains("tiles") && t["tiles"].is_array())
+      for (const nlohmann::json& tile : t["tiles"])
+        if (tile.is_object() && tile.contains("id") && tile["id"].is_number_integer() && tile.contains("type") && tile["type"].is_string())
+          classes[tile["id"].get<long long>()] = tile["type"].get<std::string>();
+    for (std::size_t i = 0; i < pictures.size(); ++i)
+      if (classes[static_cast<long long>(i)] != pictures[i].cls)
+        return tsj + ": tile " + std::to_string(i) + " shows " + pictures[i].cls + " but its class is '" +
+               classes[static_cast<long long>(i)] + "'" + fix;
+    return "";
+  }
+  std::ostringstream o;
+  o << "{\n  \"type\": \"tileset\",\n  \"version\": \"1.8\",\n  \"tiledversion\": \"1.8.2\",\n"
+    << "  \"name\": \"" << name << "\",\n  \"tilewidth\": " << cell << ",\n  \"tileheight\": " << cell << ",\n"
+    << "  \"image\": \"" << name << ".png\",\n  \"imagewidth\": " << w << ",\n  \"imageheight\": " << h << ",\n"
+    << "  \"margin\": 0,\n  \"spacing\": 0,\n  \"columns\": " << kCols << ",\n  \"tilecount\": " << pictures.size()
+    << ",\n  \"tiles\": [\n";
+  for (std::size_t i = 0; i < pictures.size(); ++i)
+    o << (i ? ",\n" : "") << "    {\"id\": " << i << ", \"type\": \"" << pictures[i].cls << "\"}";
+  o << "\n  ]\n}\n";
+  if (std::string e = WriteTextFile(tsj, o.str()); !e.empty()) return e;
+  std::printf("artgen: wrote the new tileset %s; save it once in Tiled (or QT_QPA_PLATFORM=offscreen tiled "
+              "--export-tileset json %s %s) before committing it\n",
+              tsj.c_str(), tsj.c_str(), tsj.c_str());
+  return "";
+}
+
+std::string TileSheet::CheckTileset(const std::string& tsj, int w, int h, int count) const {
+  const std::string fix = "; the tileset is edited in Tiled, so the generator leaves it: fix it in Tiled, or delete it to have it written anew";
+  std::ifstream in(tsj, std::ios::binary);
+  nlohmann::json t = nlohmann::json::parse(in, nullptr, false);
+  if (t.is_discarded() || !t.is_object()) return tsj + ": not valid JSON" + fix;
+  const std::pair<const char*, int> sizes[] = {{"tilewidth", kTile}, {"tileheight", kTile}, {"imagewidth", w}, {"imageheight", h},
+                                               {"margin", kMargin}, {"spacing", kSpacing}, {"columns", kColumns}, {"tilecount", count}};
+  for (const auto& [key, want] : sizes)
+    if (!t.contains(key) || t[key] != want)
+      return tsj + ": '" + key + "' is " + (t.contains(key) ? t[key].dump() : "missing") + " but the drawn tiles need " +
+             std::to_string(want) + fix;
+  std::map<long long, std::string> frames;  // tile id to its frame property
+  if (t.contains("tiles") && t["tiles"].is_array())
+    for (const nlohmann::json& tile : t["tiles"]) {
+      if (!tile.is_object() || !tile.contains("id") || !tile["id"].is_number_integer() || !tile.contains("properties")) continue;
+      for (const nlohmann::json& p : tile["properties"])
+        if (p.is_object() && p.value("name", "") == "frame" && p.contains("value") && p["value"].is_string())
+          frames[tile["id"].get<long long>()] = p["value"].get<std::string>();
+    }
+  for (std::size_t i = 0; i < cells_.size(); ++i) {
+    if (!cells_[i].tile) continue;
+    const std::string& want = frames_[cells_[i].frame].name;
+    const auto found = frames.find(static_cast<long long>(i));
+    if (found == frames.end() || found->second != want)
+      return tsj + ": tile " + std::to_string(i) + " is '" + want + "' in the art but " +
+             (found == frames.end() ? "has no frame" : "'" + found->second + "'") + " in the tileset" + fix;
+  }
+  return "";
 }
 
 }  // namespace td::artgen

@@ -53,10 +53,12 @@ class TileSheet {
   // A picture smaller than a cell (crate fragments): the frame rect covers only the picture.
   void AddPiece(const std::string& name, Image piece);
   const std::vector<Frame>& Frames() const { return frames_; }
-  // Writes <name>.png, <name>.json into spriteDir and <name>.tsj into mapDir.
+  // Writes <name>.png, <name>.json into spriteDir and, when mapDir has none yet, <name>.tsj;
+  // an existing tileset is only checked against the drawn tiles (ids, frames, sizes).
   std::string Write(const std::string& spriteDir, const std::string& mapDir);
 
  private:
+  std::string CheckTileset(const std::string& tsj, int w, int h, int count) const;
   struct Cell {
     std::size_t frame;
     std::vector<TileProp> props;
@@ -66,6 +68,16 @@ class TileSheet {
   std::vector<Frame> frames_;
   std::vector<Cell> cells_;
 };
+
+// A class a level places and the picture the game draws for it.
+struct Picture {
+  std::string cls;
+  const Image* img = nullptr;
+};
+// Writes a Tiled tileset of such pictures, `cell` pixels a tile, centred as the game draws
+// them about their middle: mapDir/<name>.png and, when there is none yet, mapDir/<name>.tsj,
+// each tile's class the template it shows (an existing tileset is only checked against it).
+std::string WritePictureTileset(const std::string& name, int cell, const std::vector<Picture>& pictures, const std::string& mapDir);
 
 // Writes the frames of a sheet in the shared sprite-sheet layout.
 std::string WriteSheetJson(const std::string& path, const std::string& image, const std::vector<Frame>& frames);

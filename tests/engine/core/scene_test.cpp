@@ -241,6 +241,12 @@ TEST_F(SceneTest, NumbersOutOfRangeAreRefusedNamingTheField) {
       {R"({"template": "Box", "name": "B", "position": [-1e300, 0]})", {"'B'", "position"}},
       {R"({"template": "Box", "name": "B", "overrides": [{"component": "Linker", "fields": {"offset": [1e39, 0]}}]})",
        {"Linker", "'offset'", "out of range"}},
+      {R"({"template": "Box", "name": "B", "overrides": [{"component": "Linker", "fields": {"offset": {"y": 1e39}}}]})",
+       {"Linker", "'offset'", "out of range"}},
+      {R"({"name": "A", "components": [{"type": "Linker", "fields": {"offset": {"w": 1}}}]})",
+       {"Linker", "'offset'", "unknown member 'w'"}},
+      {R"({"name": "A", "components": [{"type": "Linker", "fields": {"offset": {"x": "left"}}}]})",
+       {"Linker", "'offset'", "member 'x'", "must be a number"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.objects);
@@ -251,6 +257,21 @@ TEST_F(SceneTest, NumbersOutOfRangeAreRefusedNamingTheField) {
   }
   // The largest numbers a level uses still load.
   EXPECT_EQ(LoadError(R"({"objects": [{"name": "A", "position": [999999, -999999], "rotation": 720}]})"), "");
+}
+
+// A vector given by its members (as a map's Vec2 property arrives) sets those it names; the
+// others keep the template's value.
+TEST_F(SceneTest, AVectorByMembersKeepsTheOnesItLeavesOut) {
+  files["templates/Box.json"] = R"({"name": "Box", "components": [{"type": "Linker", "fields": {"offset": [1, 2, 3]}}]})";
+  auto roots = engine->LoadSceneJson(Json::parse(R"({"objects": [
+    {"template": "Box", "name": "Y", "overrides": [{"component": "Linker", "fields": {"offset": {"y": 5}}}]},
+    {"template": "Box", "name": "All", "overrides": [{"component": "Linker", "fields": {"offset": {"x": 7, "y": 8, "z": 9}}}]},
+    {"template": "Box", "name": "None", "overrides": [{"component": "Linker", "fields": {"offset": {}}}]}]})"),
+                                     "scenes/T.json");
+  ASSERT_EQ(roots.size(), 3u);
+  EXPECT_EQ(roots[0]->GetComponent<Linker>()->offset, Vec3(1, 5, 3));
+  EXPECT_EQ(roots[1]->GetComponent<Linker>()->offset, Vec3(7, 8, 9));
+  EXPECT_EQ(roots[2]->GetComponent<Linker>()->offset, Vec3(1, 2, 3));
 }
 
 TEST_F(SceneTest, MethodsBindByName) {

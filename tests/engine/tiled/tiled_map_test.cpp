@@ -550,6 +550,33 @@ TEST_F(TiledMapTest, ClassOrTypeNamesATemplateAndPropertiesReachItsFields) {
   EXPECT_TRUE(hero->GetComponent<Mover>()->IsEnabled());
 }
 
+// A vector property is the Vec2 class: both members, or only the one the designer changed (Tiled
+// leaves the other out, and the template's value stays); the older text "[x, y]" still loads.
+TEST_F(TiledMapTest, VectorPropertiesAreClassesOfMembers) {
+  files["templates/Drifter.json"] = R"({"name": "Drifter", "components": [{"type": "Mover", "fields": {"offset": [3, 4]}}]})";
+  const std::pair<Json, Vec2> cases[] = {
+      {Prop("offset", "class", {{"x", 1}, {"y", 2.5}}), Vec2(1, 2.5f)},
+      {Prop("Mover.offset", "class", {{"y", 5}}), Vec2(3, 5)},
+      {Prop("offset", "class", Json::object()), Vec2(3, 4)},
+      {Prop("offset", "string", "[7, 8]"), Vec2(7, 8)},
+  };
+  Json objects = Json::array();
+  for (const auto& c : cases)
+    objects.push_back({{"id", objects.size() + 1},
+                       {"name", "D" + std::to_string(objects.size())},
+                       {"class", "Drifter"},
+                       {"point", true},
+                       {"properties", Json::array({c.first})}});
+  auto roots = Load(Map(Json::array({Objects(objects)})));
+  ASSERT_EQ(roots.size(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].first.dump());
+    GameObject* d = Root(roots, "D" + std::to_string(i));
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->GetComponent<Mover>()->offset, cases[i].second);
+  }
+}
+
 TEST_F(TiledMapTest, SceneObjectsAndMapObjectsReferToEachOther) {
   auto roots =
       Load(Map(Json::array({Objects(Json::array({{{"id", 1},
@@ -629,6 +656,12 @@ TEST_F(TiledMapTest, BrokenMapsAreRefusedNamingMapObjectAndProperty) {
       {"broken list",
        one({{"class", "Hero"}, {"properties", Json::array({Prop("offset", "string", "[1, ")})}}),
        {"object 12", "property 'offset'", "JSON list"}},
+      {"vector member not a number",
+       one({{"class", "Hero"}, {"properties", Json::array({Prop("offset", "class", {{"x", "wide"}})})}}),
+       {"maps/t.tmj", "object 12 ('coin')", "property 'offset'", "member 'x' must be a number"}},
+      {"class that is no vector",
+       one({{"class", "Hero"}, {"properties", Json::array({Prop("offset", "class", {{"w", 1}})})}}),
+       {"object 12", "property 'offset'", "only a vector"}},
       {"wrong value type, found by the loader",
        one({{"class", "Hero"}, {"properties", Json::array({Prop("speed", "string", "fast")})}}),
        {"scenes/T.json", "'coin'", "'Mover'", "'speed'", "placed by maps/t.tmj"}},

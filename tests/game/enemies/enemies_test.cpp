@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "engine/core/Random.h"
@@ -248,7 +251,7 @@ TEST_F(PatrolTest, PlacedFromATiledMapByClassWithBoundsAsProperties) {
 }
 
 // The shipped Tiled templates (assets/maps/templates) place a beetle and a coin: the template's
-// class, the instance's own bounds and speed on top.
+// class, the instance's own bounds and speed on top, at the middle of the template's picture.
 TEST_F(PatrolTest, PlacedFromTiledObjectTemplates) {
   const std::string mapPath = "maps/placed.tmj";
   const Json point = {{"point", true}, {"x", 64}, {"y", 160}};
@@ -268,6 +271,7 @@ TEST_F(PatrolTest, PlacedFromTiledObjectTemplates) {
                     {"height", 5},
                     {"tilewidth", 32},
                     {"tileheight", 32},
+                    {"tilesets", Json::array({{{"firstgid", 1}, {"source", "templates/objects.tsj"}}})},
                     {"layers", Json::array({{{"id", 1},
                                              {"name", "Objects"},
                                              {"type", "objectgroup"},
@@ -292,12 +296,62 @@ TEST_F(PatrolTest, PlacedFromTiledObjectTemplates) {
   EXPECT_EQ(p->leftBound.Get(), engine->Find("LeftBound")->transform());
   EXPECT_EQ(p->rightBound.Get(), engine->Find("RightBound")->transform());
   EXPECT_FLOAT_EQ(p->speed, 3);
-  EXPECT_FLOAT_EQ(b->transform()->position().x, 5);
+  EXPECT_FLOAT_EQ(b->transform()->position().x, 5.5f);
   GameObject* c = engine->Find("Coin");
   ASSERT_NE(c, nullptr);
   EXPECT_NE(c->FindComponentByTypeName("CoinCtrl"), nullptr);
-  EXPECT_FLOAT_EQ(c->transform()->position().x, 3);
-  EXPECT_FLOAT_EQ(c->transform()->position().y, 3);
+  EXPECT_FLOAT_EQ(c->transform()->position().x, 3.5f);
+  EXPECT_FLOAT_EQ(c->transform()->position().y, 3.5f);
+}
+
+// Every shipped Tiled template places its class: a map with one of each loads, each object named
+// after its template and made by it, a tile template (its picture in the map) at its tile's middle.
+TEST_F(PatrolTest, EveryShippedTiledTemplatePlacesItsClass) {
+  const std::string assets = engine->AssetsDir();
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(assets + "maps/templates"))
+    if (e.path().extension() == ".tx") names.push_back(e.path().stem().string());
+  std::sort(names.begin(), names.end());
+  ASSERT_GE(names.size(), 20u);
+  Json objects = Json::array();
+  for (size_t i = 0; i < names.size(); ++i)
+    objects.push_back({{"id", i + 1}, {"template", "templates/" + names[i] + ".tx"}, {"x", 128 * i + 64}, {"y", 128}});
+  // Tiled adds a tile template's tileset to the map it is placed in.
+  const Json map = {{"type", "map"},
+                    {"width", 4 * names.size()},
+                    {"height", 6},
+                    {"tilewidth", 32},
+                    {"tileheight", 32},
+                    {"tilesets", Json::array({{{"firstgid", 1}, {"source", "tiles.tsj"}},
+                                              {{"firstgid", 33}, {"source", "templates/objects.tsj"}},
+                                              {{"firstgid", 49}, {"source", "templates/objects_large.tsj"}}})},
+                    {"layers", Json::array({{{"id", 1}, {"name", "Objects"}, {"type", "objectgroup"}, {"objects", objects}}})}};
+  const std::string mapPath = "maps/every.tmj";
+  auto onDisk = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error(path + ": cannot open file");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  };
+  engine->SetAssetReader([=](const std::string& path) { return path == assets + mapPath ? map.dump() : onDisk(path); },
+                         [=](const std::string& path) { return path == assets + mapPath || std::ifstream(path).good(); });
+  engine->LoadSceneJson(Json::parse(R"({"map": ")" + mapPath + R"("})"), "scenes/Test.json");
+  for (size_t i = 0; i < names.size(); ++i) {
+    SCOPED_TRACE(names[i]);
+    GameObject* o = engine->Find(names[i]);
+    ASSERT_NE(o, nullptr);
+    const Json& own = engine->TemplateJson(names[i]);
+    ASSERT_TRUE(own.contains("components") || own.contains("template"));
+    if (own.contains("components") && !own["components"].empty()) {
+      EXPECT_NE(o->FindComponentByTypeName(own["components"][0]["type"].get<std::string>()), nullptr);
+    }
+    // A point stands where it is placed; a rectangle or a picture at its middle (half its width on).
+    const std::string tx = onDisk(assets + "maps/templates/" + names[i] + ".tx");
+    const size_t width = tx.find(" width=\"");
+    const float half = width == std::string::npos ? 0 : std::stof(tx.substr(width + 8)) / 64;
+    EXPECT_NEAR(o->transform()->position().x, 4.0f * i + 2 + half, 1e-4);
+  }
 }
 
 class WalkerTest : public testing::LevelTest {
