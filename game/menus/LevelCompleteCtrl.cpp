@@ -57,23 +57,25 @@ void LevelCompleteCtrl::Start() {
   if (!level.data) throw MissingReference("missing reference: the level controller has no game record");
   if (!testMode) score = level.GetScore();
   txtScore->text = std::to_string(level.data->coinCount);
-  // A numbered level's finish counts towards the ending's totals; a practice panel's does not.
-  if (levelNumber >= 0 && levelNumber < kLevels) {
+  // A numbered level's finish counts towards the ending's totals and keeps its stars; a practice
+  // panel (entry -1) rates the run and keeps nothing.
+  const bool numbered = levelNumber >= 0;
+  if (numbered) {
     GameCtrl::RecordFinish(levelNumber, level.data->coinCount, level.LevelSeconds());
     ShowRunTime(level.LevelCompleted() ? level.CompletedSeconds() : level.LevelSeconds());
   }
   if (level.data->coinCount >= ScoreForThreeStars) {
     showThreeStars = true;
-    level.SetStarsAwarded(levelNumber, 3);
+    if (numbered) level.SetStarsAwarded(levelNumber, 3);
     Invoke(&LevelCompleteCtrl::ShowGoldenStars, animStartDelay);
   }
   if (level.data->coinCount >= ScoreForTwoStars && level.data->coinCount < ScoreForThreeStars) {
     showTwoStars = true;
-    level.SetStarsAwarded(levelNumber, 2);
+    if (numbered) level.SetStarsAwarded(levelNumber, 2);
     Invoke(&LevelCompleteCtrl::ShowGoldenStars, animStartDelay);
   }
   if (level.data->coinCount <= ScoreForOneStar && level.data->coinCount != 0) {
-    level.SetStarsAwarded(levelNumber, 1);
+    if (numbered) level.SetStarsAwarded(levelNumber, 1);
     Invoke(&LevelCompleteCtrl::ShowGoldenStars, animStartDelay);
   }
   level.SaveProgress();

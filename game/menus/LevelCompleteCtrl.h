@@ -11,14 +11,13 @@ namespace td {
 // when the score is high enough.
 class LevelCompleteCtrl : public Behaviour {
   TD_COMPONENT(LevelCompleteCtrl)
-  static constexpr int kLevels = 13;  // entries 0 to 12 rate Level1 to Level13; 13 is the practice panel's
   Ref<Button> btnNext;
   Sprite goldenStar;
   Ref<Image> Star1, Star2, Star3;
   Ref<Text> txtScore;
   // This run's time and the level's best ("New best!" when it is); optional.
   Ref<Text> txtTime, txtBest;
-  int levelNumber = 0;
+  int levelNumber = 0;  // the level table entry Level N rates (N - 1); -1 on a practice panel
   bool testMode = false;
   int score = 0;
   int ScoreForThreeStars = 0;

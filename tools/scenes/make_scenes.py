@@ -75,7 +75,9 @@ INTERSTITIAL = {"target": "AdsCtrl:AdsCtrl", "method": "ShowInterstitial"}
 
 def complete_panel(number, three, two, one, next_score, start_delay=0.6, delay=0.5):
     """Overrides of the HUD's level-complete panel for level `number` (None: a practice scene)."""
-    fields = {"levelNumber": 13 if number is None else number - 1, "ScoreForThreeStars": three,
+    # A practice panel is entry -1: it rates the run but keeps nothing in the level table, whose
+    # entries all belong to numbered levels (a designer's Level14 uses entry 13).
+    fields = {"levelNumber": -1 if number is None else number - 1, "ScoreForThreeStars": three,
               "ScoreForTwoStars": two, "ScoreForOneStar": one, "ScoreForNextLevel": next_score,
               "animStartDelay": start_delay, "animDelay": delay}
     nxt = "World_1" if number is None else "Ending" if number >= 13 else "Level%d" % (number + 1)

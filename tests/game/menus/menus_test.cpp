@@ -391,6 +391,36 @@ TEST_F(LevelComplete, ScoreBelowTheNextLevelsKeepsItShutAndTestModeKeepsTheEdito
   EXPECT_FALSE(Entry(level(), 6).isUnlocked);
 }
 
+// Level N keeps its stars in entry N - 1 whatever N is (a designer's Level14 in entry 13 of a
+// table grown to the project's levels); a practice panel (-1) rates the run and keeps nothing.
+TEST_F(LevelComplete, StarsGoToTheLevelsOwnEntryAndAPracticePanelKeepsNone) {
+  for (const int entry : {13, -1}) {
+    SCOPED_TRACE("levelNumber " + std::to_string(entry));
+    engine->LoadSceneNow("Sandbox");
+    Frames(1);
+    panel = GameCtrl::instance->ui.levelCompleteMenu->GetComponent<LevelCompleteCtrl>();
+    auto& table = *level().levelData;
+    while (table.size() < 15) table.push_back(LevelData{.levelNumber = static_cast<int>(table.size())});
+    for (auto& e : table) e->starsAwarded = 0;
+    GameCtrl::ClearRunFinishes();
+    panel->levelNumber = entry;
+    panel->ScoreForThreeStars = 3;
+    panel->ScoreForTwoStars = 2;
+    panel->ScoreForOneStar = 1;
+    level().coinCount = 5;
+    GameCtrl::instance->LevelComplete();
+    Frames(30 + 15 * 3 + 73);
+    int kept = 0;
+    for (const auto& e : table) kept += e->starsAwarded;
+    EXPECT_EQ(Golden(), 3) << "the panel rates the run either way";
+    EXPECT_EQ(kept, entry < 0 ? 0 : 3);
+    if (entry >= 0) {
+      EXPECT_EQ(Entry(level(), entry).starsAwarded, 3);
+    }
+    EXPECT_EQ(GameCtrl::RunFinishes().count(entry), entry < 0 ? 0u : 1u);
+  }
+}
+
 // ---- the level select -----------------------------------------------------------------------
 
 TEST_F(Menus, LevelButtonsShowEntryNMinusOnesStarsAndEntryNsFlag) {
@@ -473,7 +503,7 @@ TEST_F(Menus, TheEndingShowsTheTotalsAndGoesToTheLevelSelect) {
     for (int k = 0; k <= 13; ++k) Entry(Record(), k).starsAwarded = k < 13 ? (k % 2 ? 2 : 3) : 3;  // 33 in the game's 13
     GameCtrl::ClearRunFinishes();
     for (int k = 0; k < c.finished; ++k) GameCtrl::RecordFinish(k, 40, 30.5);
-    GameCtrl::RecordFinish(13, 99, 99);  // the practice panel's entry is no level's
+    GameCtrl::RecordFinish(13, 99, 99);  // a level past the game's thirteen is not in its totals
     engine->LoadSceneNow("Ending");
     Frames(1);
     EXPECT_EQ(Find<Text>("Canvas/Window/txt_Stars")->Shown(), "Stars: 33 of 39");
