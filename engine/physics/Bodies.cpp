@@ -28,9 +28,9 @@ void PhysicsSystem::Impl::CreateBody(Rigidbody2D* rb, bool awake) {
   b2BodyDef d;
   d.type = ToB2(rb->bodyType);
   PlaceDef(d, rb->transform());
-  if (rb->shared_ && rb->transform()->changeStamp() == rb->stamp_) {  // back where it rested, exactly
-    d.position = B(rb->sharedPos_);
-    d.angle = rb->sharedAngle_;
+  if (rb->sim_->shared && rb->transform()->changeStamp() == rb->sim_->stamp) {  // back where it rested, exactly
+    d.position = B(rb->sim_->sharedPos);
+    d.angle = rb->sim_->sharedAngle;
   }
   d.awake = awake;
   d.allowSleep = rb->sleepMode != RigidbodySleepMode2D::NeverSleep;
@@ -41,14 +41,14 @@ void PhysicsSystem::Impl::CreateBody(Rigidbody2D* rb, bool awake) {
   if (rb->hasPendingVelocity_) d.linearVelocity = B(rb->pendingVelocity_);
   if (rb->hasPendingAngular_) d.angularVelocity = rb->pendingAngular_ * kDegToRad;
   rb->hasPendingVelocity_ = rb->hasPendingAngular_ = false;
-  rb->body_ = world.CreateBody(&d);
-  rb->stamp_ = rb->transform()->changeStamp();
-  rb->syncedAngle_ = d.angle;
-  rb->appliedType_ = rb->bodyType;
-  rb->massDirty_ = true;
-  rb->shared_ = false;
+  rb->sim_->body = world.CreateBody(&d);
+  rb->sim_->stamp = rb->transform()->changeStamp();
+  rb->sim_->syncedAngle = d.angle;
+  rb->sim_->appliedType = rb->bodyType;
+  rb->sim_->massDirty = true;
+  rb->sim_->shared = false;
   SetWatch(rb, false);
-  rb->awakeBeforeStep_ = awake;
+  rb->sim_->awakeBeforeStep = awake;
 }
 
 void PhysicsSystem::Impl::WakeAround(b2Body* body, const b2Fixture* only, bool self) {
@@ -61,7 +61,7 @@ void PhysicsSystem::Impl::WakeAround(b2Body* body, const b2Fixture* only, bool s
     bool ReportFixture(b2Fixture* f) override {
       b2Body* b = f->GetBody();
       if (IsRestHost(b)) {
-        if (Rigidbody2D* rb = ColliderOf(f)->host_;
+        if (Rigidbody2D* rb = ColliderOf(f)->sim_->host;
             rb && rb != selfRb && std::find(resting.begin(), resting.end(), rb) == resting.end())
           resting.push_back(rb);
       } else if (b != self && b->GetType() == b2_dynamicBody && !b->IsAwake()) {
@@ -71,7 +71,7 @@ void PhysicsSystem::Impl::WakeAround(b2Body* body, const b2Fixture* only, bool s
     }
   } waker;
   waker.self = body;
-  waker.selfRb = only ? ColliderOf(const_cast<b2Fixture*>(only))->host_ : nullptr;
+  waker.selfRb = only ? ColliderOf(const_cast<b2Fixture*>(only))->sim_->host : nullptr;
   for (const b2Fixture* f = only ? only : body->GetFixtureList(); f; f = only ? nullptr : f->GetNext())
     for (int32 i = 0; i < f->GetShape()->GetChildCount(); ++i) world.QueryAABB(&waker, f->GetAABB(i));
   // And what touched it where it was: a box asleep on a ledge moved away must fall.
@@ -80,26 +80,26 @@ void PhysicsSystem::Impl::WakeAround(b2Body* body, const b2Fixture* only, bool s
       if (e->contact->IsTouching() && e->other->GetType() == b2_dynamicBody && !e->other->IsAwake() && !IsHost(e->other))
         e->other->SetAwake(true);
   for (Rigidbody2D* rb : waker.resting)
-    if (rb->shared_) GiveOwnBody(rb, true);
+    if (rb->sim_->shared) GiveOwnBody(rb, true);
 }
 
 void PhysicsSystem::Impl::SyncBody(Rigidbody2D* rb) {
-  if (rb->shared_) {
-    const bool moved = rb->transform()->changeStamp() != rb->stamp_;
-    if (moved && rb->appliedType_ == RigidbodyType2D::Static) rb->keepsOwnBody_ = true;
+  if (rb->sim_->shared) {
+    const bool moved = rb->transform()->changeStamp() != rb->sim_->stamp;
+    if (moved && rb->sim_->appliedType == RigidbodyType2D::Static) rb->sim_->keepsOwnBody = true;
     // Box2D wakes a sleeping body that is moved or given a new gravity; other changes do not.
-    GiveOwnBody(rb, moved || (rb->appliedType_ != RigidbodyType2D::Static && rb->gravityScale != rb->sharedGravity_));
-    if (moved) WakeAround(rb->body_);
+    GiveOwnBody(rb, moved || (rb->sim_->appliedType != RigidbodyType2D::Static && rb->gravityScale != rb->sim_->sharedGravity));
+    if (moved) WakeAround(rb->sim_->body);
   }
-  if (!rb->body_) {
-    if (rb->bodyType == RigidbodyType2D::Static && !rb->keepsOwnBody_ && rb->IsActiveAndEnabled()) {
+  if (!rb->sim_->body) {
+    if (rb->bodyType == RigidbodyType2D::Static && !rb->sim_->keepsOwnBody && rb->IsActiveAndEnabled()) {
       rb->hasPendingVelocity_ = rb->hasPendingAngular_ = false;  // a static body has none
       RestFromTheStart(rb);
       return;
     }
     const bool asleep = rb->sleepMode == RigidbodySleepMode2D::StartAsleep && rb->bodyType != RigidbodyType2D::Static;
     if (asleep) {
-      rb->startingAsleep_ = true;
+      rb->sim_->startingAsleep = true;
       startingAsleep.push_back(rb);
     }
     if (asleep && rb->bodyType == RigidbodyType2D::Dynamic && rb->IsActiveAndEnabled() && !rb->hasPendingVelocity_ &&
@@ -111,13 +111,13 @@ void PhysicsSystem::Impl::SyncBody(Rigidbody2D* rb) {
     }
     CreateBody(rb, !asleep);
   }
-  b2Body* b = rb->body_;
+  b2Body* b = rb->sim_->body;
   const bool on = rb->IsActiveAndEnabled();
   if (b->IsEnabled() != on) {
     b->SetEnabled(on);
     if (on) WakeAround(b);
   }
-  if (rb->appliedType_ != rb->bodyType) {
+  if (rb->sim_->appliedType != rb->bodyType) {
     carrying = true;
     b->SetType(ToB2(rb->bodyType));
     // Re-making the proxies lets Box2D find the contacts again in this very step.
@@ -126,8 +126,8 @@ void PhysicsSystem::Impl::SyncBody(Rigidbody2D* rb) {
       b->SetEnabled(true);
     }
     carrying = false;
-    rb->appliedType_ = rb->bodyType;
-    rb->massDirty_ = true;
+    rb->sim_->appliedType = rb->bodyType;
+    rb->sim_->massDirty = true;
   }
   if (b->GetGravityScale() != rb->gravityScale) {
     b->SetGravityScale(rb->gravityScale);
@@ -137,20 +137,20 @@ void PhysicsSystem::Impl::SyncBody(Rigidbody2D* rb) {
   if (b->GetLinearDamping() != damping) b->SetLinearDamping(damping);
   if (b->IsFixedRotation() != rb->fixedRotation) {
     b->SetFixedRotation(rb->fixedRotation);
-    rb->massDirty_ = true;
+    rb->sim_->massDirty = true;
   }
-  if (rb->appliedMass_ != rb->mass) rb->massDirty_ = true;
+  if (rb->sim_->appliedMass != rb->mass) rb->sim_->massDirty = true;
 
   // Moved by code, or carried by a moving parent: the body follows, keeping its velocities.
   const Transform* tr = rb->transform();
   const unsigned long long st = tr->changeStamp();
-  if (st != rb->stamp_) {
+  if (st != rb->sim_->stamp) {
     const Vec3 p = tr->position();
     const float angle = tr->rotation() * kDegToRad;
     b->SetTransform({p.x, p.y}, angle);
     WakeAround(b);
-    rb->syncedAngle_ = angle;
-    rb->stamp_ = st;
+    rb->sim_->syncedAngle = angle;
+    rb->sim_->stamp = st;
   }
 }
 

@@ -50,7 +50,7 @@ bool PhysicsSystem::Impl::ShouldCollide(b2Fixture* fa, b2Fixture* fb) {
   const Collider2D* a = ColliderOf(fa);
   const Collider2D* b = ColliderOf(fb);
   if (!a || !b) return true;
-  return (matrix[static_cast<size_t>(a->layer_)] & Bit(b->layer_)) != 0;
+  return (matrix[static_cast<size_t>(a->sim_->layer)] & Bit(b->sim_->layer)) != 0;
 }
 
 void PhysicsSystem::Impl::Record(b2Contact* contact, bool begin) {
@@ -82,8 +82,7 @@ void PhysicsSystem::Impl::Record(b2Contact* contact, bool begin) {
       return;
     }
   } else if (carrying) {
-    if (std::none_of(carried.begin(), carried.end(), [&](const Carried& c) { return c.key == key; }))
-      carried.push_back({key, e});
+    if (std::none_of(carried.begin(), carried.end(), [&](const Carried& c) { return c.key == key; })) carried.push_back({key, e});
     return;
   }
   sink->push_back(std::move(e));

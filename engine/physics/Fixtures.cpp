@@ -10,13 +10,14 @@ namespace td {
 // Every collider on this object and below looks for its host again at the next step.
 void PhysicsSystem::Impl::MarkHostsBelow(GameObject* go) {
   for (const auto& comp : go->components())
-    if (auto* c = dynamic_cast<Collider2D*>(comp.get())) c->hostEpoch_ = kLookAgain;
+    if (auto* c = dynamic_cast<Collider2D*>(comp.get()); c && c->sim_)
+      c->sim_->hostEpoch = kLookAgain;  // one yet to join looks anyway
   for (Transform* child : go->transform()->children()) MarkHostsBelow(child->gameObject());
 }
 
 // The mass is spread evenly over the solid fixtures; sensors weigh nothing.
 void PhysicsSystem::Impl::ApplyMass(Rigidbody2D* rb) {
-  b2Body* b = rb->body_;
+  b2Body* b = rb->sim_->body;
   const float m = AtLeast(rb->mass, kMinMass);
   float area = 0;
   for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
@@ -34,18 +35,18 @@ void PhysicsSystem::Impl::ApplyMass(Rigidbody2D* rb) {
     md.I = 0;
     b->SetMassData(&md);
   }
-  rb->appliedMass_ = rb->mass;
-  rb->massDirty_ = false;
+  rb->sim_->appliedMass = rb->mass;
+  rb->sim_->massDirty = false;
 }
 
 Rigidbody2D* PhysicsSystem::Impl::FindHost(const Collider2D* c) const {
   Rigidbody2D* rb = c->gameObject()->GetComponentInParent<Rigidbody2D>();
-  return rb && (rb->body_ || rb->shared_) && rb->system_ == &sys ? rb : nullptr;
+  return rb && (rb->sim_->body || rb->sim_->shared) && rb->system_ == &sys ? rb : nullptr;
 }
 
 // Walks local transforms, so a body moving does not change the result by a rounding error and
 // rebuild the fixture.
-Collider2D::Built PhysicsSystem::Impl::Build(const Collider2D* c, const Transform* hostTr) {
+BuiltShape PhysicsSystem::Impl::Build(const Collider2D* c, const Transform* hostTr) {
   const Collider2D::Shape s = c->shape();
   const Vec3 hs = hostTr ? hostTr->lossyScale() : Vec3{1, 1, 1};
   float angle = 0;
@@ -61,7 +62,7 @@ Collider2D::Built PhysicsSystem::Impl::Build(const Collider2D* c, const Transfor
   const Vec2 q = toHost(c->offset);
   const Vec3 cs = c->transform()->lossyScale();
   const float sx = std::fabs(cs.x), sy = std::fabs(cs.y);
-  Collider2D::Built b;
+  BuiltShape b;
   b.circle = s.circle;
   b.centre = q;
   b.angle = angle;
@@ -99,37 +100,37 @@ Collider2D::Built PhysicsSystem::Impl::Build(const Collider2D* c, const Transfor
 }
 
 void PhysicsSystem::Impl::DropFixture(Collider2D* c) {
-  b2Body* body = c->fixture_->GetBody();
-  body->DestroyFixture(c->fixture_);
+  b2Body* body = c->sim_->fixture->GetBody();
+  body->DestroyFixture(c->sim_->fixture);
   if (IsHost(body)) FixtureLeftHost(body);
-  c->fixture_ = nullptr;
+  c->sim_->fixture = nullptr;
   SetWatch(c, false);
-  if (c->ownBody_) {
-    world.DestroyBody(c->ownBody_);
-    c->ownBody_ = nullptr;
+  if (c->sim_->ownBody) {
+    world.DestroyBody(c->sim_->ownBody);
+    c->sim_->ownBody = nullptr;
   }
-  if (c->host_) {
-    c->host_->massDirty_ = true;
-    std::erase(c->host_->hosted_, c);
-    c->host_ = nullptr;
+  if (c->sim_->host) {
+    c->sim_->host->sim_->massDirty = true;
+    std::erase(c->sim_->host->sim_->hosted, c);
+    c->sim_->host = nullptr;
   }
 }
 
-void PhysicsSystem::Impl::CreateFixture(Collider2D* c, Rigidbody2D* host, const Collider2D::Built& built, bool wake) {
+void PhysicsSystem::Impl::CreateFixture(Collider2D* c, Rigidbody2D* host, const BuiltShape& built, bool wake) {
   b2Body* body = nullptr;
   if (host) {
-    body = host->shared_ ? SharedBodyOf(host) : host->body_;
-    host->massDirty_ = true;
-  } else if (!c->movedOnce_) {
+    body = host->sim_->shared ? SharedBodyOf(host) : host->sim_->body;
+    host->sim_->massDirty = true;
+  } else if (!c->sim_->movedOnce) {
     body = StaticHost();
-    c->ownStamp_ = c->transform()->changeStamp();
+    c->sim_->ownStamp = c->transform()->changeStamp();
   } else {
     b2BodyDef d;
     d.type = b2_staticBody;
     PlaceDef(d, c->transform());
-    c->ownBody_ = world.CreateBody(&d);
-    c->ownStamp_ = c->transform()->changeStamp();
-    body = c->ownBody_;
+    c->sim_->ownBody = world.CreateBody(&d);
+    c->sim_->ownStamp = c->transform()->changeStamp();
+    body = c->sim_->ownBody;
   }
   b2PolygonShape box;
   b2CircleShape circle;
@@ -158,61 +159,63 @@ void PhysicsSystem::Impl::CreateFixture(Collider2D* c, Rigidbody2D* host, const 
   fd.isSensor = built.trigger;
   fd.density = 0;  // set with the body's mass
   fd.userData.pointer = reinterpret_cast<uintptr_t>(c);
-  c->layer_ = LayerOf(c->gameObject());
-  c->fixture_ = body->CreateFixture(&fd);
+  c->sim_->layer = LayerOf(c->gameObject());
+  c->sim_->fixture = body->CreateFixture(&fd);
   if (IsHost(body)) ++HostCount(body);
-  c->appliedFriction_ = fd.friction;
-  c->appliedBounciness_ = fd.restitution;
-  c->host_ = host;
-  if (host) host->hosted_.push_back(c);
-  c->built_ = built;
+  c->sim_->appliedFriction = fd.friction;
+  c->sim_->appliedBounciness = fd.restitution;
+  c->sim_->host = host;
+  if (host) host->sim_->hosted.push_back(c);
+  c->sim_->built = built;
   SetWatch(c, IsHost(body));
-  if (wake) WakeAround(body, IsHost(body) ? c->fixture_ : nullptr, !(host && host->startingAsleep_));
+  if (wake) WakeAround(body, IsHost(body) ? c->sim_->fixture : nullptr, !(host && host->sim_->startingAsleep));
 }
 
 PhysicsSystem::Impl::Placement PhysicsSystem::Impl::PlaceOf(Collider2D* c, Rigidbody2D* host) {
-  if (host) return host->shared_ ? Placement{SharedBodyOf(host), nullptr} : Placement{host->body_, host->transform()};
-  if (!c->movedOnce_) return {StaticHost(), nullptr};
-  return {c->ownBody_, c->transform()};
+  if (host) return host->sim_->shared ? Placement{SharedBodyOf(host), nullptr} : Placement{host->sim_->body, host->transform()};
+  if (!c->sim_->movedOnce) return {StaticHost(), nullptr};
+  return {c->sim_->ownBody, c->transform()};
 }
 
 bool PhysicsSystem::Impl::InStep(const Collider2D* c) const {
-  if (!c->fixture_ || c->hostEpoch_ != hostEpoch || c->life().destroyed || !c->IsActiveAndEnabled()) return false;
+  if (!c->sim_->fixture || c->sim_->hostEpoch != hostEpoch || c->life().destroyed || !c->IsActiveAndEnabled()) return false;
   const unsigned long long st = c->transform()->changeStamp();
-  return st == c->hostStamp_ && c->wantedHost_ == c->host_ && (!c->ownBody_ || st == c->ownStamp_) &&
-         LayerOf(c->gameObject()) == c->layer_ && c->InputsAsNoted();
+  return st == c->sim_->hostStamp && c->sim_->wantedHost == c->sim_->host && (!c->sim_->ownBody || st == c->sim_->ownStamp) &&
+         LayerOf(c->gameObject()) == c->sim_->layer && InputsAsNoted(c);
 }
 
 void PhysicsSystem::Impl::SyncCollider(Collider2D* c) {
   if (c->life().destroyed || !c->IsActiveAndEnabled()) {
-    if (c->fixture_) DropFixture(c);
+    if (c->sim_->fixture) DropFixture(c);
     return;
   }
   Transform* tr = c->transform();
   const unsigned long long st = tr->changeStamp();
-  const bool moved = st != c->hostStamp_;
-  if (moved || c->hostEpoch_ != hostEpoch) c->wantedHost_ = FindHost(c);
-  Rigidbody2D* host = c->wantedHost_;
+  const bool moved = st != c->sim_->hostStamp;
+  if (moved || c->sim_->hostEpoch != hostEpoch) c->sim_->wantedHost = FindHost(c);
+  Rigidbody2D* host = c->sim_->wantedHost;
   // On the shared static body until it first moves.
-  if (!host && c->fixture_ && !c->host_ && !c->ownBody_ && st != c->ownStamp_) c->movedOnce_ = true;
+  if (!host && c->sim_->fixture && !c->sim_->host && !c->sim_->ownBody && st != c->sim_->ownStamp) c->sim_->movedOnce = true;
   // A body joining or leaving elsewhere matters only if this collider's host is another now.
-  const bool rebuilt = !c->fixture_ || moved || host != c->host_ || !c->ShapeIs(c->builtShape_) ||
-                       !(c->offset == c->builtOffset_) || c->isTrigger != c->built_.trigger;
-  c->hostStamp_ = st;
-  c->hostEpoch_ = hostEpoch;
+  const bool rebuilt = !c->sim_->fixture || moved || host != c->sim_->host || !c->ShapeIs(c->sim_->builtShape) ||
+                       !(c->offset == c->sim_->builtOffset) || c->isTrigger != c->sim_->built.trigger;
+  c->sim_->hostStamp = st;
+  c->sim_->hostEpoch = hostEpoch;
   if (rebuilt) {
     Collider2D::Shape shape = c->shape();
     Placement place = PlaceOf(c, host);
-    Collider2D::Built want = Build(c, place.frame);
+    BuiltShape want = Build(c, place.frame);
     auto replaced = [&] {
-      return c->fixture_ && (host != c->host_ || c->fixture_->GetBody() != place.body || !(want == c->built_));
+      return c->sim_->fixture &&
+             (host != c->sim_->host || c->sim_->fixture->GetBody() != place.body || !(want == c->sim_->built));
     };
-    const bool joinsRest = !c->fixture_ && host && host->startingAsleep_ && c->isTrigger;  // made asleep this step
-    if (!joinsRest && (!c->fixture_ || replaced()) && host && host->shared_ && host->appliedType_ != RigidbodyType2D::Static) {
+    const bool joinsRest = !c->sim_->fixture && host && host->sim_->startingAsleep && c->isTrigger;  // made asleep this step
+    if (!joinsRest && (!c->sim_->fixture || replaced()) && host && host->sim_->shared &&
+        host->sim_->appliedType != RigidbodyType2D::Static) {
       // It gets its body back with this collider as it is now, and a new fixture wakes a
       // sleeping body (not one made asleep in this step).
       GiveOwnBody(host, false);
-      if (!host->startingAsleep_) WakeAround(host->body_);
+      if (!host->sim_->startingAsleep) WakeAround(host->sim_->body);
       place = PlaceOf(c, host);
       want = Build(c, place.frame);
     }
@@ -221,36 +224,51 @@ void PhysicsSystem::Impl::SyncCollider(Collider2D* c) {
       DropFixture(c);
       carrying = false;
     }
-    c->builtShape_ = std::move(shape);
-    c->builtOffset_ = c->offset;
-    if (!c->fixture_) {
+    c->sim_->builtShape = std::move(shape);
+    c->sim_->builtOffset = c->offset;
+    if (!c->sim_->fixture) {
       CreateFixture(c, host, want);
-      c->NoteInputs();
+      NoteInputs(c);
       return;
     }
   }
-  b2Fixture* f = c->fixture_;
-  if (c->ownBody_ && st != c->ownStamp_) {
+  b2Fixture* f = c->sim_->fixture;
+  if (c->sim_->ownBody && st != c->sim_->ownStamp) {
     const Vec3 p = tr->position();
-    c->ownBody_->SetTransform({p.x, p.y}, tr->rotation() * kDegToRad);
-    WakeAround(c->ownBody_);
-    c->ownStamp_ = st;
+    c->sim_->ownBody->SetTransform({p.x, p.y}, tr->rotation() * kDegToRad);
+    WakeAround(c->sim_->ownBody);
+    c->sim_->ownStamp = st;
   }
   const float friction = std::max(0.0f, c->friction.get());
-  if (c->appliedFriction_ != friction) {
+  if (c->sim_->appliedFriction != friction) {
     f->SetFriction(friction);
-    c->appliedFriction_ = friction;
+    c->sim_->appliedFriction = friction;
   }
-  if (c->appliedBounciness_ != c->bounciness) {
+  if (c->sim_->appliedBounciness != c->bounciness) {
     f->SetRestitution(c->bounciness);
-    c->appliedBounciness_ = c->bounciness;
+    c->sim_->appliedBounciness = c->bounciness;
   }
   const int layer = LayerOf(c->gameObject());
-  if (layer != c->layer_) {
-    c->layer_ = layer;
+  if (layer != c->sim_->layer) {
+    c->sim_->layer = layer;
     f->Refilter();
   }
-  c->NoteInputs();
+  NoteInputs(c);
+}
+
+void PhysicsSystem::Impl::NoteInputs(const Collider2D* c) {
+  ColliderRecord& r = *c->sim_;
+  r.seenOffset = Collider2D::Bits(c->offset->x, c->offset->y);
+  r.seenSurface = Collider2D::Bits(c->friction, c->bounciness);
+  r.seenShape = c->ShapeBits();
+  r.seenTrigger = c->isTrigger;
+}
+
+bool PhysicsSystem::Impl::InputsAsNoted(const Collider2D* c) {
+  const ColliderRecord& r = *c->sim_;
+  return Collider2D::Bits(c->offset->x, c->offset->y) == r.seenOffset &&
+         Collider2D::Bits(c->friction, c->bounciness) == r.seenSurface && c->isTrigger == r.seenTrigger &&
+         (c->kind_ == Collider2D::Kind::Edge ? c->ShapeIs(r.builtShape) : c->ShapeBits() == r.seenShape);
 }
 
 }  // namespace td

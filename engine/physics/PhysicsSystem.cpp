@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/core/Invariant.h"
 #include "engine/physics/SystemImpl.h"
 #include "engine/platform/Log.h"
 
@@ -53,14 +54,22 @@ void PhysicsSystem::Impl::Step(float dt) {
 // step (nothing written that could change what rests) checks only what does not rest.
 void PhysicsSystem::Impl::SyncChanges() {
   RefreshMembership();
-  const bool quiet = Quiet();
-  for (Rigidbody2D* rb : quiet ? activeBodies : bodies)
-    if (!rb->shared_ || !StillResting(rb)) SyncBody(rb);
-  for (Collider2D* c : quiet ? activeColliders : colliders)
+  auto syncBody = [this](Rigidbody2D* rb) {
+    if (!rb->sim_->shared || !StillResting(rb)) SyncBody(rb);
+  };
+  auto syncCollider = [this](Collider2D* c) {
     if (!InStep(c)) SyncCollider(c);
+  };
+  if (Quiet()) {
+    for (Rigidbody2D* rb : activeBodies) syncBody(rb);
+    for (Collider2D* c : activeColliders) syncCollider(c);
+  } else {
+    for (const auto& r : bodies) syncBody(r->rb);
+    for (const auto& r : colliders) syncCollider(r->c);
+  }
   RefreshMembership();
   for (Rigidbody2D* rb : activeBodies)
-    if (rb->body_ && rb->massDirty_) ApplyMass(rb);
+    if (rb->sim_->body && rb->sim_->massDirty) ApplyMass(rb);
 }
 
 void PhysicsSystem::Impl::ApplyLayerMatrix() {
@@ -68,43 +77,43 @@ void PhysicsSystem::Impl::ApplyLayerMatrix() {
   for (b2Body* b = world.GetBodyList(); b; b = b->GetNext())
     for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) f->Refilter();
   // New pairs may be wanted: every body awake.
-  for (Rigidbody2D* rb : bodies)
-    if (rb->shared_ && rb->appliedType_ != RigidbodyType2D::Static && !rb->startingAsleep_) GiveOwnBody(rb, true);
+  for (const auto& r : bodies)
+    if (r->shared && r->appliedType != RigidbodyType2D::Static && !r->startingAsleep) GiveOwnBody(r->rb, true);
   RefreshMembership();
   for (Rigidbody2D* rb : activeBodies)
-    if (rb->body_ && !rb->startingAsleep_) rb->body_->SetAwake(true);
+    if (rb->sim_->body && !rb->sim_->startingAsleep) rb->sim_->body->SetAwake(true);
 }
 
 // (2) Forces and moves for this step only.
 void PhysicsSystem::Impl::ApplyForcesAndMoves(float dt) {
   for (Rigidbody2D* rb : std::exchange(roused, {})) {
-    if (!rb->shared_) continue;
-    const bool isStatic = rb->appliedType_ == RigidbodyType2D::Static;
+    if (!rb->sim_->shared) continue;
+    const bool isStatic = rb->sim_->appliedType == RigidbodyType2D::Static;
     if (!rb->hasMoveTarget_ && (isStatic || (rb->pendingForce_.x == 0 && rb->pendingForce_.y == 0))) {
       rb->pendingForce_ = {};  // a static body feels none
       continue;
     }
-    if (isStatic) rb->keepsOwnBody_ = true;
+    if (isStatic) rb->sim_->keepsOwnBody = true;
     GiveOwnBody(rb, false);
   }
   RefreshMembership();
   for (Rigidbody2D* rb : activeBodies) {
-    b2Body* b = rb->body_;
+    b2Body* b = rb->sim_->body;
     if (!b) continue;
     if (b->GetType() == b2_dynamicBody && (rb->pendingForce_.x != 0 || rb->pendingForce_.y != 0))
       b->ApplyForceToCenter(B(rb->pendingForce_), true);
     rb->pendingForce_ = {};
-    rb->awakeBeforeStep_ = b->IsAwake();
+    rb->sim_->awakeBeforeStep = b->IsAwake();
     if (rb->hasMoveTarget_) {
       if (b->GetType() == b2_staticBody) {  // not pulled after the step: the transform goes too
         Transform* tr = rb->transform();
         tr->SetPosition({rb->moveTarget_.x, rb->moveTarget_.y, tr->position().z});
         b->SetTransform(B(rb->moveTarget_), b->GetAngle());
         WakeAround(b);
-        rb->stamp_ = tr->changeStamp();
+        rb->sim_->stamp = tr->changeStamp();
         rb->hasMoveTarget_ = false;
       } else {
-        rb->velocityBeforeMove_ = V(b->GetLinearVelocity());
+        rb->sim_->velocityBeforeMove = V(b->GetLinearVelocity());
         b->SetLinearVelocity(B((rb->moveTarget_ - V(b->GetPosition())) / dt));
       }
     }
@@ -113,11 +122,11 @@ void PhysicsSystem::Impl::ApplyForcesAndMoves(float dt) {
 
 void PhysicsSystem::Impl::FinishMoves() {
   for (Rigidbody2D* rb : activeBodies) {
-    if (!rb->hasMoveTarget_ || !rb->body_) continue;
+    if (!rb->hasMoveTarget_ || !rb->sim_->body) continue;
     rb->hasMoveTarget_ = false;
-    b2Body* b = rb->body_;
+    b2Body* b = rb->sim_->body;
     if (b->GetType() == b2_kinematicBody) b->SetTransform(B(rb->moveTarget_), b->GetAngle());
-    b->SetLinearVelocity(B(rb->velocityBeforeMove_));
+    b->SetLinearVelocity(B(rb->sim_->velocityBeforeMove));
   }
 }
 
@@ -133,24 +142,24 @@ void PhysicsSystem::Impl::PullPoses() {
     pullHierarchyEpoch = Transform::hierarchyEpoch();
     pullOrder.clear();
     for (Rigidbody2D* rb : activeBodies)
-      if (rb->body_) pullOrder.emplace_back(Depth(rb->transform()), rb);
+      if (rb->sim_->body) pullOrder.emplace_back(Depth(rb->transform()), rb);
     std::stable_sort(pullOrder.begin(), pullOrder.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
   }
   std::vector<Rigidbody2D*> resting;
   for (auto& [depth, rb] : pullOrder) {
-    const b2Body* b = rb->body_;
-    if (!b->IsEnabled() || b->GetType() == b2_staticBody || (!rb->awakeBeforeStep_ && !b->IsAwake())) continue;
+    const b2Body* b = rb->sim_->body;
+    if (!b->IsEnabled() || b->GetType() == b2_staticBody || (!rb->sim_->awakeBeforeStep && !b->IsAwake())) continue;
     Transform* tr = rb->transform();
-    const b2Vec2 p = rb->body_->GetPosition();
+    const b2Vec2 p = rb->sim_->body->GetPosition();
     const Vec3 cur = tr->position();
     if (cur.x != p.x || cur.y != p.y) tr->SetPosition({p.x, p.y, cur.z});
-    const float angle = rb->body_->GetAngle();
-    if (angle != rb->syncedAngle_) {
+    const float angle = rb->sim_->body->GetAngle();
+    if (angle != rb->sim_->syncedAngle) {
       tr->SetRotation(angle * kRadToDeg);
-      rb->syncedAngle_ = angle;
+      rb->sim_->syncedAngle = angle;
     }
-    rb->stamp_ = tr->changeStamp();
-    if (rb->awakeBeforeStep_ && CanRest(b)) resting.push_back(rb);
+    rb->sim_->stamp = tr->changeStamp();
+    if (rb->sim_->awakeBeforeStep && CanRest(b)) resting.push_back(rb);
   }
   RestWhatSleeps(resting);
 }
@@ -169,10 +178,10 @@ void PhysicsSystem::Impl::RefreshMembership() {
   membershipDirty = false;
   activeBodies.clear();
   activeColliders.clear();
-  for (Rigidbody2D* rb : bodies)
-    if (rb && !rb->watching_) activeBodies.push_back(rb);
-  for (Collider2D* c : colliders)
-    if (c && !c->watching_) activeColliders.push_back(c);
+  for (const auto& r : bodies)
+    if (r && !r->watching) activeBodies.push_back(r->rb);
+  for (const auto& r : colliders)
+    if (r && !r->watching) activeColliders.push_back(r->c);
   pullHostEpoch = ~0ull;
 }
 
@@ -181,8 +190,8 @@ void PhysicsSystem::Impl::Compact() {
   needsCompact = false;
   std::erase(bodies, nullptr);
   std::erase(colliders, nullptr);
-  for (size_t i = 0; i < bodies.size(); ++i) bodies[i]->regIndex_ = i;
-  for (size_t i = 0; i < colliders.size(); ++i) colliders[i]->regIndex_ = i;
+  for (size_t i = 0; i < bodies.size(); ++i) bodies[i]->index = i;
+  for (size_t i = 0; i < colliders.size(); ++i) colliders[i]->index = i;
   membershipDirty = true;
 }
 
@@ -195,19 +204,15 @@ PhysicsSystem::PhysicsSystem(Engine& engine) : engine_(engine), impl_(std::make_
 PhysicsSystem::~PhysicsSystem() {
   // Components still joined (only when the engine tears down oddly) must not reach a dead world.
   impl_->muted = true;
-  for (Rigidbody2D* rb : impl_->bodies)
-    if (rb) {
-      rb->system_ = nullptr;
-      rb->body_ = nullptr;
-      rb->shared_ = false;
-      rb->hosted_.clear();
+  for (const auto& r : impl_->bodies)
+    if (r) {
+      r->rb->system_ = nullptr;
+      r->rb->sim_ = nullptr;
     }
-  for (Collider2D* c : impl_->colliders)
-    if (c) {
-      c->system_ = nullptr;
-      c->fixture_ = nullptr;
-      c->ownBody_ = nullptr;
-      c->host_ = nullptr;
+  for (const auto& r : impl_->colliders)
+    if (r) {
+      r->c->system_ = nullptr;
+      r->c->sim_ = nullptr;
     }
 }
 
@@ -280,11 +285,11 @@ void PhysicsSystem::ApplyCollisionMatrix(const ProjectSettings& project, const s
 }
 
 void PhysicsSystem::GiveOwnBody(Rigidbody2D* rb) {
-  if (rb->shared_) impl_->GiveOwnBody(rb, false);
+  if (rb->sim_->shared) impl_->GiveOwnBody(rb, false);
 }
 
 void PhysicsSystem::Rouse(Rigidbody2D* rb) {
-  if (rb->shared_) impl_->roused.push_back(rb);
+  if (rb->sim_->shared) impl_->roused.push_back(rb);
 }
 
 void PhysicsSystem::Join(Rigidbody2D* rb) {
@@ -292,8 +297,9 @@ void PhysicsSystem::Join(Rigidbody2D* rb) {
   impl_->membershipDirty = true;
   ++impl_->changes;
   rb->system_ = this;
-  rb->regIndex_ = impl_->bodies.size();
-  impl_->bodies.push_back(rb);
+  auto& r = impl_->bodies.emplace_back(std::make_unique<BodyRecord>(rb));
+  r->index = impl_->bodies.size() - 1;
+  rb->sim_ = r.get();
   ++impl_->bodiesEpoch;
   Impl::MarkHostsBelow(rb->gameObject());
 }
@@ -303,23 +309,26 @@ void PhysicsSystem::Join(Collider2D* c) {
   impl_->membershipDirty = true;
   ++impl_->changes;
   c->system_ = this;
-  c->seq_ = ++impl_->colliderSeq;
-  c->regIndex_ = impl_->colliders.size();
-  impl_->colliders.push_back(c);
+  auto& r = impl_->colliders.emplace_back(std::make_unique<ColliderRecord>(c));
+  r->seq = ++impl_->colliderSeq;
+  r->index = impl_->colliders.size() - 1;
+  c->sim_ = r.get();
 }
 
 void PhysicsSystem::NoteChange() { ++impl_->changes; }
 
 void PhysicsSystem::Leave(Collider2D* c, bool deliverExits) {
   Impl& m = *impl_;
+  const ColliderRecord* rec = c->sim_;
+  TD_INVARIANT(rec && rec->index < m.colliders.size() && m.colliders[rec->index].get() == rec,
+               "a leaving collider is on the roster");
   ++m.changes;
   m.membershipDirty = true;
   m.transformsGone = !deliverExits;  // from the destructor
-  if (c->regIndex_ < m.colliders.size() && m.colliders[c->regIndex_] == c) m.colliders[c->regIndex_] = nullptr;
   m.needsCompact = true;
   std::vector<ContactEvent> ended;
   m.TakeCarried(c, ended);
-  if (c->fixture_) {
+  if (c->sim_->fixture) {
     m.muted = !deliverExits;
     m.sink = &ended;
     m.DropFixture(c);
@@ -329,19 +338,22 @@ void PhysicsSystem::Leave(Collider2D* c, bool deliverExits) {
   m.SetWatch(c, false);
   m.transformsGone = false;
   c->system_ = nullptr;
+  c->sim_ = nullptr;
+  m.colliders[rec->index] = nullptr;
   // Delivered at once, while the departing object can still be read by the other side.
   if (deliverExits) m.Deliver(ended);
 }
 
 void PhysicsSystem::Leave(Rigidbody2D* rb, bool deliverExits) {
   Impl& m = *impl_;
+  const BodyRecord* rec = rb->sim_;
+  TD_INVARIANT(rec && rec->index < m.bodies.size() && m.bodies[rec->index].get() == rec, "a leaving body is on the roster");
   ++m.changes;
   m.membershipDirty = true;
   m.transformsGone = !deliverExits;  // from the destructor
-  if (rb->regIndex_ < m.bodies.size() && m.bodies[rb->regIndex_] == rb) m.bodies[rb->regIndex_] = nullptr;
   m.needsCompact = true;
   std::erase(m.roused, rb);
-  if (rb->startingAsleep_) std::erase(m.startingAsleep, rb);  // most leave long after their first step
+  if (rb->sim_->startingAsleep) std::erase(m.startingAsleep, rb);  // most leave long after their first step
   ++m.bodiesEpoch;
   if (deliverExits)
     Impl::MarkHostsBelow(rb->gameObject());
@@ -350,23 +362,25 @@ void PhysicsSystem::Leave(Rigidbody2D* rb, bool deliverExits) {
   std::vector<ContactEvent> ended;
   m.muted = !deliverExits;
   m.sink = &ended;
-  if (rb->shared_) {
-    for (Collider2D* c : std::vector<Collider2D*>(rb->hosted_)) m.DropFixture(c);
-    rb->shared_ = false;
-  } else if (rb->body_) {
-    for (Collider2D* c : rb->hosted_) {  // the body's fixtures go with it
-      c->fixture_ = nullptr;
-      c->host_ = nullptr;
+  if (rb->sim_->shared) {
+    for (Collider2D* c : std::vector<Collider2D*>(rb->sim_->hosted)) m.DropFixture(c);
+    rb->sim_->shared = false;
+  } else if (rb->sim_->body) {
+    for (Collider2D* c : rb->sim_->hosted) {  // the body's fixtures go with it
+      c->sim_->fixture = nullptr;
+      c->sim_->host = nullptr;
     }
-    rb->hosted_.clear();
-    m.world.DestroyBody(rb->body_);
-    rb->body_ = nullptr;
+    rb->sim_->hosted.clear();
+    m.world.DestroyBody(rb->sim_->body);
+    rb->sim_->body = nullptr;
   }
   m.sink = &m.stepEvents;
   m.muted = false;
   m.SetWatch(rb, false);
   m.transformsGone = false;
   rb->system_ = nullptr;
+  rb->sim_ = nullptr;
+  m.bodies[rec->index] = nullptr;
   if (deliverExits) m.Deliver(ended);
 }
 

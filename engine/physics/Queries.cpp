@@ -38,7 +38,7 @@ std::vector<Collider2D*> PhysicsSystem::Impl::Overlap(Vec2 centre, Vec2 size, fl
     if (!touches) continue;
     out.push_back(c);
   }
-  std::sort(out.begin(), out.end(), [](const Collider2D* a, const Collider2D* b) { return a->seq_ < b->seq_; });
+  std::sort(out.begin(), out.end(), [](const Collider2D* a, const Collider2D* b) { return a->sim_->seq < b->sim_->seq; });
   return out;
 }
 
@@ -79,11 +79,14 @@ PhysicsSystem::RayHit PhysicsSystem::Raycast(Vec2 origin, Vec2 direction, float 
 
 void PhysicsSystem::ForEachShape(const std::function<void(const Collider2D&, const std::vector<Vec2>&)>& fn) const {
   std::vector<Vec2> pts;
-  const std::vector<Collider2D*> all = impl_->colliders;  // the call-back may add or remove colliders
+  std::vector<Collider2D*> all;  // the call-back may add or remove colliders
+  all.reserve(impl_->colliders.size());
+  for (const auto& r : impl_->colliders)
+    if (r && r->fixture) all.push_back(r->c);
   for (Collider2D* c : all) {
-    if (!c || !c->fixture_) continue;
-    const b2Transform& xf = c->fixture_->GetBody()->GetTransform();
-    const b2Shape* s = c->fixture_->GetShape();
+    if (!c->sim_ || !c->sim_->fixture) continue;
+    const b2Transform& xf = c->sim_->fixture->GetBody()->GetTransform();
+    const b2Shape* s = c->sim_->fixture->GetShape();
     pts.clear();
     if (s->GetType() == b2Shape::e_circle) {
       const auto* cs = static_cast<const b2CircleShape*>(s);

@@ -41,25 +41,25 @@ void PhysicsSystem::Impl::FixtureLeftHost(b2Body* b) {
   if (--HostCount(b) == kHostMark && b != staticHost && b != restHost) world.DestroyBody(b);
 }
 b2Body* PhysicsSystem::Impl::SharedBodyOf(const Rigidbody2D* rb) {
-  return rb->appliedType_ == RigidbodyType2D::Static ? StaticHost() : RestHost();
+  return rb->sim_->appliedType == RigidbodyType2D::Static ? StaticHost() : RestHost();
 }
 
 bool PhysicsSystem::Impl::StillResting(const Rigidbody2D* rb) {
-  if (!rb->IsActiveAndEnabled() || rb->bodyType != rb->appliedType_ || rb->transform()->changeStamp() != rb->stamp_)
+  if (!rb->IsActiveAndEnabled() || rb->bodyType != rb->sim_->appliedType || rb->transform()->changeStamp() != rb->sim_->stamp)
     return false;
-  if (rb->appliedType_ == RigidbodyType2D::Static) return true;
-  return rb->gravityScale == rb->sharedGravity_ && std::max(0.0f, rb->linearDrag.get()) == rb->sharedDrag_ &&
-         rb->fixedRotation == rb->sharedFixed_ && rb->mass == rb->appliedMass_;
+  if (rb->sim_->appliedType == RigidbodyType2D::Static) return true;
+  return rb->gravityScale == rb->sim_->sharedGravity && std::max(0.0f, rb->linearDrag.get()) == rb->sim_->sharedDrag &&
+         rb->fixedRotation == rb->sim_->sharedFixed && rb->mass == rb->sim_->appliedMass;
 }
 
 void PhysicsSystem::Impl::GiveOwnBody(Rigidbody2D* rb, bool awake) {
-  const std::vector<Collider2D*> hosted = rb->hosted_;
+  const std::vector<Collider2D*> hosted = rb->sim_->hosted;
   carrying = true;
   for (Collider2D* c : hosted) DropFixture(c);
   carrying = false;
   CreateBody(rb, awake);
   for (Collider2D* c : hosted) CreateFixture(c, rb, Build(c, rb->transform()), false);
-  if (rb->massDirty_) ApplyMass(rb);
+  if (rb->sim_->massDirty) ApplyMass(rb);
 }
 
 bool PhysicsSystem::Impl::CanRest(const b2Body* b) {
@@ -72,44 +72,44 @@ bool PhysicsSystem::Impl::CanRest(const b2Body* b) {
 }
 
 void PhysicsSystem::Impl::Rest(Rigidbody2D* rb) {
-  b2Body* b = rb->body_;
-  rb->sharedPos_ = V(b->GetPosition());
-  rb->sharedAngle_ = b->GetAngle();
-  rb->sharedGravity_ = b->GetGravityScale();
-  rb->sharedDrag_ = b->GetLinearDamping();
-  rb->sharedFixed_ = b->IsFixedRotation();
-  const std::vector<Collider2D*> hosted = rb->hosted_;
+  b2Body* b = rb->sim_->body;
+  rb->sim_->sharedPos = V(b->GetPosition());
+  rb->sim_->sharedAngle = b->GetAngle();
+  rb->sim_->sharedGravity = b->GetGravityScale();
+  rb->sim_->sharedDrag = b->GetLinearDamping();
+  rb->sim_->sharedFixed = b->IsFixedRotation();
+  const std::vector<Collider2D*> hosted = rb->sim_->hosted;
   for (Collider2D* c : hosted) {
-    c->fixture_ = nullptr;
-    c->host_ = nullptr;
+    c->sim_->fixture = nullptr;
+    c->sim_->host = nullptr;
   }
-  rb->hosted_.clear();
+  rb->sim_->hosted.clear();
   world.DestroyBody(b);  // none of its contacts touch: no end to report
-  rb->body_ = nullptr;
-  rb->shared_ = true;
+  rb->sim_->body = nullptr;
+  rb->sim_->shared = true;
   SetWatch(rb, true);
   for (Collider2D* c : hosted) CreateFixture(c, rb, Build(c, nullptr), false);
 }
 
 void PhysicsSystem::Impl::RestFromTheStart(Rigidbody2D* rb) {
   const Transform* tr = rb->transform();
-  rb->sharedPos_ = tr->position().xy();
-  rb->sharedAngle_ = rb->syncedAngle_ = tr->rotation() * kDegToRad;
-  rb->stamp_ = tr->changeStamp();
-  rb->appliedType_ = rb->bodyType;
-  rb->sharedGravity_ = rb->gravityScale;
-  rb->sharedDrag_ = std::max(0.0f, rb->linearDrag.get());
-  rb->sharedFixed_ = rb->fixedRotation;
-  rb->appliedMass_ = rb->mass;
-  rb->shared_ = true;
+  rb->sim_->sharedPos = tr->position().xy();
+  rb->sim_->sharedAngle = rb->sim_->syncedAngle = tr->rotation() * kDegToRad;
+  rb->sim_->stamp = tr->changeStamp();
+  rb->sim_->appliedType = rb->bodyType;
+  rb->sim_->sharedGravity = rb->gravityScale;
+  rb->sim_->sharedDrag = std::max(0.0f, rb->linearDrag.get());
+  rb->sim_->sharedFixed = rb->fixedRotation;
+  rb->sim_->appliedMass = rb->mass;
+  rb->sim_->shared = true;
   SetWatch(rb, true);
 }
 
 // What fell asleep in this step, and what was made asleep, goes to rest when nothing touches it.
 void PhysicsSystem::Impl::RestWhatSleeps(std::vector<Rigidbody2D*>& resting) {
   for (Rigidbody2D* rb : std::exchange(startingAsleep, {})) {
-    rb->startingAsleep_ = false;
-    if (rb->body_ && CanRest(rb->body_) && std::find(resting.begin(), resting.end(), rb) == resting.end())
+    rb->sim_->startingAsleep = false;
+    if (rb->sim_->body && CanRest(rb->sim_->body) && std::find(resting.begin(), resting.end(), rb) == resting.end())
       resting.push_back(rb);
   }
   for (Rigidbody2D* rb : resting) Rest(rb);

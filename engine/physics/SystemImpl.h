@@ -10,6 +10,8 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/physics/PhysicsSystem.h"
@@ -52,6 +54,72 @@ struct ContactEvent {
   Vec2 velA, velB;
 };
 
+// The system's own bookkeeping of a Rigidbody2D, apart from what a designer or code sets on the
+// component (as Box2D keeps a body's solver data apart from the body).
+struct BodyRecord {
+  explicit BodyRecord(Rigidbody2D* r) : rb(r) {}
+  Rigidbody2D* rb;
+  size_t index = 0;  // in the roster
+  b2Body* body = nullptr;
+  unsigned long long stamp = 0;  // transform stamp the body last agreed with
+  float syncedAngle = 0;         // body angle (radians) the transform last agreed with
+  RigidbodyType2D appliedType = RigidbodyType2D::Dynamic;
+  float appliedMass = -1;
+  bool massDirty = true;
+  bool awakeBeforeStep = true;
+  Vec2 velocityBeforeMove;
+  // Resting on a shared body: no b2Body of its own, its fixtures on the world's shared static
+  // body (static type) or on its always-sleeping one (dynamic, triggers only).
+  bool shared = false;
+  bool keepsOwnBody = false;    // a static body that moved once keeps a body of its own
+  bool startingAsleep = false;  // made asleep and not yet stepped: its own new fixtures leave it so
+  Vec2 sharedPos;               // the pose it rested at (radians)
+  float sharedAngle = 0;
+  float sharedGravity = 0, sharedDrag = 0;  // what its body had when it went to rest
+  bool sharedFixed = false;
+  std::vector<Collider2D*> hosted;  // colliders whose fixtures this body carries
+  bool watching = false;            // resting, counted in its transform's rest watch
+};
+
+// A fixture as built, to tell when it must be rebuilt.
+struct BuiltShape {
+  bool circle = false;
+  float hx = 0, hy = 0, radius = 0;
+  std::vector<Vec2> points;  // a chain in the body's space; empty for boxes and circles
+  bool loop = false;
+  Vec2 centre;
+  float angle = 0;
+  bool trigger = false;
+  bool operator==(const BuiltShape&) const = default;
+};
+
+// The system's own bookkeeping of a Collider2D.
+struct ColliderRecord {
+  explicit ColliderRecord(Collider2D* col) : c(col) {}
+  Collider2D* c;
+  size_t index = 0;            // in the roster
+  unsigned long long seq = 0;  // joining order, for queries
+  bool watching = false;       // on a shared body, counted in its transform's rest watch
+  b2Fixture* fixture = nullptr;
+  b2Body* ownBody = nullptr;    // static body of its own, when no Rigidbody2D is above and it moved once
+  bool movedOnce = false;       // without a body above: on the shared static body until it moves
+  Rigidbody2D* host = nullptr;  // whose body carries the fixture otherwise
+  BuiltShape built;
+  // What the fixture was last built from; unchanged inputs skip the rebuild check.
+  Collider2D::Shape builtShape;
+  Vec2 builtOffset;
+  unsigned long long hostStamp = ~0ull;
+  unsigned long long hostEpoch = ~0ull;
+  Rigidbody2D* wantedHost = nullptr;
+  unsigned long long ownStamp = 0;                   // transform stamp of the own (or shared) static placement
+  int layer = 0;                                     // layer the fixture is filtered with
+  float appliedFriction = 0, appliedBounciness = 0;  // what the fixture was given
+  // The inputs' bits when last synced, so the step's common case is a few word compares; any
+  // change of bits (even to an equal value) sends the collider through the full check.
+  std::uint64_t seenOffset = 0, seenSurface = 0, seenShape = 0;
+  bool seenTrigger = false;
+};
+
 struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
   explicit Impl(PhysicsSystem& s);
   void Configure();
@@ -62,15 +130,16 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
   // ---- the step (PhysicsSystem.cpp) -----------------------------------------------------------
 
   void Step(float dt);
-  void SyncChanges();          // (1) queued changes and moved transforms into the world
-  void ApplyLayerMatrix();     //     a changed collision matrix: every fixture refiltered
+  void SyncChanges();                  // (1) queued changes and moved transforms into the world
+  void ApplyLayerMatrix();             //     a changed collision matrix: every fixture refiltered
   void ApplyForcesAndMoves(float dt);  // (2) this step's forces and moves
   void FinishMoves();
-  void PullPoses();            // (3) body poses back into transforms
+  void PullPoses();  // (3) body poses back into transforms
   void Compact();
 
-  std::vector<Rigidbody2D*> bodies;  // in joining order; null where one left
-  std::vector<Collider2D*> colliders;
+  // The records, in joining order; null where one left.
+  std::vector<std::unique_ptr<BodyRecord>> bodies;
+  std::vector<std::unique_ptr<ColliderRecord>> colliders;
   bool needsCompact = false;
   unsigned long long colliderSeq = 0;
   std::array<uint32_t, 32> matrix{};
@@ -100,8 +169,8 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
   void NoteSeen();
   template <class C>
   void SetWatch(C* comp, bool on) {
-    if (comp->watching_ == on) return;
-    comp->watching_ = on;
+    if (comp->sim_->watching == on) return;
+    comp->sim_->watching = on;
     membershipDirty = true;
     if (!transformsGone) comp->transform()->AddRestWatch(on ? 1 : -1);
   }
@@ -129,7 +198,7 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
 
   Rigidbody2D* FindHost(const Collider2D* c) const;
   void DropFixture(Collider2D* c);
-  void CreateFixture(Collider2D* c, Rigidbody2D* host, const Collider2D::Built& built, bool wake = true);
+  void CreateFixture(Collider2D* c, Rigidbody2D* host, const BuiltShape& built, bool wake = true);
   // Where a collider's fixture belongs, and the space its shape is built in (null: the world).
   // A null body is a static body of its own, still to be made.
   struct Placement {
@@ -138,10 +207,12 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
   };
   Placement PlaceOf(Collider2D* c, Rigidbody2D* host);
   // The collider's shape in the space of the body that carries it (null `hostTr`: world space).
-  static Collider2D::Built Build(const Collider2D* c, const Transform* hostTr);
+  static BuiltShape Build(const Collider2D* c, const Transform* hostTr);
   // The common case, checked inline: nothing SyncCollider would act on has changed.
   bool InStep(const Collider2D* c) const;
   void SyncCollider(Collider2D* c);
+  static void NoteInputs(const Collider2D* c);
+  static bool InputsAsNoted(const Collider2D* c);
   // The mass is spread evenly over the solid fixtures; sensors weigh nothing.
   static void ApplyMass(Rigidbody2D* rb);
 
