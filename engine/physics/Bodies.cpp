@@ -28,7 +28,7 @@ void PhysicsSystem::Impl::CreateBody(Rigidbody2D* rb, bool awake) {
   b2BodyDef d;
   d.type = ToB2(rb->bodyType);
   PlaceDef(d, rb->transform());
-  if (rb->sim_->shared && rb->transform()->changeStamp() == rb->sim_->stamp) {  // back where it rested, exactly
+  if (rb->sim_->OnShared() && rb->transform()->changeStamp() == rb->sim_->stamp) {  // back where it rested, exactly
     d.position = B(rb->sim_->sharedPos);
     d.angle = rb->sim_->sharedAngle;
   }
@@ -46,8 +46,7 @@ void PhysicsSystem::Impl::CreateBody(Rigidbody2D* rb, bool awake) {
   rb->sim_->syncedAngle = d.angle;
   rb->sim_->appliedType = rb->bodyType;
   rb->sim_->massDirty = true;
-  rb->sim_->shared = false;
-  SetWatch(rb, false);
+  SetHome(rb, Home::Own);
   rb->sim_->awakeBeforeStep = awake;
 }
 
@@ -80,19 +79,18 @@ void PhysicsSystem::Impl::WakeAround(b2Body* body, const b2Fixture* only, bool s
       if (e->contact->IsTouching() && e->other->GetType() == b2_dynamicBody && !e->other->IsAwake() && !IsHost(e->other))
         e->other->SetAwake(true);
   for (Rigidbody2D* rb : waker.resting)
-    if (rb->sim_->shared) GiveOwnBody(rb, true);
+    if (rb->sim_->OnShared()) GiveOwnBody(rb, true);
 }
 
 void PhysicsSystem::Impl::SyncBody(Rigidbody2D* rb) {
-  if (rb->sim_->shared) {
+  if (rb->sim_->OnShared()) {
     const bool moved = rb->transform()->changeStamp() != rb->sim_->stamp;
-    if (moved && rb->sim_->appliedType == RigidbodyType2D::Static) rb->sim_->keepsOwnBody = true;
     // Box2D wakes a sleeping body that is moved or given a new gravity; other changes do not.
     GiveOwnBody(rb, moved || (rb->sim_->appliedType != RigidbodyType2D::Static && rb->gravityScale != rb->sim_->sharedGravity));
     if (moved) WakeAround(rb->sim_->body);
   }
   if (!rb->sim_->body) {
-    if (rb->bodyType == RigidbodyType2D::Static && !rb->sim_->keepsOwnBody && rb->IsActiveAndEnabled()) {
+    if (rb->bodyType == RigidbodyType2D::Static && rb->IsActiveAndEnabled()) {
       rb->hasPendingVelocity_ = rb->hasPendingAngular_ = false;  // a static body has none
       RestFromTheStart(rb);
       return;

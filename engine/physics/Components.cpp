@@ -43,7 +43,7 @@ Vec2 Rigidbody2D::velocity() const {
 // A resting body has no velocity; Box2D wakes a sleeping body only for one that is not zero, and
 // a static body ignores it.
 bool Rigidbody2D::LeaveRest(bool nonZero) {
-  if (!sim_ || !sim_->shared) return true;
+  if (!sim_ || !sim_->OnShared()) return true;
   if (!nonZero || sim_->appliedType == RigidbodyType2D::Static) return false;
   system_->GiveOwnBody(this);
   return true;
@@ -76,18 +76,18 @@ void Rigidbody2D::SetAngularVelocity(float degreesPerSecond) {
 
 void Rigidbody2D::AddForce(Vec2 force) {
   pendingForce_ += force;
-  if (sim_ && sim_->shared) system_->Rouse(this);
+  if (sim_ && sim_->OnShared()) system_->Rouse(this);
 }
 
 void Rigidbody2D::MovePosition(Vec2 worldPosition) {
   moveTarget_ = worldPosition;
   hasMoveTarget_ = true;
-  if (sim_ && sim_->shared) system_->Rouse(this);
+  if (sim_ && sim_->OnShared()) system_->Rouse(this);
 }
 
 Vec2 Rigidbody2D::position() const {
   if (const b2Body* b = body()) return {b->GetPosition().x, b->GetPosition().y};
-  if (sim_ && sim_->shared) return sim_->sharedPos;
+  if (sim_ && sim_->OnShared()) return sim_->sharedPos;
   return transform()->position().xy();
 }
 

@@ -41,7 +41,7 @@ void PhysicsSystem::Impl::ApplyMass(Rigidbody2D* rb) {
 
 Rigidbody2D* PhysicsSystem::Impl::FindHost(const Collider2D* c) const {
   Rigidbody2D* rb = c->gameObject()->GetComponentInParent<Rigidbody2D>();
-  return rb && (rb->sim_->body || rb->sim_->shared) && rb->system_ == &sys ? rb : nullptr;
+  return rb && rb->system_ == &sys && rb->sim_->home != Home::None ? rb : nullptr;
 }
 
 // Walks local transforms, so a body moving does not change the result by a rounding error and
@@ -104,7 +104,7 @@ void PhysicsSystem::Impl::DropFixture(Collider2D* c) {
   body->DestroyFixture(c->sim_->fixture);
   if (IsHost(body)) FixtureLeftHost(body);
   c->sim_->fixture = nullptr;
-  SetWatch(c, false);
+  SetOnSharedBody(c, false);
   if (c->sim_->ownBody) {
     world.DestroyBody(c->sim_->ownBody);
     c->sim_->ownBody = nullptr;
@@ -119,7 +119,7 @@ void PhysicsSystem::Impl::DropFixture(Collider2D* c) {
 void PhysicsSystem::Impl::CreateFixture(Collider2D* c, Rigidbody2D* host, const BuiltShape& built, bool wake) {
   b2Body* body = nullptr;
   if (host) {
-    body = host->sim_->shared ? SharedBodyOf(host) : host->sim_->body;
+    body = host->sim_->OnShared() ? SharedBodyOf(host) : host->sim_->body;
     host->sim_->massDirty = true;
   } else if (!c->sim_->movedOnce) {
     body = StaticHost();
@@ -167,12 +167,13 @@ void PhysicsSystem::Impl::CreateFixture(Collider2D* c, Rigidbody2D* host, const 
   c->sim_->host = host;
   if (host) host->sim_->hosted.push_back(c);
   c->sim_->built = built;
-  SetWatch(c, IsHost(body));
+  SetOnSharedBody(c, IsHost(body));
   if (wake) WakeAround(body, IsHost(body) ? c->sim_->fixture : nullptr, !(host && host->sim_->startingAsleep));
 }
 
 PhysicsSystem::Impl::Placement PhysicsSystem::Impl::PlaceOf(Collider2D* c, Rigidbody2D* host) {
-  if (host) return host->sim_->shared ? Placement{SharedBodyOf(host), nullptr} : Placement{host->sim_->body, host->transform()};
+  if (host)
+    return host->sim_->OnShared() ? Placement{SharedBodyOf(host), nullptr} : Placement{host->sim_->body, host->transform()};
   if (!c->sim_->movedOnce) return {StaticHost(), nullptr};
   return {c->sim_->ownBody, c->transform()};
 }
@@ -210,7 +211,7 @@ void PhysicsSystem::Impl::SyncCollider(Collider2D* c) {
              (host != c->sim_->host || c->sim_->fixture->GetBody() != place.body || !(want == c->sim_->built));
     };
     const bool joinsRest = !c->sim_->fixture && host && host->sim_->startingAsleep && c->isTrigger;  // made asleep this step
-    if (!joinsRest && (!c->sim_->fixture || replaced()) && host && host->sim_->shared &&
+    if (!joinsRest && (!c->sim_->fixture || replaced()) && host && host->sim_->OnShared() &&
         host->sim_->appliedType != RigidbodyType2D::Static) {
       // It gets its body back with this collider as it is now, and a new fixture wakes a
       // sleeping body (not one made asleep in this step).

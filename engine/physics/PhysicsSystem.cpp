@@ -48,6 +48,7 @@ void PhysicsSystem::Impl::Step(float dt) {
   std::vector<ContactEvent> events;
   events.swap(stepEvents);
   Deliver(events);
+  if (kCheckInvariants) CheckInvariants();
 }
 
 // (1) Queued changes, and transforms moved since the last step pushed into their bodies. A quiet
@@ -55,7 +56,7 @@ void PhysicsSystem::Impl::Step(float dt) {
 void PhysicsSystem::Impl::SyncChanges() {
   RefreshMembership();
   auto syncBody = [this](Rigidbody2D* rb) {
-    if (!rb->sim_->shared || !StillResting(rb)) SyncBody(rb);
+    if (!rb->sim_->OnShared() || !StillResting(rb)) SyncBody(rb);
   };
   auto syncCollider = [this](Collider2D* c) {
     if (!InStep(c)) SyncCollider(c);
@@ -78,7 +79,7 @@ void PhysicsSystem::Impl::ApplyLayerMatrix() {
     for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) f->Refilter();
   // New pairs may be wanted: every body awake.
   for (const auto& r : bodies)
-    if (r->shared && r->appliedType != RigidbodyType2D::Static && !r->startingAsleep) GiveOwnBody(r->rb, true);
+    if (r->OnShared() && r->appliedType != RigidbodyType2D::Static && !r->startingAsleep) GiveOwnBody(r->rb, true);
   RefreshMembership();
   for (Rigidbody2D* rb : activeBodies)
     if (rb->sim_->body && !rb->sim_->startingAsleep) rb->sim_->body->SetAwake(true);
@@ -87,13 +88,12 @@ void PhysicsSystem::Impl::ApplyLayerMatrix() {
 // (2) Forces and moves for this step only.
 void PhysicsSystem::Impl::ApplyForcesAndMoves(float dt) {
   for (Rigidbody2D* rb : std::exchange(roused, {})) {
-    if (!rb->sim_->shared) continue;
+    if (!rb->sim_->OnShared()) continue;
     const bool isStatic = rb->sim_->appliedType == RigidbodyType2D::Static;
     if (!rb->hasMoveTarget_ && (isStatic || (rb->pendingForce_.x == 0 && rb->pendingForce_.y == 0))) {
       rb->pendingForce_ = {};  // a static body feels none
       continue;
     }
-    if (isStatic) rb->sim_->keepsOwnBody = true;
     GiveOwnBody(rb, false);
   }
   RefreshMembership();
@@ -179,9 +179,9 @@ void PhysicsSystem::Impl::RefreshMembership() {
   activeBodies.clear();
   activeColliders.clear();
   for (const auto& r : bodies)
-    if (r && !r->watching) activeBodies.push_back(r->rb);
+    if (r && !r->OnShared()) activeBodies.push_back(r->rb);
   for (const auto& r : colliders)
-    if (r && !r->watching) activeColliders.push_back(r->c);
+    if (r && !r->onSharedBody) activeColliders.push_back(r->c);
   pullHostEpoch = ~0ull;
 }
 
@@ -285,11 +285,11 @@ void PhysicsSystem::ApplyCollisionMatrix(const ProjectSettings& project, const s
 }
 
 void PhysicsSystem::GiveOwnBody(Rigidbody2D* rb) {
-  if (rb->sim_->shared) impl_->GiveOwnBody(rb, false);
+  if (rb->sim_->OnShared()) impl_->GiveOwnBody(rb, false);
 }
 
 void PhysicsSystem::Rouse(Rigidbody2D* rb) {
-  if (rb->sim_->shared) impl_->roused.push_back(rb);
+  if (rb->sim_->OnShared()) impl_->roused.push_back(rb);
 }
 
 void PhysicsSystem::Join(Rigidbody2D* rb) {
@@ -335,7 +335,7 @@ void PhysicsSystem::Leave(Collider2D* c, bool deliverExits) {
     m.sink = &m.stepEvents;
     m.muted = false;
   }
-  m.SetWatch(c, false);
+  m.SetOnSharedBody(c, false);
   m.transformsGone = false;
   c->system_ = nullptr;
   c->sim_ = nullptr;
@@ -362,9 +362,8 @@ void PhysicsSystem::Leave(Rigidbody2D* rb, bool deliverExits) {
   std::vector<ContactEvent> ended;
   m.muted = !deliverExits;
   m.sink = &ended;
-  if (rb->sim_->shared) {
+  if (rb->sim_->OnShared()) {
     for (Collider2D* c : std::vector<Collider2D*>(rb->sim_->hosted)) m.DropFixture(c);
-    rb->sim_->shared = false;
   } else if (rb->sim_->body) {
     for (Collider2D* c : rb->sim_->hosted) {  // the body's fixtures go with it
       c->sim_->fixture = nullptr;
@@ -374,9 +373,9 @@ void PhysicsSystem::Leave(Rigidbody2D* rb, bool deliverExits) {
     m.world.DestroyBody(rb->sim_->body);
     rb->sim_->body = nullptr;
   }
+  m.SetHome(rb, Home::None);
   m.sink = &m.stepEvents;
   m.muted = false;
-  m.SetWatch(rb, false);
   m.transformsGone = false;
   rb->system_ = nullptr;
   rb->sim_ = nullptr;

@@ -4,6 +4,7 @@
 #include <new>
 #include <utility>
 
+#include "engine/core/Invariant.h"
 #include "engine/physics/SystemImpl.h"
 
 namespace td {
@@ -41,7 +42,23 @@ void PhysicsSystem::Impl::FixtureLeftHost(b2Body* b) {
   if (--HostCount(b) == kHostMark && b != staticHost && b != restHost) world.DestroyBody(b);
 }
 b2Body* PhysicsSystem::Impl::SharedBodyOf(const Rigidbody2D* rb) {
-  return rb->sim_->appliedType == RigidbodyType2D::Static ? StaticHost() : RestHost();
+  return rb->sim_->home == Home::SharedStatic ? StaticHost() : RestHost();
+}
+
+void PhysicsSystem::Impl::SetHome(Rigidbody2D* rb, Home home) {
+  BodyRecord& r = *rb->sim_;
+  const bool wasShared = r.OnShared();
+  r.home = home;
+  if (wasShared == r.OnShared()) return;
+  membershipDirty = true;
+  if (!transformsGone) rb->transform()->AddRestWatch(r.OnShared() ? 1 : -1);
+}
+
+void PhysicsSystem::Impl::SetOnSharedBody(Collider2D* c, bool on) {
+  if (c->sim_->onSharedBody == on) return;
+  c->sim_->onSharedBody = on;
+  membershipDirty = true;
+  if (!transformsGone) c->transform()->AddRestWatch(on ? 1 : -1);
 }
 
 bool PhysicsSystem::Impl::StillResting(const Rigidbody2D* rb) {
@@ -86,8 +103,7 @@ void PhysicsSystem::Impl::Rest(Rigidbody2D* rb) {
   rb->sim_->hosted.clear();
   world.DestroyBody(b);  // none of its contacts touch: no end to report
   rb->sim_->body = nullptr;
-  rb->sim_->shared = true;
-  SetWatch(rb, true);
+  SetHome(rb, Home::SharedSleeping);
   for (Collider2D* c : hosted) CreateFixture(c, rb, Build(c, nullptr), false);
 }
 
@@ -101,8 +117,7 @@ void PhysicsSystem::Impl::RestFromTheStart(Rigidbody2D* rb) {
   rb->sim_->sharedDrag = std::max(0.0f, rb->linearDrag.get());
   rb->sim_->sharedFixed = rb->fixedRotation;
   rb->sim_->appliedMass = rb->mass;
-  rb->sim_->shared = true;
-  SetWatch(rb, true);
+  SetHome(rb, rb->sim_->appliedType == RigidbodyType2D::Static ? Home::SharedStatic : Home::SharedSleeping);
 }
 
 // What fell asleep in this step, and what was made asleep, goes to rest when nothing touches it.
@@ -113,6 +128,51 @@ void PhysicsSystem::Impl::RestWhatSleeps(std::vector<Rigidbody2D*>& resting) {
       resting.push_back(rb);
   }
   for (Rigidbody2D* rb : resting) Rest(rb);
+}
+
+// Every rule of where bodies and fixtures live, written once.
+void PhysicsSystem::Impl::CheckInvariants() const {
+  for (size_t i = 0; i < bodies.size(); ++i) {
+    const BodyRecord* r = bodies[i].get();
+    if (!r) continue;
+    TD_INVARIANT(r->index == i && r->rb->sim_ == r && r->rb->system_ == &sys, "a body's record is its roster entry");
+    TD_INVARIANT((r->home == Home::Own) == (r->body != nullptr), "a body has a b2Body exactly when it has a home of its own");
+    TD_INVARIANT(r->home != Home::SharedStatic || r->appliedType == RigidbodyType2D::Static,
+                 "only a static body lives on the shared static body");
+    TD_INVARIANT(r->home != Home::SharedSleeping || r->appliedType == RigidbodyType2D::Dynamic,
+                 "only a dynamic body lives on the sleeping shared body");
+    TD_INVARIANT(r->home != Home::None || r->hosted.empty(), "a body not stepped yet carries no fixture");
+    TD_INVARIANT(!r->startingAsleep, "a body made asleep is no longer starting asleep once stepped");
+    for (const Collider2D* c : r->hosted) {
+      TD_INVARIANT(c->sim_ && c->sim_->host == r->rb && c->sim_->fixture, "a hosted collider names its host");
+      const b2Body* on = c->sim_->fixture->GetBody();
+      TD_INVARIANT(r->home == Home::Own ? on == r->body
+                                        : IsHost(on) && (on->GetType() == b2_staticBody) == (r->home == Home::SharedStatic),
+                   "a hosted fixture is on its body's home");
+    }
+  }
+  size_t active = 0;
+  for (size_t i = 0; i < colliders.size(); ++i) {
+    const ColliderRecord* r = colliders[i].get();
+    if (!r) continue;
+    TD_INVARIANT(r->index == i && r->c->sim_ == r && r->c->system_ == &sys, "a collider's record is its roster entry");
+    active += r->onSharedBody ? 0 : 1;
+    if (!r->fixture) {
+      TD_INVARIANT(!r->onSharedBody && !r->host && !r->ownBody, "a collider out of the world has no home");
+      continue;
+    }
+    TD_INVARIANT(ColliderOf(r->fixture) == r->c, "a fixture names its collider");
+    TD_INVARIANT(r->onSharedBody == IsHost(r->fixture->GetBody()), "a collider knows whether it is on a shared body");
+    if (r->host)
+      TD_INVARIANT(r->host->sim_ &&
+                       std::find(r->host->sim_->hosted.begin(), r->host->sim_->hosted.end(), r->c) != r->host->sim_->hosted.end(),
+                   "a collider's host lists it");
+    if (r->ownBody) TD_INVARIANT(!r->host && r->fixture->GetBody() == r->ownBody, "a collider's own static body carries it");
+  }
+  if (!membershipDirty) {
+    TD_INVARIANT(activeColliders.size() == active, "the active colliders are those off the shared bodies");
+    for (const Rigidbody2D* rb : activeBodies) TD_INVARIANT(!rb->sim_->OnShared(), "no active body is on a shared body");
+  }
 }
 
 }  // namespace td

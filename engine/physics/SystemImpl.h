@@ -54,6 +54,15 @@ struct ContactEvent {
   Vec2 velA, velB;
 };
 
+// Where a body's fixtures live. A static body that moved once keeps a body of its own for good;
+// a dynamic one goes back to sharing whenever it falls asleep with nothing but triggers.
+enum class Home : unsigned char {
+  None,            // not stepped yet: no b2Body, nothing hosted
+  Own,             // a b2Body of its own (`body`)
+  SharedStatic,    // a static body that never moved: its fixtures on the shared static body
+  SharedSleeping,  // asleep with triggers only, touching nothing: on the sleeping shared body
+};
+
 // The system's own bookkeeping of a Rigidbody2D, apart from what a designer or code sets on the
 // component (as Box2D keeps a body's solver data apart from the body).
 struct BodyRecord {
@@ -68,17 +77,15 @@ struct BodyRecord {
   bool massDirty = true;
   bool awakeBeforeStep = true;
   Vec2 velocityBeforeMove;
-  // Resting on a shared body: no b2Body of its own, its fixtures on the world's shared static
-  // body (static type) or on its always-sleeping one (dynamic, triggers only).
-  bool shared = false;
-  bool keepsOwnBody = false;    // a static body that moved once keeps a body of its own
-  bool startingAsleep = false;  // made asleep and not yet stepped: its own new fixtures leave it so
-  Vec2 sharedPos;               // the pose it rested at (radians)
+  Home home = Home::None;  // set only through Impl::SetHome, which keeps the rest watch
+  bool OnShared() const { return home == Home::SharedStatic || home == Home::SharedSleeping; }
+  // Made asleep and not yet stepped (Own or SharedSleeping): its own new fixtures leave it so.
+  bool startingAsleep = false;
+  Vec2 sharedPos;  // the pose it rested at (radians)
   float sharedAngle = 0;
   float sharedGravity = 0, sharedDrag = 0;  // what its body had when it went to rest
   bool sharedFixed = false;
   std::vector<Collider2D*> hosted;  // colliders whose fixtures this body carries
-  bool watching = false;            // resting, counted in its transform's rest watch
 };
 
 // A fixture as built, to tell when it must be rebuilt.
@@ -99,7 +106,7 @@ struct ColliderRecord {
   Collider2D* c;
   size_t index = 0;            // in the roster
   unsigned long long seq = 0;  // joining order, for queries
-  bool watching = false;       // on a shared body, counted in its transform's rest watch
+  bool onSharedBody = false;   // its fixture on a shared body, counted in its transform's rest watch
   b2Fixture* fixture = nullptr;
   b2Body* ownBody = nullptr;    // static body of its own, when no Rigidbody2D is above and it moved once
   bool movedOnce = false;       // without a body above: on the shared static body until it moves
@@ -167,13 +174,12 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
 
   bool Quiet() const;
   void NoteSeen();
-  template <class C>
-  void SetWatch(C* comp, bool on) {
-    if (comp->sim_->watching == on) return;
-    comp->sim_->watching = on;
-    membershipDirty = true;
-    if (!transformsGone) comp->transform()->AddRestWatch(on ? 1 : -1);
-  }
+  // What sits on a shared body is counted in its transform's rest watch and left out of the
+  // active rosters; these two keep that so.
+  void SetHome(Rigidbody2D* rb, Home home);
+  void SetOnSharedBody(Collider2D* c, bool on);
+  // The rest homes and the rosters as they must be between steps (checked in the sanitizer build).
+  void CheckInvariants() const;
   void RefreshMembership();
 
   // ---- bodies (Bodies.cpp) --------------------------------------------------------------------
