@@ -36,7 +36,7 @@ void PhysicsSystem::Impl::CreateBody(Rigidbody2D* rb, bool awake) {
   d.allowSleep = rb->sleepMode != RigidbodySleepMode2D::NeverSleep;
   d.fixedRotation = rb->fixedRotation;
   d.gravityScale = rb->gravityScale;
-  d.linearDamping = std::max(0.0f, rb->linearDrag.get());
+  d.linearDamping = DampingOf(rb);
   d.enabled = rb->IsActiveAndEnabled();
   if (rb->hasPendingVelocity_) d.linearVelocity = B(rb->pendingVelocity_);
   if (rb->hasPendingAngular_) d.angularVelocity = rb->pendingAngular_ * kDegToRad;
@@ -131,7 +131,7 @@ void PhysicsSystem::Impl::SyncBody(Rigidbody2D* rb) {
     b->SetGravityScale(rb->gravityScale);
     b->SetAwake(true);  // a body asleep in the air must feel its new gravity
   }
-  const float damping = std::max(0.0f, rb->linearDrag.get());
+  const float damping = DampingOf(rb);
   if (b->GetLinearDamping() != damping) b->SetLinearDamping(damping);
   if (b->IsFixedRotation() != rb->fixedRotation) {
     b->SetFixedRotation(rb->fixedRotation);

@@ -178,7 +178,7 @@ PhysicsSystem::Impl::Placement PhysicsSystem::Impl::PlaceOf(Collider2D* c, Rigid
   return {c->sim_->ownBody, c->transform()};
 }
 
-bool PhysicsSystem::Impl::InStep(const Collider2D* c) const {
+bool PhysicsSystem::Impl::UpToDate(const Collider2D* c) const {
   if (!c->sim_->fixture || c->sim_->hostEpoch != hostEpoch || c->life().destroyed || !c->IsActiveAndEnabled()) return false;
   const unsigned long long st = c->transform()->changeStamp();
   return st == c->sim_->hostStamp && c->sim_->wantedHost == c->sim_->host && (!c->sim_->ownBody || st == c->sim_->ownStamp) &&

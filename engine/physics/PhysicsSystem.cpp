@@ -59,7 +59,7 @@ void PhysicsSystem::Impl::SyncChanges() {
     if (!rb->sim_->OnShared() || !StillResting(rb)) SyncBody(rb);
   };
   auto syncCollider = [this](Collider2D* c) {
-    if (!InStep(c)) SyncCollider(c);
+    if (!UpToDate(c)) SyncCollider(c);
   };
   if (Quiet()) {
     for (Rigidbody2D* rb : activeBodies) syncBody(rb);
@@ -137,8 +137,8 @@ void PhysicsSystem::Impl::FinishMoves() {
 // asleep then goes to rest.
 void PhysicsSystem::Impl::PullPoses() {
   RefreshMembership();  // bodies given their own during the step's wake-ups
-  if (pullHostEpoch != bodiesEpoch || pullHierarchyEpoch != Transform::hierarchyEpoch()) {
-    pullHostEpoch = bodiesEpoch;
+  if (pullBodiesEpoch != bodiesEpoch || pullHierarchyEpoch != Transform::hierarchyEpoch()) {
+    pullBodiesEpoch = bodiesEpoch;
     pullHierarchyEpoch = Transform::hierarchyEpoch();
     pullOrder.clear();
     for (Rigidbody2D* rb : activeBodies)
@@ -182,7 +182,7 @@ void PhysicsSystem::Impl::RefreshMembership() {
     if (r && !r->OnShared()) activeBodies.push_back(r->rb);
   for (const auto& r : colliders)
     if (r && !r->onSharedBody) activeColliders.push_back(r->c);
-  pullHostEpoch = ~0ull;
+  pullBodiesEpoch = ~0ull;
 }
 
 void PhysicsSystem::Impl::Compact() {

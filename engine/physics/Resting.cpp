@@ -65,7 +65,7 @@ bool PhysicsSystem::Impl::StillResting(const Rigidbody2D* rb) {
   if (!rb->IsActiveAndEnabled() || rb->bodyType != rb->sim_->appliedType || rb->transform()->changeStamp() != rb->sim_->stamp)
     return false;
   if (rb->sim_->appliedType == RigidbodyType2D::Static) return true;
-  return rb->gravityScale == rb->sim_->sharedGravity && std::max(0.0f, rb->linearDrag.get()) == rb->sim_->sharedDrag &&
+  return rb->gravityScale == rb->sim_->sharedGravity && DampingOf(rb) == rb->sim_->sharedDrag &&
          rb->fixedRotation == rb->sim_->sharedFixed && rb->mass == rb->sim_->appliedMass;
 }
 
@@ -114,7 +114,7 @@ void PhysicsSystem::Impl::RestFromTheStart(Rigidbody2D* rb) {
   rb->sim_->stamp = tr->changeStamp();
   rb->sim_->appliedType = rb->bodyType;
   rb->sim_->sharedGravity = rb->gravityScale;
-  rb->sim_->sharedDrag = std::max(0.0f, rb->linearDrag.get());
+  rb->sim_->sharedDrag = DampingOf(rb);
   rb->sim_->sharedFixed = rb->fixedRotation;
   rb->sim_->appliedMass = rb->mass;
   SetHome(rb, rb->sim_->appliedType == RigidbodyType2D::Static ? Home::SharedStatic : Home::SharedSleeping);

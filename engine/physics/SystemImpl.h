@@ -8,6 +8,7 @@
 //   Queries.cpp        overlap, ray and shape queries
 #include <box2d/box2d.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -32,6 +33,8 @@ inline int LayerOf(const GameObject* go) {
   return l >= 0 && l < 32 ? l : 0;
 }
 inline uint32_t Bit(int layer) { return 1u << layer; }
+// The linear drag as Box2D takes it: never below zero.
+inline float DampingOf(const Rigidbody2D* rb) { return std::max(0.0f, rb->linearDrag.get()); }
 
 // Really taking part: not destroyed, enabled, on an active object, and not half-way through
 // being switched off (OnDisable already ran).
@@ -170,7 +173,8 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
   // b2Body) all a step walks. Rebuilt when something starts or stops resting, joins or leaves.
   std::vector<Rigidbody2D*> activeBodies;
   std::vector<Collider2D*> activeColliders;
-  unsigned long long pullHostEpoch = ~0ull, pullHierarchyEpoch = ~0ull;
+  // The bodies' epoch and the hierarchy's that `pullOrder` was sorted for.
+  unsigned long long pullBodiesEpoch = ~0ull, pullHierarchyEpoch = ~0ull;
 
   bool Quiet() const;
   void NoteSeen();
@@ -214,8 +218,8 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
   Placement PlaceOf(Collider2D* c, Rigidbody2D* host);
   // The collider's shape in the space of the body that carries it (null `hostTr`: world space).
   static BuiltShape Build(const Collider2D* c, const Transform* hostTr);
-  // The common case, checked inline: nothing SyncCollider would act on has changed.
-  bool InStep(const Collider2D* c) const;
+  // Nothing SyncCollider would act on has changed: the common case, cheap to check.
+  bool UpToDate(const Collider2D* c) const;
   void SyncCollider(Collider2D* c);
   static void NoteInputs(const Collider2D* c);
   static bool InputsAsNoted(const Collider2D* c);
