@@ -182,7 +182,7 @@ bool PhysicsSystem::Impl::UpToDate(const Collider2D* c) const {
   if (!c->sim_->fixture || c->sim_->hostEpoch != hostEpoch || c->life().destroyed || !c->IsActiveAndEnabled()) return false;
   const unsigned long long st = c->transform()->changeStamp();
   return st == c->sim_->hostStamp && c->sim_->wantedHost == c->sim_->host && (!c->sim_->ownBody || st == c->sim_->ownStamp) &&
-         LayerOf(c->gameObject()) == c->sim_->layer && InputsAsNoted(c);
+         LayerOf(c->gameObject()) == c->sim_->layer && InputsAsBuilt(c);
 }
 
 void PhysicsSystem::Impl::SyncCollider(Collider2D* c) {
@@ -229,7 +229,6 @@ void PhysicsSystem::Impl::SyncCollider(Collider2D* c) {
     c->sim_->builtOffset = c->offset;
     if (!c->sim_->fixture) {
       CreateFixture(c, host, want);
-      NoteInputs(c);
       return;
     }
   }
@@ -254,22 +253,20 @@ void PhysicsSystem::Impl::SyncCollider(Collider2D* c) {
     c->sim_->layer = layer;
     f->Refilter();
   }
-  NoteInputs(c);
 }
 
-void PhysicsSystem::Impl::NoteInputs(const Collider2D* c) {
-  ColliderRecord& r = *c->sim_;
-  r.seenOffset = Collider2D::Bits(c->offset->x, c->offset->y);
-  r.seenSurface = Collider2D::Bits(c->friction, c->bounciness);
-  r.seenShape = c->ShapeBits();
-  r.seenTrigger = c->isTrigger;
-}
-
-bool PhysicsSystem::Impl::InputsAsNoted(const Collider2D* c) {
+// Compared bit for bit with what the fixture was built from and given, so the common case is a
+// few word compares, and a value it already has (even a NaN) is no change.
+bool PhysicsSystem::Impl::InputsAsBuilt(const Collider2D* c) {
   const ColliderRecord& r = *c->sim_;
-  return Collider2D::Bits(c->offset->x, c->offset->y) == r.seenOffset &&
-         Collider2D::Bits(c->friction, c->bounciness) == r.seenSurface && c->isTrigger == r.seenTrigger &&
-         (c->kind_ == Collider2D::Kind::Edge ? c->ShapeIs(r.builtShape) : c->ShapeBits() == r.seenShape);
+  const Collider2D::Shape& s = r.builtShape;
+  return Collider2D::Bits(c->offset->x, c->offset->y) == Collider2D::Bits(r.builtOffset.x, r.builtOffset.y) &&
+         c->isTrigger == r.built.trigger &&
+         Collider2D::Bits(std::max(0.0f, c->friction.get()), c->bounciness) ==
+             Collider2D::Bits(r.appliedFriction, r.appliedBounciness) &&
+         (c->kind_ == Collider2D::Kind::Edge
+              ? c->ShapeIs(s)
+              : c->ShapeBits() == (s.circle ? Collider2D::Bits(s.radius, 0) : Collider2D::Bits(s.size.x, s.size.y)));
 }
 
 }  // namespace td

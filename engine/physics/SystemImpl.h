@@ -124,10 +124,6 @@ struct ColliderRecord {
   unsigned long long ownStamp = 0;                   // transform stamp of the own (or shared) static placement
   int layer = 0;                                     // layer the fixture is filtered with
   float appliedFriction = 0, appliedBounciness = 0;  // what the fixture was given
-  // The inputs' bits when last synced, so the step's common case is a few word compares; any
-  // change of bits (even to an equal value) sends the collider through the full check.
-  std::uint64_t seenOffset = 0, seenSurface = 0, seenShape = 0;
-  bool seenTrigger = false;
 };
 
 struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
@@ -221,8 +217,7 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
   // Nothing SyncCollider would act on has changed: the common case, cheap to check.
   bool UpToDate(const Collider2D* c) const;
   void SyncCollider(Collider2D* c);
-  static void NoteInputs(const Collider2D* c);
-  static bool InputsAsNoted(const Collider2D* c);
+  static bool InputsAsBuilt(const Collider2D* c);
   // The mass is spread evenly over the solid fixtures; sensors weigh nothing.
   static void ApplyMass(Rigidbody2D* rb);
 
