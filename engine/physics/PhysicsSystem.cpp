@@ -137,9 +137,9 @@ void PhysicsSystem::Impl::FinishMoves() {
 // asleep then goes to rest.
 void PhysicsSystem::Impl::PullPoses() {
   RefreshMembership();  // bodies given their own during the step's wake-ups
-  if (pullBodiesEpoch != bodiesEpoch || pullHierarchyEpoch != Transform::hierarchyEpoch()) {
+  if (pullBodiesEpoch != bodiesEpoch || pullHierarchyEpoch != hierarchyEpoch) {
     pullBodiesEpoch = bodiesEpoch;
-    pullHierarchyEpoch = Transform::hierarchyEpoch();
+    pullHierarchyEpoch = hierarchyEpoch;
     pullOrder.clear();
     for (Rigidbody2D* rb : activeBodies)
       if (rb->sim_->body) pullOrder.emplace_back(Depth(rb->transform()), rb);
@@ -165,13 +165,11 @@ void PhysicsSystem::Impl::PullPoses() {
 }
 
 bool PhysicsSystem::Impl::Quiet() const {
-  return g_watchedWrites == seen.writes && Transform::restEdits() == seen.restEdits && changes == seen.changes &&
-         hostEpoch == seen.hostEpoch && Transform::hierarchyEpoch() == seen.hierarchy;
+  return g_watchedWrites == seen.writes && restEdits == seen.restEdits && changes == seen.changes &&
+         hostEpoch == seen.hostEpoch && hierarchyEpoch == seen.hierarchy;
 }
 
-void PhysicsSystem::Impl::NoteSeen() {
-  seen = {g_watchedWrites, Transform::restEdits(), changes, hostEpoch, Transform::hierarchyEpoch()};
-}
+void PhysicsSystem::Impl::NoteSeen() { seen = {g_watchedWrites, restEdits, changes, hostEpoch, hierarchyEpoch}; }
 
 void PhysicsSystem::Impl::RefreshMembership() {
   if (!membershipDirty) return;
@@ -226,6 +224,10 @@ PhysicsSystem* PhysicsSystem::Install(Engine& engine) {
 PhysicsSystem* PhysicsSystem::Of(Engine& engine) { return engine.GetSystem<PhysicsSystem>(); }
 
 void PhysicsSystem::FixedStep(float dt) { impl_->Step(dt); }
+
+void PhysicsSystem::TransformChanged(Transform&, TransformChange what) {
+  ++(what == TransformChange::Parent ? impl_->hierarchyEpoch : impl_->restEdits);
+}
 
 Vec2 PhysicsSystem::gravity() const { return V(impl_->world.GetGravity()); }
 void PhysicsSystem::SetGravity(Vec2 g) { impl_->world.SetGravity(B(g)); }

@@ -51,14 +51,14 @@ void PhysicsSystem::Impl::SetHome(Rigidbody2D* rb, Home home) {
   r.home = home;
   if (wasShared == r.OnShared()) return;
   membershipDirty = true;
-  if (!transformsGone) rb->transform()->AddRestWatch(r.OnShared() ? 1 : -1);
+  if (!transformsGone) rb->transform()->Listen(r.OnShared() ? 1 : -1);
 }
 
 void PhysicsSystem::Impl::SetOnSharedBody(Collider2D* c, bool on) {
   if (c->sim_->onSharedBody == on) return;
   c->sim_->onSharedBody = on;
   membershipDirty = true;
-  if (!transformsGone) c->transform()->AddRestWatch(on ? 1 : -1);
+  if (!transformsGone) c->transform()->Listen(on ? 1 : -1);
 }
 
 bool PhysicsSystem::Impl::StillResting(const Rigidbody2D* rb) {

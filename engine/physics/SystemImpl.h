@@ -160,6 +160,8 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
   // (a watched setting written, a transform above it changed, a collider or body enabled,
   // disabled, added or removed, the hierarchy changed). Everything else is checked every step.
   unsigned long long changes = 0;  // enabling, disabling, joining, leaving
+  // Heard from the transforms: a change at or above something on a shared body, a new parent.
+  unsigned long long restEdits = 0, hierarchyEpoch = 0;
   struct Seen {
     unsigned long long writes = ~0ull, restEdits = ~0ull, changes = ~0ull, hostEpoch = ~0ull, hierarchy = ~0ull;
   } seen;
