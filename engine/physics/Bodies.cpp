@@ -25,12 +25,13 @@ void PlaceDef(b2BodyDef& d, const Transform* tr) {
 }
 
 void PhysicsSystem::Impl::CreateBody(Rigidbody2D* rb, bool awake) {
+  BodyRecord& r = *rb->sim_;
   b2BodyDef d;
   d.type = ToB2(rb->bodyType);
   PlaceDef(d, rb->transform());
-  if (rb->sim_->OnShared() && rb->transform()->changeStamp() == rb->sim_->stamp) {  // back where it rested, exactly
-    d.position = B(rb->sim_->sharedPos);
-    d.angle = rb->sim_->sharedAngle;
+  if (r.OnShared() && rb->transform()->changeStamp() == r.stamp) {  // back where it rested, exactly
+    d.position = B(r.sharedPos);
+    d.angle = r.sharedAngle;
   }
   d.awake = awake;
   d.allowSleep = rb->sleepMode != RigidbodySleepMode2D::NeverSleep;
@@ -41,13 +42,13 @@ void PhysicsSystem::Impl::CreateBody(Rigidbody2D* rb, bool awake) {
   if (rb->hasPendingVelocity_) d.linearVelocity = B(rb->pendingVelocity_);
   if (rb->hasPendingAngular_) d.angularVelocity = rb->pendingAngular_ * kDegToRad;
   rb->hasPendingVelocity_ = rb->hasPendingAngular_ = false;
-  rb->sim_->body = world.CreateBody(&d);
-  rb->sim_->stamp = rb->transform()->changeStamp();
-  rb->sim_->syncedAngle = d.angle;
-  rb->sim_->appliedType = rb->bodyType;
-  rb->sim_->massDirty = true;
+  r.body = world.CreateBody(&d);
+  r.stamp = rb->transform()->changeStamp();
+  r.syncedAngle = d.angle;
+  r.appliedType = rb->bodyType;
+  r.massDirty = true;
   SetHome(rb, Home::Own);
-  rb->sim_->awakeBeforeStep = awake;
+  r.awakeBeforeStep = awake;
 }
 
 void PhysicsSystem::Impl::WakeAround(b2Body* body, const b2Fixture* only, bool self) {
@@ -83,13 +84,14 @@ void PhysicsSystem::Impl::WakeAround(b2Body* body, const b2Fixture* only, bool s
 }
 
 void PhysicsSystem::Impl::SyncBody(Rigidbody2D* rb) {
-  if (rb->sim_->OnShared()) {
-    const bool moved = rb->transform()->changeStamp() != rb->sim_->stamp;
+  BodyRecord& r = *rb->sim_;
+  if (r.OnShared()) {
+    const bool moved = rb->transform()->changeStamp() != r.stamp;
     // Box2D wakes a sleeping body that is moved or given a new gravity; other changes do not.
-    GiveOwnBody(rb, moved || (rb->sim_->appliedType != RigidbodyType2D::Static && rb->gravityScale != rb->sim_->sharedGravity));
-    if (moved) WakeAround(rb->sim_->body);
+    GiveOwnBody(rb, moved || (r.appliedType != RigidbodyType2D::Static && rb->gravityScale != r.sharedGravity));
+    if (moved) WakeAround(r.body);
   }
-  if (!rb->sim_->body) {
+  if (!r.body) {
     if (rb->bodyType == RigidbodyType2D::Static && rb->IsActiveAndEnabled()) {
       rb->hasPendingVelocity_ = rb->hasPendingAngular_ = false;  // a static body has none
       RestFromTheStart(rb);
@@ -97,7 +99,7 @@ void PhysicsSystem::Impl::SyncBody(Rigidbody2D* rb) {
     }
     const bool asleep = rb->sleepMode == RigidbodySleepMode2D::StartAsleep && rb->bodyType != RigidbodyType2D::Static;
     if (asleep) {
-      rb->sim_->startingAsleep = true;
+      r.startingAsleep = true;
       startingAsleep.push_back(rb);
     }
     if (asleep && rb->bodyType == RigidbodyType2D::Dynamic && rb->IsActiveAndEnabled() && !rb->hasPendingVelocity_ &&
@@ -109,13 +111,13 @@ void PhysicsSystem::Impl::SyncBody(Rigidbody2D* rb) {
     }
     CreateBody(rb, !asleep);
   }
-  b2Body* b = rb->sim_->body;
+  b2Body* b = r.body;
   const bool on = rb->IsActiveAndEnabled();
   if (b->IsEnabled() != on) {
     b->SetEnabled(on);
     if (on) WakeAround(b);
   }
-  if (rb->sim_->appliedType != rb->bodyType) {
+  if (r.appliedType != rb->bodyType) {
     carrying = true;
     b->SetType(ToB2(rb->bodyType));
     // Re-making the proxies lets Box2D find the contacts again in this very step.
@@ -124,8 +126,8 @@ void PhysicsSystem::Impl::SyncBody(Rigidbody2D* rb) {
       b->SetEnabled(true);
     }
     carrying = false;
-    rb->sim_->appliedType = rb->bodyType;
-    rb->sim_->massDirty = true;
+    r.appliedType = rb->bodyType;
+    r.massDirty = true;
   }
   if (b->GetGravityScale() != rb->gravityScale) {
     b->SetGravityScale(rb->gravityScale);
@@ -135,20 +137,20 @@ void PhysicsSystem::Impl::SyncBody(Rigidbody2D* rb) {
   if (b->GetLinearDamping() != damping) b->SetLinearDamping(damping);
   if (b->IsFixedRotation() != rb->fixedRotation) {
     b->SetFixedRotation(rb->fixedRotation);
-    rb->sim_->massDirty = true;
+    r.massDirty = true;
   }
-  if (rb->sim_->appliedMass != rb->mass) rb->sim_->massDirty = true;
+  if (r.appliedMass != rb->mass) r.massDirty = true;
 
   // Moved by code, or carried by a moving parent: the body follows, keeping its velocities.
   const Transform* tr = rb->transform();
   const unsigned long long st = tr->changeStamp();
-  if (st != rb->sim_->stamp) {
+  if (st != r.stamp) {
     const Vec3 p = tr->position();
     const float angle = tr->rotation() * kDegToRad;
     b->SetTransform({p.x, p.y}, angle);
     WakeAround(b);
-    rb->sim_->syncedAngle = angle;
-    rb->sim_->stamp = st;
+    r.syncedAngle = angle;
+    r.stamp = st;
   }
 }
 

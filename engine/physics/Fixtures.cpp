@@ -17,7 +17,8 @@ void PhysicsSystem::Impl::MarkHostsBelow(GameObject* go) {
 
 // The mass is spread evenly over the solid fixtures; sensors weigh nothing.
 void PhysicsSystem::Impl::ApplyMass(Rigidbody2D* rb) {
-  b2Body* b = rb->sim_->body;
+  BodyRecord& r = *rb->sim_;
+  b2Body* b = r.body;
   const float m = AtLeast(rb->mass, kMinMass);
   float area = 0;
   for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
@@ -35,8 +36,8 @@ void PhysicsSystem::Impl::ApplyMass(Rigidbody2D* rb) {
     md.I = 0;
     b->SetMassData(&md);
   }
-  rb->sim_->appliedMass = rb->mass;
-  rb->sim_->massDirty = false;
+  r.appliedMass = rb->mass;
+  r.massDirty = false;
 }
 
 Rigidbody2D* PhysicsSystem::Impl::FindHost(const Collider2D* c) const {
@@ -100,37 +101,39 @@ BuiltShape PhysicsSystem::Impl::Build(const Collider2D* c, const Transform* host
 }
 
 void PhysicsSystem::Impl::DropFixture(Collider2D* c) {
-  b2Body* body = c->sim_->fixture->GetBody();
-  body->DestroyFixture(c->sim_->fixture);
+  ColliderRecord& r = *c->sim_;
+  b2Body* body = r.fixture->GetBody();
+  body->DestroyFixture(r.fixture);
   if (IsHost(body)) FixtureLeftHost(body);
-  c->sim_->fixture = nullptr;
+  r.fixture = nullptr;
   SetOnSharedBody(c, false);
-  if (c->sim_->ownBody) {
-    world.DestroyBody(c->sim_->ownBody);
-    c->sim_->ownBody = nullptr;
+  if (r.ownBody) {
+    world.DestroyBody(r.ownBody);
+    r.ownBody = nullptr;
   }
-  if (c->sim_->host) {
-    c->sim_->host->sim_->massDirty = true;
-    std::erase(c->sim_->host->sim_->hosted, c);
-    c->sim_->host = nullptr;
+  if (r.host) {
+    r.host->sim_->massDirty = true;
+    std::erase(r.host->sim_->hosted, c);
+    r.host = nullptr;
   }
 }
 
 void PhysicsSystem::Impl::CreateFixture(Collider2D* c, Rigidbody2D* host, const BuiltShape& built, bool wake) {
+  ColliderRecord& r = *c->sim_;
   b2Body* body = nullptr;
   if (host) {
     body = host->sim_->OnShared() ? SharedBodyOf(host) : host->sim_->body;
     host->sim_->massDirty = true;
-  } else if (!c->sim_->movedOnce) {
+  } else if (!r.movedOnce) {
     body = StaticHost();
-    c->sim_->ownStamp = c->transform()->changeStamp();
+    r.ownStamp = c->transform()->changeStamp();
   } else {
     b2BodyDef d;
     d.type = b2_staticBody;
     PlaceDef(d, c->transform());
-    c->sim_->ownBody = world.CreateBody(&d);
-    c->sim_->ownStamp = c->transform()->changeStamp();
-    body = c->sim_->ownBody;
+    r.ownBody = world.CreateBody(&d);
+    r.ownStamp = c->transform()->changeStamp();
+    body = r.ownBody;
   }
   b2PolygonShape box;
   b2CircleShape circle;
@@ -159,59 +162,59 @@ void PhysicsSystem::Impl::CreateFixture(Collider2D* c, Rigidbody2D* host, const 
   fd.isSensor = built.trigger;
   fd.density = 0;  // set with the body's mass
   fd.userData.pointer = reinterpret_cast<uintptr_t>(c);
-  c->sim_->layer = LayerOf(c->gameObject());
-  c->sim_->fixture = body->CreateFixture(&fd);
+  r.layer = LayerOf(c->gameObject());
+  r.fixture = body->CreateFixture(&fd);
   if (IsHost(body)) ++HostCount(body);
-  c->sim_->appliedFriction = fd.friction;
-  c->sim_->appliedBounciness = fd.restitution;
-  c->sim_->host = host;
+  r.appliedFriction = fd.friction;
+  r.appliedBounciness = fd.restitution;
+  r.host = host;
   if (host) host->sim_->hosted.push_back(c);
-  c->sim_->built = built;
+  r.built = built;
   SetOnSharedBody(c, IsHost(body));
-  if (wake) WakeAround(body, IsHost(body) ? c->sim_->fixture : nullptr, !(host && host->sim_->startingAsleep));
+  if (wake) WakeAround(body, IsHost(body) ? r.fixture : nullptr, !(host && host->sim_->startingAsleep));
 }
 
 PhysicsSystem::Impl::Placement PhysicsSystem::Impl::PlaceOf(Collider2D* c, Rigidbody2D* host) {
+  ColliderRecord& r = *c->sim_;
   if (host)
     return host->sim_->OnShared() ? Placement{SharedBodyOf(host), nullptr} : Placement{host->sim_->body, host->transform()};
-  if (!c->sim_->movedOnce) return {StaticHost(), nullptr};
-  return {c->sim_->ownBody, c->transform()};
+  if (!r.movedOnce) return {StaticHost(), nullptr};
+  return {r.ownBody, c->transform()};
 }
 
 bool PhysicsSystem::Impl::UpToDate(const Collider2D* c) const {
-  if (!c->sim_->fixture || c->sim_->hostEpoch != hostEpoch || c->life().destroyed || !c->IsActiveAndEnabled()) return false;
+  const ColliderRecord& r = *c->sim_;
+  if (!r.fixture || r.hostEpoch != hostEpoch || c->life().destroyed || !c->IsActiveAndEnabled()) return false;
   const unsigned long long st = c->transform()->changeStamp();
-  return st == c->sim_->hostStamp && c->sim_->wantedHost == c->sim_->host && (!c->sim_->ownBody || st == c->sim_->ownStamp) &&
-         LayerOf(c->gameObject()) == c->sim_->layer && InputsAsBuilt(c);
+  return st == r.hostStamp && r.wantedHost == r.host && (!r.ownBody || st == r.ownStamp) && LayerOf(c->gameObject()) == r.layer &&
+         InputsAsBuilt(c);
 }
 
 void PhysicsSystem::Impl::SyncCollider(Collider2D* c) {
+  ColliderRecord& r = *c->sim_;
   if (c->life().destroyed || !c->IsActiveAndEnabled()) {
-    if (c->sim_->fixture) DropFixture(c);
+    if (r.fixture) DropFixture(c);
     return;
   }
   Transform* tr = c->transform();
   const unsigned long long st = tr->changeStamp();
-  const bool moved = st != c->sim_->hostStamp;
-  if (moved || c->sim_->hostEpoch != hostEpoch) c->sim_->wantedHost = FindHost(c);
-  Rigidbody2D* host = c->sim_->wantedHost;
+  const bool moved = st != r.hostStamp;
+  if (moved || r.hostEpoch != hostEpoch) r.wantedHost = FindHost(c);
+  Rigidbody2D* host = r.wantedHost;
   // On the shared static body until it first moves.
-  if (!host && c->sim_->fixture && !c->sim_->host && !c->sim_->ownBody && st != c->sim_->ownStamp) c->sim_->movedOnce = true;
+  if (!host && r.fixture && !r.host && !r.ownBody && st != r.ownStamp) r.movedOnce = true;
   // A body joining or leaving elsewhere matters only if this collider's host is another now.
-  const bool rebuilt = !c->sim_->fixture || moved || host != c->sim_->host || !c->ShapeIs(c->sim_->builtShape) ||
-                       !(c->offset == c->sim_->builtOffset) || c->isTrigger != c->sim_->built.trigger;
-  c->sim_->hostStamp = st;
-  c->sim_->hostEpoch = hostEpoch;
+  const bool rebuilt = !r.fixture || moved || host != r.host || !c->ShapeIs(r.builtShape) || !(c->offset == r.builtOffset) ||
+                       c->isTrigger != r.built.trigger;
+  r.hostStamp = st;
+  r.hostEpoch = hostEpoch;
   if (rebuilt) {
     Collider2D::Shape shape = c->shape();
     Placement place = PlaceOf(c, host);
     BuiltShape want = Build(c, place.frame);
-    auto replaced = [&] {
-      return c->sim_->fixture &&
-             (host != c->sim_->host || c->sim_->fixture->GetBody() != place.body || !(want == c->sim_->built));
-    };
-    const bool joinsRest = !c->sim_->fixture && host && host->sim_->startingAsleep && c->isTrigger;  // made asleep this step
-    if (!joinsRest && (!c->sim_->fixture || replaced()) && host && host->sim_->OnShared() &&
+    auto replaced = [&] { return r.fixture && (host != r.host || r.fixture->GetBody() != place.body || !(want == r.built)); };
+    const bool joinsRest = !r.fixture && host && host->sim_->startingAsleep && c->isTrigger;  // made asleep this step
+    if (!joinsRest && (!r.fixture || replaced()) && host && host->sim_->OnShared() &&
         host->sim_->appliedType != RigidbodyType2D::Static) {
       // It gets its body back with this collider as it is now, and a new fixture wakes a
       // sleeping body (not one made asleep in this step).
@@ -225,32 +228,32 @@ void PhysicsSystem::Impl::SyncCollider(Collider2D* c) {
       DropFixture(c);
       carrying = false;
     }
-    c->sim_->builtShape = std::move(shape);
-    c->sim_->builtOffset = c->offset;
-    if (!c->sim_->fixture) {
+    r.builtShape = std::move(shape);
+    r.builtOffset = c->offset;
+    if (!r.fixture) {
       CreateFixture(c, host, want);
       return;
     }
   }
-  b2Fixture* f = c->sim_->fixture;
-  if (c->sim_->ownBody && st != c->sim_->ownStamp) {
+  b2Fixture* f = r.fixture;
+  if (r.ownBody && st != r.ownStamp) {
     const Vec3 p = tr->position();
-    c->sim_->ownBody->SetTransform({p.x, p.y}, tr->rotation() * kDegToRad);
-    WakeAround(c->sim_->ownBody);
-    c->sim_->ownStamp = st;
+    r.ownBody->SetTransform({p.x, p.y}, tr->rotation() * kDegToRad);
+    WakeAround(r.ownBody);
+    r.ownStamp = st;
   }
   const float friction = std::max(0.0f, c->friction.get());
-  if (c->sim_->appliedFriction != friction) {
+  if (r.appliedFriction != friction) {
     f->SetFriction(friction);
-    c->sim_->appliedFriction = friction;
+    r.appliedFriction = friction;
   }
-  if (c->sim_->appliedBounciness != c->bounciness) {
+  if (r.appliedBounciness != c->bounciness) {
     f->SetRestitution(c->bounciness);
-    c->sim_->appliedBounciness = c->bounciness;
+    r.appliedBounciness = c->bounciness;
   }
   const int layer = LayerOf(c->gameObject());
-  if (layer != c->sim_->layer) {
-    c->sim_->layer = layer;
+  if (layer != r.layer) {
+    r.layer = layer;
     f->Refilter();
   }
 }

@@ -62,21 +62,22 @@ void PhysicsSystem::Impl::SetOnSharedBody(Collider2D* c, bool on) {
 }
 
 bool PhysicsSystem::Impl::StillResting(const Rigidbody2D* rb) {
-  if (!rb->IsActiveAndEnabled() || rb->bodyType != rb->sim_->appliedType || rb->transform()->changeStamp() != rb->sim_->stamp)
-    return false;
-  if (rb->sim_->appliedType == RigidbodyType2D::Static) return true;
-  return rb->gravityScale == rb->sim_->sharedGravity && DampingOf(rb) == rb->sim_->sharedDrag &&
-         rb->fixedRotation == rb->sim_->sharedFixed && rb->mass == rb->sim_->appliedMass;
+  const BodyRecord& r = *rb->sim_;
+  if (!rb->IsActiveAndEnabled() || rb->bodyType != r.appliedType || rb->transform()->changeStamp() != r.stamp) return false;
+  if (r.appliedType == RigidbodyType2D::Static) return true;
+  return rb->gravityScale == r.sharedGravity && DampingOf(rb) == r.sharedDrag && rb->fixedRotation == r.sharedFixed &&
+         rb->mass == r.appliedMass;
 }
 
 void PhysicsSystem::Impl::GiveOwnBody(Rigidbody2D* rb, bool awake) {
-  const std::vector<Collider2D*> hosted = rb->sim_->hosted;
+  BodyRecord& r = *rb->sim_;
+  const std::vector<Collider2D*> hosted = r.hosted;
   carrying = true;
   for (Collider2D* c : hosted) DropFixture(c);
   carrying = false;
   CreateBody(rb, awake);
   for (Collider2D* c : hosted) CreateFixture(c, rb, Build(c, rb->transform()), false);
-  if (rb->sim_->massDirty) ApplyMass(rb);
+  if (r.massDirty) ApplyMass(rb);
 }
 
 bool PhysicsSystem::Impl::CanRest(const b2Body* b) {
@@ -89,35 +90,37 @@ bool PhysicsSystem::Impl::CanRest(const b2Body* b) {
 }
 
 void PhysicsSystem::Impl::Rest(Rigidbody2D* rb) {
-  b2Body* b = rb->sim_->body;
-  rb->sim_->sharedPos = V(b->GetPosition());
-  rb->sim_->sharedAngle = b->GetAngle();
-  rb->sim_->sharedGravity = b->GetGravityScale();
-  rb->sim_->sharedDrag = b->GetLinearDamping();
-  rb->sim_->sharedFixed = b->IsFixedRotation();
-  const std::vector<Collider2D*> hosted = rb->sim_->hosted;
+  BodyRecord& r = *rb->sim_;
+  b2Body* b = r.body;
+  r.sharedPos = V(b->GetPosition());
+  r.sharedAngle = b->GetAngle();
+  r.sharedGravity = b->GetGravityScale();
+  r.sharedDrag = b->GetLinearDamping();
+  r.sharedFixed = b->IsFixedRotation();
+  const std::vector<Collider2D*> hosted = r.hosted;
   for (Collider2D* c : hosted) {
     c->sim_->fixture = nullptr;
     c->sim_->host = nullptr;
   }
-  rb->sim_->hosted.clear();
+  r.hosted.clear();
   world.DestroyBody(b);  // none of its contacts touch: no end to report
-  rb->sim_->body = nullptr;
+  r.body = nullptr;
   SetHome(rb, Home::SharedSleeping);
   for (Collider2D* c : hosted) CreateFixture(c, rb, Build(c, nullptr), false);
 }
 
 void PhysicsSystem::Impl::RestFromTheStart(Rigidbody2D* rb) {
+  BodyRecord& r = *rb->sim_;
   const Transform* tr = rb->transform();
-  rb->sim_->sharedPos = tr->position().xy();
-  rb->sim_->sharedAngle = rb->sim_->syncedAngle = tr->rotation() * kDegToRad;
-  rb->sim_->stamp = tr->changeStamp();
-  rb->sim_->appliedType = rb->bodyType;
-  rb->sim_->sharedGravity = rb->gravityScale;
-  rb->sim_->sharedDrag = DampingOf(rb);
-  rb->sim_->sharedFixed = rb->fixedRotation;
-  rb->sim_->appliedMass = rb->mass;
-  SetHome(rb, rb->sim_->appliedType == RigidbodyType2D::Static ? Home::SharedStatic : Home::SharedSleeping);
+  r.sharedPos = tr->position().xy();
+  r.sharedAngle = r.syncedAngle = tr->rotation() * kDegToRad;
+  r.stamp = tr->changeStamp();
+  r.appliedType = rb->bodyType;
+  r.sharedGravity = rb->gravityScale;
+  r.sharedDrag = DampingOf(rb);
+  r.sharedFixed = rb->fixedRotation;
+  r.appliedMass = rb->mass;
+  SetHome(rb, r.appliedType == RigidbodyType2D::Static ? Home::SharedStatic : Home::SharedSleeping);
 }
 
 // What fell asleep in this step, and what was made asleep, goes to rest when nothing touches it.
