@@ -34,6 +34,9 @@ class SceneError : public std::runtime_error {
 
 // A facility that takes part in the frame (physics, input, tweens, drawing). The app pumps the
 // window's events and hands each one to every system before the frame runs.
+// What happened to a transform that a system hears of (see `Transform::Listen`).
+enum class TransformChange { Pose, Parent };
+
 class EngineSystem {
  public:
   virtual ~EngineSystem() = default;
@@ -47,6 +50,9 @@ class EngineSystem {
   virtual void AfterSceneLoad() {}
   // The game was held (an interstitial covers it) or let go again.
   virtual void HoldChanged(bool held) {}
+  // A listened-to transform moved, turned or scaled, or any transform changed parent. Told in the
+  // middle of the change: note it, touch nothing.
+  virtual void TransformChanged(Transform& t, TransformChange what) {}
 };
 
 struct SceneInfo {
@@ -240,6 +246,9 @@ class Engine {
   void UpdatesSwitched(Component* c);
   void ObjectActivated(GameObject* go);     // became active in the hierarchy
   void ObjectDeactivating(GameObject* go);  // about to stop being active in the hierarchy
+  void TransformChanged(Transform& t, TransformChange what) {
+    for (auto& s : systems_) s->TransformChanged(t, what);
+  }
   int SceneOf(const GameObject* go) const;
 
   // Awake once, then (enabled, on an object still active) OnEnable and a queued Start; false

@@ -15,7 +15,7 @@ const TypeInfo& Transform::Type() const { return TypeOf<Transform>(); }
 
 void Transform::Touch() {
   stamp_ = ++g_stampCounter;
-  if (restWatch_ != 0) ++restEdits_;
+  if (listeners_ != 0) gameObject()->engine()->TransformChanged(*this, TransformChange::Pose);
 }
 
 void Transform::SetLocalPosition(Vec3 p) {
@@ -74,13 +74,12 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     auto& sib = parent_->children_;
     sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
   }
-  if (restWatch_ != 0) {  // what rests below moves with this transform to its new ancestors
-    for (Transform* p = parent_; p; p = p->parent_) p->restWatch_ -= restWatch_;
-    for (Transform* p = newParent; p; p = p->parent_) p->restWatch_ += restWatch_;
-    ++restEdits_;
+  if (listeners_ != 0) {  // the listeners below move with this transform to its new ancestors
+    for (Transform* p = parent_; p; p = p->parent_) p->listeners_ -= listeners_;
+    for (Transform* p = newParent; p; p = p->parent_) p->listeners_ += listeners_;
   }
   parent_ = newParent;
-  ++hierarchyEpoch_;
+  if (engine) engine->TransformChanged(*this, TransformChange::Parent);
   if (parent_) parent_->children_.push_back(this);
   go->RefreshActiveInHierarchy();
   if (worldPositionStays) {

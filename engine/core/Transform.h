@@ -29,8 +29,6 @@ class Transform final : public Component {
   // Keeps the world position (and rotation) by default, like re-parenting in an editor.
   void SetParent(Transform* newParent, bool worldPositionStays = true);
   const std::vector<Transform*>& children() const { return children_; }
-  // Bumped whenever any transform changes parent: a cached depth order is stale when it moves.
-  static unsigned long long hierarchyEpoch() { return hierarchyEpoch_; }
   int childCount() const { return static_cast<int>(children_.size()); }
   Transform* GetChild(int i) const { return children_.at(static_cast<size_t>(i)); }
   Transform* Find(const std::string& path) const;  // "a/b/c" below this transform
@@ -38,12 +36,13 @@ class Transform final : public Component {
   Vec3 TransformPoint(Vec3 local) const;
   Vec3 InverseTransformPoint(Vec3 world) const;
 
-  // Physics counts what rests (and is not checked every step) at or below each transform: a
-  // change to a transform with a count bumps `restEdits()`, so the step knows to look.
-  void AddRestWatch(int n) {
-    for (Transform* t = this; t; t = t->parent_) t->restWatch_ += n;
+  // A system keeping something at or below this transform in step with it, without looking at
+  // it every frame, listens here (`Listen(1)`, and `Listen(-1)` when done). A move, turn or scale
+  // of a transform with a listener at or below it, and every change of parent, is told to the
+  // engine's systems (`EngineSystem::TransformChanged`).
+  void Listen(int n) {
+    for (Transform* t = this; t; t = t->parent_) t->listeners_ += n;
   }
-  static unsigned long long restEdits() { return restEdits_; }
 
   // Bumped on every change of this transform or an ancestor's, so physics can tell what moved.
   unsigned long long changeStamp() const {
@@ -54,9 +53,7 @@ class Transform final : public Component {
 
  private:
   void Touch();
-  static inline unsigned long long hierarchyEpoch_ = 0;
-  static inline unsigned long long restEdits_ = 0;
-  int restWatch_ = 0;
+  int listeners_ = 0;  // at or below this transform
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
   Vec3 localPosition_{};

@@ -5,13 +5,13 @@
 
 #include "engine/core/Fields.h"
 
-class b2Body;
 class b2Fixture;
 
 namespace td {
 
 class PhysicsSystem;
 class Rigidbody2D;
+struct ColliderRecord;
 
 // A collision shape. On an object with a Rigidbody2D (or below one) it is a fixture of that
 // body; with none above it, it is static: a fixture of the world's shared static body, and of a
@@ -30,7 +30,7 @@ class Collider2D : public Component {
 
   // The body this collider belongs to: the nearest Rigidbody2D on this object or above it.
   Rigidbody2D* attachedRigidbody() const;
-  b2Fixture* fixture() const { return fixture_; }
+  b2Fixture* fixture() const;
 
   struct Shape {
     bool circle = false;
@@ -66,41 +66,9 @@ class Collider2D : public Component {
   friend class PhysicsSystem;
   void Join();
   const Kind kind_;
-  bool watching_ = false;  // on a shared body, counted in its transform's rest watch
-
-  // The fixture as built, to tell when it must be rebuilt.
-  struct Built {
-    bool circle = false;
-    float hx = 0, hy = 0, radius = 0;
-    std::vector<Vec2> points;  // a chain in the body's space; empty for boxes and circles
-    bool loop = false;
-    Vec2 centre;
-    float angle = 0;
-    bool trigger = false;
-    bool operator==(const Built&) const = default;
-  };
-
   PhysicsSystem* system_ = nullptr;
-  size_t regIndex_ = 0;
-  unsigned long long seq_ = 0;
-  b2Fixture* fixture_ = nullptr;
-  b2Body* ownBody_ = nullptr;    // static body of its own, when no Rigidbody2D is above and it moved once
-  bool movedOnce_ = false;       // without a body above: on the shared static body until it moves
-  Rigidbody2D* host_ = nullptr;  // whose body carries the fixture otherwise
-  Built built_;
-  // What the fixture was last built from; unchanged inputs skip the rebuild check.
-  Shape builtShape_;
-  Vec2 builtOffset_;
-  unsigned long long hostStamp_ = ~0ull;
-  unsigned long long hostEpoch_ = ~0ull;
-  Rigidbody2D* wantedHost_ = nullptr;
-  unsigned long long ownStamp_ = 0;                    // transform stamp of the own (or shared) static placement
-  int layer_ = 0;                                      // layer the fixture is filtered with
-  float appliedFriction_ = 0, appliedBounciness_ = 0;  // what the fixture was given
-  // The inputs' bits when last synced, so the step's common case is a few word compares; any
-  // change of bits (even to an equal value) sends the collider through the full check.
-  std::uint64_t seenOffset_ = 0, seenSurface_ = 0, seenShape_ = 0;
-  bool seenTrigger_ = false;
+  ColliderRecord* sim_ = nullptr;  // the system's bookkeeping of this collider, while joined
+
   static std::uint64_t Bits(float a, float b) {
     const float pair[2] = {a, b};
     std::uint64_t v;
@@ -108,16 +76,6 @@ class Collider2D : public Component {
     return v;
   }
   std::uint64_t ShapeBits() const;  // boxes and circles; edges compare their points
-  void NoteInputs() {
-    seenOffset_ = Bits(offset->x, offset->y);
-    seenSurface_ = Bits(friction, bounciness);
-    seenShape_ = ShapeBits();
-    seenTrigger_ = isTrigger;
-  }
-  bool InputsAsNoted() const {
-    return Bits(offset->x, offset->y) == seenOffset_ && Bits(friction, bounciness) == seenSurface_ && isTrigger == seenTrigger_ &&
-           (kind_ == Kind::Edge ? ShapeIs(builtShape_) : ShapeBits() == seenShape_);
-  }
 };
 
 class BoxCollider2D : public Collider2D {

@@ -1,6 +1,6 @@
 #include <box2d/box2d.h>
 
-#include "engine/physics/PhysicsSystem.h"
+#include "engine/physics/SystemImpl.h"
 
 namespace td {
 
@@ -33,24 +33,26 @@ void Rigidbody2D::OnDestroy() {
   if (system_) system_->Leave(this, true);
 }
 
+b2Body* Rigidbody2D::body() const { return sim_ ? sim_->body : nullptr; }
+
 Vec2 Rigidbody2D::velocity() const {
-  if (body_) return {body_->GetLinearVelocity().x, body_->GetLinearVelocity().y};
+  if (const b2Body* b = body()) return {b->GetLinearVelocity().x, b->GetLinearVelocity().y};
   return hasPendingVelocity_ ? pendingVelocity_ : Vec2{};
 }
 
 // A resting body has no velocity; Box2D wakes a sleeping body only for one that is not zero, and
 // a static body ignores it.
 bool Rigidbody2D::LeaveRest(bool nonZero) {
-  if (!shared_) return true;
-  if (!nonZero || appliedType_ == RigidbodyType2D::Static || !system_) return false;
+  if (!sim_ || !sim_->OnShared()) return true;
+  if (!nonZero || sim_->appliedType == RigidbodyType2D::Static) return false;
   system_->GiveOwnBody(this);
   return true;
 }
 
 void Rigidbody2D::SetVelocity(Vec2 v) {
   if (!LeaveRest(v.x != 0 || v.y != 0)) return;
-  if (body_) {
-    body_->SetLinearVelocity({v.x, v.y});
+  if (b2Body* b = body()) {
+    b->SetLinearVelocity({v.x, v.y});
     return;
   }
   pendingVelocity_ = v;
@@ -58,14 +60,14 @@ void Rigidbody2D::SetVelocity(Vec2 v) {
 }
 
 float Rigidbody2D::angularVelocity() const {
-  if (body_) return body_->GetAngularVelocity() / kDegToRad;
+  if (const b2Body* b = body()) return b->GetAngularVelocity() / kDegToRad;
   return hasPendingAngular_ ? pendingAngular_ : 0.0f;
 }
 
 void Rigidbody2D::SetAngularVelocity(float degreesPerSecond) {
   if (!LeaveRest(degreesPerSecond != 0)) return;
-  if (body_) {
-    body_->SetAngularVelocity(degreesPerSecond * kDegToRad);
+  if (b2Body* b = body()) {
+    b->SetAngularVelocity(degreesPerSecond * kDegToRad);
     return;
   }
   pendingAngular_ = degreesPerSecond;
@@ -74,18 +76,18 @@ void Rigidbody2D::SetAngularVelocity(float degreesPerSecond) {
 
 void Rigidbody2D::AddForce(Vec2 force) {
   pendingForce_ += force;
-  if (shared_ && system_) system_->Rouse(this);
+  if (sim_ && sim_->OnShared()) system_->Rouse(this);
 }
 
 void Rigidbody2D::MovePosition(Vec2 worldPosition) {
   moveTarget_ = worldPosition;
   hasMoveTarget_ = true;
-  if (shared_ && system_) system_->Rouse(this);
+  if (sim_ && sim_->OnShared()) system_->Rouse(this);
 }
 
 Vec2 Rigidbody2D::position() const {
-  if (body_) return {body_->GetPosition().x, body_->GetPosition().y};
-  if (shared_) return sharedPos_;
+  if (const b2Body* b = body()) return {b->GetPosition().x, b->GetPosition().y};
+  if (sim_ && sim_->OnShared()) return sim_->sharedPos;
   return transform()->position().xy();
 }
 
@@ -111,6 +113,8 @@ void Collider2D::OnDisable() {
 void Collider2D::OnDestroy() {
   if (system_) system_->Leave(this, true);
 }
+
+b2Fixture* Collider2D::fixture() const { return sim_ ? sim_->fixture : nullptr; }
 
 Rigidbody2D* Collider2D::attachedRigidbody() const { return gameObject()->GetComponentInParent<Rigidbody2D>(); }
 

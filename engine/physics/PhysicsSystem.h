@@ -42,6 +42,7 @@ class PhysicsSystem : public EngineSystem {
 
   void FixedStep(float dt) override;
   void AfterSceneLoad() override;
+  void TransformChanged(Transform& t, TransformChange what) override;
 
   Vec2 gravity() const;
   void SetGravity(Vec2 g);

@@ -1,6 +1,4 @@
 #pragma once
-#include <vector>
-
 #include "engine/core/Fields.h"
 
 class b2Body;
@@ -9,6 +7,7 @@ namespace td {
 
 class Collider2D;
 class PhysicsSystem;
+struct BodyRecord;
 
 enum class RigidbodyType2D { Dynamic = 0, Kinematic = 1, Static = 2 };
 template <>
@@ -71,7 +70,7 @@ class Rigidbody2D : public Component {
   Vec2 position() const;  // the body's world position (the transform's before the body exists)
   // The Box2D body; null before the first step, and while the body rests on a shared one (a
   // static body that never moved, a sleeping body of triggers only).
-  b2Body* body() const { return body_; }
+  b2Body* body() const;
 
   void Awake() final;
   void OnEnable() final;
@@ -85,33 +84,15 @@ class Rigidbody2D : public Component {
   bool LeaveRest(bool nonZero);
 
   PhysicsSystem* system_ = nullptr;
-  size_t regIndex_ = 0;
-  b2Body* body_ = nullptr;
-  unsigned long long stamp_ = 0;  // transform stamp the body last agreed with
-  float syncedAngle_ = 0;         // body angle (radians) the transform last agreed with
-  RigidbodyType2D appliedType_ = RigidbodyType2D::Dynamic;
-  float appliedMass_ = -1;
-  bool massDirty_ = true;
+  BodyRecord* sim_ = nullptr;  // the system's bookkeeping of this body, while joined
+  // What code asked of the body before the step it acts in.
   Vec2 pendingForce_;
   bool hasPendingVelocity_ = false;
   Vec2 pendingVelocity_;
   bool hasPendingAngular_ = false;
   float pendingAngular_ = 0;
   bool hasMoveTarget_ = false;
-  bool awakeBeforeStep_ = true;
   Vec2 moveTarget_;
-  Vec2 velocityBeforeMove_;
-  // Resting on a shared body: no b2Body of its own, its fixtures on the world's shared static
-  // body (static type) or on its always-sleeping one (dynamic, triggers only).
-  bool shared_ = false;
-  bool keepsOwnBody_ = false;    // a static body that moved once keeps a body of its own
-  bool startingAsleep_ = false;  // made asleep and not yet stepped: its own new fixtures leave it so
-  Vec2 sharedPos_;               // the pose it rested at (radians)
-  float sharedAngle_ = 0;
-  float sharedGravity_ = 0, sharedDrag_ = 0;  // what its body had when it went to rest
-  bool sharedFixed_ = false;
-  std::vector<Collider2D*> hosted_;  // colliders whose fixtures this body carries
-  bool watching_ = false;            // resting, counted in its transform's rest watch
 };
 
 }  // namespace td
