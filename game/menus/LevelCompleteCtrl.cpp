@@ -57,9 +57,11 @@ void LevelCompleteCtrl::Start() {
   if (!testMode) score = level.GetScore();
   txtScore->text = std::to_string(level.data->coinCount);
   // A numbered level's finish counts towards the ending's totals; a practice panel's does not.
+  // Both take the time the exit was reached, the one the panel shows, not the panel's own start.
   if (levelNumber >= 0 && levelNumber < kLevels) {
-    GameCtrl::RecordFinish(levelNumber, level.data->coinCount, level.LevelSeconds());
-    ShowRunTime(level.LevelCompleted() ? level.CompletedSeconds() : level.LevelSeconds());
+    const double seconds = level.LevelCompleted() ? level.CompletedSeconds() : level.LevelSeconds();
+    GameCtrl::RecordFinish(levelNumber, level.data->coinCount, seconds);
+    ShowRunTime(seconds);
   }
   if (level.data->coinCount >= ScoreForThreeStars) {
     showThreeStars = true;
