@@ -48,8 +48,8 @@ class Painter {
   void DrawFrame(const SpriteFrame& frame, const SDL_FRect& dst, Color tint, bool flipX = false, bool flipY = false);
   // Part of a sheet (src, in sheet pixels) onto a screen rectangle, unturned; `filled`: `sheet`
   // is the sheet's filled texture.
-  void Blit(SDL_Texture* sheet, int sheetIndex, const SDL_Rect& src, const SDL_FRect& dst, SDL_Color tint, bool flipX,
-            bool flipY, bool filled = false);
+  void Blit(SDL_Texture* sheet, int sheetIndex, const SDL_Rect& src, const SDL_FRect& dst, SDL_Color tint, bool flipX, bool flipY,
+            bool filled = false);
   // A piece of a frame, [x0, x1) x [y0, y1) in the frame's texels from its top-left corner
   // (before flipping), onto dst; texelW and texelH are screen pixels per texel.
   void BlitPart(SDL_Texture* sheet, const SpriteFrame& frame, float x0, float y0, float x1, float y1, const SDL_FRect& dst,

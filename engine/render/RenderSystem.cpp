@@ -543,10 +543,12 @@ void RenderSystem::DrawColumn(const SpriteFrame& f, const Placement& p, const In
     } else {
       const int sx0 = static_cast<int>(std::lround(col.tx)),
                 sx1 = std::max(sx0 + 1, static_cast<int>(std::lround(col.tx + col.w)));
-      const int sy0 = static_cast<int>(std::lround(fh - ty - segy)), sy1 = std::max(sy0 + 1, static_cast<int>(std::lround(fh - ty)));
+      const int sy0 = static_cast<int>(std::lround(fh - ty - segy)),
+                sy1 = std::max(sy0 + 1, static_cast<int>(std::lround(fh - ty)));
       const SDL_Rect src{f.x + sx0, f.y + sy0, std::min(sx1, f.w) - sx0, std::min(sy1, f.h) - sy0};
       const SDL_FPoint centre{p.P.x - dst.x, p.P.y - dst.y};
-      if (src.w > 0 && src.h > 0) SDL_RenderCopyExF(renderer_, ink.tex, &src, &dst, -static_cast<double>(p.rot), &centre, Flip(p));
+      if (src.w > 0 && src.h > 0)
+        SDL_RenderCopyExF(renderer_, ink.tex, &src, &dst, -static_cast<double>(p.rot), &centre, Flip(p));
     }
     y += segy;
   }

@@ -140,7 +140,8 @@ class RenderSystem : public EngineSystem {
   static SDL_RendererFlip Flip(const Placement& p);
   void DrawPicture(const SpriteRenderer& sr, const struct SpriteFrame& f, const Placement& p, const Ink& ink);
   void DrawWhole(const struct SpriteFrame& f, const Placement& p, const Ink& ink);
-  void DrawRepeated(const SpriteRenderer& sr, const struct SpriteFrame& f, const Placement& p, const Ink& ink, float u0, float v0);
+  void DrawRepeated(const SpriteRenderer& sr, const struct SpriteFrame& f, const Placement& p, const Ink& ink, float u0,
+                    float v0);
   static std::vector<std::pair<float, float>> SpansAcross(const SpriteRenderer& sr, const Placement& p);
   void DrawColumn(const struct SpriteFrame& f, const Placement& p, const Ink& ink, Column col, float v0);
   void DrawGizmos(const Camera* cam);
