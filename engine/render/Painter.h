@@ -46,7 +46,7 @@ class Painter {
   bool Opaque(const SpriteFrame& frame);
   // A frame stretched over a screen rectangle, tinted.
   void DrawFrame(const SpriteFrame& frame, const SDL_FRect& dst, Color tint, bool flipX = false, bool flipY = false);
-  // Part of a sheet (src, in sheet pixels) onto a screen rectangle, unturned; `filled`: `sheet`
+  // A piece of a sheet (src, in sheet pixels) onto a screen rectangle, unturned; `filled`: `sheet`
   // is the sheet's filled texture.
   void Blit(SDL_Texture* sheet, int sheetIndex, const SDL_Rect& src, const SDL_FRect& dst, SDL_Color tint, bool flipX, bool flipY,
             bool filled = false);
