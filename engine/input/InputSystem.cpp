@@ -53,6 +53,8 @@ struct InputSystem::State {
   // an axis in it (one step in a menu), as a button's press does.
   std::set<SDL_Keycode> keysPressedSinceRead;
   std::vector<Controller> controllers;
+  RumbleAsk lastRumble;
+  int rumblesAsked = 0;
   std::string mappingsDir;
   bool mappingsLoaded = false;
 
@@ -343,7 +345,12 @@ void InputSystem::SetMappingsDir(std::string dir) {
 
 int InputSystem::ControllerCount() const { return static_cast<int>(s_->controllers.size()); }
 
+const InputSystem::RumbleAsk& InputSystem::LastRumble() const { return s_->lastRumble; }
+int InputSystem::RumblesAsked() const { return s_->rumblesAsked; }
+
 int InputSystem::Rumble(float low, float high, int milliseconds) {
+  s_->lastRumble = {low, high, milliseconds};
+  ++s_->rumblesAsked;
   auto motor = [](float v) { return static_cast<Uint16>(std::clamp(v, 0.0f, 1.0f) * 65535.0f); };
   int took = 0;
   for (auto& c : s_->controllers)

@@ -96,6 +96,13 @@ class InputSystem : public EngineSystem {
   // A short rumble on every open controller that has the motors; the rest ignore it. Returns how
   // many took it.
   int Rumble(float low, float high, int milliseconds);
+  // The rumbles asked for, whether or not a controller took them: what the game meant to be felt.
+  struct RumbleAsk {
+    float low = 0, high = 0;
+    int milliseconds = 0;
+  };
+  const RumbleAsk& LastRumble() const;
+  int RumblesAsked() const;
   // A window that has lost focus takes no controller input: held buttons and sticks let go,
   // and nothing more counts until focus comes back. Off by default (headless runs have no focus).
   void IgnoreControllersWithoutFocus(bool ignore);

@@ -51,6 +51,8 @@ Painter::Painter(SDL_Renderer* renderer, std::vector<std::string> fontDirs, bool
 
 Painter::~Painter() {
   for (auto& [id, t] : sheets_) SDL_DestroyTexture(t);
+  for (auto& [id, t] : filledSheets_)
+    if (t) SDL_DestroyTexture(t);
   for (auto& [k, t] : texts_) {
     SDL_DestroyTexture(t.texture);
     if (t.inked) SDL_DestroyTexture(t.inked);
@@ -74,6 +76,37 @@ SDL_Texture* Painter::SheetTexture(int sheetIndex) {
     SDL_SetTextureScaleMode(t, linear_ ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
   }
   sheets_[sheet.id] = t;  // a failure is remembered too: one message, not one a frame
+  return t;
+}
+
+namespace {
+// RGBA32 keeps its bytes in that order whatever the machine: the first three of each pixel go white.
+void Whiten(SDL_Surface* s) {
+  for (int y = 0; y < s->h; ++y) {
+    auto* row = static_cast<uint8_t*>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch;
+    for (int x = 0; x < s->w; ++x) row[4 * x] = row[4 * x + 1] = row[4 * x + 2] = 255;
+  }
+}
+}  // namespace
+
+SDL_Texture* Painter::FilledSheetTexture(int sheetIndex) {
+  if (!library_ || sheetIndex < 0 || static_cast<size_t>(sheetIndex) >= library_->SheetCount()) return nullptr;
+  const SpriteSheet& sheet = library_->Sheet(sheetIndex);
+  auto it = filledSheets_.find(sheet.id);
+  if (it != filledSheets_.end()) return it->second;
+  SDL_Texture* t = nullptr;
+  if (SDL_Surface* white = sheet.image ? SDL_ConvertSurfaceFormat(sheet.image, SDL_PIXELFORMAT_RGBA32, 0) : nullptr) {
+    Whiten(white);
+    t = MakeTexture(white);
+    SDL_FreeSurface(white);
+  }
+  if (!t) {
+    Log::Error(sheet.file + ": cannot make a filled texture: " + SDL_GetError());
+  } else {
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t, linear_ ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+  }
+  filledSheets_[sheet.id] = t;
   return t;
 }
 
@@ -102,14 +135,14 @@ void Painter::DrawFrame(const SpriteFrame& frame, const SDL_FRect& dst, Color ti
 }
 
 void Painter::Blit(SDL_Texture* tex, int sheetIndex, const SDL_Rect& src, const SDL_FRect& dst, SDL_Color c, bool flipX,
-                   bool flipY) {
+                   bool flipY, bool filled) {
   const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
   if (software_) {
     const int x0 = static_cast<int>(std::lround(dst.x)), y0 = static_cast<int>(std::lround(dst.y));
     const int w = static_cast<int>(std::lround(dst.x + dst.w)) - x0, h = static_cast<int>(std::lround(dst.y + dst.h)) - y0;
     if (w <= 0 || h <= 0) return;
     if ((w != src.w || h != src.h || flip != 0) && w <= kScaledSideLimit && h <= kScaledSideLimit)
-      if (const ScaledEntry* ready = Scaled(sheetIndex, src, w, h, flipX, flipY)) {
+      if (const ScaledEntry* ready = Scaled(sheetIndex, src, w, h, flipX, flipY, filled)) {
         CopyBanded(ready->texture, ready->bands, SDL_Rect{0, 0, w, h}, SDL_Rect{x0, y0, w, h}, c);
         return;
       }
@@ -123,14 +156,14 @@ void Painter::Blit(SDL_Texture* tex, int sheetIndex, const SDL_Rect& src, const 
 }
 
 void Painter::BlitPart(SDL_Texture* tex, const SpriteFrame& f, float x0, float y0, float x1, float y1, const SDL_FRect& dst,
-                       float texelW, float texelH, SDL_Color c, bool flipX, bool flipY) {
+                       float texelW, float texelH, SDL_Color c, bool flipX, bool flipY, bool filled) {
   const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
   if (software_) {
     // Cut from the whole frame made ready at this scale, one pixel to one pixel.
     const int W = static_cast<int>(std::lround(static_cast<float>(f.w) * texelW));
     const int H = static_cast<int>(std::lround(static_cast<float>(f.h) * texelH));
     if (W > 0 && H > 0 && W <= kScaledSideLimit && H <= kScaledSideLimit)
-      if (const ScaledEntry* ready = Scaled(f.sheet, SDL_Rect{f.x, f.y, f.w, f.h}, W, H, flipX, flipY)) {
+      if (const ScaledEntry* ready = Scaled(f.sheet, SDL_Rect{f.x, f.y, f.w, f.h}, W, H, flipX, flipY, filled)) {
         const float fw = static_cast<float>(f.w), fh = static_cast<float>(f.h);
         const float a = flipX ? fw - x1 : x0, b = flipY ? fh - y1 : y0;
         const int X0 = static_cast<int>(std::lround(dst.x)), Y0 = static_cast<int>(std::lround(dst.y));
@@ -217,12 +250,13 @@ SDL_Texture* Painter::MakeTexture(SDL_Surface* s) {
   return SDL_CreateTextureFromSurface(renderer_, s);
 }
 
-const Painter::ScaledEntry* Painter::Scaled(int sheetIndex, const SDL_Rect& src, int w, int h, bool flipX, bool flipY) {
+const Painter::ScaledEntry* Painter::Scaled(int sheetIndex, const SDL_Rect& src, int w, int h, bool flipX, bool flipY,
+                                            bool filled) {
   if (!library_ || sheetIndex < 0 || static_cast<size_t>(sheetIndex) >= library_->SheetCount()) return nullptr;
   const SpriteSheet& sheet = library_->Sheet(sheetIndex);
   std::string key = std::to_string(sheet.id) + ':' + std::to_string(src.x) + ',' + std::to_string(src.y) + ',' +
                     std::to_string(src.w) + ',' + std::to_string(src.h) + '>' + std::to_string(w) + 'x' + std::to_string(h) +
-                    (flipX ? "h" : "") + (flipY ? "v" : "");
+                    (flipX ? "h" : "") + (flipY ? "v" : "") + (filled ? "f" : "");
   auto it = scaled_.find(key);
   if (it != scaled_.end()) {
     it->second.lastUsed = frame_;
@@ -245,6 +279,7 @@ const Painter::ScaledEntry* Painter::Scaled(int sheetIndex, const SDL_Rect& src,
       px[y * outPitch + x] = in[(src.y + ry) * inPitch + src.x + rx];
     }
   }
+  if (filled) Whiten(out);
   SDL_Texture* t = MakeTexture(out);
   std::vector<Band> bands = FindBands(out);
   SDL_FreeSurface(out);

@@ -39,18 +39,21 @@ class Painter {
 
   // The texture of a sheet of the current library; nullptr when it cannot be made.
   SDL_Texture* SheetTexture(int sheetIndex);
+  // The same sheet with every pixel white at its own alpha: a tint gives a silhouette of that
+  // colour (a hit flash). Made on first use.
+  SDL_Texture* FilledSheetTexture(int sheetIndex);
   // Whether every pixel of the frame is fully opaque (found once per frame rectangle).
   bool Opaque(const SpriteFrame& frame);
   // A frame stretched over a screen rectangle, tinted.
   void DrawFrame(const SpriteFrame& frame, const SDL_FRect& dst, Color tint, bool flipX = false, bool flipY = false);
-  // The same with the texture's colour and alpha already set: part of a sheet (src, in sheet
-  // pixels) onto a screen rectangle, unturned.
-  void Blit(SDL_Texture* sheet, int sheetIndex, const SDL_Rect& src, const SDL_FRect& dst, SDL_Color tint, bool flipX,
-            bool flipY);
+  // A piece of a sheet (src, in sheet pixels) onto a screen rectangle, unturned; `filled`: `sheet`
+  // is the sheet's filled texture.
+  void Blit(SDL_Texture* sheet, int sheetIndex, const SDL_Rect& src, const SDL_FRect& dst, SDL_Color tint, bool flipX, bool flipY,
+            bool filled = false);
   // A piece of a frame, [x0, x1) x [y0, y1) in the frame's texels from its top-left corner
   // (before flipping), onto dst; texelW and texelH are screen pixels per texel.
   void BlitPart(SDL_Texture* sheet, const SpriteFrame& frame, float x0, float y0, float x1, float y1, const SDL_FRect& dst,
-                float texelW, float texelH, SDL_Color tint, bool flipX, bool flipY);
+                float texelW, float texelH, SDL_Color tint, bool flipX, bool flipY, bool filled = false);
   // Rows of a picture alike in alpha, so a copy can skip clear rows and copy opaque ones
   // without blending.
   struct Band {
@@ -121,7 +124,7 @@ class Painter {
     std::vector<Band> bands;
   };
   TTF_Font* Font(const std::string& name, int pixelSize);
-  const ScaledEntry* Scaled(int sheetIndex, const SDL_Rect& src, int w, int h, bool flipX, bool flipY);
+  const ScaledEntry* Scaled(int sheetIndex, const SDL_Rect& src, int w, int h, bool flipX, bool flipY, bool filled);
 
   SDL_Renderer* renderer_;
   std::vector<std::string> fontDirs_;
@@ -129,6 +132,7 @@ class Painter {
   bool ttf_ = false;
   const SpriteLibrary* library_ = nullptr;
   std::unordered_map<uint64_t, SDL_Texture*> sheets_;
+  std::unordered_map<uint64_t, SDL_Texture*> filledSheets_;
   std::map<std::pair<std::string, int>, FontEntry> fonts_;
   std::unordered_map<std::string, TextEntry> texts_;
   std::unordered_map<std::string, ScaledEntry> scaled_;

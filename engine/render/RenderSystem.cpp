@@ -418,82 +418,95 @@ bool RenderSystem::CoversView(const Camera& cam, const SpriteRenderer& sr, const
   return painter_->SheetTexture(f.sheet) && painter_->Opaque(f);
 }
 
+// A sprite in named steps: placed, culled, its picture drawn, then laid over by its fill.
 void RenderSystem::DrawSprite(const Camera& cam, SpriteRenderer& sr, const SpriteFrame& f) {
   Placement p;
   if (!Place(cam, sr, f, p)) return;
-  const float ex = p.ex, ey = p.ey, aw = p.aw, ah = p.ah, left = p.left, top = p.top;
-  const bool fx = p.fx, fy = p.fy, turned = p.turned;
-  const Vec2 P = p.P;
-  const float fw = static_cast<float>(f.w), fh = static_cast<float>(f.h);
-  const float sw = static_cast<float>(Screen::width()), sh = static_cast<float>(Screen::height());
-  {
-    float x0 = left, y0 = top, x1 = left + p.width, y1 = top + p.height;
-    if (turned) {  // any rotation stays inside the circle through the farthest corner
-      const float dx = std::max(P.x - x0, x1 - P.x), dy = std::max(P.y - y0, y1 - P.y);
-      const float r = std::sqrt(dx * dx + dy * dy);
-      x0 = P.x - r, x1 = P.x + r, y0 = P.y - r, y1 = P.y + r;
-    }
-    if (x1 <= 0 || y1 <= 0 || x0 >= sw || y0 >= sh) {
-      ++stats_.spritesCulled;
-      return;
-    }
+  if (OffScreen(p)) {
+    ++stats_.spritesCulled;
+    return;
   }
   SDL_Texture* tex = painter_->SheetTexture(f.sheet);
   if (!tex) return;
   const SDL_Color c = ToSDL(sr.color);
   ++stats_.spritesDrawn;
   if (c.a == 0) return;
-  SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
-  SDL_SetTextureAlphaMod(tex, c.a);
-  const double angle = -static_cast<double>(p.rot);
-  const SDL_RendererFlip flip = static_cast<SDL_RendererFlip>((fx ? SDL_FLIP_HORIZONTAL : 0) | (fy ? SDL_FLIP_VERTICAL : 0));
-  const Vec2 off = sr.material().mainTextureOffset();
-  const float u0 = Frac(off.x) * fw, v0 = Frac(off.y) * fh;
+  DrawPicture(sr, f, p, {tex, c, false});
+  const SDL_Color fill = ToSDL(sr.fill);
+  if (fill.a == 0) return;
+  if (SDL_Texture* white = painter_->FilledSheetTexture(f.sheet))
+    DrawPicture(sr, f, p, {white, {fill.r, fill.g, fill.b, static_cast<Uint8>(fill.a * c.a / 255)}, true});
+}
 
-  if (!p.tiled && u0 == 0 && v0 == 0) {
-    const SDL_Rect src{f.x, f.y, f.w, f.h};
-    const SDL_FRect dst{left, top, p.width, p.height};
-    if (!turned) {
-      painter_->Blit(tex, f.sheet, src, dst, c, fx, fy);
-    } else {
-      const SDL_FPoint centre{P.x - left, P.y - top};
-      SDL_RenderCopyExF(renderer_, tex, &src, &dst, angle, &centre, flip);
-    }
+// Wholly outside the screen; a turned sprite by the circle any rotation stays inside.
+bool RenderSystem::OffScreen(const Placement& p) {
+  float x0 = p.left, y0 = p.top, x1 = p.left + p.width, y1 = p.top + p.height;
+  if (p.turned) {
+    const float dx = std::max(p.P.x - x0, x1 - p.P.x), dy = std::max(p.P.y - y0, y1 - p.P.y);
+    const float r = std::sqrt(dx * dx + dy * dy);
+    x0 = p.P.x - r, x1 = p.P.x + r, y0 = p.P.y - r, y1 = p.P.y + r;
+  }
+  const float sw = static_cast<float>(Screen::width()), sh = static_cast<float>(Screen::height());
+  return x1 <= 0 || y1 <= 0 || x0 >= sw || y0 >= sh;
+}
+
+// The frame once over its area, or repeated over it when tiled or offset.
+void RenderSystem::DrawPicture(const SpriteRenderer& sr, const SpriteFrame& f, const Placement& p, const Ink& ink) {
+  SDL_SetTextureColorMod(ink.tex, ink.c.r, ink.c.g, ink.c.b);
+  SDL_SetTextureAlphaMod(ink.tex, ink.c.a);
+  const Vec2 off = sr.material().mainTextureOffset();
+  const float u0 = Frac(off.x) * static_cast<float>(f.w), v0 = Frac(off.y) * static_cast<float>(f.h);
+  if (!p.tiled && u0 == 0 && v0 == 0)
+    DrawWhole(f, p, ink);
+  else
+    DrawRepeated(sr, f, p, ink, u0, v0);
+}
+
+void RenderSystem::DrawWhole(const SpriteFrame& f, const Placement& p, const Ink& ink) {
+  const SDL_Rect src{f.x, f.y, f.w, f.h};
+  const SDL_FRect dst{p.left, p.top, p.width, p.height};
+  if (!p.turned) {
+    painter_->Blit(ink.tex, f.sheet, src, dst, ink.c, p.fx, p.fy, ink.filled);
     return;
   }
+  const SDL_FPoint centre{p.P.x - p.left, p.P.y - p.top};
+  SDL_RenderCopyExF(renderer_, ink.tex, &src, &dst, -static_cast<double>(p.rot), &centre, Flip(p));
+}
 
-  // Repeating: the area shows texel (x + u0) mod w across and (y + v0) mod h up, so it is cut
-  // into pieces along the frame's edges; each piece turns about the same pivot.
-  const float cols = std::ceil((aw + u0) / fw), rows = std::ceil((ah + v0) / fh);
+SDL_RendererFlip RenderSystem::Flip(const Placement& p) {
+  return static_cast<SDL_RendererFlip>((p.fx ? SDL_FLIP_HORIZONTAL : 0) | (p.fy ? SDL_FLIP_VERTICAL : 0));
+}
+
+// Repeating: the area shows texel (x + u0) mod w across and (y + v0) mod h up, so it is cut
+// into pieces along the frame's edges; each piece turns about the same pivot.
+void RenderSystem::DrawRepeated(const SpriteRenderer& sr, const SpriteFrame& f, const Placement& p, const Ink& ink, float u0,
+                                float v0) {
+  const float fw = static_cast<float>(f.w), fh = static_cast<float>(f.h);
+  const float cols = std::ceil((p.aw + u0) / fw), rows = std::ceil((p.ah + v0) / fh);
   if (cols * rows > kMaxTilePieces) {
     if (!warnedTiles_) Log::Warn("sprite '" + sr.sprite.name + "' on '" + sr.gameObject()->Path() + "': too many tiles to draw");
     warnedTiles_ = true;
     return;
   }
-  // One column of pieces: area texels [x, x + segx) across, frame texels from tx.
-  auto column = [&](float x, float tx, float segx) {
-    for (float y = 0; y < ah - 1e-4f;) {
-      const float ty = y == 0 ? v0 : 0;  // texels from the frame's bottom
-      const float segy = std::min(fh - ty, ah - y);
-      const float lx = fx ? aw - (x + segx) : x;
-      const float ly = fy ? ah - (y + segy) : y;
-      const SDL_FRect dst{left + lx * ex, top + (ah - (ly + segy)) * ey, segx * ex, segy * ey};
-      if (!turned) {
-        if (!(dst.x + dst.w <= 0 || dst.y + dst.h <= 0 || dst.x >= sw || dst.y >= sh))
-          painter_->BlitPart(tex, f, tx, fh - ty - segy, tx + segx, fh - ty, dst, ex, ey, c, fx, fy);
-      } else {
-        const int sx0 = static_cast<int>(std::lround(tx)), sx1 = std::max(sx0 + 1, static_cast<int>(std::lround(tx + segx)));
-        const int sy0 = static_cast<int>(std::lround(fh - ty - segy)),
-                  sy1 = std::max(sy0 + 1, static_cast<int>(std::lround(fh - ty)));
-        const SDL_Rect src{f.x + sx0, f.y + sy0, std::min(sx1, f.w) - sx0, std::min(sy1, f.h) - sy0};
-        const SDL_FPoint centre{P.x - dst.x, P.y - dst.y};
-        if (src.w > 0 && src.h > 0) SDL_RenderCopyExF(renderer_, tex, &src, &dst, angle, &centre, flip);
+  const std::vector<std::pair<float, float>> spans = SpansAcross(sr, p);
+  for (float x = 0; x < p.aw - 1e-4f;) {
+    const float tx = x == 0 ? u0 : 0;
+    const float segx = std::min(fw - tx, p.aw - x);
+    if (sr.spans.empty()) {
+      DrawColumn(f, p, ink, {x, tx, segx}, v0);
+    } else {
+      for (const auto& [from, to] : spans) {
+        const float a = std::max(x, from), b = std::min(x + segx, to);
+        if (b - a > 1e-4f) DrawColumn(f, p, ink, {a, tx + (a - x), b - a}, v0);
       }
-      y += segy;
     }
-  };
-  // The spans in area texels from the left (the pivot at pv.x), in order and not overlapping,
-  // so no part is blended twice.
+    x += segx;
+  }
+}
+
+// The spans in area texels from the left (the pivot at pv.x), in order and not overlapping,
+// so no part is blended twice.
+std::vector<std::pair<float, float>> RenderSystem::SpansAcross(const SpriteRenderer& sr, const Placement& p) {
   std::vector<std::pair<float, float>> spans;
   for (const Vec2& s : sr.spans) spans.emplace_back(p.pv.x + std::min(s.x, s.y) * p.ppu, p.pv.x + std::max(s.x, s.y) * p.ppu);
   std::sort(spans.begin(), spans.end());
@@ -503,18 +516,34 @@ void RenderSystem::DrawSprite(const Camera& cam, SpriteRenderer& sr, const Sprit
     spans[i].first = std::max(spans[i].first, spans[i - 1].second);
     spans[i].second = std::max(spans[i].second, spans[i].first);
   }
-  for (float x = 0; x < aw - 1e-4f;) {
-    const float tx = x == 0 ? u0 : 0;
-    const float segx = std::min(fw - tx, aw - x);
-    if (sr.spans.empty()) {
-      column(x, tx, segx);
+  return spans;
+}
+
+// One column of pieces: area texels [x, x + w) across, frame texels from tx.
+void RenderSystem::DrawColumn(const SpriteFrame& f, const Placement& p, const Ink& ink, Column col, float v0) {
+  const float fh = static_cast<float>(f.h);
+  const float sw = static_cast<float>(Screen::width()), sh = static_cast<float>(Screen::height());
+  for (float y = 0; y < p.ah - 1e-4f;) {
+    const float ty = y == 0 ? v0 : 0;  // texels from the frame's bottom
+    const float segy = std::min(fh - ty, p.ah - y);
+    const float lx = p.fx ? p.aw - (col.x + col.w) : col.x;
+    const float ly = p.fy ? p.ah - (y + segy) : y;
+    const SDL_FRect dst{p.left + lx * p.ex, p.top + (p.ah - (ly + segy)) * p.ey, col.w * p.ex, segy * p.ey};
+    if (!p.turned) {
+      if (!(dst.x + dst.w <= 0 || dst.y + dst.h <= 0 || dst.x >= sw || dst.y >= sh))
+        painter_->BlitPart(ink.tex, f, col.tx, fh - ty - segy, col.tx + col.w, fh - ty, dst, p.ex, p.ey, ink.c, p.fx, p.fy,
+                           ink.filled);
     } else {
-      for (const auto& [from, to] : spans) {
-        const float a = std::max(x, from), b = std::min(x + segx, to);
-        if (b - a > 1e-4f) column(a, tx + (a - x), b - a);
-      }
+      const int sx0 = static_cast<int>(std::lround(col.tx)),
+                sx1 = std::max(sx0 + 1, static_cast<int>(std::lround(col.tx + col.w)));
+      const int sy0 = static_cast<int>(std::lround(fh - ty - segy)),
+                sy1 = std::max(sy0 + 1, static_cast<int>(std::lround(fh - ty)));
+      const SDL_Rect src{f.x + sx0, f.y + sy0, std::min(sx1, f.w) - sx0, std::min(sy1, f.h) - sy0};
+      const SDL_FPoint centre{p.P.x - dst.x, p.P.y - dst.y};
+      if (src.w > 0 && src.h > 0)
+        SDL_RenderCopyExF(renderer_, ink.tex, &src, &dst, -static_cast<double>(p.rot), &centre, Flip(p));
     }
-    x += segx;
+    y += segy;
   }
 }
 

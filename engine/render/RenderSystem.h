@@ -127,6 +127,23 @@ class RenderSystem : public EngineSystem {
   bool Place(const Camera& cam, const SpriteRenderer& sr, const struct SpriteFrame& frame, Placement& p) const;
   bool CoversView(const Camera& cam, const SpriteRenderer& sr, const struct SpriteFrame& frame);
   void DrawSprite(const Camera& cam, SpriteRenderer& sr, const struct SpriteFrame& frame);
+  // The steps of DrawSprite. Ink: the texture drawn from (the sheet's, or its filled one) and its tint.
+  struct Ink {
+    SDL_Texture* tex;
+    SDL_Color c;
+    bool filled;
+  };
+  struct Column {
+    float x, tx, w;  // area texels from the left, frame texels from the left, width in texels
+  };
+  static bool OffScreen(const Placement& p);
+  static SDL_RendererFlip Flip(const Placement& p);
+  void DrawPicture(const SpriteRenderer& sr, const struct SpriteFrame& f, const Placement& p, const Ink& ink);
+  void DrawWhole(const struct SpriteFrame& f, const Placement& p, const Ink& ink);
+  void DrawRepeated(const SpriteRenderer& sr, const struct SpriteFrame& f, const Placement& p, const Ink& ink, float u0,
+                    float v0);
+  static std::vector<std::pair<float, float>> SpansAcross(const SpriteRenderer& sr, const Placement& p);
+  void DrawColumn(const struct SpriteFrame& f, const Placement& p, const Ink& ink, Column col, float v0);
   void DrawGizmos(const Camera* cam);
   void DrawTilemapsBefore(const Camera& cam, const SpriteRenderer* sprite, float z);
   static bool DrawsAfter(const TilemapRenderer& tm, const SpriteRenderer& sprite, float z);

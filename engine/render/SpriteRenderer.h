@@ -43,6 +43,9 @@ class SpriteRenderer : public Component {
   // drawOffset (world units), as a squash or a stretch.
   Vec2 drawScale{1, 1};
   Vec2 drawOffset;
+  // Laid over the picture in its own shape, at this colour's alpha (1: a silhouette in the
+  // colour, as a white hit flash). Drawn only; never kept in a scene.
+  Color fill{1, 1, 1, 0};
 
   static void Describe(Fields<SpriteRenderer>& f) {
     f.field("sprite", &SpriteRenderer::sprite)

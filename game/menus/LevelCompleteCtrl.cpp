@@ -58,11 +58,13 @@ void LevelCompleteCtrl::Start() {
   if (!testMode) score = level.GetScore();
   txtScore->text = std::to_string(level.data->coinCount);
   // A numbered level's finish counts towards the ending's totals and keeps its stars; a practice
-  // panel (entry -1) rates the run and keeps nothing.
+  // panel (entry -1) rates the run and keeps nothing. Both take the time the exit was reached,
+  // the one the panel shows, not the panel's own start.
   const bool numbered = levelNumber >= 0;
   if (numbered) {
-    GameCtrl::RecordFinish(levelNumber, level.data->coinCount, level.LevelSeconds());
-    ShowRunTime(level.LevelCompleted() ? level.CompletedSeconds() : level.LevelSeconds());
+    const double seconds = level.LevelCompleted() ? level.CompletedSeconds() : level.LevelSeconds();
+    GameCtrl::RecordFinish(levelNumber, level.data->coinCount, seconds);
+    ShowRunTime(seconds);
   }
   if (level.data->coinCount >= ScoreForThreeStars) {
     showThreeStars = true;

@@ -144,19 +144,27 @@ void SpriteSquash::OnDisable() {
 
 void HitFlash::Start() { sr = GetComponent<SpriteRenderer>(); }
 
-void HitFlash::Flash() { left_ = duration; }
+void HitFlash::Flash() {
+  left_ = duration;
+  if (sr && duration > 0) sr->fill = Color{1, 1, 1, 1};  // white from the frame of the hit
+}
 
 void HitFlash::Update() {
-  if (left_ <= 0 || !sr) return;
+  if (!sr || left_ <= 0) return;
   left_ -= Time::deltaTime();
-  if (left_ <= 0) {
-    sr->color = Color{1, 1, 1, 1};
+  if (left_ <= 0 || duration <= 0) {
+    left_ = 0;
+    sr->fill.a = 0;
     return;
   }
-  // Bright and faint by turns, starting bright.
-  const float into = (duration - left_) / duration * blinks;
-  const bool bright = into - std::floor(into) < 0.5f;
-  sr->color = bright ? Color{1, 0.45f, 0.45f, 1} : Color{1, 1, 1, 0.35f};
+  // White and plain by turns, starting white.
+  const float into = (duration - left_) / duration * std::max(blinks, 1.0f);
+  sr->fill = Color{1, 1, 1, into - std::floor(into) < 0.5f ? 1.0f : 0.0f};
+}
+
+void HitFlash::OnDisable() {
+  left_ = 0;
+  if (sr) sr->fill.a = 0;
 }
 
 }  // namespace td

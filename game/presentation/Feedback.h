@@ -80,7 +80,8 @@ class SpriteSquash : public Behaviour {
   float left_ = 0;
 };
 
-// On the boss: a hit blinks it bright and faint a few times on top of its red tint.
+// On the boss: a hit flashes it white `blinks` times over `duration` (each flash half of its
+// share: a few frames), drawn over its picture by the sprite's fill; its own tint is left alone.
 class HitFlash : public Behaviour {
   TD_COMPONENT(HitFlash)
   float duration = 0.3f;
@@ -88,6 +89,7 @@ class HitFlash : public Behaviour {
   static void Describe(Fields<HitFlash>& f) { f.field("duration", &HitFlash::duration).field("blinks", &HitFlash::blinks); }
   void Start() override;
   void Update() override;
+  void OnDisable() override;
   void Flash();
   bool Flashing() const { return left_ > 0; }
 

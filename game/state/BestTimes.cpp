@@ -274,6 +274,8 @@ void BestTimes::SetAside(const std::string& fault) {
   if (!platform::RenameFile(path_, kept)) kept.clear();
   Log::Error("times file " + path_ + " is damaged (" + fault + ")" + (kept.empty() ? "" : "; kept it as " + kept) +
              "; best times start again (the save is untouched)");
+  if (DataCtrl* store = DataCtrl::instance.Get())
+    store->ShowNotice("The best times could not be read and start again; your progress is safe.");
 }
 
 std::optional<int64_t> BestTimes::Best(const std::string& level) const {

@@ -53,6 +53,10 @@ class DataCtrl : public Behaviour {
   static void ClearSaveFault();
 
   const std::string& DataFilePath() const { return dataFilePath; }
+  // A short line over everything, for a few seconds; the save store's own, so it lives on
+  // through scene loads (the best times tell theirs here too).
+  // message: an English msgid, shown in the player's language with its {places} filled.
+  void ShowNotice(const std::string& message, TextArgs args = {});
   static std::string SeedFilePath();
   // The per-user data folder followed by "/game.dat".
   static std::string SaveFilePath();
@@ -65,10 +69,6 @@ class DataCtrl : public Behaviour {
   // The record with its level table grown to the project's numbered levels.
   std::shared_ptr<GameData> FittedToProject(GameData record) const;
   bool WriteSave(std::span<const uint8_t> bytes);
-  // A short line over everything, for a few seconds; the save store's own, so it lives on
-  // through scene loads.
-  // message: an English msgid, shown in the player's language with its {places} filled.
-  void ShowNotice(const std::string& message, TextArgs args = {});
   void HideNotice();
   Ref<GameObject> notice;
   Ref<Text> noticeText;

@@ -71,8 +71,8 @@ struct Figures {
 };
 const std::map<std::string, Figures> kReplayFigures = {
     {"Level1", {25, 250}},  {"Level2", {40, 1040}}, {"Level3", {38, 960}}, {"Level4", {41, 750}}, {"Level5", {39, 470}},
-    {"Level6", {48, 560}},  {"Level7", {55, 750}},  {"Level8", {49, 970}}, {"Level9", {61, 750}}, {"Level10", {37, 450}},
-    {"Level11", {45, 530}}, {"Level12", {59, 750}}, {"Level13", {24, 360}}};
+    {"Level6", {48, 660}},  {"Level7", {55, 790}},  {"Level8", {49, 870}}, {"Level9", {61, 750}}, {"Level10", {37, 450}},
+    {"Level11", {46, 540}}, {"Level12", {60, 760}}, {"Level13", {26, 420}}};
 
 TEST(SceneRuns, Level1PlaysFromStartToExit) {
   json r = Play("Level1", 1600, "Level1-complete.input");

@@ -307,6 +307,54 @@ TEST_F(DrawTest, TintMultipliesColourAndAlpha) {
   EXPECT_TRUE(Is(p, 87, 45, kBlue));
 }
 
+// A fill lays its colour over the sprite's own shape, the clear pixels left clear, on every way
+// a sprite is drawn: copied as it is, scaled (the software renderer's ready-scaled copy), turned
+// and tiled; at half its alpha it goes half way from the picture to the colour.
+TEST_F(DrawTest, AFillPaintsTheSpritesShapeInItsColour) {
+  SDL_Surface* s = testing::MakeSurface(10, 10, {{0, 0, 5, 10, kRed}});
+  lib->AddSheet("shape", s, 10, {{"left", 0, 0, 10, 10}});  // left half red, right half clear
+  SDL_FreeSurface(s);
+  constexpr Rgb kWhite{255, 255, 255};
+  struct Case {
+    const char* name;
+    float fillAlpha;
+    Vec2 scale;
+    float turn;
+    bool tiled;
+    std::vector<std::pair<int, Rgb>> row;  // columns of row 50 and their colours
+  } cases[] = {
+      {"as it is", 1, {1, 1}, 0, false, {{77, kWhite}, {82, kBlack}, {74, kBlack}}},
+      {"scaled", 1, {2, 1}, 0, false, {{71, kWhite}, {79, kWhite}, {82, kBlack}, {69, kBlack}}},
+      {"turned", 1, {1, 1}, 180, false, {{82, kWhite}, {77, kBlack}}},
+      {"tiled", 1, {1, 1}, 0, true, {{72, kWhite}, {77, kBlack}, {82, kWhite}, {87, kBlack}}},
+      {"no fill", 0, {1, 1}, 0, false, {{77, kRed}, {82, kBlack}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SpriteRenderer* sr = AddSprite("left", {0, 0, 0});
+    sr->drawScale = c.scale;
+    sr->transform()->SetRotation(c.turn);
+    if (c.tiled) {
+      sr->drawMode = SpriteDrawMode::Tiled;
+      sr->size = {2, 1};
+    }
+    sr->color = {1, 0.2f, 0.2f, 1};  // a tint is covered by the fill
+    sr->fill = {1, 1, 1, c.fillAlpha};
+    if (c.fillAlpha == 0) sr->color = {1, 1, 1, 1};
+    const Picture p = render->Capture();
+    for (const auto& [x, colour] : c.row) EXPECT_TRUE(Is(p, x, 50, colour)) << Describe(p, x, 50);
+    engine->Destroy(sr->gameObject());
+    Frames(1);
+  }
+  SpriteRenderer* sr = AddSprite("left", {0, 0, 0});
+  sr->fill = {0, 0, 1, 0.5f};
+  const SDL_Color half = render->Capture().At(77, 50);
+  EXPECT_NEAR(half.r, 128, 2) << "half way from red to blue";
+  EXPECT_NEAR(half.b, 128, 2);
+  sr->color.a = 0;
+  EXPECT_TRUE(Is(render->Capture(), 77, 50, kBlack)) << "an unseen sprite shows no fill either";
+}
+
 TEST_F(DrawTest, SpritesOffScreenAreCulledAndPartlyVisibleOnesDrawn) {
   AddSprite("red", {0, 0, 0});
   AddSprite("red", {8.3f, 0, 0});                           // reaches x = 8.8 of the 8-unit half-width: partly in

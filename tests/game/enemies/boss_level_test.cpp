@@ -295,7 +295,7 @@ TEST_F(BeeTest, OnlyThePlayerLeavingTheZoneSendsTheBee) {
 
 class BossTest : public BossLevelTest {
  protected:
-  // The boss's own red tint on a hit; the blink on top of it has its own test.
+  // The boss's own red tint on a hit; the white flash on top of it has its own test.
   void SetUp() override {
     BossLevelTest::SetUp();
     Feedback::DeclareOptions();
@@ -435,12 +435,22 @@ TEST_F(BossTest, APauseHoldsReloadJumpAndColourButADueShotStillFires) {
 }
 
 TEST_F(BossTest, ARealPlayerBulletCountsAndEnds) {
+  engine->options().Set("hitFlash", "on");
   Add();
   const Vec3 b = boss->transform()->position();
   Load(R"({"template": "Bullet_Right", "name": "Shot", "position": [)" + Num(b.x - 4) + "," + Num(b.y) + "]}");
-  Frames(40);
+  const int rumbles = input->RumblesAsked();
+  bool white = false;
+  for (int i = 0; i < 40; ++i) {
+    Frames(1);
+    white = white || sr->fill == Color{1, 1, 1, 1};
+  }
   EXPECT_EQ(ai->health, 9);
   EXPECT_EQ(engine->Find("Shot"), nullptr);
+  // The hit is felt and seen: a rumble asked for, the boss's flash drawn white and over.
+  EXPECT_EQ(input->RumblesAsked(), rumbles + 1);
+  EXPECT_TRUE(white);
+  EXPECT_EQ(sr->fill.a, 0);
 }
 
 // ---- level events and patrol --------------------------------------------------------------

@@ -480,6 +480,7 @@ TEST_F(StompTest, LandingOnTheHeadKillsTheEnemyScoresAndShowsAndSoundsIt) {
     Ref<GameObject> enemy = beetle;
     const Vec3 at = beetle->transform()->position();
     const int score = gc->GetScore();
+    const int rumbles = input->RumblesAsked();
     for (GameObject* r : engine->RootObjects())
       if (r->name == "SFX_PlayerLands") engine->Destroy(r);  // dust from the player's own landing
     Frames(1);
@@ -491,6 +492,7 @@ TEST_F(StompTest, LandingOnTheHeadKillsTheEnemyScoresAndShowsAndSoundsIt) {
     EXPECT_FALSE(gc->DeathUnderWay());
     EXPECT_EQ(gc->GetScore(), score + gc->enemyValue);
     EXPECT_EQ(PlayedCount("enemyHit"), stomps);
+    EXPECT_EQ(input->RumblesAsked(), rumbles + 1) << "felt on a controller too";
     EXPECT_EQ(audio->Played().back().position.x, at.x);
     ASSERT_EQ(CountNamed("SFX_PlayerLands"), 1);
     const Vec3 poof = engine->Find("SFX_PlayerLands")->transform()->position();

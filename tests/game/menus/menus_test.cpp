@@ -13,6 +13,7 @@
 #include "game/menus/LevelCompleteCtrl.h"
 #include "game/menus/Navigation.h"
 #include "game/menus/Settings.h"
+#include "game/state/BestTimes.h"
 
 namespace td {
 namespace {
@@ -373,6 +374,22 @@ INSTANTIATE_TEST_SUITE_P(
                       // with 1 and the animation is started twice over the three-star flags.
                       StarCase{"OverlappingSettings", 10, 10, 6, 12, 1, 3, true}),
     [](const auto& test) { return std::string(test.param.name); });
+
+// The ending adds up the time each level's exit was reached (the time its panel shows), not the
+// time the panel came up after it.
+TEST_F(LevelComplete, TheEndingCountsTheTimeTheExitWasReached) {
+  GameCtrl::ClearRunFinishes();
+  GameCtrl& level = *GameCtrl::instance;
+  Frames(90);
+  level.LevelComplete();
+  const double reached = level.CompletedSeconds();
+  Frames(30);
+  ASSERT_EQ(GameCtrl::RunFinishes().count(4), 1u);
+  EXPECT_GT(level.LevelSeconds(), reached + 0.4);
+  EXPECT_EQ(GameCtrl::RunFinishes().at(4).seconds, reached);
+  EXPECT_EQ(panel->txtTime->Shown(), "Time " + FormatRunTime(std::llround(reached * 1000)));
+  GameCtrl::ClearRunFinishes();
+}
 
 TEST_F(LevelComplete, ScoreBelowTheNextLevelsKeepsItShutAndTestModeKeepsTheEditorScore) {
   panel->ScoreForThreeStars = 3;

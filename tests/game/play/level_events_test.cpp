@@ -48,7 +48,9 @@ class LevelPlayTest : public testing::LevelTest {
 
 TEST_F(LevelPlayTest, DeathWithThreeLivesSavesTwoAndReloadsWithSevenEmptyHearts) {
   ASSERT_EQ(gc->data->lives, 3);
+  const int rumbles = input->RumblesAsked();
   gc->PlayerDiedAnimation(player);
+  EXPECT_EQ(input->RumblesAsked(), rumbles + 1) << "the death is felt on a controller";
   EXPECT_FALSE(pc->IsEnabled());
   EXPECT_FALSE(engine->Find("Main Camera")->GetComponent<CameraCtrl>()->IsEnabled());
   EXPECT_FALSE(player->transform()->Find("Feet")->gameObject()->activeSelf());

@@ -84,18 +84,8 @@ class PlayerTest : public testing::LevelTest {
     return r;
   }
 
-  // The template's feel with the run ramp, heavier fall and hang as tuned in play (the template
-  // keeps them neutral until the level replays are recorded with them).
-  Feel Weighted() const {
-    Feel f = shipped;
-    f.accel = f.brake = 0.1f;
-    f.fall = 1.7f;
-    f.apex = 0.5f;
-    f.apexSpeed = 1.5f;
-    f.maxFall = 18;
-    f.cut = 0.2f;  // the heavier rise after a release does the rest
-    return f;
-  }
+  // The feel the template ships: the run ramp, the heavier fall and the hang as tuned in play.
+  Feel Weighted() const { return shipped; }
 
   PlayerCtrl* pc = nullptr;
   Rigidbody2D* rb = nullptr;
@@ -293,6 +283,16 @@ TEST_F(PlayerTest, TheTemplateTurnsTheFeelOn) {
   EXPECT_LT(shipped.cut, 1);
   EXPECT_TRUE(shipped.early);
   EXPECT_TRUE(shipped.air);
+  // The weight: a short ramp each way, a heavier fall, a lighter hang at the top, a fall cap.
+  EXPECT_GT(shipped.accel, 0);
+  EXPECT_LE(shipped.accel, 0.2f);
+  EXPECT_GT(shipped.brake, 0);
+  EXPECT_LE(shipped.brake, 0.2f);
+  EXPECT_GE(shipped.fall, 1.5f);
+  EXPECT_LE(shipped.fall, 2);
+  EXPECT_LT(shipped.apex, 1);
+  EXPECT_GT(shipped.apexSpeed, 0);
+  EXPECT_GT(shipped.maxFall, 0);
 }
 
 TEST_P(PlayerFeelTest, JumpFourFramesAfterLeavingAnEdge) {

@@ -103,39 +103,83 @@ TEST_F(FeedbackTest, LandingSquashesAndTakeOffStretchesTheSpriteNotTheCollider) 
   }
 }
 
-TEST_F(FeedbackTest, ABossHitFlashesOnTopOfItsRedAndOffKeepsJustTheRed) {
+// A hit flashes the boss white a few times, a few frames each, over whatever tint the boss gave
+// itself; off, the boss shows just that tint.
+TEST_F(FeedbackTest, ABossHitFlashesItWhiteAndOffKeepsJustItsRed) {
   Load(
       R"({"name": "Boss", "components": [{"type": "SpriteRenderer", "fields": {"sprite": "background"}}, {"type": "HitFlash"}]})");
   GameObject* boss = engine->Find("Boss");
   auto* sr = boss->GetComponent<SpriteRenderer>();
+  auto* flash = boss->GetComponent<HitFlash>();
+  Frames(1);
   for (bool on : {true, false}) {
     SCOPED_TRACE(on ? "on" : "off");
     Switch("hitFlash", on);
     sr->color = Color{1, 0, 0, 1};  // the boss's own tint on a hit
     Feedback::BossHit(boss);
-    bool faint = false, bright = false;
+    const Color kWhite{1, 1, 1, 1};
+    std::vector<bool> white{sr->fill == kWhite};
     for (int i = 0; i < 30; ++i) {
       Frames(1);
-      faint = faint || sr->color.a < 0.5f;
-      bright = bright || (sr->color.a == 1 && sr->color.g > 0);
+      EXPECT_TRUE(sr->fill.a == 0 || sr->fill == kWhite) << "white or not at all, frame " << i;
+      white.push_back(sr->fill.a > 0);
     }
-    EXPECT_EQ(faint && bright, on) << "blinks by turns";
-    const Color after = on ? Color{1, 1, 1, 1} : Color{1, 0, 0, 1};
-    EXPECT_EQ(sr->color, after) << "and ends as the boss's own colour";
+    int flashes = 0, longest = 0;
+    for (size_t i = 0, run = 0; i < white.size(); ++i) {
+      run = white[i] ? run + 1 : 0;
+      flashes += white[i] && (i == 0 || !white[i - 1]);
+      longest = std::max(longest, static_cast<int>(run));
+    }
+    if (on) {
+      EXPECT_TRUE(white[0]) << "white in the frame of the hit";
+      EXPECT_EQ(flashes, static_cast<int>(flash->blinks));
+      EXPECT_LE(longest, 6) << "a few frames each";
+    } else {
+      EXPECT_EQ(flashes, 0);
+    }
+    EXPECT_EQ(sr->fill.a, 0) << "over by the end";
+    EXPECT_EQ(sr->color, (Color{1, 0, 0, 1})) << "the boss's own tint is its own to restore";
   }
 }
 
-// Headless there are no controllers: a rumble reaches none and nothing else happens.
-TEST_F(FeedbackTest, RumbleIsHarmlessWithoutControllers) {
+// Each event asks the input layer for its own rumble, stronger and longer the more it matters,
+// and nothing with the switch off. Headless there are no controllers: no one takes it, harmlessly.
+TEST_F(FeedbackTest, EventsAskForTheirRumbleOnlyWithTheSwitchOn) {
   EXPECT_EQ(input->ControllerCount(), 0);
-  EXPECT_EQ(input->Rumble(1, 1, 100), 0);
-  for (bool on : {true, false}) {
-    Switch("rumble", on);
-    Feedback::Stomp();
-    Feedback::BossHit(nullptr);
-    Feedback::PlayerDied();
+  GameObject* boss = engine->CreateObject("Boss");
+  struct Event {
+    const char* name;
+    void (*fire)(GameObject*);
+  };
+  const Event events[] = {{"stomp", [](GameObject*) { Feedback::Stomp(); }},
+                          {"boss hit", [](GameObject* b) { Feedback::BossHit(b); }},
+                          {"death", [](GameObject*) { Feedback::PlayerDied(); }}};
+  std::vector<InputSystem::RumbleAsk> asked;
+  for (const Event& e : events) {
+    SCOPED_TRACE(e.name);
+    Switch("rumble", false);
+    const int before = input->RumblesAsked();
+    e.fire(boss);
+    EXPECT_EQ(input->RumblesAsked(), before) << "off: not asked";
+    Switch("rumble", true);
+    e.fire(boss);
+    ASSERT_EQ(input->RumblesAsked(), before + 1) << "on: asked once";
+    const InputSystem::RumbleAsk r = input->LastRumble();
+    EXPECT_GT(r.low, 0);
+    EXPECT_LE(r.low, 1);
+    EXPECT_GT(r.high, 0);
+    EXPECT_LE(r.high, r.low) << "the heavy motor leads";
+    EXPECT_GE(r.milliseconds, 50) << "long enough to feel";
+    EXPECT_LE(r.milliseconds, 300) << "a bump, not a buzz";
+    asked.push_back(r);
     Frames(1);
   }
+  // A stomp is the lightest and shortest, the player's death the heaviest and longest.
+  for (size_t i = 1; i < asked.size(); ++i) {
+    EXPECT_GT(asked[i].low, asked[i - 1].low) << events[i].name;
+    EXPECT_GT(asked[i].milliseconds, asked[i - 1].milliseconds) << events[i].name;
+  }
+  EXPECT_EQ(input->Rumble(1, 1, 100), 0) << "no controller took it";
 }
 
 }  // namespace

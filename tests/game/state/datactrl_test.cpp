@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "game/GameFixture.h"
+#include "game/state/BestTimes.h"
 
 namespace td {
 namespace {
@@ -411,6 +412,30 @@ TEST_F(SaveStoreTest, AFailedSaveIsToldOnScreenAndTriedAgainAtTheNextSaveAndAtQu
   Frames(1);
   EXPECT_EQ(BinaryFormatter::Deserialize(ReadBytes(SavePath())).score, 420);
   EXPECT_EQ(DataCtrl::LastSaveFault(), "");
+}
+
+// A damaged times file is told on screen as the save's troubles are, and the save is left alone.
+TEST_F(SaveStoreTest, ADamagedTimesFileIsToldOnScreen) {
+  const std::string times = (root / "data" / "best.json").string();
+  DataCtrl* store = LoadStore();
+  Frames(1);
+  GameObject* line = engine->Find("Store/SaveNotice/Message");
+  EXPECT_FALSE(line && line->activeInHierarchy()) << "nothing to tell yet";
+  const auto save = ReadBytes(SavePath());
+  std::ofstream(times, std::ios::binary) << R"({"version": 1, "levels": {"Level1": {"ms": -5}}})";
+  BestTimes(times).Load();
+  line = engine->Find("Store/SaveNotice/Message");
+  ASSERT_TRUE(line && line->activeInHierarchy());
+  EXPECT_EQ(line->GetComponent<Text>()->text, "The best times could not be read and start again; your progress is safe.");
+  EXPECT_TRUE(std::filesystem::exists(times + ".damaged"));
+  EXPECT_EQ(ReadBytes(SavePath()), save);
+  // A sound file says nothing.
+  Frames(60 * 6 + 2);
+  ASSERT_FALSE(line->activeInHierarchy());
+  BestTimes(times).Load();
+  EXPECT_FALSE(line->activeInHierarchy());
+  engine->Destroy(store->gameObject());
+  Frames(1);
 }
 
 // A copy that does not own the data folder says so on screen and leaves the file alone.
