@@ -155,6 +155,7 @@ class Importer {
   void ReadShapes(const Json& group, Tile& tile, const std::string& where) const;
   const Tile* Lookup(uint32_t gid, const Tileset** from = nullptr) const;
   const Tile& TileWithFrame(uint32_t raw, const std::string& where) const;
+  bool CopiesItsTile(const Prop& p, uint32_t raw, const std::string& where) const;
 
   // Tile layers (TiledTileLayers.cpp).
   std::vector<uint32_t> TileData(const Json& l, size_t n, const std::string& where) const;

@@ -441,13 +441,26 @@ std::optional<Json> Importer::DrawnSize(const Item& it, const std::string& cls, 
   return Json::array({w, h});
 }
 
+// Tiled's "resolve types and properties" writes a tile's own properties onto each tile object
+// placed from it; a copy that says what the tile says is no setting of the object's. One that
+// differs would be a setting the game cannot honour, so it stays refused.
+bool Importer::CopiesItsTile(const Prop& p, uint32_t raw, const std::string& where) const {
+  const Tile& tile = TileWithFrame(raw, where);
+  if (p.name == "frame") return p.value.is_string() && p.value.get<std::string>() == tile.frame;
+  if (p.name == "tag") return p.value.is_string() && p.value.get<std::string>() == tile.tag;
+  if (p.name == "solid") return p.value.is_boolean() && p.value.get<bool>() == tile.solid;
+  if (p.name == "oneWay") return p.value.is_boolean() && p.value.get<bool>() == tile.oneWay;
+  return false;
+}
+
 // An object without a class: an outline is ground, a "trigger" rectangle a trigger volume, a
 // tile a sprite, anything else an empty positioned object.
 void Importer::PlainObject(const Json& o, const Item& it, const ObjectShape& s, const ObjectProps& props,
                            const std::string& where, Json& entry) const {
-  if (!props.rest.empty())
-    Fail(where + ": property '" + props.rest[0].name +
-         "' means nothing on an object without a class (give it a class to place a template)");
+  for (const Prop& p : props.rest) {
+    if (s.isTile && CopiesItsTile(p, Gid(o, where), where)) continue;
+    Fail(where + ": property '" + p.name + "' means nothing on an object without a class (give it a class to place a template)");
+  }
   Json comps = Json::array();
   if (o.contains("polygon") || o.contains("polyline")) {
     comps.push_back({{"type", "Rigidbody2D"}, {"fields", {{"bodyType", "Static"}}}});

@@ -671,6 +671,9 @@ TEST_F(TiledMapTest, BrokenMapsAreRefusedNamingMapObjectAndProperty) {
       {"unknown tag",
        one({{"class", "Hero"}, {"properties", Json::array({Prop("tag", "string", "Hreo")})}}),
        {"object 12", "property 'tag'", "'Hreo'"}},
+      {"tile object whose copy of its tile's property differs",
+       one({{"gid", 1}, {"width", 32}, {"height", 32}, {"properties", Json::array({Prop("frame", "string", "crate")})}}),
+       {"object 12 ('coin')", "property 'frame'", "without a class"}},
       {"trigger on a point",
        one({{"properties", Json::array({Prop("trigger", "bool", true)})}}),
        {"object 12", "property 'trigger'"}},
@@ -694,6 +697,18 @@ TEST_F(TiledMapTest, BrokenMapsAreRefusedNamingMapObjectAndProperty) {
     for (const char* m : c.mentions) EXPECT_NE(err.find(m), std::string::npos) << c.name << ": '" << m << "' not in: " << err;
     EXPECT_EQ(engine->ObjectCount(), 0u) << c.name << ": a refused map leaves nothing behind";
   }
+}
+
+// Tiled's "resolve types and properties" copies a tile's own properties onto each tile object
+// placed from it: the copies say nothing new and the object loads as it did without them.
+TEST_F(TiledMapTest, TileObjectsCarryingTheirTilesOwnPropertiesLoadAsPlainTiles) {
+  const Json copies = Json::array({Prop("frame", "string", "ground"), Prop("solid", "bool", true), Prop("tag", "string", "Ground")});
+  auto roots = Load(Map(Json::array({Objects(Json::array({{{"id", 3}, {"name", "Hill"}, {"gid", 1}, {"x", 0}, {"y", 160},
+                                                           {"width", 32}, {"height", 32}, {"properties", copies}}}))})));
+  GameObject* hill = Root(roots, "Hill");
+  ASSERT_NE(hill, nullptr);
+  ASSERT_NE(hill->GetComponent<SpriteRenderer>(), nullptr);
+  EXPECT_EQ(hill->GetComponent<SpriteRenderer>()->sprite, "ground");
 }
 
 TEST_F(TiledMapTest, UncompressedBase64DataReadsLikeCsv) {
