@@ -204,7 +204,7 @@ std::vector<Painter::Band> Painter::FindBands(const SDL_Surface* s) {
       clear = clear && a == 0;
       opaque = opaque && a == 255;
     }
-    const Band::Kind kind = clear ? Band::Clear : opaque ? Band::Opaque : Band::Mixed;
+    const Band::Kind kind = clear ? Band::Clear : opaque ? Band::Solid : Band::Mixed;
     if (!bands.empty() && bands.back().kind == kind)
       bands.back().y1 = y + 1;
     else
@@ -231,7 +231,7 @@ void Painter::CopyBanded(SDL_Texture* t, const std::vector<Band>& bands, const S
     if (b.kind != Band::Clear) {
       const SDL_Rect from{src.x, y, src.w, y1 - y};
       const SDL_Rect to{dst.x, dst.y + (y - src.y), src.w, y1 - y};
-      SDL_SetTextureBlendMode(t, plain && b.kind == Band::Opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+      SDL_SetTextureBlendMode(t, plain && b.kind == Band::Solid ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
       SDL_RenderCopy(renderer_, t, &from, &to);
     }
     y = y1;

@@ -58,7 +58,7 @@ class Painter {
   // without blending.
   struct Band {
     int y0, y1;
-    enum Kind { Clear, Opaque, Mixed } kind;
+    enum Kind { Clear, Solid, Mixed } kind;  // Solid: every pixel opaque
   };
   static std::vector<Band> FindBands(const SDL_Surface* rgba32);
   // A texture of the picture, on the software renderer in the format it draws in, so copies
