@@ -92,7 +92,10 @@ class Fields {
                                [member, name](void* o, const Json& j, LoadContext& ctx) {
                                  V& slot = static_cast<Owner*>(o)->*member;
                                  FieldTraits<V>::Read(slot, j, ctx);
-                                 if constexpr (requires { slot.SetLabel(name); }) slot.SetLabel(name);
+                                 if constexpr (requires { slot.SetLabel(name); })
+                                   slot.SetLabel(name);
+                                 else
+                                   (void)name;  // only a labelled field takes its name
                                },
                                [member](const void* o) { return FieldTraits<V>::Write(static_cast<const Owner*>(o)->*member); },
                                {},
