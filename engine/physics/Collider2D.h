@@ -17,7 +17,7 @@ struct ColliderRecord;
 // body; with none above it, it is static: a fixture of the world's shared static body, and of a
 // static body of its own once it has moved. Disabling it, or deactivating its object, takes it
 // out of the world at the next step; enabling puts it back.
-class Collider2D : public Component {
+class Collider2D : public Component, private SettingOwner {
   TD_COMPONENT(Collider2D)
   Watched<Vec2> offset;  // in the object's local space
   Watched<bool> isTrigger = false;
@@ -51,7 +51,12 @@ class Collider2D : public Component {
 
  protected:
   enum class Kind : unsigned char { Box, Circle, Edge };
-  explicit Collider2D(Kind kind) : kind_(kind) {}
+  explicit Collider2D(Kind kind);
+  // A setting of this kind of collider, heard like the common ones.
+  template <class T>
+  void Own(Watched<T>& setting) {
+    setting.Own(this);
+  }
 
   template <class T>
   static void DescribeCommon(Fields<T>& f) {
@@ -65,6 +70,7 @@ class Collider2D : public Component {
  private:
   friend class PhysicsSystem;
   void Join();
+  void SettingChanged() override;
   const Kind kind_;
   PhysicsSystem* system_ = nullptr;
   ColliderRecord* sim_ = nullptr;  // the system's bookkeeping of this collider, while joined
@@ -81,7 +87,7 @@ class Collider2D : public Component {
 class BoxCollider2D : public Collider2D {
   TD_COMPONENT(BoxCollider2D)
   Watched<Vec2> size = Vec2{1, 1};
-  BoxCollider2D() : Collider2D(Kind::Box) {}
+  BoxCollider2D() : Collider2D(Kind::Box) { Own(size); }
   static void Describe(Fields<BoxCollider2D>& f) {
     DescribeCommon(f);
     f.field("size", &BoxCollider2D::size).range(0, 1e4);
@@ -93,7 +99,7 @@ class BoxCollider2D : public Collider2D {
 class CircleCollider2D : public Collider2D {
   TD_COMPONENT(CircleCollider2D)
   Watched<float> radius = 0.5f;
-  CircleCollider2D() : Collider2D(Kind::Circle) {}
+  CircleCollider2D() : Collider2D(Kind::Circle) { Own(radius); }
   static void Describe(Fields<CircleCollider2D>& f) {
     DescribeCommon(f);
     f.field("radius", &CircleCollider2D::radius).range(0, 1e4);
@@ -108,7 +114,10 @@ class EdgeCollider2D : public Collider2D {
   TD_COMPONENT(EdgeCollider2D)
   Watched<std::vector<Vec2>> points = std::vector<Vec2>{{-0.5f, 0}, {0.5f, 0}};
   Watched<bool> loop = false;
-  EdgeCollider2D() : Collider2D(Kind::Edge) {}
+  EdgeCollider2D() : Collider2D(Kind::Edge) {
+    Own(points);
+    Own(loop);
+  }
   static void Describe(Fields<EdgeCollider2D>& f) {
     DescribeCommon(f);
     f.field("points", &EdgeCollider2D::points).field("loop", &EdgeCollider2D::loop);

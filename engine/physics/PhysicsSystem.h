@@ -84,8 +84,12 @@ class PhysicsSystem : public EngineSystem {
   void GiveOwnBody(Rigidbody2D* rb);
   // A resting body was given a force or a move: the next step looks at it.
   void Rouse(Rigidbody2D* rb);
-  // A collider or body was enabled or disabled: the next step looks at everything.
-  void NoteChange();
+  // A setting of a body or collider was written, or it was enabled or disabled: the next step
+  // looks at it, resting or not.
+  void NoteChange(Rigidbody2D* rb);
+  void NoteChange(Collider2D* c);
+  // Its object's layer was written: the next step looks at every collider on the object.
+  void NoteLayerChange(GameObject* go);
 
  private:
   struct Impl;

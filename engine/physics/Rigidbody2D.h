@@ -30,7 +30,7 @@ struct EnumNames<RigidbodySleepMode2D> {
 
 // A Box2D body that follows its object's transform. The public fields are read from scenes and
 // may be changed by code at any time; changes reach the body at the next physics step.
-class Rigidbody2D : public Component {
+class Rigidbody2D : public Component, private SettingOwner {
   TD_COMPONENT(Rigidbody2D)
   Watched<RigidbodyType2D> bodyType = RigidbodyType2D::Dynamic;
   Watched<float> mass = 1.0f;  // kilograms, spread over the solid colliders of the body
@@ -47,6 +47,7 @@ class Rigidbody2D : public Component {
         .field("sleepMode", &Rigidbody2D::sleepMode);
   }
 
+  Rigidbody2D();
   ~Rigidbody2D() override;
 
   // Kinematic on, or off (dynamic); the body switches at the next step.
@@ -82,6 +83,7 @@ class Rigidbody2D : public Component {
   void Join();
   // False when a resting body can stay at rest for this change; otherwise it has its body again.
   bool LeaveRest(bool nonZero);
+  void SettingChanged() override;
 
   PhysicsSystem* system_ = nullptr;
   BodyRecord* sim_ = nullptr;  // the system's bookkeeping of this body, while joined
