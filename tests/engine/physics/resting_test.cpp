@@ -332,6 +332,30 @@ TEST_F(PhysicsResting, APartOfTheHierarchyMovedElsewhereKeepsTheRestWatched) {
   EXPECT_EQ(LogOf(runner)->Take(), Events{});
 }
 
+// An object's layer is heard by one of its colliders for all of them: a write reaches a resting
+// collider beside it even when the one that hears it is disabled.
+TEST_F(PhysicsResting, ALayerWrittenReachesEveryColliderOnTheObject) {
+  physics->SetLayerCollision(11, 0, false);
+  for (const bool written : {false, true}) {
+    SCOPED_TRACE(written ? "layer written" : "layer kept");
+    GameObject* zone = Box("zone", {5, 1}, {0.6f, 0.6f}, kNoBody, true);
+    auto* circle = zone->AddComponent<CircleCollider2D>();
+    circle->isTrigger = true;
+    circle->radius = 0.3f;
+    zone->GetComponent<BoxCollider2D>()->SetEnabled(false);
+    GameObject* runner = Runner({0, 1}, {0, 0});
+    Frames(5);
+    if (written) zone->layer = 11;
+    Frames(1);
+    Rb(runner)->SetVelocity({8, 0});
+    Frames(60);
+    EXPECT_EQ(LogOf(runner)->Take().empty(), written);
+    engine->Destroy(runner);
+    engine->Destroy(zone);
+    Frames(1);
+  }
+}
+
 // A body added to an object whose collider has rested on the shared static body takes the
 // collider (and a collider below it) at the next step: it falls with them.
 TEST_F(PhysicsResting, ABodyAddedOverRestingCollidersTakesThem) {
