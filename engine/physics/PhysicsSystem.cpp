@@ -55,6 +55,10 @@ namespace {
 // Calls `sync` on the active ones and the marked ones in roster order, each once.
 template <class Component, class Record, class RecordOf, class Sync>
 void SyncInOrder(const std::vector<Component*>& active, std::vector<Record*> marked, RecordOf recordOf, Sync sync) {
+  if (marked.empty()) {
+    for (Component* c : active) sync(c);
+    return;
+  }
   for (Record* r : marked) r->marked = false;
   std::sort(marked.begin(), marked.end(), [](const Record* x, const Record* y) { return x->index < y->index; });
   auto next = marked.begin();
@@ -363,17 +367,10 @@ void PhysicsSystem::NoteLayerChange(GameObject* go) {
     if (auto* c = dynamic_cast<Collider2D*>(comp.get()); c && c->sim_) impl_->Mark(*c->sim_);
 }
 
-// The object's layer goes to another of its colliders, or to none.
-void PhysicsSystem::Impl::LayerOwnerLeaves(Collider2D* c, bool objectWhole) {
-  Watched<int>& layer = c->gameObject()->layer;
-  if (layer.owner() != c) return;
-  layer.Own(nullptr);
-  if (!objectWhole) return;
-  for (const auto& comp : c->gameObject()->components())
-    if (auto* o = dynamic_cast<Collider2D*>(comp.get()); o && o != c && o->system_ == &sys) {
-      layer.Own(o);
-      return;
-    }
+// A collider leaves only with its object, so no other one on it is left to hear the layer (one
+// added later takes it when it joins).
+void PhysicsSystem::Impl::LayerOwnerLeaves(Collider2D* c) {
+  if (Watched<int>& layer = c->gameObject()->layer; layer.owner() == c) layer.Own(nullptr);
 }
 
 void PhysicsSystem::Impl::Unmark(ColliderRecord& r) {
@@ -392,7 +389,7 @@ void PhysicsSystem::Leave(Collider2D* c, bool deliverExits) {
   m.transformsGone = !deliverExits;  // from the destructor
   m.needsCompact = true;
   m.Unmark(*c->sim_);
-  m.LayerOwnerLeaves(c, deliverExits);
+  m.LayerOwnerLeaves(c);
   std::vector<ContactEvent> ended;
   m.TakeCarried(c, ended);
   if (c->sim_->fixture) {

@@ -175,8 +175,8 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
   void MarkListened(const Transform& t);
   void Unmark(BodyRecord& r);
   void Unmark(ColliderRecord& r);
-  // A leaving collider that heard its object's layer hands it on (only when the object stays).
-  void LayerOwnerLeaves(Collider2D* c, bool objectWhole);
+  // A leaving collider that heard its object's layer lets it go.
+  void LayerOwnerLeaves(Collider2D* c);
   bool membershipDirty = true;
   bool transformsGone = false;  // in a component's destructor its object's transform may be gone
   // What does not rest, in joining order: all a quiet step checks, and the bodies (those with a
