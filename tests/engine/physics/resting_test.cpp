@@ -332,6 +332,20 @@ TEST_F(PhysicsResting, APartOfTheHierarchyMovedElsewhereKeepsTheRestWatched) {
   EXPECT_EQ(LogOf(runner)->Take(), Events{});
 }
 
+// A body the physics itself moves (pulled after its step) carries what rests below it: the
+// resting body follows its transform at the next step, as it would after a move by code.
+TEST_F(PhysicsResting, ARestingBodyUnderABodyThePhysicsMovesFollowsIt) {
+  GameObject* lift = Box("lift", {0, 0}, {1, 0.2f}, RigidbodyType2D::Kinematic);
+  GameObject* coin = Coin({0, 1});
+  coin->transform()->SetParent(lift->transform());
+  Frames(40);
+  ASSERT_TRUE(Resting(coin));
+  Rb(lift)->SetVelocity({0, 2});
+  Frames(30);
+  ASSERT_GT(coin->transform()->position().y, 1.5f);
+  EXPECT_NEAR(Rb(coin)->position().y, coin->transform()->position().y, 0.05f);
+}
+
 // An object's layer is heard by one of its colliders for all of them: a write reaches a resting
 // collider beside it even when the one that hears it is disabled.
 TEST_F(PhysicsResting, ALayerWrittenReachesEveryColliderOnTheObject) {
