@@ -184,12 +184,12 @@ PhysicsSystem::Impl::Placement PhysicsSystem::Impl::PlaceOf(Collider2D* c, Rigid
   return {r.ownBody, c->transform()};
 }
 
-bool PhysicsSystem::Impl::UpToDate(const Collider2D* c) const {
+bool PhysicsSystem::Impl::UpToDate(const Collider2D* c, bool marked) const {
   const ColliderRecord& r = *c->sim_;
   if (!r.fixture || r.lookAgain || c->life().destroyed || !c->IsActiveAndEnabled()) return false;
   const unsigned long long st = c->transform()->changeStamp();
-  return st == r.hostStamp && r.wantedHost == r.host && (!r.ownBody || st == r.ownStamp) && LayerOf(c->gameObject()) == r.layer &&
-         InputsAsBuilt(c);
+  return st == r.hostStamp && r.wantedHost == r.host && (!r.ownBody || st == r.ownStamp) &&
+         (!marked || (LayerOf(c->gameObject()) == r.layer && InputsAsBuilt(c)));
 }
 
 void PhysicsSystem::Impl::SyncCollider(Collider2D* c) {

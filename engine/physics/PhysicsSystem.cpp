@@ -52,11 +52,12 @@ void PhysicsSystem::Impl::Step(float dt) {
 
 namespace {
 
-// Calls `sync` on the active ones and the marked ones in roster order, each once.
+// Calls `sync` on the active ones and the marked ones in roster order, each once, telling it
+// which were marked.
 template <class Component, class Record, class RecordOf, class Sync>
 void SyncInOrder(const std::vector<Component*>& active, std::vector<Record*> marked, RecordOf recordOf, Sync sync) {
   if (marked.empty()) {
-    for (Component* c : active) sync(c);
+    for (Component* c : active) sync(c, false);
     return;
   }
   for (Record* r : marked) r->marked = false;
@@ -65,10 +66,11 @@ void SyncInOrder(const std::vector<Component*>& active, std::vector<Record*> mar
   for (Component* c : active) {
     const Record* own = recordOf(c);
     for (; next != marked.end() && (*next)->index <= own->index; ++next)
-      if (*next != own) sync(Record::Of(**next));
-    sync(c);
+      if (*next != own) sync(Record::Of(**next), true);
+    const bool wasMarked = next != marked.begin() && *(next - 1) == own;
+    sync(c, wasMarked);
   }
-  for (; next != marked.end(); ++next) sync(Record::Of(**next));
+  for (; next != marked.end(); ++next) sync(Record::Of(**next), true);
 }
 
 }  // namespace
@@ -77,11 +79,11 @@ void SyncInOrder(const std::vector<Component*>& active, std::vector<Record*> mar
 // rests is checked only when marked.
 void PhysicsSystem::Impl::SyncChanges() {
   RefreshMembership();
-  auto syncBody = [this](Rigidbody2D* rb) {
+  auto syncBody = [this](Rigidbody2D* rb, bool) {
     if (!rb->sim_->OnShared() || !StillResting(rb)) SyncBody(rb);
   };
-  auto syncCollider = [this](Collider2D* c) {
-    if (!UpToDate(c)) SyncCollider(c);
+  auto syncCollider = [this](Collider2D* c, bool marked) {
+    if (!UpToDate(c, marked)) SyncCollider(c);
   };
   if (std::exchange(hostsUnknown, false)) {
     for (const auto& r : colliders) r->lookAgain = true;
@@ -90,8 +92,8 @@ void PhysicsSystem::Impl::SyncChanges() {
   if (std::exchange(syncAll, false)) {
     for (BodyRecord* r : std::exchange(markedBodies, {})) r->marked = false;
     for (ColliderRecord* r : std::exchange(markedColliders, {})) r->marked = false;
-    for (const auto& r : bodies) syncBody(r->rb);
-    for (const auto& r : colliders) syncCollider(r->c);
+    for (const auto& r : bodies) syncBody(r->rb, true);
+    for (const auto& r : colliders) syncCollider(r->c, true);
   } else {
     SyncInOrder(activeBodies, std::exchange(markedBodies, {}), [](const Rigidbody2D* rb) { return rb->sim_; }, syncBody);
     SyncInOrder(activeColliders, std::exchange(markedColliders, {}), [](const Collider2D* c) { return c->sim_; }, syncCollider);

@@ -222,8 +222,9 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
   Placement PlaceOf(Collider2D* c, Rigidbody2D* host);
   // The collider's shape in the space of the body that carries it (null `hostTr`: world space).
   static BuiltShape Build(const Collider2D* c, const Transform* hostTr);
-  // Nothing SyncCollider would act on has changed: the common case, cheap to check.
-  bool UpToDate(const Collider2D* c) const;
+  // Nothing SyncCollider would act on has changed: the common case, cheap to check. Its settings
+  // and its object's layer can have changed only if it was marked.
+  bool UpToDate(const Collider2D* c, bool marked) const;
   void SyncCollider(Collider2D* c);
   static bool InputsAsBuilt(const Collider2D* c);
   // The mass is spread evenly over the solid fixtures; sensors weigh nothing.
