@@ -17,7 +17,7 @@ struct ColliderRecord;
 // body; with none above it, it is static: a fixture of the world's shared static body, and of a
 // static body of its own once it has moved. Disabling it, or deactivating its object, takes it
 // out of the world at the next step; enabling puts it back.
-class Collider2D : public Component, private SettingOwner {
+class Collider2D : public Component {
   TD_COMPONENT(Collider2D)
   Watched<Vec2> offset;  // in the object's local space
   Watched<bool> isTrigger = false;
@@ -55,7 +55,7 @@ class Collider2D : public Component, private SettingOwner {
   // A setting of this kind of collider, heard like the common ones.
   template <class T>
   void Own(Watched<T>& setting) {
-    setting.Own(this);
+    setting.Own(&heard_);
   }
 
   template <class T>
@@ -70,7 +70,13 @@ class Collider2D : public Component, private SettingOwner {
  private:
   friend class PhysicsSystem;
   void Join();
-  void SettingChanged() override;
+  // Hears its settings written (a member, not a base: a second base slows every dynamic_cast
+  // that looks for a component).
+  struct Heard final : SettingOwner {
+    explicit Heard(Collider2D* o) : of(o) {}
+    void SettingChanged() override;
+    Collider2D* of;
+  } heard_{this};
   const Kind kind_;
   PhysicsSystem* system_ = nullptr;
   ColliderRecord* sim_ = nullptr;  // the system's bookkeeping of this collider, while joined

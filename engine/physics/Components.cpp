@@ -12,15 +12,15 @@ const std::string& Collision2D::tag() const {
 // ---- Rigidbody2D --------------------------------------------------------------------------------
 
 Rigidbody2D::Rigidbody2D() {
-  bodyType.Own(this);
-  mass.Own(this);
-  gravityScale.Own(this);
-  fixedRotation.Own(this);
-  linearDrag.Own(this);
+  bodyType.Own(&heard_);
+  mass.Own(&heard_);
+  gravityScale.Own(&heard_);
+  fixedRotation.Own(&heard_);
+  linearDrag.Own(&heard_);
 }
 
-void Rigidbody2D::SettingChanged() {
-  if (system_) system_->NoteChange(this);
+void Rigidbody2D::Heard::SettingChanged() {
+  if (of->system_) of->system_->NoteChange(of);
 }
 
 Rigidbody2D::~Rigidbody2D() {
@@ -113,8 +113,8 @@ Collider2D::Collider2D(Kind kind) : kind_(kind) {
   Own(oneWay);
 }
 
-void Collider2D::SettingChanged() {
-  if (system_) system_->NoteChange(this);
+void Collider2D::Heard::SettingChanged() {
+  if (of->system_) of->system_->NoteChange(of);
 }
 
 Collider2D::~Collider2D() {

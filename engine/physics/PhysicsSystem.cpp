@@ -248,7 +248,7 @@ PhysicsSystem::~PhysicsSystem() {
     }
   for (const auto& r : impl_->colliders)
     if (r) {
-      if (Watched<int>& layer = r->c->gameObject()->layer; layer.owner() == r->c) layer.Own(nullptr);
+      if (Watched<int>& layer = r->c->gameObject()->layer; layer.owner() == &r->c->heard_) layer.Own(nullptr);
       r->c->system_ = nullptr;
       r->c->sim_ = nullptr;
     }
@@ -354,14 +354,14 @@ void PhysicsSystem::Join(Collider2D* c) {
   r->index = impl_->colliders.size() - 1;
   c->sim_ = r.get();
   // One collider on the object hears its layer for all of them.
-  if (Watched<int>& layer = c->gameObject()->layer; !layer.owner()) layer.Own(c);
+  if (Watched<int>& layer = c->gameObject()->layer; !layer.owner()) layer.Own(&c->heard_);
 }
 
 void PhysicsSystem::NoteChange(Rigidbody2D* rb) { impl_->Mark(*rb->sim_); }
 
 void PhysicsSystem::NoteChange(Collider2D* c) {
   impl_->Mark(*c->sim_);
-  if (c->gameObject()->layer.owner() == c) NoteLayerChange(c->gameObject());
+  if (c->gameObject()->layer.owner() == &c->heard_) NoteLayerChange(c->gameObject());
 }
 
 void PhysicsSystem::NoteLayerChange(GameObject* go) {
@@ -372,7 +372,7 @@ void PhysicsSystem::NoteLayerChange(GameObject* go) {
 // A collider leaves only with its object, so no other one on it is left to hear the layer (one
 // added later takes it when it joins).
 void PhysicsSystem::Impl::LayerOwnerLeaves(Collider2D* c) {
-  if (Watched<int>& layer = c->gameObject()->layer; layer.owner() == c) layer.Own(nullptr);
+  if (Watched<int>& layer = c->gameObject()->layer; layer.owner() == &c->heard_) layer.Own(nullptr);
 }
 
 void PhysicsSystem::Impl::Unmark(ColliderRecord& r) {

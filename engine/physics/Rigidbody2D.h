@@ -30,7 +30,7 @@ struct EnumNames<RigidbodySleepMode2D> {
 
 // A Box2D body that follows its object's transform. The public fields are read from scenes and
 // may be changed by code at any time; changes reach the body at the next physics step.
-class Rigidbody2D : public Component, private SettingOwner {
+class Rigidbody2D : public Component {
   TD_COMPONENT(Rigidbody2D)
   Watched<RigidbodyType2D> bodyType = RigidbodyType2D::Dynamic;
   Watched<float> mass = 1.0f;  // kilograms, spread over the solid colliders of the body
@@ -83,7 +83,13 @@ class Rigidbody2D : public Component, private SettingOwner {
   void Join();
   // False when a resting body can stay at rest for this change; otherwise it has its body again.
   bool LeaveRest(bool nonZero);
-  void SettingChanged() override;
+  // Hears its settings written (a member, not a base: a second base slows every dynamic_cast
+  // that looks for a component).
+  struct Heard final : SettingOwner {
+    explicit Heard(Rigidbody2D* o) : of(o) {}
+    void SettingChanged() override;
+    Rigidbody2D* of;
+  } heard_{this};
 
   PhysicsSystem* system_ = nullptr;
   BodyRecord* sim_ = nullptr;  // the system's bookkeeping of this body, while joined
