@@ -114,7 +114,7 @@ Collider2D::Collider2D(Kind kind) : kind_(kind) {
 }
 
 void Collider2D::Heard::SettingChanged() {
-  if (of->system_) of->system_->NoteChange(of);
+  if (of->system_) of->system_->NoteSettingChange(of);
 }
 
 Collider2D::~Collider2D() {

@@ -359,14 +359,13 @@ void PhysicsSystem::Join(Collider2D* c) {
 
 void PhysicsSystem::NoteChange(Rigidbody2D* rb) { impl_->Mark(*rb->sim_); }
 
-void PhysicsSystem::NoteChange(Collider2D* c) {
-  impl_->Mark(*c->sim_);
-  if (c->gameObject()->layer.owner() == &c->heard_) NoteLayerChange(c->gameObject());
-}
+void PhysicsSystem::NoteChange(Collider2D* c) { impl_->Mark(*c->sim_); }
 
-void PhysicsSystem::NoteLayerChange(GameObject* go) {
-  for (const auto& comp : go->components())
-    if (auto* c = dynamic_cast<Collider2D*>(comp.get()); c && c->sim_) impl_->Mark(*c->sim_);
+void PhysicsSystem::NoteSettingChange(Collider2D* c) {
+  impl_->Mark(*c->sim_);
+  if (c->gameObject()->layer.owner() != &c->heard_) return;
+  for (const auto& comp : c->gameObject()->components())
+    if (auto* o = dynamic_cast<Collider2D*>(comp.get()); o && o->sim_) impl_->Mark(*o->sim_);
 }
 
 // A collider leaves only with its object, so no other one on it is left to hear the layer (one

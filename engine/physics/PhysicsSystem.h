@@ -88,8 +88,9 @@ class PhysicsSystem : public EngineSystem {
   // looks at it, resting or not.
   void NoteChange(Rigidbody2D* rb);
   void NoteChange(Collider2D* c);
-  // Its object's layer was written: the next step looks at every collider on the object.
-  void NoteLayerChange(GameObject* go);
+  // A setting of the collider written, or its object's layer when this collider hears it: then
+  // the next step looks at every collider on the object.
+  void NoteSettingChange(Collider2D* c);
 
  private:
   struct Impl;
