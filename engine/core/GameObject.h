@@ -18,7 +18,7 @@ class GameObject final : public Object {
 
   std::string name;
   std::string tag = "Untagged";
-  Watched<int> layer = 0;  // physics layer; a write is seen by the physics step
+  Watched<int> layer = 0;  // physics layer; a write is told to a collider on the object
 
   Transform* transform() const { return transform_; }
   Engine* engine() const { return engine_; }

@@ -43,6 +43,8 @@ class Transform final : public Component {
   void Listen(int n) {
     for (Transform* t = this; t; t = t->parent_) t->listeners_ += n;
   }
+  // How many listen at or below this transform.
+  int listeners() const { return listeners_; }
 
   // Bumped on every change of this transform or an ancestor's, so physics can tell what moved.
   unsigned long long changeStamp() const {

@@ -51,7 +51,12 @@ class Collider2D : public Component {
 
  protected:
   enum class Kind : unsigned char { Box, Circle, Edge };
-  explicit Collider2D(Kind kind) : kind_(kind) {}
+  explicit Collider2D(Kind kind);
+  // A setting of this kind of collider, heard like the common ones.
+  template <class T>
+  void Own(Watched<T>& setting) {
+    setting.Own(&heard_);
+  }
 
   template <class T>
   static void DescribeCommon(Fields<T>& f) {
@@ -65,6 +70,13 @@ class Collider2D : public Component {
  private:
   friend class PhysicsSystem;
   void Join();
+  // Hears its settings written (a member, not a base: a second base slows every dynamic_cast
+  // that looks for a component).
+  struct Heard final : SettingOwner {
+    explicit Heard(Collider2D* o) : of(o) {}
+    void SettingChanged() override;
+    Collider2D* of;
+  } heard_{this};
   const Kind kind_;
   PhysicsSystem* system_ = nullptr;
   ColliderRecord* sim_ = nullptr;  // the system's bookkeeping of this collider, while joined
@@ -81,7 +93,7 @@ class Collider2D : public Component {
 class BoxCollider2D : public Collider2D {
   TD_COMPONENT(BoxCollider2D)
   Watched<Vec2> size = Vec2{1, 1};
-  BoxCollider2D() : Collider2D(Kind::Box) {}
+  BoxCollider2D() : Collider2D(Kind::Box) { Own(size); }
   static void Describe(Fields<BoxCollider2D>& f) {
     DescribeCommon(f);
     f.field("size", &BoxCollider2D::size).range(0, 1e4);
@@ -93,7 +105,7 @@ class BoxCollider2D : public Collider2D {
 class CircleCollider2D : public Collider2D {
   TD_COMPONENT(CircleCollider2D)
   Watched<float> radius = 0.5f;
-  CircleCollider2D() : Collider2D(Kind::Circle) {}
+  CircleCollider2D() : Collider2D(Kind::Circle) { Own(radius); }
   static void Describe(Fields<CircleCollider2D>& f) {
     DescribeCommon(f);
     f.field("radius", &CircleCollider2D::radius).range(0, 1e4);
@@ -108,7 +120,10 @@ class EdgeCollider2D : public Collider2D {
   TD_COMPONENT(EdgeCollider2D)
   Watched<std::vector<Vec2>> points = std::vector<Vec2>{{-0.5f, 0}, {0.5f, 0}};
   Watched<bool> loop = false;
-  EdgeCollider2D() : Collider2D(Kind::Edge) {}
+  EdgeCollider2D() : Collider2D(Kind::Edge) {
+    Own(points);
+    Own(loop);
+  }
   static void Describe(Fields<EdgeCollider2D>& f) {
     DescribeCommon(f);
     f.field("points", &EdgeCollider2D::points).field("loop", &EdgeCollider2D::loop);

@@ -11,6 +11,18 @@ const std::string& Collision2D::tag() const {
 
 // ---- Rigidbody2D --------------------------------------------------------------------------------
 
+Rigidbody2D::Rigidbody2D() {
+  bodyType.Own(&heard_);
+  mass.Own(&heard_);
+  gravityScale.Own(&heard_);
+  fixedRotation.Own(&heard_);
+  linearDrag.Own(&heard_);
+}
+
+void Rigidbody2D::Heard::SettingChanged() {
+  if (of->system_) of->system_->NoteChange(of);
+}
+
 Rigidbody2D::~Rigidbody2D() {
   if (system_) system_->Leave(this, false);
 }
@@ -23,11 +35,11 @@ void Rigidbody2D::Join() {
 void Rigidbody2D::Awake() { Join(); }
 void Rigidbody2D::OnEnable() {
   Join();
-  if (system_) system_->NoteChange();
+  if (system_) system_->NoteChange(this);
 }
 
 void Rigidbody2D::OnDisable() {
-  if (system_) system_->NoteChange();
+  if (system_) system_->NoteChange(this);
 }
 void Rigidbody2D::OnDestroy() {
   if (system_) system_->Leave(this, true);
@@ -93,6 +105,18 @@ Vec2 Rigidbody2D::position() const {
 
 // ---- Collider2D ---------------------------------------------------------------------------------
 
+Collider2D::Collider2D(Kind kind) : kind_(kind) {
+  Own(offset);
+  Own(isTrigger);
+  Own(friction);
+  Own(bounciness);
+  Own(oneWay);
+}
+
+void Collider2D::Heard::SettingChanged() {
+  if (of->system_) of->system_->NoteSettingChange(of);
+}
+
 Collider2D::~Collider2D() {
   if (system_) system_->Leave(this, false);
 }
@@ -104,11 +128,11 @@ void Collider2D::Join() {
 
 void Collider2D::OnEnable() {
   Join();
-  if (system_) system_->NoteChange();
+  if (system_) system_->NoteChange(this);
 }
 
 void Collider2D::OnDisable() {
-  if (system_) system_->NoteChange();
+  if (system_) system_->NoteChange(this);
 }
 void Collider2D::OnDestroy() {
   if (system_) system_->Leave(this, true);

@@ -10,8 +10,10 @@ namespace td {
 // Every collider on this object and below looks for its host again at the next step.
 void PhysicsSystem::Impl::MarkHostsBelow(GameObject* go) {
   for (const auto& comp : go->components())
-    if (auto* c = dynamic_cast<Collider2D*>(comp.get()); c && c->sim_)
-      c->sim_->hostEpoch = kLookAgain;  // one yet to join looks anyway
+    if (auto* c = dynamic_cast<Collider2D*>(comp.get()); c && c->sim_) {  // one yet to join looks anyway
+      c->sim_->lookAgain = true;
+      Mark(*c->sim_);
+    }
   for (Transform* child : go->transform()->children()) MarkHostsBelow(child->gameObject());
 }
 
@@ -182,12 +184,12 @@ PhysicsSystem::Impl::Placement PhysicsSystem::Impl::PlaceOf(Collider2D* c, Rigid
   return {r.ownBody, c->transform()};
 }
 
-bool PhysicsSystem::Impl::UpToDate(const Collider2D* c) const {
+bool PhysicsSystem::Impl::UpToDate(const Collider2D* c, bool marked) const {
   const ColliderRecord& r = *c->sim_;
-  if (!r.fixture || r.hostEpoch != hostEpoch || c->life().destroyed || !c->IsActiveAndEnabled()) return false;
+  if (!r.fixture || r.lookAgain || c->life().destroyed || !c->IsActiveAndEnabled()) return false;
   const unsigned long long st = c->transform()->changeStamp();
-  return st == r.hostStamp && r.wantedHost == r.host && (!r.ownBody || st == r.ownStamp) && LayerOf(c->gameObject()) == r.layer &&
-         InputsAsBuilt(c);
+  return st == r.hostStamp && r.wantedHost == r.host && (!r.ownBody || st == r.ownStamp) &&
+         (!marked || (LayerOf(c->gameObject()) == r.layer && InputsAsBuilt(c)));
 }
 
 void PhysicsSystem::Impl::SyncCollider(Collider2D* c) {
@@ -199,7 +201,7 @@ void PhysicsSystem::Impl::SyncCollider(Collider2D* c) {
   Transform* tr = c->transform();
   const unsigned long long st = tr->changeStamp();
   const bool moved = st != r.hostStamp;
-  if (moved || r.hostEpoch != hostEpoch) r.wantedHost = FindHost(c);
+  if (moved || r.lookAgain) r.wantedHost = FindHost(c);
   Rigidbody2D* host = r.wantedHost;
   // On the shared static body until it first moves.
   if (!host && r.fixture && !r.host && !r.ownBody && st != r.ownStamp) r.movedOnce = true;
@@ -207,7 +209,7 @@ void PhysicsSystem::Impl::SyncCollider(Collider2D* c) {
   const bool rebuilt = !r.fixture || moved || host != r.host || !c->ShapeIs(r.builtShape) || !(c->offset == r.builtOffset) ||
                        c->isTrigger != r.built.trigger;
   r.hostStamp = st;
-  r.hostEpoch = hostEpoch;
+  r.lookAgain = false;
   if (rebuilt) {
     Collider2D::Shape shape = c->shape();
     Placement place = PlaceOf(c, host);

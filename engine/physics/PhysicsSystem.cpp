@@ -43,7 +43,6 @@ void PhysicsSystem::Impl::Step(float dt) {
   FinishMoves();
   EndCarried(beforeStep);
   PullPoses();
-  NoteSeen();  // what the contact call-backs below change, the next step sees
   freshStep = false;
   std::vector<ContactEvent> events;
   events.swap(stepEvents);
@@ -51,22 +50,53 @@ void PhysicsSystem::Impl::Step(float dt) {
   if (kCheckInvariants) CheckInvariants();
 }
 
-// (1) Queued changes, and transforms moved since the last step pushed into their bodies. A quiet
-// step (nothing written that could change what rests) checks only what does not rest.
+namespace {
+
+// Calls `sync` on the active ones and the marked ones in roster order, each once, telling it
+// which were marked.
+template <class Component, class Record, class RecordOf, class Sync>
+void SyncInOrder(const std::vector<Component*>& active, std::vector<Record*> marked, RecordOf recordOf, Sync sync) {
+  if (marked.empty()) {
+    for (Component* c : active) sync(c, false);
+    return;
+  }
+  for (Record* r : marked) r->marked = false;
+  std::sort(marked.begin(), marked.end(), [](const Record* x, const Record* y) { return x->index < y->index; });
+  auto next = marked.begin();
+  for (Component* c : active) {
+    const Record* own = recordOf(c);
+    for (; next != marked.end() && (*next)->index <= own->index; ++next)
+      if (*next != own) sync(Record::Of(**next), true);
+    const bool wasMarked = next != marked.begin() && *(next - 1) == own;
+    sync(c, wasMarked);
+  }
+  for (; next != marked.end(); ++next) sync(Record::Of(**next), true);
+}
+
+}  // namespace
+
+// (1) Queued changes, and transforms moved since the last step pushed into their bodies. What
+// rests is checked only when marked.
 void PhysicsSystem::Impl::SyncChanges() {
   RefreshMembership();
-  auto syncBody = [this](Rigidbody2D* rb) {
+  auto syncBody = [this](Rigidbody2D* rb, bool) {
     if (!rb->sim_->OnShared() || !StillResting(rb)) SyncBody(rb);
   };
-  auto syncCollider = [this](Collider2D* c) {
-    if (!UpToDate(c)) SyncCollider(c);
+  auto syncCollider = [this](Collider2D* c, bool marked) {
+    if (!UpToDate(c, marked)) SyncCollider(c);
   };
-  if (Quiet()) {
-    for (Rigidbody2D* rb : activeBodies) syncBody(rb);
-    for (Collider2D* c : activeColliders) syncCollider(c);
+  if (std::exchange(hostsUnknown, false)) {
+    for (const auto& r : colliders) r->lookAgain = true;
+    syncAll = true;
+  }
+  if (std::exchange(syncAll, false)) {
+    for (BodyRecord* r : std::exchange(markedBodies, {})) r->marked = false;
+    for (ColliderRecord* r : std::exchange(markedColliders, {})) r->marked = false;
+    for (const auto& r : bodies) syncBody(r->rb, true);
+    for (const auto& r : colliders) syncCollider(r->c, true);
   } else {
-    for (const auto& r : bodies) syncBody(r->rb);
-    for (const auto& r : colliders) syncCollider(r->c);
+    SyncInOrder(activeBodies, std::exchange(markedBodies, {}), [](const Rigidbody2D* rb) { return rb->sim_; }, syncBody);
+    SyncInOrder(activeColliders, std::exchange(markedColliders, {}), [](const Collider2D* c) { return c->sim_; }, syncCollider);
   }
   RefreshMembership();
   for (Rigidbody2D* rb : activeBodies)
@@ -137,9 +167,8 @@ void PhysicsSystem::Impl::FinishMoves() {
 // asleep then goes to rest.
 void PhysicsSystem::Impl::PullPoses() {
   RefreshMembership();  // bodies given their own during the step's wake-ups
-  if (pullBodiesEpoch != bodiesEpoch || pullHierarchyEpoch != hierarchyEpoch) {
-    pullBodiesEpoch = bodiesEpoch;
-    pullHierarchyEpoch = hierarchyEpoch;
+  if (pullOrderStale) {
+    pullOrderStale = false;
     pullOrder.clear();
     for (Rigidbody2D* rb : activeBodies)
       if (rb->sim_->body) pullOrder.emplace_back(Depth(rb->transform()), rb);
@@ -164,12 +193,22 @@ void PhysicsSystem::Impl::PullPoses() {
   RestWhatSleeps(resting);
 }
 
-bool PhysicsSystem::Impl::Quiet() const {
-  return g_watchedWrites == seen.writes && restEdits == seen.restEdits && changes == seen.changes &&
-         hostEpoch == seen.hostEpoch && hierarchyEpoch == seen.hierarchy;
+void PhysicsSystem::Impl::Mark(BodyRecord& r) {
+  if (!std::exchange(r.marked, true)) markedBodies.push_back(&r);
 }
 
-void PhysicsSystem::Impl::NoteSeen() { seen = {g_watchedWrites, restEdits, changes, hostEpoch, hierarchyEpoch}; }
+void PhysicsSystem::Impl::Mark(ColliderRecord& r) {
+  if (!std::exchange(r.marked, true)) markedColliders.push_back(&r);
+}
+
+void PhysicsSystem::Impl::MarkListened(const Transform& t) {
+  if (t.listeners() == 0) return;
+  for (const auto& comp : t.gameObject()->components()) {
+    if (auto* rb = dynamic_cast<Rigidbody2D*>(comp.get()); rb && rb->sim_) Mark(*rb->sim_);
+    if (auto* c = dynamic_cast<Collider2D*>(comp.get()); c && c->sim_) Mark(*c->sim_);
+  }
+  for (const Transform* child : t.children()) MarkListened(*child);
+}
 
 void PhysicsSystem::Impl::RefreshMembership() {
   if (!membershipDirty) return;
@@ -180,7 +219,7 @@ void PhysicsSystem::Impl::RefreshMembership() {
     if (r && !r->OnShared()) activeBodies.push_back(r->rb);
   for (const auto& r : colliders)
     if (r && !r->onSharedBody) activeColliders.push_back(r->c);
-  pullBodiesEpoch = ~0ull;
+  pullOrderStale = true;
 }
 
 void PhysicsSystem::Impl::Compact() {
@@ -209,6 +248,7 @@ PhysicsSystem::~PhysicsSystem() {
     }
   for (const auto& r : impl_->colliders)
     if (r) {
+      if (Watched<int>& layer = r->c->gameObject()->layer; layer.owner() == &r->c->heard_) layer.Own(nullptr);
       r->c->system_ = nullptr;
       r->c->sim_ = nullptr;
     }
@@ -225,8 +265,9 @@ PhysicsSystem* PhysicsSystem::Of(Engine& engine) { return engine.GetSystem<Physi
 
 void PhysicsSystem::FixedStep(float dt) { impl_->Step(dt); }
 
-void PhysicsSystem::TransformChanged(Transform&, TransformChange what) {
-  ++(what == TransformChange::Parent ? impl_->hierarchyEpoch : impl_->restEdits);
+void PhysicsSystem::TransformChanged(Transform& t, TransformChange what) {
+  if (what == TransformChange::Parent) impl_->pullOrderStale = true;  // depths changed
+  impl_->MarkListened(t);
 }
 
 Vec2 PhysicsSystem::gravity() const { return V(impl_->world.GetGravity()); }
@@ -297,37 +338,59 @@ void PhysicsSystem::Rouse(Rigidbody2D* rb) {
 void PhysicsSystem::Join(Rigidbody2D* rb) {
   if (rb->system_) return;
   impl_->membershipDirty = true;
-  ++impl_->changes;
   rb->system_ = this;
   auto& r = impl_->bodies.emplace_back(std::make_unique<BodyRecord>(rb));
   r->index = impl_->bodies.size() - 1;
   rb->sim_ = r.get();
-  ++impl_->bodiesEpoch;
-  Impl::MarkHostsBelow(rb->gameObject());
+  impl_->MarkHostsBelow(rb->gameObject());
 }
 
 void PhysicsSystem::Join(Collider2D* c) {
   if (c->system_) return;
   impl_->membershipDirty = true;
-  ++impl_->changes;
   c->system_ = this;
   auto& r = impl_->colliders.emplace_back(std::make_unique<ColliderRecord>(c));
   r->seq = ++impl_->colliderSeq;
   r->index = impl_->colliders.size() - 1;
   c->sim_ = r.get();
+  // One collider on the object hears its layer for all of them.
+  if (Watched<int>& layer = c->gameObject()->layer; !layer.owner()) layer.Own(&c->heard_);
 }
 
-void PhysicsSystem::NoteChange() { ++impl_->changes; }
+void PhysicsSystem::NoteChange(Rigidbody2D* rb) { impl_->Mark(*rb->sim_); }
+
+void PhysicsSystem::NoteChange(Collider2D* c) { impl_->Mark(*c->sim_); }
+
+void PhysicsSystem::NoteSettingChange(Collider2D* c) {
+  impl_->Mark(*c->sim_);
+  if (c->gameObject()->layer.owner() != &c->heard_) return;
+  for (const auto& comp : c->gameObject()->components())
+    if (auto* o = dynamic_cast<Collider2D*>(comp.get()); o && o->sim_) impl_->Mark(*o->sim_);
+}
+
+// A collider leaves only with its object, so no other one on it is left to hear the layer (one
+// added later takes it when it joins).
+void PhysicsSystem::Impl::LayerOwnerLeaves(Collider2D* c) {
+  if (Watched<int>& layer = c->gameObject()->layer; layer.owner() == &c->heard_) layer.Own(nullptr);
+}
+
+void PhysicsSystem::Impl::Unmark(ColliderRecord& r) {
+  if (r.marked) std::erase(markedColliders, &r);
+}
+void PhysicsSystem::Impl::Unmark(BodyRecord& r) {
+  if (r.marked) std::erase(markedBodies, &r);
+}
 
 void PhysicsSystem::Leave(Collider2D* c, bool deliverExits) {
   Impl& m = *impl_;
   const ColliderRecord* rec = c->sim_;
   TD_INVARIANT(rec && rec->index < m.colliders.size() && m.colliders[rec->index].get() == rec,
                "a leaving collider is on the roster");
-  ++m.changes;
   m.membershipDirty = true;
   m.transformsGone = !deliverExits;  // from the destructor
   m.needsCompact = true;
+  m.Unmark(*c->sim_);
+  m.LayerOwnerLeaves(c);
   std::vector<ContactEvent> ended;
   m.TakeCarried(c, ended);
   if (c->sim_->fixture) {
@@ -350,17 +413,16 @@ void PhysicsSystem::Leave(Rigidbody2D* rb, bool deliverExits) {
   Impl& m = *impl_;
   const BodyRecord* rec = rb->sim_;
   TD_INVARIANT(rec && rec->index < m.bodies.size() && m.bodies[rec->index].get() == rec, "a leaving body is on the roster");
-  ++m.changes;
   m.membershipDirty = true;
   m.transformsGone = !deliverExits;  // from the destructor
   m.needsCompact = true;
+  m.Unmark(*rb->sim_);
   std::erase(m.roused, rb);
   if (rb->sim_->startingAsleep) std::erase(m.startingAsleep, rb);  // most leave long after their first step
-  ++m.bodiesEpoch;
   if (deliverExits)
-    Impl::MarkHostsBelow(rb->gameObject());
+    m.MarkHostsBelow(rb->gameObject());
   else
-    ++m.hostEpoch;  // from the destructor: the object's tree may be half gone
+    m.hostsUnknown = true;  // from the destructor: the object's tree may be half gone
   std::vector<ContactEvent> ended;
   m.muted = !deliverExits;
   m.sink = &ended;

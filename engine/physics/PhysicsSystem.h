@@ -84,8 +84,13 @@ class PhysicsSystem : public EngineSystem {
   void GiveOwnBody(Rigidbody2D* rb);
   // A resting body was given a force or a move: the next step looks at it.
   void Rouse(Rigidbody2D* rb);
-  // A collider or body was enabled or disabled: the next step looks at everything.
-  void NoteChange();
+  // A setting of a body or collider was written, or it was enabled or disabled: the next step
+  // looks at it, resting or not.
+  void NoteChange(Rigidbody2D* rb);
+  void NoteChange(Collider2D* c);
+  // A setting of the collider written, or its object's layer when this collider hears it: then
+  // the next step looks at every collider on the object.
+  void NoteSettingChange(Collider2D* c);
 
  private:
   struct Impl;

@@ -47,6 +47,7 @@ class Rigidbody2D : public Component {
         .field("sleepMode", &Rigidbody2D::sleepMode);
   }
 
+  Rigidbody2D();
   ~Rigidbody2D() override;
 
   // Kinematic on, or off (dynamic); the body switches at the next step.
@@ -82,6 +83,13 @@ class Rigidbody2D : public Component {
   void Join();
   // False when a resting body can stay at rest for this change; otherwise it has its body again.
   bool LeaveRest(bool nonZero);
+  // Hears its settings written (a member, not a base: a second base slows every dynamic_cast
+  // that looks for a component).
+  struct Heard final : SettingOwner {
+    explicit Heard(Rigidbody2D* o) : of(o) {}
+    void SettingChanged() override;
+    Rigidbody2D* of;
+  } heard_{this};
 
   PhysicsSystem* system_ = nullptr;
   BodyRecord* sim_ = nullptr;  // the system's bookkeeping of this body, while joined

@@ -70,6 +70,7 @@ enum class Home : unsigned char {
 // component (as Box2D keeps a body's solver data apart from the body).
 struct BodyRecord {
   explicit BodyRecord(Rigidbody2D* r) : rb(r) {}
+  static Rigidbody2D* Of(const BodyRecord& r) { return r.rb; }
   Rigidbody2D* rb;
   size_t index = 0;  // in the roster
   b2Body* body = nullptr;
@@ -81,6 +82,7 @@ struct BodyRecord {
   bool awakeBeforeStep = true;
   Vec2 velocityBeforeMove;
   Home home = Home::None;  // set only through Impl::SetHome, which keeps the rest watch
+  bool marked = false;     // on the list the next step syncs, whether it rests or not
   bool OnShared() const { return home == Home::SharedStatic || home == Home::SharedSleeping; }
   // Made asleep and not yet stepped (Own or SharedSleeping): its own new fixtures leave it so.
   bool startingAsleep = false;
@@ -106,6 +108,7 @@ struct BuiltShape {
 // The system's own bookkeeping of a Collider2D.
 struct ColliderRecord {
   explicit ColliderRecord(Collider2D* col) : c(col) {}
+  static Collider2D* Of(const ColliderRecord& r) { return r.c; }
   Collider2D* c;
   size_t index = 0;            // in the roster
   unsigned long long seq = 0;  // joining order, for queries
@@ -119,7 +122,8 @@ struct ColliderRecord {
   Collider2D::Shape builtShape;
   Vec2 builtOffset;
   unsigned long long hostStamp = ~0ull;
-  unsigned long long hostEpoch = ~0ull;
+  bool lookAgain = true;  // its host may be another: a body joined or left at or above it
+  bool marked = false;    // on the list the next step syncs, whether it rests or not
   Rigidbody2D* wantedHost = nullptr;
   unsigned long long ownStamp = 0;                   // transform stamp of the own (or shared) static placement
   int layer = 0;                                     // layer the fixture is filtered with
@@ -156,26 +160,31 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
   std::vector<Rigidbody2D*> roused;          // resting bodies given a force or a move since the last step
   std::vector<Rigidbody2D*> startingAsleep;  // made asleep since the last step
 
-  // What rests is not checked every step: only in a step after something that could change it
-  // (a watched setting written, a transform above it changed, a collider or body enabled,
-  // disabled, added or removed, the hierarchy changed). Everything else is checked every step.
-  unsigned long long changes = 0;  // enabling, disabling, joining, leaving
-  // Heard from the transforms: a change at or above something on a shared body, a new parent.
-  unsigned long long restEdits = 0, hierarchyEpoch = 0;
-  struct Seen {
-    unsigned long long writes = ~0ull, restEdits = ~0ull, changes = ~0ull, hostEpoch = ~0ull, hierarchy = ~0ull;
-  } seen;
+  // What rests is not checked every step, only once it is marked: a setting of it written, it
+  // enabled or disabled, a transform at or above it changed (heard through its rest watch), a
+  // body joining or leaving above a collider. What does not rest is checked every step. The
+  // marks are synced in roster order among the rest, so Box2D sees the same order as if all
+  // were checked.
+  std::vector<BodyRecord*> markedBodies;
+  std::vector<ColliderRecord*> markedColliders;
+  bool syncAll = true;       // the first step, and after hostsUnknown: everything checked
+  bool hostsUnknown = false;  // a body left from its destructor: every collider looks again
+  void Mark(BodyRecord& r);
+  void Mark(ColliderRecord& r);
+  // Whatever listens at or below this transform (what rests there) is marked.
+  void MarkListened(const Transform& t);
+  void Unmark(BodyRecord& r);
+  void Unmark(ColliderRecord& r);
+  // A leaving collider that heard its object's layer lets it go.
+  void LayerOwnerLeaves(Collider2D* c);
   bool membershipDirty = true;
   bool transformsGone = false;  // in a component's destructor its object's transform may be gone
   // What does not rest, in joining order: all a quiet step checks, and the bodies (those with a
   // b2Body) all a step walks. Rebuilt when something starts or stops resting, joins or leaves.
   std::vector<Rigidbody2D*> activeBodies;
   std::vector<Collider2D*> activeColliders;
-  // The bodies' epoch and the hierarchy's that `pullOrder` was sorted for.
-  unsigned long long pullBodiesEpoch = ~0ull, pullHierarchyEpoch = ~0ull;
+  bool pullOrderStale = true;  // bodies joined, left, stopped or started resting, or a parent changed
 
-  bool Quiet() const;
-  void NoteSeen();
   // What sits on a shared body is counted in its transform's rest watch and left out of the
   // active rosters; these two keep that so.
   void SetHome(Rigidbody2D* rb, Home home);
@@ -197,12 +206,9 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
   // ---- fixtures (Fixtures.cpp) ----------------------------------------------------------------
 
   // Colliders look for their host again when a Rigidbody2D joins or leaves on their object or
-  // above it (marked one by one), or after all of them when that cannot be known (hostEpoch).
-  unsigned long long hostEpoch = 0;
-  unsigned long long bodiesEpoch = 0;  // bumped when any Rigidbody2D joins or leaves
-  static constexpr unsigned long long kLookAgain = ~0ull - 1;
+  // above it (marked one by one), or all of them when that cannot be known (hostsUnknown).
   // Every collider on this object and below looks for its host again at the next step.
-  static void MarkHostsBelow(GameObject* go);
+  void MarkHostsBelow(GameObject* go);
 
   Rigidbody2D* FindHost(const Collider2D* c) const;
   void DropFixture(Collider2D* c);
@@ -216,8 +222,9 @@ struct PhysicsSystem::Impl : b2ContactListener, b2ContactFilter {
   Placement PlaceOf(Collider2D* c, Rigidbody2D* host);
   // The collider's shape in the space of the body that carries it (null `hostTr`: world space).
   static BuiltShape Build(const Collider2D* c, const Transform* hostTr);
-  // Nothing SyncCollider would act on has changed: the common case, cheap to check.
-  bool UpToDate(const Collider2D* c) const;
+  // Nothing SyncCollider would act on has changed: the common case, cheap to check. Its settings
+  // and its object's layer can have changed only if it was marked.
+  bool UpToDate(const Collider2D* c, bool marked) const;
   void SyncCollider(Collider2D* c);
   static bool InputsAsBuilt(const Collider2D* c);
   // The mass is spread evenly over the solid fixtures; sensors weigh nothing.

@@ -332,6 +332,44 @@ TEST_F(PhysicsResting, APartOfTheHierarchyMovedElsewhereKeepsTheRestWatched) {
   EXPECT_EQ(LogOf(runner)->Take(), Events{});
 }
 
+// A body the physics itself moves (pulled after its step) carries what rests below it: the
+// resting body follows its transform at the next step, as it would after a move by code.
+TEST_F(PhysicsResting, ARestingBodyUnderABodyThePhysicsMovesFollowsIt) {
+  GameObject* lift = Box("lift", {0, 0}, {1, 0.2f}, RigidbodyType2D::Kinematic);
+  GameObject* coin = Coin({0, 1});
+  coin->transform()->SetParent(lift->transform());
+  Frames(40);
+  ASSERT_TRUE(Resting(coin));
+  Rb(lift)->SetVelocity({0, 2});
+  Frames(30);
+  ASSERT_GT(coin->transform()->position().y, 1.5f);
+  EXPECT_NEAR(Rb(coin)->position().y, coin->transform()->position().y, 0.05f);
+}
+
+// An object's layer is heard by one of its colliders for all of them: a write reaches a resting
+// collider beside it even when the one that hears it is disabled.
+TEST_F(PhysicsResting, ALayerWrittenReachesEveryColliderOnTheObject) {
+  physics->SetLayerCollision(11, 0, false);
+  for (const bool written : {false, true}) {
+    SCOPED_TRACE(written ? "layer written" : "layer kept");
+    GameObject* zone = Box("zone", {5, 1}, {0.6f, 0.6f}, kNoBody, true);
+    auto* circle = zone->AddComponent<CircleCollider2D>();
+    circle->isTrigger = true;
+    circle->radius = 0.3f;
+    zone->GetComponent<BoxCollider2D>()->SetEnabled(false);
+    GameObject* runner = Runner({0, 1}, {0, 0});
+    Frames(5);
+    if (written) zone->layer = 11;
+    Frames(1);
+    Rb(runner)->SetVelocity({8, 0});
+    Frames(60);
+    EXPECT_EQ(LogOf(runner)->Take().empty(), written);
+    engine->Destroy(runner);
+    engine->Destroy(zone);
+    Frames(1);
+  }
+}
+
 // A body added to an object whose collider has rested on the shared static body takes the
 // collider (and a collider below it) at the next step: it falls with them.
 TEST_F(PhysicsResting, ABodyAddedOverRestingCollidersTakesThem) {
