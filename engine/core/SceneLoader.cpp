@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <unordered_set>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Fields.h"
@@ -419,9 +420,12 @@ class Builder {
   // Objects a collected fault left half built outside the scene (a template instance that failed
   // before it was placed) go; the scene's roots stay.
   void DropStrays(const std::vector<GameObject*>& roots) {
+    // A set: a map of 100,000 coins makes that many roots, and a search of the list for each
+    // object made would be quadratic.
+    const std::unordered_set<const GameObject*> rooted(roots.begin(), roots.end());
     std::vector<GameObject*> strays;
     for (GameObject* m : made)
-      if (std::find(roots.begin(), roots.end(), m) == roots.end() && !m->transform()->parent()) strays.push_back(m);
+      if (!m->transform()->parent() && !rooted.count(m)) strays.push_back(m);
     engine_.DeleteDormant(strays);
   }
 
