@@ -18,6 +18,15 @@ std::string Join(const std::string& dir, const std::string& file) {
   return dir.empty() || dir.back() == '/' ? dir + file : dir + "/" + file;
 }
 
+// A tileset written for the first time: Tiled's own save of it is what gets committed.
+std::string WriteNewTileset(const std::string& tsj, const std::string& text) {
+  if (std::string e = WriteTextFile(tsj, text); !e.empty()) return e;
+  std::printf("artgen: wrote the new tileset %s; save it once in Tiled (or QT_QPA_PLATFORM=offscreen tiled "
+              "--export-tileset json %s %s) before committing it\n",
+              tsj.c_str(), tsj.c_str(), tsj.c_str());
+  return "";
+}
+
 }  // namespace
 
 std::string WriteTextFile(const std::string& path, const std::string& text) {
@@ -125,11 +134,7 @@ std::string TileSheet::Write(const std::string& spriteDir, const std::string& ma
     o << "]}";
   }
   o << "\n  ]\n}\n";
-  if (std::string e = WriteTextFile(tsj, o.str()); !e.empty()) return e;
-  std::printf("artgen: wrote the new tileset %s; save it once in Tiled (or QT_QPA_PLATFORM=offscreen tiled "
-              "--export-tileset json %s %s) before committing it\n",
-              tsj.c_str(), tsj.c_str(), tsj.c_str());
-  return "";
+  return WriteNewTileset(tsj, o.str());
 }
 
 std::string WritePictureTileset(const std::string& name, int cell, const std::vector<Picture>& pictures, const std::string& mapDir) {
@@ -172,11 +177,7 @@ std::string WritePictureTileset(const std::string& name, int cell, const std::ve
   for (std::size_t i = 0; i < pictures.size(); ++i)
     o << (i ? ",\n" : "") << "    {\"id\": " << i << ", \"type\": \"" << pictures[i].cls << "\"}";
   o << "\n  ]\n}\n";
-  if (std::string e = WriteTextFile(tsj, o.str()); !e.empty()) return e;
-  std::printf("artgen: wrote the new tileset %s; save it once in Tiled (or QT_QPA_PLATFORM=offscreen tiled "
-              "--export-tileset json %s %s) before committing it\n",
-              tsj.c_str(), tsj.c_str(), tsj.c_str());
-  return "";
+  return WriteNewTileset(tsj, o.str());
 }
 
 std::string TileSheet::CheckTileset(const std::string& tsj, int w, int h, int count) const {
