@@ -41,6 +41,22 @@ class PatrolTest : public testing::LevelTest {
     sr = beetle->GetComponent<SpriteRenderer>();
     anim = beetle->GetComponent<Animator>();
   }
+  // A scene of a floor and the map `map`, read as `mapPath`; every other file from the assets.
+  void LoadOverFloor(const std::string& mapPath, const Json& map) {
+    const std::string assets = engine->AssetsDir();
+    auto onDisk = [](const std::string& path) {
+      std::ifstream in(path, std::ios::binary);
+      if (!in) throw std::runtime_error(path + ": cannot open file");
+      std::stringstream ss;
+      ss << in.rdbuf();
+      return ss.str();
+    };
+    engine->SetAssetReader([=](const std::string& path) { return path == assets + mapPath ? map.dump() : onDisk(path); },
+                           [=](const std::string& path) { return path == assets + mapPath || std::ifstream(path).good(); });
+    engine->LoadSceneJson(
+        Json::parse(R"({"map": ")" + mapPath + R"(", "objects": [)" + Block("Floor", {10, -0.5f}, {30, 1}) + "]}"),
+        "scenes/Test.json");
+  }
   float X() const { return beetle->transform()->position().x; }
   // Frames until the patrol's speed is no longer `from`, at most `limit`.
   int FramesWhileSpeed(float from, int limit = 1200) {
@@ -224,19 +240,7 @@ TEST_F(PatrolTest, PlacedFromATiledMapByClassWithBoundsAsProperties) {
       {"layers",
        Json::array(
            {{{"id", 1}, {"name", "Enemies"}, {"type", "objectgroup"}, {"objects", Json::array({left, right, beetleObject})}}})}};
-  const std::string assets = engine->AssetsDir();
-  auto onDisk = [](const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error(path + ": cannot open file");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  };
-  engine->SetAssetReader([=](const std::string& path) { return path == assets + mapPath ? map.dump() : onDisk(path); },
-                         [=](const std::string& path) { return path == assets + mapPath || std::ifstream(path).good(); });
-  engine->LoadSceneJson(
-      Json::parse(R"({"map": ")" + mapPath + R"(", "objects": [)" + Block("Floor", {10, -0.5f}, {30, 1}) + "]}"),
-      "scenes/Test.json");
+  LoadOverFloor(mapPath, map);
   GameObject* b = engine->Find("Beetle");
   ASSERT_NE(b, nullptr);
   auto* p = b->GetComponent<EnemyPatrol>();
@@ -276,19 +280,7 @@ TEST_F(PatrolTest, PlacedFromTiledObjectTemplates) {
                                              {"name", "Objects"},
                                              {"type", "objectgroup"},
                                              {"objects", Json::array({left, right, placedBeetle, placedCoin})}}})}};
-  const std::string assets = engine->AssetsDir();
-  auto onDisk = [](const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error(path + ": cannot open file");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  };
-  engine->SetAssetReader([=](const std::string& path) { return path == assets + mapPath ? map.dump() : onDisk(path); },
-                         [=](const std::string& path) { return path == assets + mapPath || std::ifstream(path).good(); });
-  engine->LoadSceneJson(
-      Json::parse(R"({"map": ")" + mapPath + R"(", "objects": [)" + Block("Floor", {10, -0.5f}, {30, 1}) + "]}"),
-      "scenes/Test.json");
+  LoadOverFloor(mapPath, map);
   GameObject* b = engine->Find("Beetle");
   ASSERT_NE(b, nullptr) << "named after the template's object";
   auto* p = b->GetComponent<EnemyPatrol>();
