@@ -10,6 +10,21 @@
 
 namespace td::tiled {
 
+namespace {
+// The override of `comp` on the object at `object` ("" for the placed object itself), made
+// empty when there is none yet, so several properties of one component share one entry.
+Json& OverrideFor(Json& overrides, const std::string& object, const std::string& comp) {
+  Json* ov = nullptr;
+  for (Json& o : overrides)
+    if (o.value("object", "") == object && o["component"] == comp) ov = &o;
+  if (ov) return *ov;
+  Json o = {{"component", comp}, {"fields", Json::object()}};
+  if (!object.empty()) o["object"] = object;
+  overrides.push_back(std::move(o));
+  return overrides.back();
+}
+}  // namespace
+
 // A placed Tiled object template (.tx, or .tj as JSON): the template's object with the
 // instance's own keys over it, and its properties with the instance's of the same name in
 // their place. A tile template's gid counts in the template's tileset, which the map must use.
@@ -203,13 +218,7 @@ void Importer::FlipTemplate(uint32_t raw, const std::string& cls, const std::str
   const auto comps = ComponentsAt(cls, "", where);
   if (std::find(comps->begin(), comps->end(), "SpriteRenderer") == comps->end())
     Fail(where + ": is flipped, but template '" + cls + "' has no SpriteRenderer of its own to flip; unflip it");
-  Json* ov = nullptr;
-  for (Json& o : overrides)
-    if (!o.contains("object") && o["component"] == "SpriteRenderer") ov = &o;
-  if (!ov) {
-    overrides.push_back({{"component", "SpriteRenderer"}, {"fields", Json::object()}});
-    ov = &overrides.back();
-  }
+  Json* ov = &OverrideFor(overrides, "", "SpriteRenderer");
   for (const auto& [flag, field] : {std::pair{kFlipH, "flipX"}, std::pair{kFlipV, "flipY"}}) {
     if (!(raw & flag)) continue;
     if ((*ov)["fields"].contains(field))
@@ -226,15 +235,7 @@ void Importer::AddOverride(const Prop& p, const std::string& tmpl, const std::st
   const std::string rest = colon == std::string::npos ? p.name : p.name.substr(colon + 1);
   const auto [comp, fieldPath] = OverriddenField(p, tmpl, object, rest, where);
 
-  Json* ov = nullptr;
-  for (Json& o : overrides)
-    if (o.value("object", "") == object && o["component"] == comp) ov = &o;
-  if (!ov) {
-    Json o = {{"component", comp}, {"fields", Json::object()}};
-    if (!object.empty()) o["object"] = object;
-    overrides.push_back(std::move(o));
-    ov = &overrides.back();
-  }
+  Json* ov = &OverrideFor(overrides, object, comp);
   const Json value = Convert(p, where);
   const TypeInfo* info = TypeRegistry::Find(comp);
   if (fieldPath == "enabled" && !info->FindField("enabled")) {
@@ -400,16 +401,7 @@ void Importer::TemplateObject(const Item& it, const std::string& cls, const Obje
   const std::optional<Json> drawn = DrawnSize(it, cls, s, props.rest, where);
   Json overrides = Json::array();
   for (const Prop& p : props.rest) AddOverride(p, cls, where, overrides);
-  if (drawn) {
-    Json* ov = nullptr;
-    for (Json& e : overrides)
-      if (!e.contains("object") && e["component"] == "BoxCollider2D") ov = &e;
-    if (!ov) {
-      overrides.push_back({{"component", "BoxCollider2D"}, {"fields", Json::object()}});
-      ov = &overrides.back();
-    }
-    (*ov)["fields"]["size"] = *drawn;
-  }
+  if (drawn) OverrideFor(overrides, "", "BoxCollider2D")["fields"]["size"] = *drawn;
   if (s.isTile) FlipTemplate(Gid(*it.object, where), cls, where, overrides);
   if (!overrides.empty()) entry["overrides"] = std::move(overrides);
 }
